@@ -1,0 +1,23 @@
+# btw_add_layer(NAME <target> [DEPS <targets...>])
+# One static library per layer, made of every .cpp directly in the calling folder.
+# Includes are written from the repository root: #include "platform/runtime.h".
+function(btw_add_layer)
+  cmake_parse_arguments(L "" "NAME" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${L_NAME} STATIC ${sources})
+  target_include_directories(${L_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${L_NAME} PUBLIC ${L_DEPS})
+endfunction()
+
+# btw_add_test(NAME <target> DEPS <targets...>)
+# One GoogleTest executable made of every .cpp in the calling folder, registered as one CTest test
+# run from the build folder, headless.
+function(btw_add_test)
+  cmake_parse_arguments(T "" "NAME" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${T_NAME} ${sources})
+  target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(${T_NAME} PROPERTIES
+    ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;BTW_RESOURCE_DIR=${BTW_RESOURCE_ROOT}")
+endfunction()
