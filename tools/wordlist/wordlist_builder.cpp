@@ -448,8 +448,7 @@ struct WordListBuilder::Impl {
         return it->second;
     }
 
-    bool isOffensiveSynset(Pos pos, std::uint32_t offset) {
-        const SynsetFields fields = parseSynset(pos, offset);
+    bool isOffensiveSynset(const SynsetFields& fields) {
         for (std::uint32_t domain : fields.usageDomains) {
             if (isOffensiveDomain(domain)) {
                 return true;
@@ -464,7 +463,8 @@ struct WordListBuilder::Impl {
         return false;
     }
 
-    // Whether any sense of the lemma, in any part of speech and letter case, is offensive.
+    // Whether any sense of the word, spelled exactly so, in any part of speech is offensive.
+    // Capitalised homonyms do not count: the slur "Nip" says nothing about "nipping".
     bool isOffensiveWord(const std::string& word) {
         for (int p = 0; p < kPosCount; ++p) {
             auto it = index[p].find(word);
@@ -472,7 +472,10 @@ struct WordListBuilder::Impl {
                 continue;
             }
             for (std::uint32_t offset : it->second.offsets) {
-                if (isOffensiveSynset(static_cast<Pos>(p), offset)) {
+                const SynsetFields fields = parseSynset(static_cast<Pos>(p), offset);
+                if (std::find(fields.words.begin(), fields.words.end(), word) !=
+                        fields.words.end() &&
+                    isOffensiveSynset(fields)) {
                     return true;
                 }
             }
