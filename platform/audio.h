@@ -16,30 +16,20 @@ class Audio;
 // A loaded effect. Held through SoundHandle; a null handle is "nothing loaded" and plays nothing.
 // A sound may outlive the Audio that loaded it; it then plays nothing.
 class Sound {
-public:
+  public:
     ~Sound();
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     friend class Audio;
     Sound() = default;
     std::filesystem::path path_;
-    void* chunk_ = nullptr;  // Mix_Chunk; null when loaded without a device
-    std::shared_ptr<char> device_;
+    void* chunk_ = nullptr;       // Mix_Chunk; null when loaded without a device
+    std::weak_ptr<char> device_;  // the mixer it was decoded for
 };
 using SoundHandle = std::shared_ptr<Sound>;
-
-struct AudioOptions {
-    int frequency = 44100;
-    int outputChannels = 2;  // stereo
-    int chunkSize = 1024;
-    int mixingChannels = 33;  // channels 0..32
-    bool enabled = true;
-    float masterVolume = 1.0f;  // 0..1
-    float effectVolume = 1.0f;  // 0..1
-};
 
 struct PlayOptions {
     std::optional<int> channel;  // default: the first free channel
@@ -47,8 +37,21 @@ struct PlayOptions {
 };
 
 class Audio {
-public:
-    explicit Audio(AudioOptions options = {});
+  public:
+    struct Options {
+        int frequency = 44100;
+        int outputChannels = 2;   // stereo
+        int chunkSize = 1024;     // samples per mixing step
+        int mixingChannels = 33;  // channels 0..32
+        bool enabled = true;
+        float masterVolume = 1.0f;  // 0..1
+        float effectVolume = 1.0f;  // 0..1
+        // Silent mode from the start: no device is opened (tools that only check files).
+        bool openDevice = true;
+    };
+
+    Audio() : Audio(Options{}) {}
+    explicit Audio(Options options);
     ~Audio();
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
@@ -80,7 +83,7 @@ public:
     // The mixer's channel volume now in use, 0..128 (0 in silent mode).
     int mixerVolume() const;
 
-private:
+  private:
     void applyVolume();
 
     std::shared_ptr<char> device_;  // alive while the mixer is open; sounds watch it

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/log.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -47,8 +49,42 @@ bool isBelow(const fs::path& root, const fs::path& target) {
     return true;
 }
 
-fs::path defaultDataRoot() {
-    if (char* pref = SDL_GetPrefPath("tarnwick", "brisk-tile-words")) {
+std::optional<fs::path> nonEmpty(const std::optional<fs::path>& p) {
+    if (p && !p->empty()) {
+        return p;
+    }
+    return std::nullopt;
+}
+
+// The executable's folder, or the nearest of its parents that holds assets/ (the build puts the
+// assets beside the preset's build folder, the executables may sit in sub-folders of it).
+fs::path resourceDirNear(const fs::path& executableDir) {
+    std::error_code ec;
+    fs::path dir = normalised(executableDir);
+    for (int depth = 0; depth < 4 && !dir.empty(); ++depth) {
+        if (fs::is_directory(dir / "assets", ec)) {
+            return dir;
+        }
+        if (dir == dir.parent_path()) {
+            break;
+        }
+        dir = dir.parent_path();
+    }
+    return executableDir;
+}
+
+fs::path executableFolder() {
+    if (char* base = SDL_GetBasePath()) {
+        fs::path dir(base);
+        SDL_free(base);
+        return dir;
+    }
+    std::error_code ec;
+    return fs::current_path(ec);
+}
+
+fs::path defaultDataRoot(const std::string& organisation, const std::string& application) {
+    if (char* pref = SDL_GetPrefPath(organisation.c_str(), application.c_str())) {
         fs::path root(pref);
         SDL_free(pref);
         return root;
@@ -58,10 +94,9 @@ fs::path defaultDataRoot() {
     if (ec) {
         fallback = fs::current_path(ec);
     }
-    fallback /= "brisk-tile-words";
-    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
-                 "files: no per-user folder (%s); using %s for the app's data", SDL_GetError(),
-                 fallback.c_str());
+    fallback /= application;
+    logError(std::string("files: no per-user folder (") + SDL_GetError() + "); using " +
+             fallback.string() + " for the app's data");
     return fallback;
 }
 
@@ -81,36 +116,41 @@ const char* directoryName(Directory dir) {
     return "UnknownDirectory";
 }
 
-Files::Files(FilesOptions options) {
+Files::Files(Options options) {
     auto getEnv = options.getEnv ? options.getEnv : readProcessEnv;
-    std::error_code ec;
+    auto envPath = [&](const char* name) -> std::optional<fs::path> {
+        if (auto value = getEnv(name); value && !value->empty()) {
+            return fs::path(*value);
+        }
+        return std::nullopt;
+    };
 
-    if (options.resourceDir) {
-        resourceDir_ = *options.resourceDir;
-    } else if (auto env = getEnv("BTW_RESOURCE_DIR")) {
+    if (auto flag = nonEmpty(options.resourceDir)) {
+        resourceDir_ = *flag;
+    } else if (auto env = envPath("BTW_RESOURCE_DIR")) {
         resourceDir_ = *env;
-    } else if (options.buildResourceRoot) {
-        resourceDir_ = *options.buildResourceRoot;
     } else {
-        resourceDir_ = fs::current_path(ec);
+        resourceDir_ =
+            resourceDirNear(nonEmpty(options.executableDir).value_or(executableFolder()));
     }
 
-    if (options.dataRoot) {
-        dataRoot_ = *options.dataRoot;
-    } else if (auto env = getEnv("BTW_DATA_DIR")) {
+    if (auto flag = nonEmpty(options.dataDir)) {
+        dataRoot_ = *flag;
+    } else if (auto env = envPath("BTW_DATA_DIR")) {
         dataRoot_ = *env;
     } else {
-        dataRoot_ = defaultDataRoot();
+        dataRoot_ = defaultDataRoot(options.organisation, options.application);
     }
 
     documents_ = dataRoot_ / "documents";
     caches_ = dataRoot_ / "caches";
     temporary_ = dataRoot_ / "tmp";
+    std::error_code ec;
     for (const fs::path* dir : {&documents_, &caches_, &temporary_}) {
         fs::create_directories(*dir, ec);
         if (ec || !fs::is_directory(*dir, ec)) {
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "files: cannot create %s: %s",
-                         dir->c_str(), ec ? ec.message().c_str() : "not a directory");
+            logError("files: cannot create " + dir->string() + ": " +
+                     (ec ? ec.message() : std::string("not a directory")));
             ok_ = false;
         }
     }
@@ -132,22 +172,19 @@ const fs::path& Files::path(Directory dir) const {
 
 fs::path Files::pathFor(std::string_view name, Directory dir) const {
     if (name.find('\0') != std::string_view::npos) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "files: refused a name with a NUL byte in %s",
-                     directoryName(dir));
+        logError(std::string("files: refused a name with a NUL byte in ") + directoryName(dir));
         return {};
     }
     const fs::path relative{std::string(name)};
     if (relative.has_root_name() || relative.has_root_directory()) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
-                     "files: refused absolute name \"%s\" in %s", relative.c_str(),
-                     directoryName(dir));
+        logError(std::string("files: refused absolute name \"") + relative.string() + "\" in " +
+                 directoryName(dir));
         return {};
     }
     for (const fs::path& part : relative) {
         if (part == "..") {
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
-                         "files: refused name \"%s\" that leaves %s", relative.c_str(),
-                         directoryName(dir));
+            logError(std::string("files: refused name \"") + relative.string() + "\" that leaves " +
+                     directoryName(dir));
             return {};
         }
     }
@@ -158,9 +195,8 @@ bool Files::isInsideResources(const fs::path& p) const {
     // The per-user folders may lie below the resource directory (a data root inside the build
     // folder, say); they stay writable.
     const fs::path target = normalised(p);
-    return isBelow(normalised(resourceDir_), target) &&
-           !isBelow(normalised(documents_), target) && !isBelow(normalised(caches_), target) &&
-           !isBelow(normalised(temporary_), target);
+    return isBelow(normalised(resourceDir_), target) && !isBelow(normalised(documents_), target) &&
+           !isBelow(normalised(caches_), target) && !isBelow(normalised(temporary_), target);
 }
 
 bool Files::refuseResourceWrite(const fs::path& p, const char* operation) const {
@@ -168,9 +204,8 @@ bool Files::refuseResourceWrite(const fs::path& p, const char* operation) const 
         return true;  // pathFor() already logged why
     }
     if (isInsideResources(p)) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
-                     "files: %s refused: %s is in the read-only resource directory", operation,
-                     p.c_str());
+        logError(std::string("files: ") + operation + " refused: " + p.string() +
+                 " is in the read-only resource directory");
         return true;
     }
     return false;
@@ -178,8 +213,9 @@ bool Files::refuseResourceWrite(const fs::path& p, const char* operation) const 
 
 bool Files::setExcludedFromBackup(const fs::path& p, bool excluded, std::string* reason) const {
     static constexpr const char* kReason = "Not supported on this platform";
-    SDL_Log("files: backup exclusion (%s) for %s: %s", excluded ? "exclude" : "include",
-            p.c_str(), kReason);
+    logInfo(std::string("files: backup exclusion (") +
+            (excluded ? "exclude" : std::string("include")) + ") for " + p.string() + ": " +
+            kReason);
     if (reason != nullptr) {
         *reason = kReason;
     }
@@ -208,8 +244,8 @@ bool Files::createDirectoryAt(const fs::path& p) const {
     std::error_code ec;
     fs::create_directories(p, ec);
     if (ec || !fs::is_directory(p, ec)) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "files: cannot create directory %s: %s",
-                     p.c_str(), ec ? ec.message().c_str() : "a file is in the way");
+        logError(std::string("files: cannot create directory ") + p.string() + ": " +
+                 (ec ? ec.message() : std::string("a file is in the way")));
         return false;
     }
     return true;
@@ -221,15 +257,13 @@ bool Files::removeEmptyDirectoryAt(const fs::path& p) const {
     }
     std::error_code ec;
     if (!fs::is_directory(p, ec)) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
-                     "files: Error removing directory: not a directory -- directory: %s",
-                     p.c_str());
+        logError(std::string("files: Error removing directory: not a directory -- directory: ") +
+                 p.string());
         return false;
     }
     if (!fs::remove(p, ec) || ec) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
-                     "files: Error removing directory: %s -- directory: %s",
-                     ec ? ec.message().c_str() : "not removed", p.c_str());
+        logError(std::string("files: Error removing directory: ") +
+                 (ec ? ec.message() : std::string("not removed")) + " -- directory: " + p.string());
         return false;
     }
     return true;
@@ -242,9 +276,8 @@ bool removeContents(const fs::path& dir) {
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
     if (ec) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
-                     "files: Error removing directory: %s -- directory: %s", ec.message().c_str(),
-                     dir.c_str());
+        logError(std::string("files: Error removing directory: ") + ec.message() +
+                 " -- directory: " + dir.string());
         return false;
     }
     std::vector<fs::directory_entry> entries;
@@ -257,14 +290,15 @@ bool removeContents(const fs::path& dir) {
         if (isDir) {
             allRemoved = removeContents(entry.path()) && allRemoved;
             if (!fs::remove(entry.path(), ec) || ec) {
-                SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
-                             "files: Error removing directory: %s -- directory: %s",
-                             ec ? ec.message().c_str() : "not removed", entry.path().c_str());
+                logError(std::string("files: Error removing directory: ") +
+                         (ec ? ec.message() : std::string("not removed")) +
+                         " -- directory: " + entry.path().string());
                 allRemoved = false;
             }
         } else if (!fs::remove(entry.path(), ec) || ec) {
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "files: Error removing file: %s -- file: %s",
-                         ec ? ec.message().c_str() : "not removed", entry.path().c_str());
+            logError(std::string("files: Error removing file: ") +
+                     (ec ? ec.message() : std::string("not removed")) +
+                     " -- file: " + entry.path().string());
             allRemoved = false;
         }
     }
@@ -279,17 +313,16 @@ bool Files::removeDirectoryTreeAt(const fs::path& p, bool keepDirectory) const {
     }
     std::error_code ec;
     if (!fs::is_directory(p, ec)) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
-                     "files: Error removing directory: not a directory -- directory: %s",
-                     p.c_str());
+        logError(std::string("files: Error removing directory: not a directory -- directory: ") +
+                 p.string());
         return false;
     }
     bool ok = removeContents(p);
     if (!keepDirectory) {
         if (!fs::remove(p, ec) || ec) {
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
-                         "files: Error removing directory: %s -- directory: %s",
-                         ec ? ec.message().c_str() : "not removed", p.c_str());
+            logError(std::string("files: Error removing directory: ") +
+                     (ec ? ec.message() : std::string("not removed")) +
+                     " -- directory: " + p.string());
             ok = false;
         }
     }
@@ -303,9 +336,8 @@ bool Files::removeFilesInAt(const fs::path& p) const {
     std::error_code ec;
     fs::recursive_directory_iterator it(p, ec);
     if (ec) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
-                     "files: Error removing directory: %s -- directory: %s", ec.message().c_str(),
-                     p.c_str());
+        logError(std::string("files: Error removing directory: ") + ec.message() +
+                 " -- directory: " + p.string());
         return false;
     }
     std::vector<fs::path> files;
@@ -318,8 +350,9 @@ bool Files::removeFilesInAt(const fs::path& p) const {
     bool ok = !ec;
     for (const fs::path& file : files) {
         if (!fs::remove(file, ec) || ec) {
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "files: Error removing file: %s -- file: %s",
-                         ec ? ec.message().c_str() : "not removed", file.c_str());
+            logError(std::string("files: Error removing file: ") +
+                     (ec ? ec.message() : std::string("not removed")) +
+                     " -- file: " + file.string());
             ok = false;
         }
     }
@@ -332,14 +365,12 @@ bool Files::removeFileAt(const fs::path& p) const {
     }
     std::error_code ec;
     if (fs::is_directory(p, ec)) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "files: %s is a directory, not removed",
-                     p.c_str());
+        logError(std::string("files: ") + p.string() + " is a directory, not removed");
         return false;
     }
     if (!fs::remove(p, ec) || ec) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
-                     "files: File does not exist: %s - reason: %s", p.c_str(),
-                     ec ? ec.message().c_str() : "No such file or directory");
+        logError(std::string("files: File does not exist: ") + p.string() +
+                 " - reason: " + (ec ? ec.message() : std::string("No such file or directory")));
         return false;
     }
     return true;
@@ -350,8 +381,7 @@ std::vector<std::string> Files::listAt(const fs::path& p) const {
     std::error_code ec;
     fs::directory_iterator it(p, ec);
     if (ec) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "files: cannot list %s: %s", p.c_str(),
-                     ec.message().c_str());
+        logError(std::string("files: cannot list ") + p.string() + ": " + ec.message());
         return names;
     }
     for (; it != fs::directory_iterator(); it.increment(ec)) {
@@ -386,8 +416,7 @@ bool Files::writeFileAt(const fs::path& p, std::string_view data) const {
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) {
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "files: Could not open file: %s",
-                         p.c_str());
+            logError(std::string("files: Could not open file: ") + p.string());
             return false;
         }
         out.write(data.data(), static_cast<std::streamsize>(data.size()));
@@ -395,7 +424,7 @@ bool Files::writeFileAt(const fs::path& p, std::string_view data) const {
         if (!out) {
             std::error_code ignored;
             fs::remove(temp, ignored);
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "files: write error: %s", p.c_str());
+            logError(std::string("files: write error: ") + p.string());
             return false;
         }
     }
@@ -404,8 +433,7 @@ bool Files::writeFileAt(const fs::path& p, std::string_view data) const {
     if (ec) {
         std::error_code ignored;
         fs::remove(temp, ignored);
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "files: cannot replace %s: %s", p.c_str(),
-                     ec.message().c_str());
+        logError(std::string("files: cannot replace ") + p.string() + ": " + ec.message());
         return false;
     }
     return true;

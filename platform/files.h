@@ -1,18 +1,20 @@
 #pragma once
 // The app's directories and small file operations that never throw.
 //
-// Four directories: the read-only resources (the program's assets) and three per-user folders,
-// documents/, caches/ and tmp/, created under one data root. Names handed to pathFor() and the
-// name-based helpers are relative to one of those directories and may not leave it: an absolute
-// name or a ".." component is refused with a log line and an empty path, so outside input can
-// never change which file is touched. Nothing here ever writes into the resource directory.
+// Four directories: the read-only resource directory (the build folder that holds assets/) and
+// three per-user folders, documents/, caches/ and tmp/, created under one data root. Names handed
+// to pathFor() and the name-based helpers are relative to one of those directories and may not
+// leave it: an absolute name or a ".." component is refused with a log line and an empty path, so
+// outside input can never change which file is touched. Nothing here writes into the resource
+// directory.
 //
-// Where the directories are:
-//   resource dir: FilesOptions::resourceDir, else $BTW_RESOURCE_DIR, else
-//                 FilesOptions::buildResourceRoot (the build-time root the app passes), else the
-//                 current directory.
-//   data root:    FilesOptions::dataRoot (the app's --data-dir flag), else $BTW_DATA_DIR, else
-//                 SDL_GetPrefPath("tarnwick", "brisk-tile-words").
+// Where the directories are (first that applies):
+//   resource dir: Options::resourceDir (the app's --resource-dir flag), $BTW_RESOURCE_DIR, the
+//                 executable's folder or the nearest of its parents that holds assets/, the
+//                 executable's folder itself.
+//   data root:    Options::dataDir (the app's --data-dir flag), $BTW_DATA_DIR,
+//                 SDL_GetPrefPath(organisation, application), <system temp>/<application>.
+// An empty flag or variable counts as not given.
 
 #include <filesystem>
 #include <functional>
@@ -25,22 +27,25 @@ namespace platform {
 
 enum class Directory { Resource, Documents, Caches, Temporary };
 
-struct FilesOptions {
-    // Explicit resource directory; wins over everything else.
-    std::optional<std::filesystem::path> resourceDir;
-    // The resource root the program was built with; used when neither resourceDir nor
-    // $BTW_RESOURCE_DIR is set.
-    std::optional<std::filesystem::path> buildResourceRoot;
-    // Explicit data root (the --data-dir flag); wins over $BTW_DATA_DIR and the per-user folder.
-    std::optional<std::filesystem::path> dataRoot;
-    // Reads an environment variable; the default reads the process environment. Tests replace it
-    // so that they do not depend on, or change, the real environment.
-    std::function<std::optional<std::string>(const char* name)> getEnv;
-};
-
 class Files {
-public:
-    explicit Files(FilesOptions options = {});
+  public:
+    struct Options {
+        // The --resource-dir flag; wins over everything else.
+        std::optional<std::filesystem::path> resourceDir;
+        // The --data-dir flag; wins over $BTW_DATA_DIR and the per-user folder.
+        std::optional<std::filesystem::path> dataDir;
+        // Where the executable lies; default: SDL_GetBasePath().
+        std::optional<std::filesystem::path> executableDir;
+        // Names of the per-user folder under SDL_GetPrefPath.
+        std::string organisation = "tarnwick";
+        std::string application = "brisk-tile-words";
+        // Reads an environment variable; default: the process environment. Tests replace it so
+        // that they neither depend on nor change the real environment.
+        std::function<std::optional<std::string>(const char* name)> getEnv;
+    };
+
+    Files() : Files(Options{}) {}
+    explicit Files(Options options);
 
     // False when a per-user directory could not be created (the reason was logged).
     bool ok() const { return ok_; }
@@ -55,8 +60,9 @@ public:
     // True when `p` lies lexically inside the resource directory (such paths are never written).
     bool isInsideResources(const std::filesystem::path& p) const;
 
-    // The desktop has no per-file cloud-backup setting: always false, with the reason given in
-    // `reason` (when not null) and in the log.
+    // Asks the system to keep the file out of (or put it back into) the device's cloud backup.
+    // The desktop has no such setting: always false, with the reason "Not supported on this
+    // platform" in `reason` (when not null) and in the log.
     bool setExcludedFromBackup(const std::filesystem::path& p, bool excluded,
                                std::string* reason = nullptr) const;
 
@@ -95,7 +101,7 @@ public:
     std::optional<std::string> readFile(std::string_view name, Directory dir) const;
     bool writeFile(std::string_view name, Directory dir, std::string_view data) const;
 
-private:
+  private:
     bool refuseResourceWrite(const std::filesystem::path& p, const char* operation) const;
 
     std::filesystem::path resourceDir_;

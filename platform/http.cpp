@@ -1,6 +1,5 @@
 #include "platform/http.h"
 
-#include <SDL.h>
 #include <curl/curl.h>
 
 #include <cstdio>
@@ -10,6 +9,8 @@
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "platform/log.h"
 
 namespace fs = std::filesystem;
 
@@ -34,8 +35,7 @@ struct HttpClient::Impl {
         std::size_t received = 0;
         std::size_t limit = 0;
         bool overLimit = false;
-        bool scoped = false;
-        std::weak_ptr<char> owner;
+        ScopeToken owner;
         bool cancelled = false;
         HttpCallback onDone;
         HttpResult result;
@@ -56,10 +56,10 @@ struct HttpClient::Impl {
             }
         }
 
-        bool ownerGone() const { return scoped && owner.expired(); }
+        bool ownerGone() const { return owner.expired(); }
     };
 
-    HttpClientOptions options;
+    Options options;
     CURLM* multi = nullptr;
     std::uint64_t nextId = 1;
     std::map<std::uint64_t, std::unique_ptr<Request>> requests;
@@ -86,19 +86,15 @@ struct HttpClient::Impl {
         request.result.errorText = std::move(why);
         request.finished = true;
         request.discardTemp();
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "http: %s: %s", request.result.url.c_str(),
-                     request.result.errorText.c_str());
+        logError("http: " + request.result.url + ": " + request.result.errorText);
     }
 
     HttpRequestId start(std::unique_ptr<Request> request, const std::string& url,
-                        HttpCallback onDone, const HttpScope* scope) {
+                        HttpCallback onDone, const Scope* scope) {
         request->id = nextId++;
         request->result.url = url;
         request->onDone = std::move(onDone);
-        if (scope != nullptr) {
-            request->scoped = true;
-            request->owner = scope->token_;
-        }
+        request->owner = tokenOf(scope);
         request->limit = request->isDownload ? options.maxDownloadBytes : options.maxBodyBytes;
         Request& r = *request;
         const HttpRequestId id{r.id};
@@ -108,10 +104,10 @@ struct HttpClient::Impl {
             std::error_code ec;
             if (r.target.filename().empty()) {
                 failAtOnce(r, "download target has no file name");
-            } else if (!fs::is_directory(r.target.parent_path().empty() ? fs::path(".")
-                                                                         : r.target.parent_path(),
-                                         ec)) {
-                failAtOnce(r, "download folder does not exist: " + r.target.parent_path().string());
+            } else if (!r.target.parent_path().empty() &&
+                       !fs::create_directories(r.target.parent_path(), ec) &&
+                       !fs::is_directory(r.target.parent_path(), ec)) {
+                failAtOnce(r, "cannot create the folder " + r.target.parent_path().string());
             } else {
                 r.temp = r.target;
                 r.temp.replace_filename("." + r.target.filename().string() + ".part" +
@@ -209,8 +205,7 @@ struct HttpClient::Impl {
             r.discardTemp();
         }
         if (r.result.isError) {
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "http: %s: %s", r.result.url.c_str(),
-                         r.result.errorText.c_str());
+            logError("http: " + r.result.url + ": " + r.result.errorText);
         }
     }
 
@@ -220,12 +215,12 @@ struct HttpClient::Impl {
     }
 };
 
-HttpClient::HttpClient(HttpClientOptions options) : impl_(std::make_unique<Impl>()) {
+HttpClient::HttpClient(Options options) : impl_(std::make_unique<Impl>()) {
     initCurlOnce();
     impl_->options = std::move(options);
     impl_->multi = curl_multi_init();
     if (impl_->multi == nullptr) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "http: cannot create the transfer set");
+        logError("http: cannot create the transfer set");
     }
 }
 
@@ -239,8 +234,7 @@ HttpClient::~HttpClient() {
     }
 }
 
-HttpRequestId HttpClient::get(const std::string& url, HttpCallback onDone,
-                              const HttpScope* scope) {
+HttpRequestId HttpClient::get(const std::string& url, HttpCallback onDone, const Scope* scope) {
     auto request = std::make_unique<Impl::Request>();
     if (impl_->multi == nullptr) {
         request->finished = true;
@@ -251,7 +245,7 @@ HttpRequestId HttpClient::get(const std::string& url, HttpCallback onDone,
 }
 
 HttpRequestId HttpClient::download(const std::string& url, const fs::path& target,
-                                   HttpCallback onDone, const HttpScope* scope) {
+                                   HttpCallback onDone, const Scope* scope) {
     auto request = std::make_unique<Impl::Request>();
     request->isDownload = true;
     request->target = target;
@@ -342,6 +336,8 @@ std::size_t HttpClient::poll(int waitMs) {
     return delivered;
 }
 
-std::size_t HttpClient::pendingCount() const { return impl_->requests.size(); }
+std::size_t HttpClient::pendingCount() const {
+    return impl_->requests.size();
+}
 
 }  // namespace platform

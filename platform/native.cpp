@@ -7,8 +7,8 @@ namespace platform {
 namespace {
 
 bool isUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
 
 void appendEscaped(std::string& out, unsigned char c) {
@@ -67,6 +67,14 @@ std::string mailtoUrl(const MailMessage& message) {
     return url;
 }
 
+std::string desktopPlatformName(const char* sdlPlatform) {
+    if (sdlPlatform == nullptr || *sdlPlatform == '\0') {
+        return "Unknown";
+    }
+    const std::string name(sdlPlatform);
+    return name == "Mac OS X" ? "macOS" : name;
+}
+
 void RecordingAlerts::showAlert(const AlertRequest& request, std::function<void(int)> onButton) {
     NativeCall call{"alert", {request.title, request.message}};
     call.args.insert(call.args.end(), request.buttons.begin(), request.buttons.end());
@@ -104,7 +112,9 @@ bool RecordingMailComposer::compose(const MailMessage& message) {
     return result;
 }
 
-void RecordingAppExit::requestExit() { log_.push_back({"exit", {}}); }
+void RecordingAppExit::requestExit() {
+    log_.push_back({"exit", {}});
+}
 
 bool RecordingShareSheet::show(const std::vector<ShareItem>& items) {
     NativeCall call{"share", {}};

@@ -26,7 +26,7 @@ struct AlertRequest {
 };
 
 class Alerts {
-public:
+  public:
     virtual ~Alerts() = default;
     // Shows the alert; onButton receives the index of the chosen button. On the desktop the
     // message box is modal, so onButton runs before showAlert returns; other implementations may
@@ -37,7 +37,7 @@ public:
 // --- Links, mail, exit, platform name -------------------------------------------------------
 
 class LinkOpener {
-public:
+  public:
     virtual ~LinkOpener() = default;
     // Asks the system to open the link; false when it could not.
     virtual bool openUrl(const std::string& url) = 0;
@@ -55,20 +55,24 @@ struct MailMessage {
 std::string mailtoUrl(const MailMessage& message);
 
 class MailComposer {
-public:
+  public:
     virtual ~MailComposer() = default;
     // Opens a composer with the message filled in; false when none could be opened.
     virtual bool compose(const MailMessage& message) = 0;
 };
 
 class AppExit {
-public:
+  public:
     virtual ~AppExit() = default;
     virtual void requestExit() = 0;
 };
 
+// The platform's name from SDL_GetPlatform()'s text: "Mac OS X" is given as "macOS", a missing
+// text as "Unknown"; every other name ("Linux", "Windows", "Android", "iOS", ...) unchanged.
+std::string desktopPlatformName(const char* sdlPlatform);
+
 class PlatformInfo {
-public:
+  public:
     virtual ~PlatformInfo() = default;
     // "Android" on Android; otherwise the system's own name, e.g. "Linux", "Windows".
     virtual std::string platformName() const = 0;
@@ -83,7 +87,7 @@ struct ShareItem {
 };
 
 class ShareSheet {
-public:
+  public:
     virtual ~ShareSheet() = default;
     virtual bool isAvailable() const = 0;
     // Shows the system share sheet with the items in order; false when it is not available.
@@ -98,7 +102,7 @@ struct SocialPost {
 };
 
 class SocialPopup {
-public:
+  public:
     virtual ~SocialPopup() = default;
     virtual bool isAvailable(const std::string& service) const = 0;
     // Shows the posting popup; onResult (optional) learns whether the post was sent. False when
@@ -107,7 +111,7 @@ public:
 };
 
 class StoreRatingPopup {
-public:
+  public:
     virtual ~StoreRatingPopup() = default;
     virtual bool isAvailable() const = 0;
     // Shows the store's own rating popup; false when it is not available.
@@ -150,7 +154,7 @@ struct NativeCall {
 using NativeCallLog = std::vector<NativeCall>;
 
 class RecordingAlerts : public Alerts {
-public:
+  public:
     explicit RecordingAlerts(NativeCallLog& log) : log_(log) {}
     // Scripted answers, used in order; when none is left, the alert stays pending until
     // answerPending() is called.
@@ -160,84 +164,84 @@ public:
     bool answerPending(int button);
     std::size_t pendingCount() const { return pending_.size(); }
 
-private:
+  private:
     NativeCallLog& log_;
     std::deque<std::function<void(int)>> pending_;
 };
 
 class RecordingLinkOpener : public LinkOpener {
-public:
+  public:
     explicit RecordingLinkOpener(NativeCallLog& log) : log_(log) {}
     bool result = true;  // what openUrl answers
     bool openUrl(const std::string& url) override;
 
-private:
+  private:
     NativeCallLog& log_;
 };
 
 class RecordingMailComposer : public MailComposer {
-public:
+  public:
     explicit RecordingMailComposer(NativeCallLog& log) : log_(log) {}
     bool result = true;
     bool compose(const MailMessage& message) override;  // records to, subject, body
 
-private:
+  private:
     NativeCallLog& log_;
 };
 
 class RecordingAppExit : public AppExit {
-public:
+  public:
     explicit RecordingAppExit(NativeCallLog& log) : log_(log) {}
     void requestExit() override;
 
-private:
+  private:
     NativeCallLog& log_;
 };
 
 class RecordingPlatformInfo : public PlatformInfo {
-public:
+  public:
     std::string name = "Linux";
     std::string platformName() const override { return name; }
 };
 
 class RecordingShareSheet : public ShareSheet {
-public:
+  public:
     explicit RecordingShareSheet(NativeCallLog& log) : log_(log) {}
     bool available = false;
     bool isAvailable() const override { return available; }
     bool show(const std::vector<ShareItem>& items) override;  // records "image:p", "text:t", ...
 
-private:
+  private:
     NativeCallLog& log_;
 };
 
 class RecordingSocialPopup : public SocialPopup {
-public:
+  public:
     explicit RecordingSocialPopup(NativeCallLog& log) : log_(log) {}
     std::vector<std::string> availableServices;
     bool sent = true;  // what onResult receives when the popup is shown
     bool isAvailable(const std::string& service) const override;
     bool show(const SocialPost& post, std::function<void(bool)> onResult) override;
 
-private:
+  private:
     NativeCallLog& log_;
 };
 
 class RecordingStoreRatingPopup : public StoreRatingPopup {
-public:
+  public:
     explicit RecordingStoreRatingPopup(NativeCallLog& log) : log_(log) {}
     bool available = false;
     bool isAvailable() const override { return available; }
     bool show() override;
 
-private:
+  private:
     NativeCallLog& log_;
 };
 
 // All recording services over one shared log. `services` owns them; the typed references give
 // the test access to their scripts.
 class RecordingNativeServices {
-public:
+  public:
     RecordingNativeServices();
     RecordingNativeServices(const RecordingNativeServices&) = delete;
     RecordingNativeServices& operator=(const RecordingNativeServices&) = delete;
@@ -245,10 +249,10 @@ public:
     const NativeCallLog& calls() const { return *log_; }
     void clearCalls() { log_->clear(); }
 
-private:
+  private:
     std::unique_ptr<NativeCallLog> log_;
 
-public:
+  public:
     NativeServices services;
     RecordingAlerts& alerts;
     RecordingLinkOpener& links;

@@ -4,18 +4,19 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/log.h"
 #include "platform/native.h"
 
 namespace platform {
 namespace {
 
 bool isHeadlessDriver(const char* driver) {
-    return driver != nullptr && (std::strcmp(driver, "dummy") == 0 ||
-                                 std::strcmp(driver, "offscreen") == 0);
+    return driver != nullptr &&
+           (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
 }
 
 class HeadlessFlag {
-public:
+  public:
     explicit HeadlessFlag(std::optional<bool> forced) : forced_(forced) {}
     bool operator()() const {
         if (forced_) {
@@ -27,12 +28,12 @@ public:
         return isHeadlessDriver(SDL_getenv("SDL_VIDEODRIVER"));
     }
 
-private:
+  private:
     std::optional<bool> forced_;
 };
 
 class DesktopAlerts : public Alerts {
-public:
+  public:
     explicit DesktopAlerts(HeadlessFlag headless) : headless_(headless) {}
 
     void showAlert(const AlertRequest& request, std::function<void(int)> onButton) override {
@@ -41,13 +42,12 @@ public:
             labels.push_back("OK");
         }
         const int count = static_cast<int>(labels.size());
-        const int cancel = (request.cancelButton >= 0 && request.cancelButton < count)
-                               ? request.cancelButton
-                               : 0;
+        const int cancel =
+            (request.cancelButton >= 0 && request.cancelButton < count) ? request.cancelButton : 0;
         int chosen = cancel;
         if (headless_()) {
-            SDL_Log("native: alert \"%s\" answered \"%s\" (headless)", request.title.c_str(),
-                    labels[static_cast<std::size_t>(cancel)].c_str());
+            logInfo("native: alert \"" + request.title + "\" answered \"" +
+                    labels[static_cast<std::size_t>(cancel)] + "\" (headless)");
         } else {
             std::vector<SDL_MessageBoxButtonData> buttons(labels.size());
             for (int i = 0; i < count; ++i) {
@@ -58,8 +58,8 @@ public:
                 if (i == cancel) {
                     flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
                 }
-                buttons[static_cast<std::size_t>(i)] = {flags, i,
-                                                        labels[static_cast<std::size_t>(i)].c_str()};
+                buttons[static_cast<std::size_t>(i)] = {
+                    flags, i, labels[static_cast<std::size_t>(i)].c_str()};
             }
             const SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION,
                                           nullptr,
@@ -70,8 +70,7 @@ public:
                                           nullptr};
             int pressed = -1;
             if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-                SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "native: cannot show alert \"%s\": %s",
-                             request.title.c_str(), SDL_GetError());
+                logError("native: cannot show alert \"" + request.title + "\": " + SDL_GetError());
             } else if (pressed >= 0 && pressed < count) {
                 chosen = pressed;
             }
@@ -81,56 +80,54 @@ public:
         }
     }
 
-private:
+  private:
     HeadlessFlag headless_;
 };
 
 class DesktopLinkOpener : public LinkOpener {
-public:
+  public:
     explicit DesktopLinkOpener(HeadlessFlag headless) : headless_(headless) {}
 
     bool openUrl(const std::string& url) override {
         if (url.empty()) {
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "native: openUrl with an empty link");
+            logError("native: openUrl with an empty link");
             return false;
         }
         if (headless_()) {
-            SDL_Log("native: not opening %s (headless)", url.c_str());
+            logInfo("native: not opening " + url + " (headless)");
             return false;
         }
         if (SDL_OpenURL(url.c_str()) != 0) {
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "native: cannot open %s: %s", url.c_str(),
-                         SDL_GetError());
+            logError("native: cannot open " + url + ": " + SDL_GetError());
             return false;
         }
         return true;
     }
 
-private:
+  private:
     HeadlessFlag headless_;
 };
 
 // The desktop has no composer of its own: the mail program registered for mailto: links is it.
 class DesktopMailComposer : public MailComposer {
-public:
+  public:
     explicit DesktopMailComposer(HeadlessFlag headless) : links_(headless) {}
     bool compose(const MailMessage& message) override { return links_.openUrl(mailtoUrl(message)); }
 
-private:
+  private:
     DesktopLinkOpener links_;
 };
 
 class DesktopAppExit : public AppExit {
-public:
+  public:
     explicit DesktopAppExit(std::function<void()> onExit) : onExit_(std::move(onExit)) {}
     void requestExit() override {
-        SDL_Log("native: exit requested");
+        logInfo("native: exit requested");
         if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
             SDL_Event event{};
             event.type = SDL_QUIT;
             if (SDL_PushEvent(&event) < 0) {
-                SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "native: cannot post quit: %s",
-                             SDL_GetError());
+                logError(std::string("native: cannot post quit: ") + SDL_GetError());
             }
         }
         if (onExit_) {
@@ -138,40 +135,40 @@ public:
         }
     }
 
-private:
+  private:
     std::function<void()> onExit_;
 };
 
 class DesktopPlatformInfo : public PlatformInfo {
-public:
-    std::string platformName() const override { return SDL_GetPlatform(); }
+  public:
+    std::string platformName() const override { return desktopPlatformName(SDL_GetPlatform()); }
 };
 
 constexpr const char* kNotAvailable = "not available on this platform";
 
 class DesktopShareSheet : public ShareSheet {
-public:
+  public:
     bool isAvailable() const override { return false; }
     bool show(const std::vector<ShareItem>&) override {
-        SDL_Log("native: share sheet %s", kNotAvailable);
+        logInfo(std::string("native: share sheet ") + kNotAvailable);
         return false;
     }
 };
 
 class DesktopSocialPopup : public SocialPopup {
-public:
+  public:
     bool isAvailable(const std::string&) const override { return false; }
     bool show(const SocialPost& post, std::function<void(bool)>) override {
-        SDL_Log("native: social popup for \"%s\" %s", post.service.c_str(), kNotAvailable);
+        logInfo("native: social popup for \"" + post.service + "\" " + kNotAvailable);
         return false;
     }
 };
 
 class DesktopStoreRatingPopup : public StoreRatingPopup {
-public:
+  public:
     bool isAvailable() const override { return false; }
     bool show() override {
-        SDL_Log("native: store rating popup %s", kNotAvailable);
+        logInfo(std::string("native: store rating popup ") + kNotAvailable);
         return false;
     }
 };
