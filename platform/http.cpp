@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/runtime.h"
 
 namespace fs = std::filesystem;
 
@@ -338,6 +339,15 @@ std::size_t HttpClient::poll(int waitMs) {
 
 std::size_t HttpClient::pendingCount() const {
     return impl_->requests.size();
+}
+
+void HttpClient::attach(Runtime& runtime) {
+    frameScope_.cancelAll();
+    runtime.addFrameListener([this](const FrameEvent&) { poll(); }, &frameScope_);
+}
+
+void HttpClient::detach() {
+    frameScope_.cancelAll();
 }
 
 }  // namespace platform

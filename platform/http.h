@@ -17,8 +17,8 @@
 // failed or dropped download leaves no file behind and never replaces a good file with a broken
 // one.
 //
-// The frame loop polls the client from a frame listener, e.g.
-//   runtime.addFrameListener([&](const FrameEvent&) { http.poll(); }, &scope);
+// attach(runtime) makes the runtime poll the client in every frame (as a frame listener that ends
+// with the client); tools without a runtime call poll() themselves.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +30,8 @@
 #include "platform/scope.h"
 
 namespace platform {
+
+class Runtime;
 
 struct HttpResult {
     // True for a transport failure (no connection, unreadable file, timeout, reply too large) and
@@ -87,9 +89,15 @@ class HttpClient {
     // Requests started and neither delivered nor dropped yet.
     std::size_t pendingCount() const;
 
+    // Polls once per frame of `runtime` from now on, until the client is destroyed or detached.
+    // Attaching again moves the polling to the new runtime.
+    void attach(Runtime& runtime);
+    void detach();
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    Scope frameScope_;  // ends the frame listener with the client
 };
 
 }  // namespace platform

@@ -136,7 +136,7 @@ struct DesktopNativeOptions {
     // button at once and links report failure. Default: headless when SDL's video driver is
     // "dummy" or "offscreen" (running, or asked for through SDL_VIDEODRIVER).
     std::optional<bool> headless;
-    // Called by requestExit() in addition to posting SDL_QUIT, so the runtime can end its loop.
+    // Called by requestExit() after the runtime was asked to quit.
     std::function<void()> onExit;
 };
 

@@ -6,6 +6,7 @@
 
 #include "platform/log.h"
 #include "platform/native.h"
+#include "platform/runtime.h"
 
 namespace platform {
 namespace {
@@ -123,7 +124,9 @@ class DesktopAppExit : public AppExit {
     explicit DesktopAppExit(std::function<void()> onExit) : onExit_(std::move(onExit)) {}
     void requestExit() override {
         logInfo("native: exit requested");
-        if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
+        if (Runtime* runtime = Runtime::current()) {
+            runtime->quit(0);
+        } else if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
             SDL_Event event{};
             event.type = SDL_QUIT;
             if (SDL_PushEvent(&event) < 0) {

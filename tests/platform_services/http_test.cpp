@@ -363,4 +363,42 @@ TEST_F(HttpTest, DestroyingTheClientDropsEverythingQuietly) {
     EXPECT_FALSE(fs::exists(tmp.path() / "d.png"));
 }
 
+TEST_F(HttpTest, AttachedClientIsPolledByTheFrameLoop) {
+    btw_test::HeadlessRuntime h;
+    const fs::path source = tmp.path() / "reply.txt";
+    std::ofstream(source) << "frame reply";
+
+    std::vector<uint64_t> deliveredInFrame;
+    {
+        HttpClient client({.protocols = "file"});
+        client.attach(h.runtime);
+        client.get("file://" + source.string(), [&](const HttpResult& r) {
+            EXPECT_EQ(r.body, "frame reply");
+            deliveredInFrame.push_back(h.runtime.frameCount());
+        });
+        EXPECT_TRUE(deliveredInFrame.empty());
+        for (int i = 0; i < 100 && deliveredInFrame.empty(); ++i) {
+            h.runtime.advanceFrames(1);
+        }
+        ASSERT_EQ(deliveredInFrame.size(), 1u);
+        EXPECT_GE(deliveredInFrame[0], 1u);
+
+        // Detached, the frames no longer poll it.
+        client.detach();
+        client.get("file://" + source.string(),
+                   [&](const HttpResult&) { deliveredInFrame.push_back(h.runtime.frameCount()); });
+        h.runtime.advanceFrames(5);
+        EXPECT_EQ(deliveredInFrame.size(), 1u);
+        EXPECT_EQ(client.pendingCount(), 1u);
+        client.attach(h.runtime);
+        for (int i = 0; i < 100 && deliveredInFrame.size() < 2; ++i) {
+            h.runtime.advanceFrames(1);
+        }
+        EXPECT_EQ(deliveredInFrame.size(), 2u);
+        client.get("file://" + source.string(), [&](const HttpResult&) { ADD_FAILURE(); });
+    }
+    // The client is gone with a request pending: later frames run without it.
+    h.runtime.advanceFrames(3);
+}
+
 }  // namespace

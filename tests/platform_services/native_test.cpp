@@ -124,7 +124,15 @@ TEST(DesktopNativeServices, HeadlessNeverBlocksAndSharingIsNotAvailable) {
     EXPECT_EQ(exits, 1);
 }
 
-TEST(DesktopNativeServices, ExitPostsQuitToTheEventQueue) {
+TEST(DesktopNativeServices, ExitAsksTheRuntimeToQuit) {
+    btw_test::HeadlessRuntime h;
+    auto s = platform::makeDesktopNativeServices({.headless = true, .onExit = {}});
+    EXPECT_FALSE(h.runtime.quitRequested());
+    s.exit->requestExit();
+    EXPECT_TRUE(h.runtime.quitRequested());
+}
+
+TEST(DesktopNativeServices, ExitWithoutRuntimePostsQuit) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     auto s = platform::makeDesktopNativeServices({.headless = true, .onExit = {}});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/runtime.h"
 
 namespace btw_test {
 
@@ -62,6 +63,21 @@ class LogCapture {
   private:
     bool wasEnabled_;
     std::vector<std::string> lines_;
+};
+
+// A headless runtime on a virtual clock.
+struct HeadlessRuntime {
+    std::shared_ptr<platform::VirtualClock> clock = std::make_shared<platform::VirtualClock>();
+    platform::Runtime runtime{options(clock)};
+
+  private:
+    static platform::Runtime::Options options(std::shared_ptr<platform::VirtualClock> c) {
+        platform::Runtime::Options o;
+        o.clock = std::move(c);
+        o.headless = true;
+        o.seed = 1;
+        return o;
+    }
 };
 
 }  // namespace btw_test
