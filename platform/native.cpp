@@ -75,7 +75,7 @@ std::string desktopPlatformName(const char* sdlPlatform) {
     return name == "Mac OS X" ? "macOS" : name;
 }
 
-void RecordingAlerts::showAlert(const AlertRequest& request, std::function<void(int)> onButton) {
+void RecordingAlerts::show(const AlertRequest& request, std::function<void(int)> onButton) {
     NativeCall call{"alert", {request.title, request.message}};
     call.args.insert(call.args.end(), request.buttons.begin(), request.buttons.end());
     log_.push_back(std::move(call));
@@ -130,7 +130,7 @@ bool RecordingSocialPopup::isAvailable(const std::string& service) const {
            availableServices.end();
 }
 
-bool RecordingSocialPopup::show(const SocialPost& post, std::function<void(bool)> onResult) {
+bool RecordingSocialPopup::showPopup(const SocialPost& post, std::function<void(bool)> onResult) {
     log_.push_back({"social", {post.service, post.message}});
     if (!isAvailable(post.service)) {
         return false;

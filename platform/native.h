@@ -14,7 +14,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/scope.h"
+
 namespace platform {
+
+// The callback, called only while the scope (when given) has not ended; empty stays empty.
+template <typename Arg>
+std::function<void(Arg)> guarded(std::function<void(Arg)> callback, const Scope* scope) {
+    if (!callback || scope == nullptr) {
+        return callback;
+    }
+    return [token = scope->token(), callback = std::move(callback)](Arg value) {
+        if (!token.expired()) {
+            callback(value);
+        }
+    };
+}
 
 // --- Alerts ---------------------------------------------------------------------------------
 
@@ -30,8 +45,15 @@ class Alerts {
     virtual ~Alerts() = default;
     // Shows the alert; onButton receives the index of the chosen button. On the desktop the
     // message box is modal, so onButton runs before showAlert returns; other implementations may
-    // call it later. Callers must not assume either.
-    virtual void showAlert(const AlertRequest& request, std::function<void(int)> onButton) = 0;
+    // call it later. Callers must not assume either. With a scope, an answer that comes after the
+    // scope ended is dropped.
+    void showAlert(const AlertRequest& request, std::function<void(int)> onButton,
+                   const Scope* scope = nullptr) {
+        show(request, guarded(std::move(onButton), scope));
+    }
+
+  protected:
+    virtual void show(const AlertRequest& request, std::function<void(int)> onButton) = 0;
 };
 
 // --- Links, mail, exit, platform name -------------------------------------------------------
@@ -106,8 +128,15 @@ class SocialPopup {
     virtual ~SocialPopup() = default;
     virtual bool isAvailable(const std::string& service) const = 0;
     // Shows the posting popup; onResult (optional) learns whether the post was sent. False when
-    // the popup is not available, and then onResult is not called.
-    virtual bool show(const SocialPost& post, std::function<void(bool sent)> onResult) = 0;
+    // the popup is not available, and then onResult is not called. With a scope, a result that
+    // comes after the scope ended is dropped.
+    bool show(const SocialPost& post, std::function<void(bool sent)> onResult,
+              const Scope* scope = nullptr) {
+        return showPopup(post, guarded(std::move(onResult), scope));
+    }
+
+  protected:
+    virtual bool showPopup(const SocialPost& post, std::function<void(bool sent)> onResult) = 0;
 };
 
 class StoreRatingPopup {
@@ -159,10 +188,12 @@ class RecordingAlerts : public Alerts {
     // Scripted answers, used in order; when none is left, the alert stays pending until
     // answerPending() is called.
     std::deque<int> replies;
-    void showAlert(const AlertRequest& request, std::function<void(int)> onButton) override;
     // Answers the oldest pending alert; false when none is pending.
     bool answerPending(int button);
     std::size_t pendingCount() const { return pending_.size(); }
+
+  protected:
+    void show(const AlertRequest& request, std::function<void(int)> onButton) override;
 
   private:
     NativeCallLog& log_;
@@ -221,7 +252,9 @@ class RecordingSocialPopup : public SocialPopup {
     std::vector<std::string> availableServices;
     bool sent = true;  // what onResult receives when the popup is shown
     bool isAvailable(const std::string& service) const override;
-    bool show(const SocialPost& post, std::function<void(bool)> onResult) override;
+
+  protected:
+    bool showPopup(const SocialPost& post, std::function<void(bool)> onResult) override;
 
   private:
     NativeCallLog& log_;

@@ -37,7 +37,8 @@ class DesktopAlerts : public Alerts {
   public:
     explicit DesktopAlerts(HeadlessFlag headless) : headless_(headless) {}
 
-    void showAlert(const AlertRequest& request, std::function<void(int)> onButton) override {
+  protected:
+    void show(const AlertRequest& request, std::function<void(int)> onButton) override {
         std::vector<std::string> labels = request.buttons;
         if (labels.empty()) {
             labels.push_back("OK");
@@ -161,7 +162,9 @@ class DesktopShareSheet : public ShareSheet {
 class DesktopSocialPopup : public SocialPopup {
   public:
     bool isAvailable(const std::string&) const override { return false; }
-    bool show(const SocialPost& post, std::function<void(bool)>) override {
+
+  protected:
+    bool showPopup(const SocialPost& post, std::function<void(bool)>) override {
         logInfo("native: social popup for \"" + post.service + "\" " + kNotAvailable);
         return false;
     }

@@ -66,6 +66,18 @@ TEST(RecordingNativeServices, RecordsCallsInOrderAndAnswersAsScripted) {
     EXPECT_FALSE(rec.alerts.answerPending(0));
     EXPECT_EQ(pressed, (std::vector<int>{1, 10}));
 
+    // An answer that comes after its owner is gone is dropped; a live owner still hears it.
+    auto owner = std::make_unique<platform::Scope>();
+    platform::Scope live;
+    s.alerts->showAlert(
+        {"Gone", "", {}, 0}, [&](int i) { pressed.push_back(20 + i); }, owner.get());
+    s.alerts->showAlert(
+        {"Live", "", {}, 0}, [&](int i) { pressed.push_back(30 + i); }, &live);
+    owner.reset();
+    EXPECT_TRUE(rec.alerts.answerPending(1));
+    EXPECT_TRUE(rec.alerts.answerPending(1));
+    EXPECT_EQ(pressed, (std::vector<int>{1, 10, 31}));
+
     rec.links.result = false;
     EXPECT_FALSE(s.links->openUrl("https://example.com/app"));
     EXPECT_TRUE(s.mail->compose({"a@b.c", "Hello", "Body"}));
@@ -83,6 +95,8 @@ TEST(RecordingNativeServices, RecordsCallsInOrderAndAnswersAsScripted) {
     const std::vector<NativeCall> expected = {
         {"alert", {"Rate us", "Enjoying it?", "Yes", "Later"}},
         {"alert", {"Quit?", "", "OK"}},
+        {"alert", {"Gone", ""}},
+        {"alert", {"Live", ""}},
         {"openUrl", {"https://example.com/app"}},
         {"mail", {"a@b.c", "Hello", "Body"}},
         {"exit", {}},
