@@ -4,6 +4,10 @@
 // Without an audio device (none present, or it cannot be opened) the module works silently:
 // loading still checks that the file is there, playing does nothing and reports no channel.
 // SDL_AUDIODRIVER=dummy gives a real mixer with no sound card, which is what tests use.
+//
+// SDL_mixer has one mixer per process: keep one Audio alive at a time (the app's sound module
+// owns it). A second one with the same settings shares the mixer, and stopAll() or its
+// destruction halts every channel.
 
 #include <filesystem>
 #include <memory>
