@@ -144,7 +144,7 @@ TEST_F(FilesTest, WriteReplacesWholeContentAndReadsBack) {
     EXPECT_EQ(files.readFile("", Directory::Documents), std::nullopt);  // a directory
 }
 
-TEST_F(FilesTest, FailedWriteKeepsTheOldFileAndLeavesNoLeftovers) {
+TEST_F(FilesTest, FailedWritesChangeNothingAndLeaveNoPartialFile) {
     Files files = makeFiles();
     btw_test::LogCapture log;
     EXPECT_FALSE(files.writeFile("no/such/folder/x.json", Directory::Documents, "x"));
