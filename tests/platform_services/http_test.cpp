@@ -31,6 +31,7 @@ class LocalServer {
     struct Reply {
         int status = 200;
         std::string body;
+        std::string location;  // sent as a Location header when not empty
     };
 
     explicit LocalServer(std::map<std::string, Reply> routes) : routes_(std::move(routes)) {
@@ -108,10 +109,14 @@ class LocalServer {
             return;
         }
         auto it = routes_.find(path);
-        const Reply reply = it == routes_.end() ? Reply{404, "not found"} : it->second;
-        const std::string head = "HTTP/1.0 " + std::to_string(reply.status) +
-                                 " X\r\nContent-Type: text/plain\r\nContent-Length: " +
-                                 std::to_string(reply.body.size()) + "\r\n\r\n";
+        const Reply reply = it == routes_.end() ? Reply{404, "not found", ""} : it->second;
+        std::string head = "HTTP/1.0 " + std::to_string(reply.status) +
+                           " X\r\nContent-Type: text/plain\r\nContent-Length: " +
+                           std::to_string(reply.body.size()) + "\r\n";
+        if (!reply.location.empty()) {
+            head += "Location: " + reply.location + "\r\n";
+        }
+        head += "\r\n";
         const std::string all = head + reply.body;
         size_t sent = 0;
         while (sent < all.size()) {
@@ -157,9 +162,11 @@ class HttpTest : public ::testing::Test {
   protected:
     btw_test::TempDir tmp;
     LocalServer server{{
-        {"/api/v1.0/cross-promotion/?appId=briskTileWords", {200, "{\"version\":\"3\"}"}},
-        {"/img/peek.png", {200, bigBody(300'000)}},
-        {"/broken", {500, "server trouble"}},
+        {"/api/v1.0/cross-promotion/?appId=briskTileWords", {200, "{\"version\":\"3\"}", ""}},
+        {"/img/peek.png", {200, bigBody(300'000), ""}},
+        {"/broken", {500, "server trouble", ""}},
+        {"/moved", {302, "", "/api/v1.0/cross-promotion/?appId=briskTileWords"}},
+        {"/to-file", {302, "", "file://" + (tmp.path() / "secret.txt").string()}},
     }};
 };
 
@@ -266,6 +273,21 @@ TEST_F(HttpTest, FileLinksWhenAllowedAndSizeLimits) {
     EXPECT_NE(got["tooBig"].errorText.find("larger than 1000"), std::string::npos);
     EXPECT_TRUE(got["tooBigFile"].isError);
     EXPECT_FALSE(fs::exists(tmp.path() / "big.png"));
+}
+
+TEST_F(HttpTest, RedirectsAreFollowedOnlyToTheWeb) {
+    // Even a client that may read file: links is never sent to one by a server.
+    std::ofstream(tmp.path() / "secret.txt") << "local secret";
+    HttpClient client({.protocols = "http,https,file"});
+    std::map<std::string, HttpResult> got;
+    client.get(server.url("/moved"), [&](const HttpResult& r) { got["moved"] = r; });
+    client.get(server.url("/to-file"), [&](const HttpResult& r) { got["toFile"] = r; });
+    pumpUntilIdle(client);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_FALSE(got["moved"].isError) << got["moved"].errorText;
+    EXPECT_EQ(got["moved"].body, "{\"version\":\"3\"}");
+    EXPECT_TRUE(got["toFile"].isError);
+    EXPECT_TRUE(got["toFile"].body.empty());
 }
 
 TEST_F(HttpTest, SilentServerTimesOut) {
