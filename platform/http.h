@@ -4,7 +4,7 @@
 // Nothing runs in the background of its own: transfers advance inside poll(), which the runtime
 // calls once per frame on the UI thread, so every completion callback runs there too. Every
 // callback is delivered from poll(), never from get() or download(), even for a request that
-// fails at once (a malformed link, a missing target folder).
+// fails at once (a download folder that cannot be created, say).
 //
 // Lifetime: cancel(id) ends a request without a callback. A request started with a Scope belongs
 // to that scope's owner: once the scope is destroyed (or cancelAll() is called) the request is
