@@ -421,3 +421,28 @@ TEST(Text, MeasuresWrapsAndDrawsInsideItsBounds) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// The windowed path (a resizable window and its renderer) runs on SDL's dummy video driver too.
+TEST(Rendering, WindowedModeOpensAnUprightResizableWindow) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    Runtime::Options o;
+    o.clock = std::make_shared<VirtualClock>();
+    o.seed = 1;
+    Runtime rt(o);
+    ASSERT_NE(rt.renderer().window(), nullptr);
+    ASSERT_TRUE(rt.renderer().ok());
+    EXPECT_TRUE(SDL_GetWindowFlags(rt.renderer().window()) & SDL_WINDOW_RESIZABLE);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(rt.renderer().window(), &w, &h);
+    EXPECT_LT(w, h);
+    EXPECT_DOUBLE_EQ(rt.renderer().letterbox().scale, 0.75);
+    rt.stage().insert(rectAt(0, 0, 100, 100, Color{0, 1, 0, 1}));
+    rt.advanceFrames(2);
+    EXPECT_EQ(rt.frameCount(), 2u);
+}
+
+}  // namespace
+}  // namespace platform
