@@ -167,6 +167,16 @@ TEST(Rendering, DrawnSceneReadsBackAsTheReference) {
     diamond->setPosition(500, 700);
     diamond->rotation = 45;
     stage.insert(diamond);
+    // A stroked frame and a thick line.
+    auto framed = rectAt(40, 600, 160, 100, Color{1, 1, 1, 1});
+    framed->strokeWidth = 10;
+    framed->strokeColor = Color{0, 0, 0, 1};
+    stage.insert(framed);
+    auto line = std::make_shared<Line>(Point{300, 650}, Point{500, 650});
+    line->strokeWidth = 20;
+    line->color = red;
+    line->append(Point{500, 800});
+    stage.insert(line);
     // Neither of these may leave a mark.
     auto hidden = rectAt(0, 0, 640, 960, red);
     hidden->isVisible = false;
@@ -187,6 +197,10 @@ TEST(Rendering, DrawnSceneReadsBackAsTheReference) {
              return std::abs(x - 500) + std::abs(y - 700) < 50 * std::sqrt(2.0);
          },
          blue, 1, false},
+        {box(40, 600, 200, 700), Color{0, 0, 0, 1}, 1, false},
+        {box(50, 610, 190, 690), Color{1, 1, 1, 1}, 1, false},
+        {box(300, 640, 500, 660), red, 1, false},
+        {box(490, 650, 510, 800), red, 1, false},
     };
     const Pixels pixels = rt.renderer().readPixels();
     ASSERT_EQ(pixels.width, 320);
