@@ -283,6 +283,18 @@ TEST(Images, VariantsAreChosenByDensityAndSizedInContentUnits) {
     // One decoded picture per file.
     Image again(imageOptions(plain, 0, 0, 1.0));
     EXPECT_EQ(again.picture(), sized.picture());
+
+    // Relative paths are looked up in the runtime's resource directory, at its density.
+    Runtime::Options o;
+    o.clock = std::make_shared<VirtualClock>();
+    o.headless = true;
+    o.windowWidth = 1280;  // two pixels per content unit
+    o.windowHeight = 1920;
+    o.resourceDir = dir.path.string();
+    Runtime rt(o);
+    Image relative(imageOptions("tile.png"));
+    EXPECT_EQ(relative.resolvedPath(), dir.file("tile@2x.png"));
+    EXPECT_FLOAT_EQ(relative.width, 10);
 }
 
 TEST(Images, MissingFileGivesALoggedPlaceholderOfTheAskedSize) {
