@@ -167,6 +167,16 @@ TEST(Rendering, DrawnSceneReadsBackAsTheReference) {
     diamond->setPosition(500, 700);
     diamond->rotation = 45;
     stage.insert(diamond);
+    // A stroked frame and a thick line.
+    auto framed = rectAt(40, 600, 160, 100, Color{1, 1, 1, 1});
+    framed->strokeWidth = 10;
+    framed->strokeColor = Color{0, 0, 0, 1};
+    stage.insert(framed);
+    auto line = std::make_shared<Line>(Point{300, 650}, Point{500, 650});
+    line->strokeWidth = 20;
+    line->color = red;
+    line->append(Point{500, 800});
+    stage.insert(line);
     // Neither of these may leave a mark.
     auto hidden = rectAt(0, 0, 640, 960, red);
     hidden->isVisible = false;
@@ -187,6 +197,10 @@ TEST(Rendering, DrawnSceneReadsBackAsTheReference) {
              return std::abs(x - 500) + std::abs(y - 700) < 50 * std::sqrt(2.0);
          },
          blue, 1, false},
+        {box(40, 600, 200, 700), Color{0, 0, 0, 1}, 1, false},
+        {box(50, 610, 190, 690), Color{1, 1, 1, 1}, 1, false},
+        {box(300, 640, 500, 660), red, 1, false},
+        {box(490, 650, 510, 800), red, 1, false},
     };
     const Pixels pixels = rt.renderer().readPixels();
     ASSERT_EQ(pixels.width, 320);
@@ -269,6 +283,18 @@ TEST(Images, VariantsAreChosenByDensityAndSizedInContentUnits) {
     // One decoded picture per file.
     Image again(imageOptions(plain, 0, 0, 1.0));
     EXPECT_EQ(again.picture(), sized.picture());
+
+    // Relative paths are looked up in the runtime's resource directory, at its density.
+    Runtime::Options o;
+    o.clock = std::make_shared<VirtualClock>();
+    o.headless = true;
+    o.windowWidth = 1280;  // two pixels per content unit
+    o.windowHeight = 1920;
+    o.resourceDir = dir.path.string();
+    Runtime rt(o);
+    Image relative(imageOptions("tile.png"));
+    EXPECT_EQ(relative.resolvedPath(), dir.file("tile@2x.png"));
+    EXPECT_FLOAT_EQ(relative.width, 10);
 }
 
 TEST(Images, MissingFileGivesALoggedPlaceholderOfTheAskedSize) {
@@ -417,6 +443,31 @@ TEST(Text, MeasuresWrapsAndDrawsInsideItsBounds) {
 
     shortText->setText("Hi there, tiles");
     EXPECT_FLOAT_EQ(shortText->width, longer.width);
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// The windowed path (a resizable window and its renderer) runs on SDL's dummy video driver too.
+TEST(Rendering, WindowedModeOpensAnUprightResizableWindow) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    Runtime::Options o;
+    o.clock = std::make_shared<VirtualClock>();
+    o.seed = 1;
+    Runtime rt(o);
+    ASSERT_NE(rt.renderer().window(), nullptr);
+    ASSERT_TRUE(rt.renderer().ok());
+    EXPECT_TRUE(SDL_GetWindowFlags(rt.renderer().window()) & SDL_WINDOW_RESIZABLE);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(rt.renderer().window(), &w, &h);
+    EXPECT_LT(w, h);
+    EXPECT_DOUBLE_EQ(rt.renderer().letterbox().scale, 0.75);
+    rt.stage().insert(rectAt(0, 0, 100, 100, Color{0, 1, 0, 1}));
+    rt.advanceFrames(2);
+    EXPECT_EQ(rt.frameCount(), 2u);
 }
 
 }  // namespace
