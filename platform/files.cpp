@@ -1,0 +1,471 @@
+#include "platform/files.h"
+
+#include <SDL.h>
+
+#include "platform/log.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+std::optional<std::string> readProcessEnv(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+// Absolute, normalised, without a trailing empty component, for prefix comparison.
+fs::path normalised(const fs::path& p) {
+    std::error_code ec;
+    fs::path abs = fs::absolute(p, ec);
+    if (ec) {
+        abs = p;
+    }
+    fs::path out;
+    for (const fs::path& part : abs.lexically_normal()) {
+        if (!part.empty()) {
+            out /= part;
+        }
+    }
+    return out;
+}
+
+// True when `target` is `root` or lies below it (both normalised).
+bool isBelow(const fs::path& root, const fs::path& target) {
+    auto t = target.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++t) {
+        if (t == target.end() || *r != *t) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<fs::path> nonEmpty(const std::optional<fs::path>& p) {
+    if (p && !p->empty()) {
+        return p;
+    }
+    return std::nullopt;
+}
+
+// The executable's folder, or the nearest of its parents that holds assets/ (the build puts the
+// assets beside the preset's build folder, the executables may sit in sub-folders of it).
+fs::path resourceDirNear(const fs::path& executableDir) {
+    std::error_code ec;
+    fs::path dir = normalised(executableDir);
+    for (int depth = 0; depth < 4 && !dir.empty(); ++depth) {
+        if (fs::is_directory(dir / "assets", ec)) {
+            return dir;
+        }
+        if (dir == dir.parent_path()) {
+            break;
+        }
+        dir = dir.parent_path();
+    }
+    return executableDir;
+}
+
+fs::path executableFolder() {
+    if (char* base = SDL_GetBasePath()) {
+        fs::path dir(base);
+        SDL_free(base);
+        return dir;
+    }
+    std::error_code ec;
+    return fs::current_path(ec);
+}
+
+fs::path defaultDataRoot(const std::string& organisation, const std::string& application) {
+    if (char* pref = SDL_GetPrefPath(organisation.c_str(), application.c_str())) {
+        fs::path root(pref);
+        SDL_free(pref);
+        return root;
+    }
+    std::error_code ec;
+    fs::path fallback = fs::temp_directory_path(ec);
+    if (ec) {
+        fallback = fs::current_path(ec);
+    }
+    fallback /= application;
+    logError(std::string("files: no per-user folder (") + SDL_GetError() + "); using " +
+             fallback.string() + " for the app's data");
+    return fallback;
+}
+
+}  // namespace
+
+const char* directoryName(Directory dir) {
+    switch (dir) {
+        case Directory::Resource:
+            return "ResourceDirectory";
+        case Directory::Documents:
+            return "DocumentsDirectory";
+        case Directory::Caches:
+            return "CachesDirectory";
+        case Directory::Temporary:
+            return "TemporaryDirectory";
+    }
+    return "UnknownDirectory";
+}
+
+Files::Files(Options options) {
+    auto getEnv = options.getEnv ? options.getEnv : readProcessEnv;
+    auto envPath = [&](const char* name) -> std::optional<fs::path> {
+        if (auto value = getEnv(name); value && !value->empty()) {
+            return fs::path(*value);
+        }
+        return std::nullopt;
+    };
+
+    if (auto flag = nonEmpty(options.resourceDir)) {
+        resourceDir_ = *flag;
+    } else if (auto env = envPath("BTW_RESOURCE_DIR")) {
+        resourceDir_ = *env;
+    } else {
+        resourceDir_ =
+            resourceDirNear(nonEmpty(options.executableDir).value_or(executableFolder()));
+    }
+
+    if (auto flag = nonEmpty(options.dataDir)) {
+        dataRoot_ = *flag;
+    } else if (auto env = envPath("BTW_DATA_DIR")) {
+        dataRoot_ = *env;
+    } else {
+        dataRoot_ = defaultDataRoot(options.organisation, options.application);
+    }
+
+    documents_ = dataRoot_ / "documents";
+    caches_ = dataRoot_ / "caches";
+    temporary_ = dataRoot_ / "tmp";
+    std::error_code ec;
+    for (const fs::path* dir : {&documents_, &caches_, &temporary_}) {
+        fs::create_directories(*dir, ec);
+        if (ec || !fs::is_directory(*dir, ec)) {
+            logError("files: cannot create " + dir->string() + ": " +
+                     (ec ? ec.message() : std::string("not a directory")));
+            ok_ = false;
+        }
+    }
+}
+
+const fs::path& Files::path(Directory dir) const {
+    switch (dir) {
+        case Directory::Resource:
+            return resourceDir_;
+        case Directory::Documents:
+            return documents_;
+        case Directory::Caches:
+            return caches_;
+        case Directory::Temporary:
+            return temporary_;
+    }
+    return documents_;
+}
+
+fs::path Files::pathFor(std::string_view name, Directory dir) const {
+    if (name.find('\0') != std::string_view::npos) {
+        logError(std::string("files: refused a name with a NUL byte in ") + directoryName(dir));
+        return {};
+    }
+    const fs::path relative{std::string(name)};
+    if (relative.has_root_name() || relative.has_root_directory()) {
+        logError(std::string("files: refused absolute name \"") + relative.string() + "\" in " +
+                 directoryName(dir));
+        return {};
+    }
+    for (const fs::path& part : relative) {
+        if (part == "..") {
+            logError(std::string("files: refused name \"") + relative.string() + "\" that leaves " +
+                     directoryName(dir));
+            return {};
+        }
+    }
+    return name.empty() ? path(dir) : path(dir) / relative;
+}
+
+bool Files::isInsideResources(const fs::path& p) const {
+    // The per-user folders may lie below the resource directory (a data root inside the build
+    // folder, say); they stay writable.
+    const fs::path target = normalised(p);
+    return isBelow(normalised(resourceDir_), target) && !isBelow(normalised(documents_), target) &&
+           !isBelow(normalised(caches_), target) && !isBelow(normalised(temporary_), target);
+}
+
+bool Files::refuseResourceWrite(const fs::path& p, const char* operation) const {
+    if (p.empty()) {
+        return true;  // pathFor() already logged why
+    }
+    if (isInsideResources(p)) {
+        logError(std::string("files: ") + operation + " refused: " + p.string() +
+                 " is in the read-only resource directory");
+        return true;
+    }
+    return false;
+}
+
+bool Files::setExcludedFromBackup(const fs::path& p, bool excluded, std::string* reason) const {
+    static constexpr const char* kReason = "Not supported on this platform";
+    logInfo(std::string("files: backup exclusion (") +
+            (excluded ? "exclude" : std::string("include")) + ") for " + p.string() + ": " +
+            kReason);
+    if (reason != nullptr) {
+        *reason = kReason;
+    }
+    return false;
+}
+
+bool Files::exists(const fs::path& p) const {
+    std::error_code ec;
+    return !p.empty() && fs::exists(p, ec);
+}
+
+bool Files::isDirectory(const fs::path& p) const {
+    std::error_code ec;
+    return !p.empty() && fs::is_directory(p, ec);
+}
+
+bool Files::isFile(const fs::path& p) const {
+    std::error_code ec;
+    return !p.empty() && fs::is_regular_file(p, ec);
+}
+
+bool Files::createDirectoryAt(const fs::path& p) const {
+    if (refuseResourceWrite(p, "create directory")) {
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(p, ec);
+    if (ec || !fs::is_directory(p, ec)) {
+        logError(std::string("files: cannot create directory ") + p.string() + ": " +
+                 (ec ? ec.message() : std::string("a file is in the way")));
+        return false;
+    }
+    return true;
+}
+
+bool Files::removeEmptyDirectoryAt(const fs::path& p) const {
+    if (refuseResourceWrite(p, "remove directory")) {
+        return false;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(p, ec)) {
+        logError(std::string("files: Error removing directory: not a directory -- directory: ") +
+                 p.string());
+        return false;
+    }
+    if (!fs::remove(p, ec) || ec) {
+        logError(std::string("files: Error removing directory: ") +
+                 (ec ? ec.message() : std::string("not removed")) + " -- directory: " + p.string());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Removes everything below `dir`, going on after failures; false when anything remained.
+bool removeContents(const fs::path& dir) {
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec) {
+        logError(std::string("files: Error removing directory: ") + ec.message() +
+                 " -- directory: " + dir.string());
+        return false;
+    }
+    std::vector<fs::directory_entry> entries;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        entries.push_back(*it);
+    }
+    bool allRemoved = !ec;
+    for (const auto& entry : entries) {
+        const bool isDir = entry.is_directory(ec) && !entry.is_symlink(ec);
+        if (isDir) {
+            allRemoved = removeContents(entry.path()) && allRemoved;
+            if (!fs::remove(entry.path(), ec) || ec) {
+                logError(std::string("files: Error removing directory: ") +
+                         (ec ? ec.message() : std::string("not removed")) +
+                         " -- directory: " + entry.path().string());
+                allRemoved = false;
+            }
+        } else if (!fs::remove(entry.path(), ec) || ec) {
+            logError(std::string("files: Error removing file: ") +
+                     (ec ? ec.message() : std::string("not removed")) +
+                     " -- file: " + entry.path().string());
+            allRemoved = false;
+        }
+    }
+    return allRemoved;
+}
+
+}  // namespace
+
+bool Files::removeDirectoryTreeAt(const fs::path& p, bool keepDirectory) const {
+    if (refuseResourceWrite(p, "remove directory tree")) {
+        return false;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(p, ec)) {
+        logError(std::string("files: Error removing directory: not a directory -- directory: ") +
+                 p.string());
+        return false;
+    }
+    bool ok = removeContents(p);
+    if (!keepDirectory) {
+        if (!fs::remove(p, ec) || ec) {
+            logError(std::string("files: Error removing directory: ") +
+                     (ec ? ec.message() : std::string("not removed")) +
+                     " -- directory: " + p.string());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool Files::removeFilesInAt(const fs::path& p) const {
+    if (refuseResourceWrite(p, "remove files")) {
+        return false;
+    }
+    std::error_code ec;
+    fs::recursive_directory_iterator it(p, ec);
+    if (ec) {
+        logError(std::string("files: Error removing directory: ") + ec.message() +
+                 " -- directory: " + p.string());
+        return false;
+    }
+    std::vector<fs::path> files;
+    for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code typeEc;
+        if (!it->is_directory(typeEc) || it->is_symlink(typeEc)) {
+            files.push_back(it->path());
+        }
+    }
+    bool ok = !ec;
+    for (const fs::path& file : files) {
+        if (!fs::remove(file, ec) || ec) {
+            logError(std::string("files: Error removing file: ") +
+                     (ec ? ec.message() : std::string("not removed")) +
+                     " -- file: " + file.string());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool Files::removeFileAt(const fs::path& p) const {
+    if (refuseResourceWrite(p, "remove file")) {
+        return false;
+    }
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) {
+        logError(std::string("files: ") + p.string() + " is a directory, not removed");
+        return false;
+    }
+    if (!fs::remove(p, ec) || ec) {
+        logError(std::string("files: File does not exist: ") + p.string() +
+                 " - reason: " + (ec ? ec.message() : std::string("No such file or directory")));
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> Files::listAt(const fs::path& p) const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    fs::directory_iterator it(p, ec);
+    if (ec) {
+        logError(std::string("files: cannot list ") + p.string() + ": " + ec.message());
+        return names;
+    }
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<std::string> Files::readFileAt(const fs::path& p) const {
+    std::error_code ec;
+    if (p.empty() || fs::is_directory(p, ec)) {
+        return std::nullopt;
+    }
+    std::ifstream in(p, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    return data;
+}
+
+bool Files::writeFileAt(const fs::path& p, std::string_view data) const {
+    if (refuseResourceWrite(p, "write file")) {
+        return false;
+    }
+    fs::path temp = p;
+    temp.replace_filename("." + p.filename().string() + ".tmp");
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            logError(std::string("files: Could not open file: ") + p.string());
+            return false;
+        }
+        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            fs::remove(temp, ignored);
+            logError(std::string("files: write error: ") + p.string());
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, p, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        logError(std::string("files: cannot replace ") + p.string() + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+bool Files::exists(std::string_view name, Directory dir) const {
+    return exists(pathFor(name, dir));
+}
+bool Files::createDirectory(std::string_view name, Directory dir) const {
+    return createDirectoryAt(pathFor(name, dir));
+}
+bool Files::removeEmptyDirectory(std::string_view name, Directory dir) const {
+    return removeEmptyDirectoryAt(pathFor(name, dir));
+}
+bool Files::removeDirectoryTree(std::string_view name, Directory dir, bool keepDirectory) const {
+    return removeDirectoryTreeAt(pathFor(name, dir), keepDirectory);
+}
+bool Files::removeFilesIn(std::string_view name, Directory dir) const {
+    return removeFilesInAt(pathFor(name, dir));
+}
+bool Files::removeFile(std::string_view name, Directory dir) const {
+    return removeFileAt(pathFor(name, dir));
+}
+std::vector<std::string> Files::list(std::string_view name, Directory dir) const {
+    const fs::path p = pathFor(name, dir);
+    return p.empty() ? std::vector<std::string>{} : listAt(p);
+}
+std::optional<std::string> Files::readFile(std::string_view name, Directory dir) const {
+    return readFileAt(pathFor(name, dir));
+}
+bool Files::writeFile(std::string_view name, Directory dir, std::string_view data) const {
+    return writeFileAt(pathFor(name, dir), data);
+}
+
+}  // namespace platform
