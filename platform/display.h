@@ -8,6 +8,9 @@
 // Removing an object from its parent bumps the lifetime generation of it and all its descendants,
 // which quietly ends their transitions (see transition.h). Moving an object into another group
 // with insert() does not.
+//
+// A kind of its own overrides draw() (drawing through the primitives of draw_context.h) and, when
+// its hit shape is not its own rectangle, hitTestInParent().
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,7 +66,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     bool isVisible = true;
     // Hit even while invisible or fully transparent (for itself and, on a group, its subtree).
     bool isHitTestable = false;
-    Color tint;  // multiplies the object's colours; alpha of the tint is ignored
+    Color tint;  // multiplies the object's own colours (not its children's); tint alpha is ignored
     BlendMode blendMode = BlendMode::Normal;
     std::string name;  // for lookups by tools and tests
     // Touch handler; returning true consumes the event.
