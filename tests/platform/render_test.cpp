@@ -472,3 +472,48 @@ TEST(Rendering, WindowedModeOpensAnUprightResizableWindow) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(Text, RendersSharpAtATargetsDensityAndSurvivesAMissingFont) {
+    auto label = std::make_shared<Text>(textOptions("Words", 30));
+    const float w = label->width, h = label->height;
+    label->setAnchor(0, 0);
+    RenderTarget target(targetOptions(200, 60, 2));
+    target.draw(*label);
+    EXPECT_FLOAT_EQ(label->width, w);  // layout size is unchanged by drawing at another density
+    EXPECT_FLOAT_EQ(label->height, h);
+    const Pixels p = target.readPixels();
+    int maxX = 0, maxY = 0, lit = 0;
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            if (p.pixel(x, y)[3] > 0) {
+                ++lit;
+                maxX = std::max(maxX, x);
+                maxY = std::max(maxY, y);
+            }
+        }
+    }
+    EXPECT_GT(lit, 200);
+    // Glyphs at twice the pixels fill about twice the measured size, and no more.
+    EXPECT_GT(maxX, w * 2 * 0.8);
+    EXPECT_LE(maxX, w * 2 + 1);
+    EXPECT_LE(maxY, h * 2 + 1);
+
+    std::vector<std::string> errors;
+    setLoggingEnabled(true);
+    setLogSink([&](LogLevel, const std::string& m) { errors.push_back(m); });
+    Text::Options o = textOptions("Hi", 20);
+    o.font = "no/such/font.ttf";
+    Text broken(o);
+    setLogSink({});
+    setLoggingEnabled(false);
+    EXPECT_FLOAT_EQ(broken.width, 0);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("no/such/font.ttf"), std::string::npos);
+    target.draw(broken);  // nothing to draw, no failure
+}
+
+}  // namespace
+}  // namespace platform
