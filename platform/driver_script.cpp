@@ -8,7 +8,9 @@
 namespace platform {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 // Splits off the first word; `rest` gets what follows it, without surrounding blanks.
 std::string firstWord(const std::string& line, std::string& rest) {
