@@ -1,5 +1,7 @@
 #include "platform/scenes.h"
 
+#include <algorithm>
+
 #include "platform/log.h"
 #include "platform/runtime.h"
 
@@ -194,12 +196,11 @@ void SceneManager::applyGoto(const Request& request) {
     if (!overlayName_.empty()) {
         applyHideOverlay({Kind::HideOverlay, "", SceneEffect::None, 0, nullptr, true}, false);
     }
-    Ref prevRef = refOf(getScene(currentName_));
-    Scene* next = ensureCreated(request.name, request.params);
-    if (!next) {
+    if (!getScene(request.name) && !isRegistered(request.name)) {
+        logError("gotoScene: scene '" + request.name + "' is not registered");
         return;
     }
-    Ref nextRef = refOf(next);
+    Ref prevRef = refOf(getScene(currentName_));
     previousName_ = currentName_;
     currentName_ = request.name;
     const bool fading = request.effect == SceneEffect::Fade && request.timeMs > 0;
@@ -207,7 +208,9 @@ void SceneManager::applyGoto(const Request& request) {
     if (Scene* prev = live(prevRef)) {
         prev->hide(eventFor(prev->name(), ScenePhase::Will));
     }
-    if ((next = live(nextRef))) {
+    Scene* next = ensureCreated(request.name, request.params);
+    Ref nextRef = refOf(next);
+    if (next) {
         next->view_->isVisible = !fading;
         next->view_->alpha = fading ? 0.0f : 1.0f;
         next->show(eventFor(next->name(), ScenePhase::Will, request.params));
@@ -236,15 +239,18 @@ void SceneManager::applyGoto(const Request& request) {
 
     busy_ = true;
     setBlocking(true);
+    // Both halves end at fixed times from the start, so frame rounding does not add up.
+    const double startMs = runtime_ ? runtime_->timers().now() : 0;
     const double half = request.timeMs / 2;
-    auto fadeIn = [this, nextRef, half, shown] {
+    const double endMs = startMs + request.timeMs;
+    auto fadeIn = [this, nextRef, endMs, shown] {
         Scene* next = live(nextRef);
         if (!next) {
             finishChange();
             return;
         }
         next->view_->isVisible = true;
-        fade(next->view_.get(), 1, half, [this, shown] {
+        fade(next->view_.get(), 1, endMs - runtime_->timers().now(), [this, shown] {
             shown();
             finishChange();
         });
@@ -360,6 +366,7 @@ void SceneManager::applyHideOverlay(const Request& request, bool mayFade) {
 }
 
 void SceneManager::fade(Group* view, float alpha, double ms, std::function<void()> then) {
+    ms = std::max(ms, 0.0);
     if (!runtime_) {
         then();
         return;
@@ -437,7 +444,7 @@ SceneManager::Ref SceneManager::refOf(Scene* scene) const {
     return scene ? Ref{scene->name_, scene->serial_} : Ref{};
 }
 
-void SceneManager::dropScene(const std::string& name) {
+void SceneManager::dropScene(std::string name) {
     auto found = scenes_.find(name);
     if (found == scenes_.end()) {
         return;

@@ -194,7 +194,7 @@ class SceneManager {
     Scene* ensureCreated(const std::string& name, const nlohmann::json& params);
     Scene* live(const Ref& ref) const;
     Ref refOf(Scene* scene) const;
-    void dropScene(const std::string& name);
+    void dropScene(std::string name);  // by value: callers pass keys of scenes_
     void setBlocking(bool blocking);
 
     Options options_;
