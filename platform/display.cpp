@@ -127,6 +127,12 @@ DisplayObject* DisplayObject::hitTestInParent(float px, float py, bool hiddenAbo
     if (hitHidden(hiddenAbove)) {
         return nullptr;
     }
+    if (rotation == 0.0f && xScale > 0.0f && yScale > 0.0f) {
+        // Unturned and unmirrored (the usual case): compare in the parent's space directly.
+        const float w = width * xScale, h = height * yScale;
+        const float left = x - anchorX * w, top = y - anchorY * h;
+        return (px >= left && px <= left + w && py >= top && py <= top + h) ? this : nullptr;
+    }
     Point local;
     if (!parentToLocal(px, py, local)) {
         return nullptr;
