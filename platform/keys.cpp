@@ -183,8 +183,10 @@ std::optional<int32_t> KeyDispatcher::keyCode(std::string_view name) {
     }
     // Anything else SDL knows by that name ("f1", "keypad7"), matched through keyName().
     for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
-        SDL_Keycode code = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
-        if (code != SDLK_UNKNOWN && keyName(code) == name) {
+        // Keys without a character have codes made from their scancode (this works before SDL
+        // is initialised, unlike the layout lookup).
+        SDL_Keycode code = SDL_SCANCODE_TO_KEYCODE(static_cast<SDL_Scancode>(scancode));
+        if (code != SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_UNKNOWN) && keyName(code) == name) {
             return code;
         }
     }

@@ -184,6 +184,11 @@ void ScrollView::endDrag(bool withMomentum) {
     dragging_ = false;
     dragTouch_ = 0;
     velocity_ = 0;
+    if (withMomentum && !samples_.empty()) {
+        // Only the last moments count: a finger held still before lifting gives no flick.
+        const double since = samples_.back().timeMs - kSampleWindowMs;
+        std::erase_if(samples_, [since](const Sample& s) { return s.timeMs < since; });
+    }
     if (withMomentum && samples_.size() >= 2) {
         const Sample& first = samples_.front();
         const Sample& last = samples_.back();
