@@ -73,7 +73,8 @@ std::string commandLineHelp(const std::string& programName) {
     return "Usage: " + programName +
            " [flags]\n"
            "\n"
-           "  --headless        no window and no sound device; time is virtual and moves only\n"
+           "  --headless        no window (drawing goes to memory); time is virtual and moves "
+           "only\n"
            "                    when a script waits. Without --script the script is read from\n"
            "                    standard input.\n"
            "  --script FILE     run a driver script, one command a line:\n"

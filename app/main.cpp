@@ -50,6 +50,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     platform::setLoggingEnabled(options.log);
+    // Lines go to standard error as they are; platform lines get their level in front.
+    platform::setLogSink([](platform::LogLevel level, const std::string& line) {
+        const char* prefix = level == platform::LogLevel::Error ? "ERROR: " : "INFO: ";
+        std::cerr << (line.rfind(prefix, 0) == 0 ? "" : prefix) << line << std::endl;
+    });
 
     platform::Runtime::Options runtimeOptions;
     runtimeOptions.headless = options.headless;
