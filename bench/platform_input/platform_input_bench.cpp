@@ -62,13 +62,9 @@ void BM_TouchBegan2000(benchmark::State& state) {
     const Point centre = goal.localToContent(0, 0);
     const float x = mode == 2 ? 620.f : centre.x;
     const float y = mode == 2 ? 940.f : centre.y;
-    int64_t id = 1;
+    // A "began" of an id that is already active restarts that touch, so one id serves.
     for (auto _ : state) {
-        benchmark::DoNotOptimize(touch.dispatch(TouchPhase::Began, x, y, id));
-        state.PauseTiming();
-        touch.dispatch(TouchPhase::Cancelled, x, y, id);
-        ++id;
-        state.ResumeTiming();
+        benchmark::DoNotOptimize(touch.dispatch(TouchPhase::Began, x, y, 1));
     }
     if ((mode == 2) == (tree.consumed > 0)) {
         state.SkipWithError("unexpected delivery");
