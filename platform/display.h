@@ -8,6 +8,9 @@
 // Removing an object from its parent bumps the lifetime generation of it and all its descendants,
 // which quietly ends their transitions (see transition.h). Moving an object into another group
 // with insert() does not.
+//
+// A kind of its own overrides draw() (drawing through the primitives of draw_context.h) and, when
+// its hit shape is not its own rectangle, hitTestInParent().
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,7 +66,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     bool isVisible = true;
     // Hit even while invisible or fully transparent (for itself and, on a group, its subtree).
     bool isHitTestable = false;
-    Color tint;  // multiplies the object's colours; alpha of the tint is ignored
+    Color tint;  // multiplies the object's own colours (not its children's); tint alpha is ignored
     BlendMode blendMode = BlendMode::Normal;
     std::string name;  // for lookups by tools and tests
     // Touch handler; returning true consumes the event.
@@ -130,10 +133,24 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     // scaled to nothing and has no inverse).
     bool parentToLocal(float parentX, float parentY, Point& local) const;
 
+    // False only when the parent-space point is surely outside the object's own rectangle (exact
+    // for unturned, unmirrored objects; always true otherwise).
+    bool rectMayContain(float parentX, float parentY) const {
+        if (rotation != 0.0f || xScale <= 0.0f || yScale <= 0.0f) {
+            return true;
+        }
+        const float w = width * xScale, h = height * yScale;
+        const float left = x - anchorX * w, top = y - anchorY * h;
+        return parentX >= left && parentX <= left + w && parentY >= top && parentY <= top + h;
+    }
+
   protected:
     bool hiddenHere(bool hiddenAbove) const { return hiddenAbove || !isVisible || alpha <= 0.0f; }
     // Hidden for hit testing: hidden here and not marked hit-testable.
     bool hitHidden(bool hiddenAbove) const { return hiddenHere(hiddenAbove) && !isHitTestable; }
+    // Set by kinds whose hit shape lies within their own rectangle (rect, image, text, container),
+    // so a group can reject them without a call. A subclass that hits outside it clears this.
+    bool hitWithinOwnRect_ = false;
     virtual void bumpGeneration();
 
   private:
@@ -193,6 +210,7 @@ class Container : public Group {
     Container(float w, float h) {
         width = w;
         height = h;
+        hitWithinOwnRect_ = true;
     }
     Bounds contentBounds() const override;
     const char* kindName() const override { return "container"; }

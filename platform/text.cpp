@@ -58,6 +58,7 @@ double currentDensity() {
 }  // namespace
 
 Text::Text(Options options) : options_(std::move(options)) {
+    hitWithinOwnRect_ = true;
     measure();
 }
 
@@ -79,41 +80,47 @@ void Text::setFontSize(float size) {
     measure();
 }
 
-// Renders the glyphs in white (colour and tint are applied when drawing) at the given pixel size,
-// and sets width and height from the result.
+// The glyphs in white (colour and tint are applied when drawing) at a pixel size, or null when
+// there is nothing to draw or the font cannot be used.
+std::shared_ptr<Picture> Text::renderAt(int pixelSize) const {
+    if (options_.text.empty()) {
+        return nullptr;
+    }
+    TTF_Font* font = openFont(options_.font, pixelSize);
+    if (!font) {
+        return nullptr;
+    }
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* surface = nullptr;
+    if (options_.wrapWidth) {
+        TTF_SetFontWrappedAlign(font, wrappedAlign(options_.align));
+        const double pixelsPerUnit = pixelSize / static_cast<double>(options_.fontSize);
+        const auto wrapPixels =
+            static_cast<Uint32>(std::max(1L, std::lround(*options_.wrapWidth * pixelsPerUnit)));
+        surface = TTF_RenderUTF8_Blended_Wrapped(font, options_.text.c_str(), white, wrapPixels);
+    } else {
+        surface = TTF_RenderUTF8_Blended(font, options_.text.c_str(), white);
+    }
+    if (!surface) {
+        logError("Text: cannot render '" + options_.text + "': " + TTF_GetError());
+        return nullptr;
+    }
+    return std::make_shared<Picture>(surface);
+}
+
+// Renders at the current screen density and sets width and height from the result.
 void Text::measure() {
-    rendered_.reset();
     renderedPixelSize_ =
         std::max(1, static_cast<int>(std::lround(options_.fontSize * currentDensity())));
+    rendered_ = renderAt(renderedPixelSize_);
     const float unitsPerPixel = options_.fontSize / static_cast<float>(renderedPixelSize_);
-    TTF_Font* font = openFont(options_.font, renderedPixelSize_);
-    if (!font) {
-        width = options_.wrapWidth.value_or(0);
-        height = 0;
-        return;
-    }
-    SDL_Surface* surface = nullptr;
-    if (!options_.text.empty()) {
-        const SDL_Color white{255, 255, 255, 255};
-        if (options_.wrapWidth) {
-            TTF_SetFontWrappedAlign(font, wrappedAlign(options_.align));
-            const auto wrapPixels =
-                static_cast<Uint32>(std::max(1L, std::lround(*options_.wrapWidth / unitsPerPixel)));
-            surface =
-                TTF_RenderUTF8_Blended_Wrapped(font, options_.text.c_str(), white, wrapPixels);
-        } else {
-            surface = TTF_RenderUTF8_Blended(font, options_.text.c_str(), white);
-        }
-        if (!surface) {
-            logError("Text: cannot render '" + options_.text + "': " + TTF_GetError());
-        }
-    }
-    if (surface) {
-        rendered_ = std::make_shared<Picture>(surface);
+    float pixelH = 0;
+    if (rendered_) {
+        pixelH = static_cast<float>(rendered_->pixelHeight());
+    } else if (TTF_Font* font = openFont(options_.font, renderedPixelSize_)) {
+        pixelH = static_cast<float>(TTF_FontHeight(font));  // an empty text keeps a line's height
     }
     const float pixelW = rendered_ ? static_cast<float>(rendered_->pixelWidth()) : 0.0f;
-    const float pixelH = rendered_ ? static_cast<float>(rendered_->pixelHeight())
-                                   : static_cast<float>(TTF_FontHeight(font));
     width = options_.wrapWidth ? *options_.wrapWidth : pixelW * unitsPerPixel;
     height = pixelH * unitsPerPixel;
 }
@@ -125,30 +132,10 @@ void Text::draw(DrawContext& context, const Affine& parentToPixels, float parent
     }
     const int wanted = std::max(
         1, static_cast<int>(std::lround(options_.fontSize * context.pixelsPerContentUnit())));
-    if (wanted != renderedPixelSize_ || !rendered_) {
-        // Glyphs sharp at this target's density; the measured size stays what layout saw.
-        const float keepW = width, keepH = height;
-        rendered_.reset();
+    if (wanted != renderedPixelSize_) {
+        // Sharp glyphs at this target's density; the measured size stays what layout saw.
         renderedPixelSize_ = wanted;
-        if (TTF_Font* font = openFont(options_.font, wanted)) {
-            const SDL_Color white{255, 255, 255, 255};
-            SDL_Surface* surface = nullptr;
-            if (options_.wrapWidth) {
-                TTF_SetFontWrappedAlign(font, wrappedAlign(options_.align));
-                const double unitsPerPixel = options_.fontSize / static_cast<double>(wanted);
-                const auto wrapPixels = static_cast<Uint32>(
-                    std::max(1L, std::lround(*options_.wrapWidth / unitsPerPixel)));
-                surface =
-                    TTF_RenderUTF8_Blended_Wrapped(font, options_.text.c_str(), white, wrapPixels);
-            } else {
-                surface = TTF_RenderUTF8_Blended(font, options_.text.c_str(), white);
-            }
-            if (surface) {
-                rendered_ = std::make_shared<Picture>(surface);
-            }
-        }
-        width = keepW;
-        height = keepH;
+        rendered_ = renderAt(wanted);
     }
     if (!rendered_) {
         return;

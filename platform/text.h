@@ -44,6 +44,7 @@ class Text : public DisplayObject {
 
   private:
     void measure();
+    std::shared_ptr<Picture> renderAt(int pixelSize) const;
     Options options_;
     std::shared_ptr<Picture> rendered_;  // glyphs at renderedPixelSize_
     int renderedPixelSize_ = 0;

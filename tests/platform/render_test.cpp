@@ -167,6 +167,16 @@ TEST(Rendering, DrawnSceneReadsBackAsTheReference) {
     diamond->setPosition(500, 700);
     diamond->rotation = 45;
     stage.insert(diamond);
+    // A stroked frame and a thick line.
+    auto framed = rectAt(40, 600, 160, 100, Color{1, 1, 1, 1});
+    framed->strokeWidth = 10;
+    framed->strokeColor = Color{0, 0, 0, 1};
+    stage.insert(framed);
+    auto line = std::make_shared<Line>(Point{300, 650}, Point{500, 650});
+    line->strokeWidth = 20;
+    line->color = red;
+    line->append(Point{500, 800});
+    stage.insert(line);
     // Neither of these may leave a mark.
     auto hidden = rectAt(0, 0, 640, 960, red);
     hidden->isVisible = false;
@@ -187,6 +197,10 @@ TEST(Rendering, DrawnSceneReadsBackAsTheReference) {
              return std::abs(x - 500) + std::abs(y - 700) < 50 * std::sqrt(2.0);
          },
          blue, 1, false},
+        {box(40, 600, 200, 700), Color{0, 0, 0, 1}, 1, false},
+        {box(50, 610, 190, 690), Color{1, 1, 1, 1}, 1, false},
+        {box(300, 640, 500, 660), red, 1, false},
+        {box(490, 650, 510, 800), red, 1, false},
     };
     const Pixels pixels = rt.renderer().readPixels();
     ASSERT_EQ(pixels.width, 320);
@@ -269,6 +283,18 @@ TEST(Images, VariantsAreChosenByDensityAndSizedInContentUnits) {
     // One decoded picture per file.
     Image again(imageOptions(plain, 0, 0, 1.0));
     EXPECT_EQ(again.picture(), sized.picture());
+
+    // Relative paths are looked up in the runtime's resource directory, at its density.
+    Runtime::Options o;
+    o.clock = std::make_shared<VirtualClock>();
+    o.headless = true;
+    o.windowWidth = 1280;  // two pixels per content unit
+    o.windowHeight = 1920;
+    o.resourceDir = dir.path.string();
+    Runtime rt(o);
+    Image relative(imageOptions("tile.png"));
+    EXPECT_EQ(relative.resolvedPath(), dir.file("tile@2x.png"));
+    EXPECT_FLOAT_EQ(relative.width, 10);
 }
 
 TEST(Images, MissingFileGivesALoggedPlaceholderOfTheAskedSize) {
@@ -442,6 +468,51 @@ TEST(Rendering, WindowedModeOpensAnUprightResizableWindow) {
     rt.stage().insert(rectAt(0, 0, 100, 100, Color{0, 1, 0, 1}));
     rt.advanceFrames(2);
     EXPECT_EQ(rt.frameCount(), 2u);
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(Text, RendersSharpAtATargetsDensityAndSurvivesAMissingFont) {
+    auto label = std::make_shared<Text>(textOptions("Words", 30));
+    const float w = label->width, h = label->height;
+    label->setAnchor(0, 0);
+    RenderTarget target(targetOptions(200, 60, 2));
+    target.draw(*label);
+    EXPECT_FLOAT_EQ(label->width, w);  // layout size is unchanged by drawing at another density
+    EXPECT_FLOAT_EQ(label->height, h);
+    const Pixels p = target.readPixels();
+    int maxX = 0, maxY = 0, lit = 0;
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            if (p.pixel(x, y)[3] > 0) {
+                ++lit;
+                maxX = std::max(maxX, x);
+                maxY = std::max(maxY, y);
+            }
+        }
+    }
+    EXPECT_GT(lit, 200);
+    // Glyphs at twice the pixels fill about twice the measured size, and no more.
+    EXPECT_GT(maxX, w * 2 * 0.8);
+    EXPECT_LE(maxX, w * 2 + 1);
+    EXPECT_LE(maxY, h * 2 + 1);
+
+    std::vector<std::string> errors;
+    setLoggingEnabled(true);
+    setLogSink([&](LogLevel, const std::string& m) { errors.push_back(m); });
+    Text::Options o = textOptions("Hi", 20);
+    o.font = "no/such/font.ttf";
+    Text broken(o);
+    setLogSink({});
+    setLoggingEnabled(false);
+    EXPECT_FLOAT_EQ(broken.width, 0);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("no/such/font.ttf"), std::string::npos);
+    target.draw(broken);  // nothing to draw, no failure
 }
 
 }  // namespace
