@@ -1,0 +1,75 @@
+#include "app/appEntry.h"
+
+#include "app/scene_splash.h"
+#include "platform/keys.h"
+#include "platform/runtime.h"
+#include "platform/scenes.h"
+#include "platform/system_ui.h"
+
+namespace app {
+
+std::string formatInfoLine(const std::string& file, const std::string& method,
+                           const std::string& message) {
+    return "INFO: " + file + "-" + method + "-- " + message;
+}
+
+platform::ContentSettings displaySettings() {
+    platform::ContentSettings settings;
+    settings.width = 640;
+    settings.height = 960;
+    settings.framesPerSecond = 60;
+    settings.suffix2xFrom = 1.5;
+    settings.suffix4xFrom = 3.5;
+    return settings;
+}
+
+void registerAppScenes(platform::SceneManager& scenes) {
+    scenes.registerScene("scene_splash", [] { return std::make_unique<scene_splash>(); });
+}
+
+appEntry::appEntry(Options options) : options_(std::move(options)) {
+    if (!options_.runtime) {
+        options_.runtime = platform::Runtime::current();
+    }
+    if (!options_.scenes) {
+        options_.scenes = platform::SceneManager::current();
+    }
+    if (!options_.keys) {
+        options_.keys = platform::KeyDispatcher::current();
+    }
+    if (!options_.router.sceneManager) {
+        options_.router.sceneManager = options_.scenes;
+    }
+}
+
+appEntry::~appEntry() = default;
+
+void appEntry::start() {
+    if (started_) {
+        return;
+    }
+    started_ = true;
+    // 1. One generator for every random choice, seeded with the calendar time.
+    if (options_.runtime) {
+        seedUsed_ = options_.seed ? *options_.seed
+                                  : static_cast<uint32_t>(options_.runtime->calendarSeconds());
+        options_.runtime->random().seed(seedUsed_);
+    }
+    // 2. No status bar for the whole run.
+    platform::setStatusBarHidden(true);
+    // 3. One handler for every key, for the whole run.
+    router_ = std::make_unique<backKeyRouter>(options_.router);
+    if (options_.keys) {
+        options_.keys->addHandler(
+            [router = router_.get()](const platform::KeyEvent& event) {
+                return router->onKeyEvent(event);
+            },
+            &scope_);
+    }
+    // 4. The first scene, without an effect.
+    if (options_.scenes) {
+        options_.scenes->gotoScene(options_.firstScene, {platform::SceneEffect::None, 0, nullptr});
+    }
+}
+
+}  // namespace app

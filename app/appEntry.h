@@ -1,0 +1,67 @@
+#pragma once
+// The program's entry: its fixed display settings and its start-up.
+//
+// Start-up, once, in this order: seed the one random generator with the calendar time in whole
+// seconds (or the seed given on the command line), hide the status bar, register the back-key
+// router as the handler of every key, and open the first scene ("scene_splash") without an
+// effect. After that the entry only routes the back key (backKeyRouter.h).
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/backKeyRouter.h"
+#include "platform/display_settings.h"
+#include "platform/scope.h"
+
+namespace platform {
+class Runtime;
+class SceneManager;
+class KeyDispatcher;
+}  // namespace platform
+
+namespace app {
+
+// The file name the entry's log lines carry.
+inline constexpr const char* kEntryFileName = "main.cpp";
+
+// "INFO: <file>-<method>-- <message>".
+std::string formatInfoLine(const std::string& file, const std::string& method,
+                           const std::string& message);
+
+// 640 x 960 content units, letter-boxed against the top-left corner, 60 frames per second, the
+// "@2x" images from 1.5 and "@4x" from 3.5 pixels per content unit.
+platform::ContentSettings displaySettings();
+
+// Registers the scenes this layer owns (scene_splash).
+void registerAppScenes(platform::SceneManager& scenes);
+
+class appEntry {
+  public:
+    struct Options {
+        platform::Runtime* runtime = nullptr;      // default: Runtime::current()
+        platform::SceneManager* scenes = nullptr;  // default: SceneManager::current()
+        platform::KeyDispatcher* keys = nullptr;   // default: KeyDispatcher::current()
+        std::optional<uint32_t> seed;              // default: the calendar time in seconds
+        std::string firstScene = "scene_splash";
+        backKeyRouter::Options router;  // where the router logs
+    };
+    explicit appEntry(Options options);
+    ~appEntry();
+    appEntry(const appEntry&) = delete;
+    appEntry& operator=(const appEntry&) = delete;
+
+    // Runs the start-up steps; a second call does nothing.
+    void start();
+    // The seed that start() used.
+    uint32_t seedUsed() const { return seedUsed_; }
+
+  private:
+    Options options_;
+    std::unique_ptr<backKeyRouter> router_;
+    platform::Scope scope_;
+    bool started_ = false;
+    uint32_t seedUsed_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,96 @@
+#include "app/commandLine.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace app {
+
+parsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    parsedCommandLine parsed;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string flag = arguments[i];
+        std::optional<std::string> inlineValue;
+        if (auto equals = flag.find('='); flag.rfind("--", 0) == 0 && equals != std::string::npos) {
+            inlineValue = flag.substr(equals + 1);
+            flag = flag.substr(0, equals);
+        }
+        auto value = [&]() -> std::optional<std::string> {
+            if (inlineValue) {
+                return inlineValue;
+            }
+            if (i + 1 < arguments.size()) {
+                return arguments[++i];
+            }
+            return std::nullopt;
+        };
+        auto noValue = [&] {
+            if (inlineValue) {
+                parsed.error = flag + " takes no value";
+            }
+        };
+        if (flag == "--headless") {
+            noValue();
+            parsed.options.headless = true;
+        } else if (flag == "--log") {
+            noValue();
+            parsed.options.log = true;
+        } else if (flag == "--help" || flag == "-h") {
+            noValue();
+            parsed.options.help = true;
+        } else if (flag == "--script") {
+            auto file = value();
+            if (!file || file->empty()) {
+                parsed.error = "--script needs a file";
+            } else {
+                parsed.options.script = *file;
+            }
+        } else if (flag == "--seed") {
+            auto text = value();
+            if (!text || text->empty()) {
+                parsed.error = "--seed needs a number";
+            } else {
+                errno = 0;
+                char* end = nullptr;
+                unsigned long long seed = std::strtoull(text->c_str(), &end, 10);
+                if (errno != 0 || *end != '\0' || (*text)[0] == '-' || seed > 0xFFFFFFFFull) {
+                    parsed.error =
+                        "--seed needs a whole number from 0 to 4294967295, not '" + *text + "'";
+                } else {
+                    parsed.options.seed = static_cast<uint32_t>(seed);
+                }
+            }
+        } else {
+            parsed.error = "unknown argument '" + arguments[i] + "'";
+        }
+        if (parsed.error) {
+            return parsed;
+        }
+    }
+    return parsed;
+}
+
+std::string commandLineHelp(const std::string& programName) {
+    return "Usage: " + programName +
+           " [flags]\n"
+           "\n"
+           "  --headless        no window (drawing goes to memory); time is virtual and moves "
+           "only\n"
+           "                    when a script waits. Without --script the script is read from\n"
+           "                    standard input.\n"
+           "  --script FILE     run a driver script, one command a line:\n"
+           "                      wait MS              let MS milliseconds pass\n"
+           "                      tap X Y              tap content point (X, Y)\n"
+           "                      tap-object NAME      tap the middle of the object named NAME\n"
+           "                      key back             press and release a key (by name)\n"
+           "                      screenshot FILE.png  save what is on screen\n"
+           "                      dump-scene           print the display tree\n"
+           "                      quit                 end the run\n"
+           "                    '#' starts a comment line. A malformed line is reported with\n"
+           "                    its line number and the run exits with status 2; a command that\n"
+           "                    fails exits with status 1.\n"
+           "  --seed N          seed the random generator with N instead of the calendar time\n"
+           "  --log             turn logging on\n"
+           "  --help, -h        show this text\n";
+}
+
+}  // namespace app

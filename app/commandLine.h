@@ -1,0 +1,30 @@
+#pragma once
+// The program's command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct commandLineOptions {
+    bool headless = false;              // no window, virtual clock
+    std::optional<std::string> script;  // driver script to run
+    std::optional<uint32_t> seed;       // default: the calendar time in seconds
+    bool log = false;                   // logging on
+    bool help = false;
+};
+
+struct parsedCommandLine {
+    commandLineOptions options;
+    std::optional<std::string> error;  // set: the program must not start
+};
+
+// Arguments without the program name. Flags take their value as the next argument or after '='
+// (--seed 7, --seed=7).
+parsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The --help text: every flag.
+std::string commandLineHelp(const std::string& programName);
+
+}  // namespace app

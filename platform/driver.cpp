@@ -1,0 +1,187 @@
+#include "platform/driver.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "platform/keys.h"
+#include "platform/runtime.h"
+
+namespace platform {
+namespace {
+
+std::string number(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
+    return text;
+}
+
+void dumpObject(std::ostream& out, DisplayObject& object, int depth) {
+    out << std::string(static_cast<size_t>(depth) * 2, ' ') << object.kindName();
+    if (!object.name.empty()) {
+        out << " \"" << object.name << "\"";
+    }
+    Bounds bounds = object.contentBounds();
+    out << " [" << number(bounds.xMin) << "," << number(bounds.yMin) << " " << number(bounds.xMax)
+        << "," << number(bounds.yMax) << "]";
+    if (!object.isVisible) {
+        out << " hidden";
+    }
+    if (object.alpha < 1) {
+        out << " alpha=" << number(object.alpha);
+    }
+    out << "\n";
+    if (auto* group = dynamic_cast<Group*>(&object)) {
+        for (const auto& child : group->children()) {
+            dumpObject(out, *child, depth + 1);
+        }
+    }
+}
+
+}  // namespace
+
+void dumpDisplayTree(std::ostream& out, DisplayObject& root) {
+    dumpObject(out, root, 0);
+}
+
+ScriptRunner::ScriptRunner(Options options) : options_(std::move(options)) {
+    runtime_ = options_.runtime ? options_.runtime : Runtime::current();
+    if (!options_.out) {
+        options_.out = &std::cout;
+    }
+    if (!options_.err) {
+        options_.err = &std::cerr;
+    }
+}
+
+int ScriptRunner::fail(int line, const std::string& message, int code) {
+    *options_.err << options_.scriptName << ": line " << line << ": " << message << std::endl;
+    return code;
+}
+
+void ScriptRunner::advance(double ms) {
+    if (dynamic_cast<VirtualClock*>(&runtime_->clock())) {
+        runtime_->advanceMs(ms);
+        return;
+    }
+    // A real clock: paced frames until the time has passed.
+    const double until = runtime_->clock().nowMs() + ms;
+    do {
+        double frameStart = runtime_->clock().nowMs();
+        runtime_->stepFrame();
+        double left = Runtime::kFrameMs - (runtime_->clock().nowMs() - frameStart);
+        if (left > 0) {
+            SDL_Delay(static_cast<uint32_t>(left));
+        }
+    } while (runtime_->clock().nowMs() < until && !runtime_->quitRequested());
+}
+
+void ScriptRunner::stepOne() {
+    if (dynamic_cast<VirtualClock*>(&runtime_->clock())) {
+        runtime_->advanceFrames(1);
+    } else {
+        advance(Runtime::kFrameMs);
+    }
+}
+
+void ScriptRunner::tap(float x, float y) {
+    const double width = runtime_->contentWidth() > 0 ? runtime_->contentWidth() : 640;
+    const double height = runtime_->contentHeight() > 0 ? runtime_->contentHeight() : 960;
+    SDL_Event event{};
+    event.tfinger.touchId = kTouchDevice;
+    event.tfinger.fingerId = 1;
+    event.tfinger.x = static_cast<float>(x / width);
+    event.tfinger.y = static_cast<float>(y / height);
+    event.tfinger.pressure = 1;
+    event.type = SDL_FINGERDOWN;
+    runtime_->pushEvent(event);
+    event.type = SDL_FINGERUP;
+    runtime_->pushEvent(event);
+}
+
+int ScriptRunner::run(const ParsedScript& script) {
+    if (script.error) {
+        return fail(script.error->line, script.error->message, kExitMalformed);
+    }
+    if (!runtime_) {
+        *options_.err << options_.scriptName << ": no runtime to drive" << std::endl;
+        return kExitFailed;
+    }
+    for (const ScriptCommand& command : script.commands) {
+        if (command.op == ScriptOp::Key && !KeyDispatcher::keyCode(command.argument)) {
+            return fail(command.line, "unknown key '" + command.argument + "'", kExitMalformed);
+        }
+    }
+    for (const ScriptCommand& command : script.commands) {
+        switch (command.op) {
+            case ScriptOp::Wait:
+                advance(command.ms);
+                break;
+            case ScriptOp::Tap:
+                tap(command.x, command.y);
+                stepOne();
+                break;
+            case ScriptOp::TapObject: {
+                DisplayObject* object = runtime_->stage().findByName(command.argument);
+                if (!object) {
+                    return fail(command.line, "no object named '" + command.argument + "'",
+                                kExitFailed);
+                }
+                Bounds bounds = object->contentBounds();
+                tap((bounds.xMin + bounds.xMax) / 2, (bounds.yMin + bounds.yMax) / 2);
+                stepOne();
+                break;
+            }
+            case ScriptOp::Key: {
+                SDL_Event event{};
+                event.key.keysym.sym = *KeyDispatcher::keyCode(command.argument);
+                event.key.state = SDL_PRESSED;
+                event.type = SDL_KEYDOWN;
+                runtime_->pushEvent(event);
+                event.key.state = SDL_RELEASED;
+                event.type = SDL_KEYUP;
+                runtime_->pushEvent(event);
+                stepOne();
+                break;
+            }
+            case ScriptOp::Screenshot:
+                runtime_->renderer().draw(runtime_->stage());
+                if (!runtime_->renderer().savePng(command.argument)) {
+                    return fail(command.line, "could not save '" + command.argument + "'",
+                                kExitFailed);
+                }
+                break;
+            case ScriptOp::DumpScene:
+                dumpDisplayTree(*options_.out, runtime_->stage());
+                options_.out->flush();
+                break;
+            case ScriptOp::Quit:
+                return 0;
+        }
+        if (runtime_->quitRequested()) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+int ScriptRunner::runText(const std::string& text) {
+    return run(parseScript(text));
+}
+
+int ScriptRunner::runFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *options_.err << path << ": cannot read the script" << std::endl;
+        return kExitFailed;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return runText(text.str());
+}
+
+}  // namespace platform

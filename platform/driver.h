@@ -1,0 +1,60 @@
+#pragma once
+// The scripted driver: runs a parsed script (driver_script.h) against the live runtime, so tests
+// and tools can drive whole screens from outside. It knows nothing of what is on screen beyond
+// the display tree.
+//
+// With a VirtualClock (headless runs) "wait" advances the clock in whole frames and nothing
+// sleeps; with a real clock it runs paced frames until the time has passed. Taps and keys go in
+// as SDL events (a finger of the driver's own touch device, key down and up) through the
+// runtime's input step, followed by one frame, so they take the same path as a person's input.
+// "screenshot" draws the current state and saves it; "dump-scene" prints the display tree.
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "platform/driver_script.h"
+
+namespace platform {
+
+class Runtime;
+class DisplayObject;
+
+// One line per object, indented two spaces per level:
+//   kind "name" [xMin,yMin xMax,yMax] (hidden) (alpha=A)
+void dumpDisplayTree(std::ostream& out, DisplayObject& root);
+
+class ScriptRunner {
+  public:
+    // The SDL touch device id of the driver's taps.
+    static constexpr int64_t kTouchDevice = 0x44524956;  // "DRIV"
+    static constexpr int kExitFailed = 1;                // a command could not be carried out
+    static constexpr int kExitMalformed = 2;             // the script did not parse
+
+    struct Options {
+        Runtime* runtime = nullptr;         // default: Runtime::current() (required)
+        std::ostream* out = nullptr;        // dump-scene output; default std::cout
+        std::ostream* err = nullptr;        // problems; default std::cerr
+        std::string scriptName = "script";  // names the script in problem reports
+    };
+    explicit ScriptRunner(Options options);
+
+    // Checks every line, then runs the commands in order. Returns 0 after "quit", after the last
+    // command, or once the app asked to quit; kExitMalformed (nothing run) for a script with a
+    // malformed line; kExitFailed when a command fails. Problems are written as
+    // "<scriptName>: line N: message".
+    int run(const ParsedScript& script);
+    int runText(const std::string& text);
+    // Reads the file first; an unreadable file gives kExitFailed.
+    int runFile(const std::string& path);
+
+  private:
+    int fail(int line, const std::string& message, int code);
+    void advance(double ms);
+    void stepOne();
+    void tap(float x, float y);
+
+    Options options_;
+    Runtime* runtime_ = nullptr;
+};
+
+}  // namespace platform

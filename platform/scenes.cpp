@@ -1,0 +1,467 @@
+#include "platform/scenes.h"
+
+#include <algorithm>
+
+#include "platform/log.h"
+#include "platform/runtime.h"
+
+namespace platform {
+namespace {
+
+SceneManager* gCurrent = nullptr;
+
+// Covers any window: invisible, and hit only while it is blocking.
+std::shared_ptr<Rect> makeBlocker(const char* name) {
+    auto blocker = std::make_shared<Rect>(100000.0f, 100000.0f);
+    blocker->name = name;
+    blocker->isVisible = false;
+    blocker->isHitTestable = false;
+    blocker->touchHandler = [](const TouchEvent&) { return true; };
+    return blocker;
+}
+
+SceneEvent eventFor(const std::string& sceneName, ScenePhase phase,
+                    const nlohmann::json& params = nullptr) {
+    SceneEvent event;
+    event.sceneName = sceneName;
+    event.phase = phase;
+    event.params = params;
+    return event;
+}
+
+}  // namespace
+
+Scene::Scene() : view_(std::make_shared<Group>()) {}
+
+Scene::~Scene() = default;
+
+SceneManager::SceneManager(Options options) : options_(std::move(options)) {
+    runtime_ = options_.runtime ? options_.runtime : Runtime::current();
+    if (!options_.root && runtime_) {
+        options_.root = runtime_->stagePtr();
+    }
+    layer_ = std::make_shared<Group>();
+    layer_->name = "scenes";
+    scenesLayer_ = std::make_shared<Group>();
+    scenesLayer_->name = "scenes.screens";
+    modalBlocker_ = makeBlocker("scenes.modalBlocker");
+    overlayLayer_ = std::make_shared<Group>();
+    overlayLayer_->name = "scenes.overlay";
+    changeBlocker_ = makeBlocker("scenes.changeBlocker");
+    layer_->insert(scenesLayer_);
+    layer_->insert(modalBlocker_);
+    layer_->insert(overlayLayer_);
+    layer_->insert(changeBlocker_);
+    if (options_.root) {
+        options_.root->insert(layer_);
+    }
+    previous_ = gCurrent;
+    gCurrent = this;
+}
+
+SceneManager::~SceneManager() {
+    if (gCurrent == this) {
+        gCurrent = previous_;
+    }
+    closing_ = true;
+    queue_.clear();
+    overlayName_.clear();
+    currentName_.clear();
+    while (!scenes_.empty()) {
+        dropScene(scenes_.begin()->first);
+    }
+    graveyard_.clear();
+    layer_->removeSelf();
+}
+
+SceneManager* SceneManager::current() {
+    return gCurrent;
+}
+
+void SceneManager::registerScene(const std::string& name, Factory factory) {
+    factories_[name] = std::move(factory);
+}
+
+bool SceneManager::isRegistered(const std::string& name) const {
+    auto found = factories_.find(name);
+    return found != factories_.end() && found->second;
+}
+
+bool SceneManager::gotoScene(const std::string& name, GotoOptions options) {
+    if (!isRegistered(name) && !getScene(name)) {
+        logError("gotoScene: there is no scene named '" + name + "'; the scene does not change");
+        return false;
+    }
+    enqueue({Kind::Goto, name, options.effect, options.timeMs, std::move(options.params), true});
+    return true;
+}
+
+bool SceneManager::showOverlay(const std::string& name, OverlayOptions options) {
+    if (!isRegistered(name) && !getScene(name)) {
+        logError("showOverlay: there is no scene named '" + name + "'; nothing opens");
+        return false;
+    }
+    enqueue({Kind::ShowOverlay, name, options.effect, options.timeMs, std::move(options.params),
+             options.isModal});
+    return true;
+}
+
+void SceneManager::hideOverlay(HideOverlayOptions options) {
+    enqueue({Kind::HideOverlay, "", options.effect, options.timeMs, nullptr, true});
+}
+
+std::string SceneManager::getSceneName(const std::string& which) const {
+    if (which == "current") {
+        return currentName_;
+    }
+    if (which == "previous") {
+        return previousName_;
+    }
+    if (which == "overlay") {
+        return overlayName_;
+    }
+    return "";
+}
+
+Scene* SceneManager::getScene(const std::string& name) const {
+    auto found = scenes_.find(name);
+    return found == scenes_.end() ? nullptr : found->second.get();
+}
+
+bool SceneManager::removeScene(const std::string& name) {
+    if (name == currentName_ || name == overlayName_) {
+        logError("removeScene: '" + name + "' is on screen and stays");
+        return false;
+    }
+    if (!getScene(name)) {
+        return false;
+    }
+    dropScene(name);
+    return true;
+}
+
+void SceneManager::removeHidden() {
+    std::vector<std::string> names;
+    for (const auto& [name, scene] : scenes_) {
+        if (name != currentName_ && name != overlayName_) {
+            names.push_back(name);
+        }
+    }
+    for (const std::string& name : names) {
+        dropScene(name);
+    }
+}
+
+void SceneManager::enqueue(Request request) {
+    queue_.push_back(std::move(request));
+    schedule();
+}
+
+void SceneManager::schedule() {
+    if (scheduled_ || closing_ || !runtime_) {
+        return;
+    }
+    scheduled_ = true;
+    runtime_->runBetweenFrames([this] { pump(); }, &scope_);
+}
+
+void SceneManager::pump() {
+    scheduled_ = false;
+    while (!busy_ && !queue_.empty()) {
+        Request request = std::move(queue_.front());
+        queue_.erase(queue_.begin());
+        apply(request);
+    }
+}
+
+void SceneManager::apply(const Request& request) {
+    switch (request.kind) {
+        case Kind::Goto:
+            applyGoto(request);
+            break;
+        case Kind::ShowOverlay:
+            applyShowOverlay(request);
+            break;
+        case Kind::HideOverlay:
+            applyHideOverlay(request, true);
+            break;
+    }
+}
+
+void SceneManager::applyGoto(const Request& request) {
+    if (request.name == currentName_ && getScene(currentName_)) {
+        logInfo("gotoScene: '" + request.name + "' is already the current scene");
+        return;
+    }
+    if (!overlayName_.empty()) {
+        applyHideOverlay({Kind::HideOverlay, "", SceneEffect::None, 0, nullptr, true}, false);
+    }
+    if (!getScene(request.name) && !isRegistered(request.name)) {
+        logError("gotoScene: scene '" + request.name + "' is not registered");
+        return;
+    }
+    Ref prevRef = refOf(getScene(currentName_));
+    previousName_ = currentName_;
+    currentName_ = request.name;
+    const bool fading = request.effect == SceneEffect::Fade && request.timeMs > 0;
+
+    if (Scene* prev = live(prevRef)) {
+        prev->hide(eventFor(prev->name(), ScenePhase::Will));
+    }
+    Scene* next = ensureCreated(request.name, request.params);
+    Ref nextRef = refOf(next);
+    if (next) {
+        next->view_->isVisible = !fading;
+        next->view_->alpha = fading ? 0.0f : 1.0f;
+        next->show(eventFor(next->name(), ScenePhase::Will, request.params));
+    }
+
+    nlohmann::json params = request.params;
+    auto hidden = [this, prevRef] {
+        if (Scene* prev = live(prevRef)) {
+            prev->view_->isVisible = false;
+            prev->view_->alpha = 1;
+            prev->hide(eventFor(prev->name(), ScenePhase::Did));
+        }
+    };
+    auto shown = [this, nextRef, params] {
+        if (Scene* next = live(nextRef)) {
+            next->view_->isVisible = true;
+            next->view_->alpha = 1;
+            next->show(eventFor(next->name(), ScenePhase::Did, params));
+        }
+    };
+    if (!fading) {
+        hidden();
+        shown();
+        return;
+    }
+
+    busy_ = true;
+    setBlocking(true);
+    // Both halves end at fixed times from the start, so frame rounding does not add up.
+    const double startMs = runtime_ ? runtime_->timers().now() : 0;
+    const double half = request.timeMs / 2;
+    const double endMs = startMs + request.timeMs;
+    auto fadeIn = [this, nextRef, endMs, shown] {
+        Scene* next = live(nextRef);
+        if (!next) {
+            finishChange();
+            return;
+        }
+        next->view_->isVisible = true;
+        fade(next->view_.get(), 1, endMs - runtime_->timers().now(), [this, shown] {
+            shown();
+            finishChange();
+        });
+    };
+    if (Scene* prev = live(prevRef)) {
+        fade(prev->view_.get(), 0, half, [hidden, fadeIn] {
+            hidden();
+            fadeIn();
+        });
+    } else {
+        fadeIn();
+    }
+}
+
+void SceneManager::applyShowOverlay(const Request& request) {
+    if (!getScene(currentName_)) {
+        logError("showOverlay: no current scene to open '" + request.name + "' above");
+        return;
+    }
+    if (request.name == currentName_) {
+        logError("showOverlay: '" + request.name + "' is the current scene");
+        return;
+    }
+    if (!overlayName_.empty()) {
+        applyHideOverlay({Kind::HideOverlay, "", SceneEffect::None, 0, nullptr, true}, false);
+    }
+    Ref belowRef = refOf(getScene(currentName_));
+    Scene* overlay = ensureCreated(request.name, request.params);
+    if (!overlay) {
+        return;
+    }
+    Ref overlayRef = refOf(overlay);
+    const bool fading = request.effect == SceneEffect::Fade && request.timeMs > 0;
+    overlayName_ = request.name;
+    overlayLayer_->insert(overlay->viewPtr());
+    modalBlocker_->isHitTestable = request.isModal;
+
+    if (Scene* below = live(belowRef)) {
+        SceneEvent told = eventFor(below->name(), ScenePhase::Will, request.params);
+        told.overlayName = request.name;
+        below->overlayShown(told);
+    }
+    overlay = live(overlayRef);
+    if (!overlay) {
+        return;
+    }
+    overlay->view_->isVisible = true;
+    overlay->view_->alpha = fading ? 0.0f : 1.0f;
+    overlay->show(eventFor(overlay->name(), ScenePhase::Will, request.params));
+
+    nlohmann::json params = request.params;
+    auto shown = [this, overlayRef, params] {
+        if (Scene* shownOverlay = live(overlayRef)) {
+            shownOverlay->view_->alpha = 1;
+            shownOverlay->show(eventFor(shownOverlay->name(), ScenePhase::Did, params));
+        }
+    };
+    if (!fading || !live(overlayRef)) {
+        shown();
+        return;
+    }
+    busy_ = true;
+    setBlocking(true);
+    fade(overlay->view_.get(), 1, request.timeMs, [this, shown] {
+        shown();
+        finishChange();
+    });
+}
+
+void SceneManager::applyHideOverlay(const Request& request, bool mayFade) {
+    if (overlayName_.empty()) {
+        logInfo("hideOverlay: no overlay is open");
+        return;
+    }
+    const std::string name = overlayName_;
+    Scene* overlay = getScene(name);
+    if (!overlay) {
+        overlayName_.clear();
+        modalBlocker_->isHitTestable = false;
+        return;
+    }
+    Ref overlayRef = refOf(overlay);
+    overlay->hide(eventFor(name, ScenePhase::Will));
+
+    auto closed = [this, overlayRef, name] {
+        if (Scene* closing = live(overlayRef)) {
+            closing->hide(eventFor(name, ScenePhase::Did));
+        }
+        if (overlayName_ == name) {
+            overlayName_.clear();
+            modalBlocker_->isHitTestable = false;
+        }
+        if (live(overlayRef)) {
+            dropScene(name);
+        }
+        if (Scene* below = getScene(currentName_)) {
+            SceneEvent told = eventFor(below->name(), ScenePhase::Did);
+            told.overlayName = name;
+            below->overlayHidden(told);
+        }
+    };
+    const bool fading = mayFade && request.effect == SceneEffect::Fade && request.timeMs > 0;
+    if (!fading || !live(overlayRef)) {
+        closed();
+        return;
+    }
+    busy_ = true;
+    setBlocking(true);
+    fade(live(overlayRef)->view_.get(), 0, request.timeMs, [this, closed] {
+        closed();
+        finishChange();
+    });
+}
+
+void SceneManager::fade(Group* view, float alpha, double ms, std::function<void()> then) {
+    ms = std::max(ms, 0.0);
+    if (!runtime_) {
+        then();
+        return;
+    }
+    if (fadeHandle_) {
+        runtime_->transitions().cancel(fadeHandle_);
+        fadeHandle_ = {};
+    }
+    if (view) {
+        TransitionOptions options;
+        options.alpha = alpha;
+        options.timeMs = ms;
+        options.scope = &scope_;
+        fadeHandle_ = runtime_->transitions().to(view->shared_from_this(), options);
+    }
+    // The step ends on a timer of the manager's own, so it ends even when the view (and with it
+    // its transition) is removed halfway. Timers run before transitions in a frame: the
+    // transition is stopped here and the continuation sets the end state itself.
+    runtime_->timers().after(
+        ms,
+        [this, then = std::move(then)] {
+            if (fadeHandle_) {
+                runtime_->transitions().cancel(fadeHandle_);
+                fadeHandle_ = {};
+            }
+            then();
+        },
+        &scope_);
+}
+
+void SceneManager::finishChange() {
+    busy_ = false;
+    setBlocking(false);
+    if (!queue_.empty()) {
+        schedule();
+    }
+}
+
+Scene* SceneManager::ensureCreated(const std::string& name, const nlohmann::json& params) {
+    if (Scene* existing = getScene(name)) {
+        return existing;
+    }
+    auto factory = factories_.find(name);
+    if (factory == factories_.end() || !factory->second) {
+        logError("scene '" + name + "' is not registered");
+        return nullptr;
+    }
+    std::unique_ptr<Scene> scene = factory->second();
+    if (!scene) {
+        logError("the factory of scene '" + name + "' made nothing");
+        return nullptr;
+    }
+    scene->name_ = name;
+    scene->manager_ = this;
+    scene->serial_ = nextSerial_++;
+    scene->view_->name = name;
+    scene->view_->isVisible = false;
+    scenesLayer_->insert(scene->view_);
+    Scene* created = scene.get();
+    Ref ref = refOf(created);
+    scenes_[name] = std::move(scene);
+    created->create(eventFor(name, ScenePhase::Will, params));
+    return live(ref);
+}
+
+Scene* SceneManager::live(const Ref& ref) const {
+    if (ref.serial == 0) {
+        return nullptr;
+    }
+    Scene* scene = getScene(ref.name);
+    return scene && scene->serial_ == ref.serial ? scene : nullptr;
+}
+
+SceneManager::Ref SceneManager::refOf(Scene* scene) const {
+    return scene ? Ref{scene->name_, scene->serial_} : Ref{};
+}
+
+void SceneManager::dropScene(std::string name) {
+    auto found = scenes_.find(name);
+    if (found == scenes_.end()) {
+        return;
+    }
+    std::unique_ptr<Scene> scene = std::move(found->second);
+    scenes_.erase(found);
+    scene->destroy(eventFor(name, ScenePhase::Did));
+    scene->scope_.cancelAll();
+    scene->view_->removeSelf();
+    graveyard_.push_back(std::move(scene));
+    if (runtime_ && !closing_) {
+        runtime_->runBetweenFrames([this] { graveyard_.clear(); }, &scope_);
+    }
+}
+
+void SceneManager::setBlocking(bool blocking) {
+    changeBlocker_->isHitTestable = blocking;
+}
+
+}  // namespace platform

@@ -1,0 +1,221 @@
+#pragma once
+// The scene manager: named screens, moves between them, and one modal overlay.
+//
+// A scene is a class derived from Scene, registered by name with a factory. The manager creates it
+// the first time it is asked for, gives it a view group (inserted into the manager's layer on the
+// stage) and calls its steps:
+//   create(event)          once, before it is first shown; event.params is the request's record
+//   show(event)            phase "will" before it comes on screen, "did" once it is fully shown
+//   hide(event)            phase "will" before it leaves, "did" once it is off screen
+//   destroy(event)         when it is removed (removeScene, removeHidden, hideOverlay, or the
+//                          manager's end); its view is then removed and its scope cancelled, so
+//                          the scene's pending timers and transitions never fire
+//   overlayShown / overlayHidden(event)
+//                          the scene below is told when an overlay opens above it (before the
+//                          overlay's show "will") and after it closed (after the overlay's
+//                          destroy); event.overlayName names the overlay
+//
+// Changes (gotoScene, showOverlay, hideOverlay) are queued and applied between frames, after the
+// frame has been drawn, in the order they were asked for; a change that fades holds the queue until
+// it has finished. An unknown scene name is logged and changes nothing.
+//
+// gotoScene(name, {effect, timeMs, params}): an open overlay is closed first (no effect). Then
+// the current scene's hide "will", the new scene's create (when new) and show "will". With no
+// effect both finish at once: old hide "did", new show "did". With a fade the old view fades out
+// over the first half of timeMs, its hide "did" runs, then the new view fades in over the second
+// half and its show "did" runs. While a fade runs, touches on the screen are swallowed. The old
+// scene stays created (hidden) until removed. Going to the scene that is already current does
+// nothing.
+//
+// showOverlay(name, {effect, timeMs, params, isModal}) opens a scene above the current one (an
+// open overlay is closed first); a modal overlay swallows every touch that misses it, so the
+// scene below gets none. hideOverlay({effect, timeMs}) closes it and removes it.
+//
+// A scene is freed between frames after its removal, so a scene may remove itself from inside
+// one of its own steps.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/display.h"
+#include "platform/input_types.h"
+#include "platform/scope.h"
+#include "platform/shapes.h"
+#include "platform/timers.h"
+#include "platform/transition.h"
+
+namespace platform {
+
+class Runtime;
+class SceneManager;
+
+enum class ScenePhase { Will, Did };
+
+struct SceneEvent {
+    std::string sceneName;  // the scene receiving the step
+    ScenePhase phase = ScenePhase::Will;
+    nlohmann::json params;    // the parameter record of the request (null when none)
+    std::string overlayName;  // overlayShown / overlayHidden: the overlay's name
+    // "will" or "did".
+    const char* phaseName() const { return phase == ScenePhase::Will ? "will" : "did"; }
+};
+
+class Scene {
+  public:
+    Scene();
+    virtual ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    Group& view() { return *view_; }
+    const std::shared_ptr<Group>& viewPtr() const { return view_; }
+    // Pass it when scheduling timers and transitions: they end with the scene.
+    Scope& scope() { return scope_; }
+    const Scope* scopePtr() const { return &scope_; }
+    SceneManager* manager() const { return manager_; }
+
+    // The scene's own back-key handling, when it offers one: true when the key was handled.
+    std::function<bool(const KeyEvent&)> onBackKey;
+    // Name of the overlay open above this scene; the scene keeps it itself (for instance in
+    // overlayShown / overlayHidden) for whoever routes keys.
+    std::optional<std::string> currentOverlaySceneName;
+
+  protected:
+    virtual void create(const SceneEvent&) {}
+    virtual void show(const SceneEvent&) {}
+    virtual void hide(const SceneEvent&) {}
+    virtual void destroy(const SceneEvent&) {}
+    virtual void overlayShown(const SceneEvent&) {}
+    virtual void overlayHidden(const SceneEvent&) {}
+
+  private:
+    friend class SceneManager;
+    std::string name_;
+    std::shared_ptr<Group> view_;
+    Scope scope_;
+    SceneManager* manager_ = nullptr;
+    uint64_t serial_ = 0;
+};
+
+enum class SceneEffect { None, Fade };
+
+struct GotoOptions {
+    SceneEffect effect = SceneEffect::None;
+    double timeMs = 250;
+    nlohmann::json params;
+};
+
+struct OverlayOptions {
+    SceneEffect effect = SceneEffect::None;
+    double timeMs = 250;
+    nlohmann::json params;
+    bool isModal = true;
+};
+
+struct HideOverlayOptions {
+    SceneEffect effect = SceneEffect::None;
+    double timeMs = 250;
+};
+
+class SceneManager {
+  public:
+    using Factory = std::function<std::unique_ptr<Scene>()>;
+
+    struct Options {
+        Runtime* runtime = nullptr;   // default: Runtime::current() (required)
+        std::shared_ptr<Group> root;  // default: the runtime's stage
+    };
+    explicit SceneManager(Options options);
+    ~SceneManager();
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+
+    // The most recently constructed live manager, or null.
+    static SceneManager* current();
+
+    // Registers (or replaces) the factory of a scene name.
+    void registerScene(const std::string& name, Factory factory);
+    bool isRegistered(const std::string& name) const;
+
+    // False (with a log line) for an unknown name; otherwise the change is queued.
+    bool gotoScene(const std::string& name, GotoOptions options = {});
+    bool showOverlay(const std::string& name, OverlayOptions options = {});
+    void hideOverlay(HideOverlayOptions options = {});
+
+    // "current", "previous" or "overlay": that scene's name, or "" when there is none.
+    std::string getSceneName(const std::string& which) const;
+    // The scene object of that name while it is created, or null.
+    Scene* getScene(const std::string& name) const;
+
+    // Removes a created scene now (destroy step, view removed, work cancelled). The current scene
+    // and the open overlay cannot be removed (logged, false).
+    bool removeScene(const std::string& name);
+    // Removes every created scene except the current one and the overlay.
+    void removeHidden();
+
+    // True while a change is queued or running.
+    bool isChanging() const { return busy_ || !queue_.empty(); }
+    // The layer holding every scene view.
+    Group& layer() { return *layer_; }
+
+  private:
+    enum class Kind { Goto, ShowOverlay, HideOverlay };
+    struct Request {
+        Kind kind = Kind::Goto;
+        std::string name;
+        SceneEffect effect = SceneEffect::None;
+        double timeMs = 0;
+        nlohmann::json params;
+        bool isModal = true;
+    };
+    struct Ref {
+        std::string name;
+        uint64_t serial = 0;
+    };
+
+    void enqueue(Request request);
+    void schedule();
+    void pump();
+    void apply(const Request& request);
+    void applyGoto(const Request& request);
+    void applyShowOverlay(const Request& request);
+    void applyHideOverlay(const Request& request, bool continueQueue);
+    // After `ms`, runs `then` (on the manager's scope); fades `view` to `alpha` meanwhile.
+    void fade(Group* view, float alpha, double ms, std::function<void()> then);
+    void finishChange();
+
+    Scene* ensureCreated(const std::string& name, const nlohmann::json& params);
+    Scene* live(const Ref& ref) const;
+    Ref refOf(Scene* scene) const;
+    void dropScene(std::string name);  // by value: callers pass keys of scenes_
+    void setBlocking(bool blocking);
+
+    Options options_;
+    Runtime* runtime_ = nullptr;
+    std::shared_ptr<Group> layer_;
+    std::shared_ptr<Group> scenesLayer_;
+    std::shared_ptr<Rect> modalBlocker_;
+    std::shared_ptr<Group> overlayLayer_;
+    std::shared_ptr<Rect> changeBlocker_;
+    std::map<std::string, Factory> factories_;
+    std::map<std::string, std::unique_ptr<Scene>> scenes_;
+    std::vector<std::unique_ptr<Scene>> graveyard_;
+    std::vector<Request> queue_;
+    std::string currentName_, previousName_, overlayName_;
+    uint64_t nextSerial_ = 1;
+    bool busy_ = false;
+    bool scheduled_ = false;
+    bool closing_ = false;
+    TransitionHandle fadeHandle_;
+    Scope scope_;
+    SceneManager* previous_ = nullptr;
+};
+
+}  // namespace platform

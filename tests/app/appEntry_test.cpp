@@ -1,0 +1,148 @@
+#include "app/appEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/commandLine.h"
+#include "platform/keys.h"
+#include "platform/random.h"
+#include "platform/runtime.h"
+#include "platform/scenes.h"
+#include "platform/system_ui.h"
+
+namespace {
+
+struct Started {
+    explicit Started(std::optional<uint32_t> seed) {
+        platform::Runtime::Options options;
+        auto clockOptions = platform::VirtualClock::Options{};
+        clockOptions.calendarStartSeconds = 1'765'432'100;
+        options.clock = std::make_shared<platform::VirtualClock>(clockOptions);
+        options.headless = true;
+        options.seed = 99;  // the runtime's own seed; the start-up must replace it
+        runtime = std::make_unique<platform::Runtime>(options);
+        keys = std::make_unique<platform::KeyDispatcher>(platform::KeyDispatcher::Options{});
+        scenes = std::make_unique<platform::SceneManager>(platform::SceneManager::Options{});
+        app::registerAppScenes(*scenes);
+        app::appEntry::Options entryOptions;
+        entryOptions.seed = seed;
+        entryOptions.router.log = [this](const std::string& line) { lines.push_back(line); };
+        entry = std::make_unique<app::appEntry>(entryOptions);
+        platform::setStatusBarHidden(false);
+        entry->start();
+    }
+    ~Started() {
+        entry.reset();
+        scenes.reset();
+        keys.reset();
+        runtime.reset();
+    }
+    std::vector<std::string> lines;
+    std::unique_ptr<platform::Runtime> runtime;
+    std::unique_ptr<platform::KeyDispatcher> keys;
+    std::unique_ptr<platform::SceneManager> scenes;
+    std::unique_ptr<app::appEntry> entry;
+};
+
+TEST(AppEntry, StartUpSeedsHidesTheStatusBarInstallsTheKeyHandlerAndOpensTheSplash) {
+    Started app(std::nullopt);
+    // Seeded with the calendar time in whole seconds.
+    EXPECT_EQ(app.entry->seedUsed(), 1'765'432'100u);
+    platform::Random expected(1'765'432'100u);
+    EXPECT_EQ(app.runtime->random().next(), expected.next());
+    EXPECT_TRUE(platform::isStatusBarHidden());
+
+    // The splash is fully on screen after the first frame: no effect.
+    app.runtime->advanceFrames(1);
+    EXPECT_EQ(app.scenes->getSceneName("current"), "scene_splash");
+    platform::Scene* splash = app.scenes->getScene("scene_splash");
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->view().isVisible);
+    EXPECT_EQ(splash->view().alpha, 1.0f);
+    EXPECT_FALSE(app.scenes->isChanging());
+
+    // The router hears every key; the splash has no onBackKey, so the platform's default back
+    // handling runs and the app leaves.
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = SDLK_VOLUMEUP;
+    app.runtime->pushEvent(event);
+    app.runtime->advanceFrames(1);
+    EXPECT_FALSE(app.runtime->quitRequested());
+    event.key.keysym.sym = SDLK_ESCAPE;
+    app.runtime->pushEvent(event);
+    app.runtime->advanceFrames(1);
+    EXPECT_TRUE(app.runtime->quitRequested());
+    ASSERT_GE(app.lines.size(), 3u);
+    EXPECT_EQ(app.lines[0], "INFO: main.cpp-onKeyEvent()-- Key 'volumeUp' was pressed down");
+    EXPECT_EQ(app.lines[2], "INFO: main.cpp-onKeyEvent()-- Key 'back' was pressed down");
+}
+
+TEST(AppEntry, AGivenSeedWinsOverTheCalendar) {
+    Started app(7u);
+    platform::Random expected(7u);
+    EXPECT_EQ(app.runtime->random().next(), expected.next());
+}
+
+TEST(AppEntry, DisplaySettingsAreTheUprightLetterBox) {
+    platform::ContentSettings settings = app::displaySettings();
+    EXPECT_EQ(settings.width, 640);
+    EXPECT_EQ(settings.height, 960);
+    EXPECT_EQ(settings.framesPerSecond, 60);
+    EXPECT_STREQ(platform::imageSuffixFor(1.49, settings), "");
+    EXPECT_STREQ(platform::imageSuffixFor(1.5, settings), "@2x");
+    EXPECT_STREQ(platform::imageSuffixFor(3.49, settings), "@2x");
+    EXPECT_STREQ(platform::imageSuffixFor(3.5, settings), "@4x");
+    // A wide window: extra room on the right, content against the top-left corner.
+    platform::Letterbox box = platform::computeLetterbox(1280, 960, 1280, 960, settings);
+    EXPECT_DOUBLE_EQ(box.scale, 1.0);
+    EXPECT_DOUBLE_EQ(box.contentWidth, 1280);
+    EXPECT_DOUBLE_EQ(box.contentHeight, 960);
+}
+
+TEST(CommandLine, FlagsAndTheirValues) {
+    auto parsed =
+        app::parseCommandLine({"--headless", "--script", "a b.script", "--seed=42", "--log"});
+    ASSERT_FALSE(parsed.error) << *parsed.error;
+    EXPECT_TRUE(parsed.options.headless);
+    EXPECT_EQ(parsed.options.script, "a b.script");
+    EXPECT_EQ(parsed.options.seed, 42u);
+    EXPECT_TRUE(parsed.options.log);
+    EXPECT_FALSE(parsed.options.help);
+
+    auto defaults = app::parseCommandLine({});
+    EXPECT_FALSE(defaults.error);
+    EXPECT_FALSE(defaults.options.headless);
+    EXPECT_FALSE(defaults.options.seed);
+    EXPECT_FALSE(defaults.options.script);
+    EXPECT_EQ(app::parseCommandLine({"--seed", "4294967295"}).options.seed, 4294967295u);
+}
+
+TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--seed"},       {"--seed", "-1"}, {"--seed", "12x"},  {"--seed", "4294967296"},
+        {"--script"},     {"--script="},    {"--headless=yes"}, {"--fast"},
+        {"level.script"},
+    };
+    for (const auto& arguments : bad) {
+        auto parsed = app::parseCommandLine(arguments);
+        EXPECT_TRUE(parsed.error) << arguments.front();
+    }
+    EXPECT_NE(app::parseCommandLine({"--fast"}).error->find("--fast"), std::string::npos);
+}
+
+TEST(CommandLine, HelpListsEveryFlagAndScriptCommand) {
+    const std::string help = app::commandLineHelp("brisk-tile-words");
+    for (const char* word :
+         {"--headless", "--script", "--seed", "--log", "--help", "wait MS", "tap X Y",
+          "tap-object NAME", "key back", "screenshot FILE.png", "dump-scene", "quit"}) {
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+}
+
+}  // namespace
