@@ -213,19 +213,19 @@ void setDocumentsDirectory(std::filesystem::path directory);
 const std::filesystem::path& documentsDirectory();
 
 struct FileOptions {
-    std::string filename;
+    std::string filename = "";
     // Directory the filename is relative to; the documents directory when absent.
-    std::optional<std::filesystem::path> baseDir;
+    std::optional<std::filesystem::path> baseDir = std::nullopt;
 };
 
 struct FileSaveOptions {
-    std::string filename;
-    std::optional<std::filesystem::path> baseDir;
-    std::string data;
+    std::string filename = "";
+    std::optional<std::filesystem::path> baseDir = std::nullopt;
+    std::string data = "";  // the whole new content of the file
 };
 
 struct DeleteDirectoryOptions {
-    std::filesystem::path directory;  // a full path
+    std::filesystem::path directory = {};  // a full path
     bool deleteContentsOnly = false;
 };
 
