@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <source_location>
@@ -20,6 +21,12 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+namespace platform {
+class DisplayObject;
+class Group;
+struct Pixels;
+}  // namespace platform
 
 namespace tarnwickLib {
 
@@ -128,8 +135,8 @@ std::vector<std::pair<std::string, const nlohmann::json*>> pairsByKeys(
 
 // Returns a uniform whole number from lo to hi inclusive.
 using RandomIntSource = std::function<std::int64_t(std::int64_t lo, std::int64_t hi)>;
-// The program wires its one seeded generator in here; an empty function restores the built-in
-// generator (fixed seed).
+// By default draws from the running platform runtime's seeded generator (a fixed-seed generator
+// when there is no runtime). Tests inject their own; an empty function restores the default.
 void setRandomIntSource(RandomIntSource source);
 std::int64_t randomInt(std::int64_t lo, std::int64_t hi);
 
@@ -250,5 +257,51 @@ struct Size {
 };
 // "landscape" when width / height > 1, else "portrait" (a square is portrait).
 std::string getOrientation(const Size& size);
+
+// A colour as (red, green, blue, alpha) on a 0 to 255 scale.
+using Color255 = std::array<double, 4>;
+
+// An outlined text: a group holding a copy of the text in the stroke colour at every offset
+// (dx, dy) with dx, dy from -strokeWidth to +strokeWidth except (0, 0), and on top one copy at
+// (0, 0) in the fill colour. Every copy is centred on its offset, so the group's origin is the
+// centre of its contents' bounds: placing the group places the middle of the outlined text.
+// `font` is a font file as the platform's text takes it. Bad colours throw ColorError.
+std::shared_ptr<platform::Group> newStrokeText(const std::string& text, const std::string& font,
+                                               double fontSize, const Color255& fillColor,
+                                               int strokeWidth, const Color255& strokeColor);
+
+// One direction of a Gaussian blur: the number of taps and the spread. Absent values take the
+// defaults below.
+struct BlurPass {
+    std::optional<int> blurSize = std::nullopt;  // 8 taps when absent
+    std::optional<double> sigma = std::nullopt;  // blurSize / 2 when absent
+};
+
+struct FillEffectOptions {
+    std::optional<BlurPass> horizontal = std::nullopt;
+    std::optional<BlurPass> vertical = std::nullopt;
+};
+
+inline constexpr std::string_view kGaussianBlurEffect = "filter.blurGaussian";
+
+struct FillEffect {
+    std::string name = "";
+    // Read for the Gaussian blur only.
+    FillEffectOptions options = {};
+};
+
+// Sets (or, with no effect, removes) the fill effect of a display object. The effect stays with
+// the object until it is replaced or the object is destroyed; the options of a Gaussian blur are
+// kept only for that effect. The object must be owned by a std::shared_ptr (as every display
+// object of the scene graph is); otherwise an error line is written and nothing is set.
+void applyEffect(platform::DisplayObject& object, const std::optional<FillEffect>& effect);
+// The effect last set on the object, if any.
+std::optional<FillEffect> fillEffectOf(const platform::DisplayObject& object);
+
+// Blurs RGBA pixels in place with separable Gaussian kernels (horizontal, then vertical), each
+// of `blurSize` taps (made odd, so that it is centred) with weights exp(-x^2 / (2 sigma^2)),
+// edges clamped, on premultiplied alpha so transparent surroundings do not darken the colours.
+// A pass of fewer than 2 taps or sigma <= 0 leaves that direction unchanged.
+void applyGaussianBlur(platform::Pixels& pixels, const FillEffectOptions& options);
 
 }  // namespace tarnwickLib

@@ -1,15 +1,25 @@
 // Records, lists, the shared random source and the binary search.
 #include <algorithm>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
 
 #include "lib/tarnwickLib.h"
+#include "platform/runtime.h"
 
 namespace tarnwickLib {
 
 namespace {
 
+// The running program's one seeded generator when there is a runtime; a fixed-seed generator of
+// its own otherwise (tools and tests without a runtime).
 std::int64_t builtInRandomInt(std::int64_t lo, std::int64_t hi) {
+    constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
+    constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
+    if (platform::Runtime* runtime = platform::Runtime::current();
+        runtime && lo >= kIntMin && hi <= kIntMax) {
+        return runtime->random().range(static_cast<int>(lo), static_cast<int>(hi));
+    }
     static std::mt19937_64 generator(20240601u);
     return std::uniform_int_distribution<std::int64_t>(lo, hi)(generator);
 }

@@ -3,11 +3,12 @@
 // at that moment.
 #pragma once
 
-#include <functional>
+#include "platform/easing.h"
 
 namespace twk_easingFunctions {
 
-using Easing = std::function<double(double elapsed, double duration, double start, double change)>;
+// The platform's curve type, so that these curves go wherever a transition takes an easing.
+using Easing = platform::Easing;
 
 // start + change + amplitude * sin(2 pi * frequency * elapsed / duration): the value swings
 // around its end value (start + change), beginning there. Used with looping transitions for

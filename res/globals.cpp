@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "lib/tarnwickLib.h"
+#include "platform/text.h"
 
 namespace res {
 
@@ -90,8 +91,8 @@ std::unique_ptr<Globals>& processGlobals() {
 
 Fonts makeFonts(bool isWindowsDevelopment, std::string_view selectedAppStoreId) {
     Fonts fonts;
-    fonts.regular = "systemFont";
-    fonts.bold = "systemFontBold";
+    fonts.regular = platform::kSystemFont;
+    fonts.bold = platform::kSystemFontBold;
     if (isWindowsDevelopment) {
         fonts.cicleSemi = "Cicle Semi";
         fonts.cicleGordita = "Cicle Gordita";
