@@ -95,6 +95,7 @@ void doError(std::string_view message, int level = 1,
              std::source_location where = std::source_location::current());
 
 // One information line per item of `value` (nested records one level deeper, two spaces each).
+// In this and the other dumps, list elements are keyed by their position counted from 1.
 void vardump(const nlohmann::json& value, const LogPart& fileName = {},
              const LogPart& methodName = {}, std::optional<int> depth = std::nullopt,
              std::optional<std::string> key = std::nullopt);
@@ -114,7 +115,8 @@ std::string shallowTableToString(const nlohmann::json& value);
 // Copies the fields of `source` into `target` and returns `target`. With overwrite on, the
 // source wins at every depth while nested records of the target keep fields the source lacks;
 // with overwrite off, the source only fills gaps (a target field holding false stays). Only
-// objects are merged field by field; an array is a value like any other.
+// objects are merged field by field; an array is a value like any other, so a stored list
+// replaces a default list whole. A null field counts as missing on either side.
 nlohmann::json& tableMerge(nlohmann::json& target, const nlohmann::json& source, bool overwrite);
 // True when any field (object) or element (array) equals `value`.
 bool tableContains(const nlohmann::json& record, const nlohmann::json& value);

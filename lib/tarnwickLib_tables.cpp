@@ -57,8 +57,13 @@ nlohmann::json& tableMerge(nlohmann::json& target, const nlohmann::json& source,
         return target;
     }
     for (const auto& [key, value] : source.items()) {
+        // A null field stands for a missing one: it neither fills nor replaces anything, and a
+        // null in the target is a gap that the source fills.
+        if (value.is_null()) {
+            continue;
+        }
         auto existing = target.find(key);
-        if (existing == target.end()) {
+        if (existing == target.end() || existing->is_null()) {
             target[key] = value;
         } else if (existing->is_object() && value.is_object()) {
             tableMerge(*existing, value, overwrite);

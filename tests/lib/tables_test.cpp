@@ -40,6 +40,16 @@ TEST(TableMerge, WithOverwriteTheSourceWinsButNestedTargetFieldsStay) {
                            "classic": {"highScore": 12, "stars": 0, "last5Scores": [12]}})"_json);
 }
 
+TEST(TableMerge, NullCountsAsAMissingFieldBothWays) {
+    for (const bool overwrite : {false, true}) {
+        json target = R"({"font": null, "size": 12, "nested": {"n": 1}})"_json;
+        const json source = R"({"font": "CicleSemi", "size": null, "nested": null})"_json;
+        tl::tableMerge(target, source, overwrite);
+        EXPECT_EQ(target, R"({"font": "CicleSemi", "size": 12, "nested": {"n": 1}})"_json)
+            << "overwrite " << overwrite;
+    }
+}
+
 TEST(TableMerge, RecordReplacesScalarOnlyWhenOverwriting) {
     json a = {{"k", 1}};
     json b = {{"k", 1}};
