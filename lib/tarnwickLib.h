@@ -168,7 +168,8 @@ double round(double number, int places = 0);
 // Linear map between ranges, either of which may run backwards; nothing is clamped. No result,
 // with a warning line, for an empty input or output range.
 std::optional<double> remap(double value, double inFrom, double inTo, double outFrom, double outTo);
-// Whole minutes, ":", the remaining whole seconds as two digits: 65 -> "1:05".
+// Whole minutes, ":", the remaining whole seconds as two digits: 65 -> "1:05". Negative
+// durations read "0:00".
 std::string convertSecondsToTimeString(double seconds);
 
 struct SecondsToTimeStringOptions {

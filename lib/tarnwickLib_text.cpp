@@ -127,6 +127,10 @@ std::optional<double> remap(double value, double inFrom, double inTo, double out
 }
 
 std::string convertSecondsToTimeString(double seconds) {
+    // A clock that overshoots zero on its last frame reads "0:00", not "-1:59".
+    if (!(seconds > 0)) {
+        seconds = 0;
+    }
     const double minutes = std::floor(seconds / 60);
     const double rest = std::floor(seconds - minutes * 60);
     char buffer[64];

@@ -49,7 +49,7 @@ TEST(Remap, EmptyRangeGivesNothingWithAWarning) {
 
 TEST(TimeStrings, ClockFormHasTwoDigitSeconds) {
     const std::pair<double, const char*> cases[] = {
-        {65, "1:05"}, {600, "10:00"}, {0, "0:00"}, {59.9, "0:59"}, {3601, "60:01"},
+        {65, "1:05"}, {600, "10:00"}, {0, "0:00"}, {59.9, "0:59"}, {3601, "60:01"}, {-0.3, "0:00"},
     };
     for (const auto& [seconds, text] : cases) {
         EXPECT_EQ(tl::convertSecondsToTimeString(seconds), text) << seconds;
