@@ -208,24 +208,6 @@ struct State {
     void clear() { *this = State{}; }
 };
 
-// ----- 20: services the boot sequence adds, in the order of creation
-
-struct Services {
-    ServiceSlot twk_gameNetwork;
-    ServiceSlot appOptionsDataVault;
-    ServiceSlot appStatsDataVault;
-    ServiceSlot dictionaryAtlas;
-    ServiceSlot twk_achievementHelper;
-    ServiceSlot twk_moreGamesLinker;
-    ServiceSlot twk_appRater;
-    ServiceSlot adsManager;  // only when isAdEnabled
-    ServiceSlot twk_soundController;
-    ServiceSlot rateAppUpsellController;
-    ServiceSlot particleTypes;
-    ServiceSlot anagramFinder;
-    ServiceSlot twk_crossPromotionController;
-};
-
 // What the record is built from: the build configuration and what the platform tells at start.
 struct GlobalsOptions {
     // The build-configuration file; required.
@@ -310,9 +292,24 @@ struct Globals {
     // it too).
     BuildConfig buildConfig;
 
-    // 19-20.
+    // 19. Run-time state
     State state;
-    Services services;
+
+    // 20. Services the boot sequence adds, in the order of creation. Each slot holds the
+    // service object of the module of its name.
+    ServiceSlot twk_gameNetwork;
+    ServiceSlot appOptionsDataVault;
+    ServiceSlot appStatsDataVault;
+    ServiceSlot dictionaryAtlas;
+    ServiceSlot twk_achievementHelper;
+    ServiceSlot twk_moreGamesLinker;
+    ServiceSlot twk_appRater;
+    ServiceSlot adsManager;  // only when isAdEnabled
+    ServiceSlot twk_soundController;
+    ServiceSlot rateAppUpsellController;
+    ServiceSlot particleTypes;
+    ServiceSlot anagramFinder;
+    ServiceSlot twk_crossPromotionController;
 };
 
 // Builds a record; throws BuildConfigError for a bad build-configuration file and

@@ -235,16 +235,16 @@ TEST(Globals, AnUnknownStoredSkinFallsBackToDesignerWithALogLine) {
 TEST(Globals, StateAndServiceSlotsStartEmptyAndHoldAnyType) {
     res::Globals g = build();
     EXPECT_FALSE(g.state.selectedGameModeId || g.state.id || g.state.gameData.has());
-    EXPECT_FALSE(g.services.twk_gameNetwork.has());
+    EXPECT_FALSE(g.twk_gameNetwork.has());
 
     struct FakeVault {
         int loads = 0;
     };
-    g.services.appOptionsDataVault.set(std::make_shared<FakeVault>());
-    ASSERT_NE(g.services.appOptionsDataVault.get<FakeVault>(), nullptr);
-    g.services.appOptionsDataVault.get<FakeVault>()->loads = 3;
-    EXPECT_EQ(g.services.appOptionsDataVault.share<FakeVault>()->loads, 3);
-    EXPECT_EQ(g.services.appOptionsDataVault.get<int>(), nullptr);  // another type gives nothing
+    g.appOptionsDataVault.set(std::make_shared<FakeVault>());
+    ASSERT_NE(g.appOptionsDataVault.get<FakeVault>(), nullptr);
+    g.appOptionsDataVault.get<FakeVault>()->loads = 3;
+    EXPECT_EQ(g.appOptionsDataVault.share<FakeVault>()->loads, 3);
+    EXPECT_EQ(g.appOptionsDataVault.get<int>(), nullptr);  // another type gives nothing
 
     g.state.selectedGameModeId = "zen";
     g.state.gameData.set(std::make_shared<int>(7));
