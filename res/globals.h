@@ -35,13 +35,13 @@ using ColorRGBA = std::array<int, 4>;
 // ----- 3, 4: game networks and links
 
 struct Urls {
-    std::string appLandingPage;
+    std::string appLandingPage = "";
     // Host + "/api/v1.0/cross-promotion/" + "?appId=" + crossPromotionAppId.
-    std::string apiCrossPromotionDescriptorsData;
+    std::string apiCrossPromotionDescriptorsData = "";
 };
 
 struct AppRaterOptions {
-    std::string appStoreId;
+    std::string appStoreId = "";
     std::string iOSAppId = "";
     std::string nookAppEAN = "";
     std::vector<std::string> supportedAndroidStores = {"google", "samsung", "amazon", "nook"};
@@ -71,28 +71,28 @@ struct Paths {
 // ----- 7, 8: fonts
 
 struct Fonts {
-    std::string regular;  // the platform's system font
-    std::string bold;     // its bold system font
+    std::string regular = "";  // the platform's system font
+    std::string bold = "";     // its bold system font
     // The app's default face; named `default` elsewhere, which C++ reserves.
-    std::string default_;
-    std::string cicleSemi;
-    std::string cicleGordita;
+    std::string default_ = "";
+    std::string cicleSemi = "";
+    std::string cicleGordita = "";
 };
 
 // The three forms of the font names: desktop development, the windowsPhone store, others.
 Fonts makeFonts(bool isWindowsDevelopment, std::string_view selectedAppStoreId);
 
 struct BitmapFont {
-    std::string id;
-    std::string charsetType;  // "GLYPH_DESIGNER"
-    std::string dataFile;     // descriptor module under paths.bitmapFonts
-    int size = 0;             // font size at which the glyph images are drawn at scale 1
+    std::string id = "";
+    std::string charsetType = "";  // "GLYPH_DESIGNER"
+    std::string dataFile = "";     // descriptor module under paths.bitmapFonts
+    int size = 0;                  // font size at which the glyph images are drawn at scale 1
 };
 
 // ----- 9: skins
 
 struct SkinFont {
-    std::string name;
+    std::string name = "";
     ColorRGBA colorRGB = {0, 0, 0, 255};
     ColorRGBA accentColorRGB = {0, 0, 0, 255};
     bool enableShadow = false;
@@ -100,7 +100,7 @@ struct SkinFont {
 };
 
 struct BitmapFontIds {
-    std::string medium;
+    std::string medium = "";
     std::optional<std::string> large = std::nullopt;
     std::optional<std::string> extraLarge = std::nullopt;
 };
@@ -113,10 +113,10 @@ struct SkinBitmapFont {
 };
 
 struct Skin {
-    std::string id;
+    std::string id = "";
     struct {
-        std::string images;  // the skin's own images
-        std::string sounds;
+        std::string images = "";  // the skin's own images
+        std::string sounds = "";
     } paths;
     struct {
         SkinFont defaultNormal;
@@ -148,7 +148,7 @@ struct GameMode {
     GameMode(std::string modeId, std::optional<StarThresholds> thresholds)
         : id(std::move(modeId)), stars_(thresholds) {}
 
-    std::string id;
+    std::string id = "";
     int gameTimeInSeconds = 0;  // -1: no clock
     int scorePerWord = 1;
     int additionalTimePerWord = 0;  // capped at gameTimeInSeconds
@@ -228,7 +228,7 @@ struct Globals {
     AppStoreIds appStoreIds;
     std::string appName = "Brisk Tile Words";
     std::string crossPromotionAppId = "briskTileWords";
-    std::string supportEmail;
+    std::string supportEmail = "";
     std::string selectedAppStoreId = "google";
 
     // 2. Feature flags. Logging is held by tarnwickLib, which every module logs through; these

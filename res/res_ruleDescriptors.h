@@ -9,12 +9,12 @@
 namespace res {
 
 struct RuleDescriptor {
-    std::string id;
-    std::string titleText;
-    std::string objectiveText;
-    std::vector<std::string> ruleTexts;  // in the order shown
+    std::string id = "";
+    std::string titleText = "";
+    std::string objectiveText = "";
+    std::vector<std::string> ruleTexts = {};  // in the order shown
     // The options field set to true (and the options saved) when the player continues.
-    std::string updateValueOnCompletion;
+    std::string updateValueOnCompletion = "";
 };
 
 // Keyed by game mode id: timeTrial, lightning, zen.

@@ -12,9 +12,9 @@ struct SoundPlayOptions {
 };
 
 struct SoundDescriptor {
-    std::string id;
-    std::string soundFilename;  // path in the resource directory
-    SoundPlayOptions options;
+    std::string id = "";
+    std::string soundFilename = "";  // path in the resource directory
+    SoundPlayOptions options = {};
 };
 
 // `soundsPath` is the sounds folder of the resource directory (paths.sounds of GLOBALS).

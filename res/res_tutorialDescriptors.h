@@ -8,23 +8,23 @@
 namespace res {
 
 struct TutorialImage {
-    std::string file;  // in the skin's image folder
-    int width = 0;     // display size in content units
+    std::string file = "";  // in the skin's image folder
+    int width = 0;          // display size in content units
     int height = 0;
 };
 
 struct TutorialStep {
-    std::string text;
-    TutorialImage image;
+    std::string text = "";
+    TutorialImage image = {};
 };
 
 struct TutorialDescriptor {
-    std::string id;
-    std::string titleText;
+    std::string id = "";
+    std::string titleText = "";
     // The options field set to true (and the options saved) when the tutorial is finished or
     // skipped.
-    std::string updateValueOnCompletion;
-    std::vector<TutorialStep> steps;
+    std::string updateValueOnCompletion = "";
+    std::vector<TutorialStep> steps = {};
 };
 
 // Keyed by game mode id: classic.
