@@ -127,6 +127,9 @@ DisplayObject* DisplayObject::hitTestInParent(float px, float py, bool hiddenAbo
     if (hitHidden(hiddenAbove)) {
         return nullptr;
     }
+    if (rotation == 0.0f && xScale > 0.0f && yScale > 0.0f) {
+        return rectMayContain(px, py) ? this : nullptr;
+    }
     Point local;
     if (!parentToLocal(px, py, local)) {
         return nullptr;
@@ -276,8 +279,19 @@ void Group::drawChildren(DrawContext& context, const Affine& toPixels, float alp
 }
 
 DisplayObject* Group::hitTestChildren(float lx, float ly, bool hidden) {
+    constexpr size_t kAhead = 16;
     for (size_t i = children_.size(); i-- > 0;) {
-        if (DisplayObject* hit = children_[i]->hitTestInParent(lx, ly, hidden)) {
+        // The walk is bound by fetching each child from memory: ask for later ones early.
+        if (i >= kAhead) {
+            const char* later = reinterpret_cast<const char*>(children_[i - kAhead].get());
+            __builtin_prefetch(later);
+            __builtin_prefetch(later + 63);
+        }
+        DisplayObject* child = children_[i].get();
+        if (child->hitWithinOwnRect_ && !child->rectMayContain(lx, ly)) {
+            continue;
+        }
+        if (DisplayObject* hit = child->hitTestInParent(lx, ly, hidden)) {
             return hit;
         }
     }

@@ -130,10 +130,24 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     // scaled to nothing and has no inverse).
     bool parentToLocal(float parentX, float parentY, Point& local) const;
 
+    // False only when the parent-space point is surely outside the object's own rectangle (exact
+    // for unturned, unmirrored objects; always true otherwise).
+    bool rectMayContain(float parentX, float parentY) const {
+        if (rotation != 0.0f || xScale <= 0.0f || yScale <= 0.0f) {
+            return true;
+        }
+        const float w = width * xScale, h = height * yScale;
+        const float left = x - anchorX * w, top = y - anchorY * h;
+        return parentX >= left && parentX <= left + w && parentY >= top && parentY <= top + h;
+    }
+
   protected:
     bool hiddenHere(bool hiddenAbove) const { return hiddenAbove || !isVisible || alpha <= 0.0f; }
     // Hidden for hit testing: hidden here and not marked hit-testable.
     bool hitHidden(bool hiddenAbove) const { return hiddenHere(hiddenAbove) && !isHitTestable; }
+    // Set by kinds whose hit shape lies within their own rectangle (rect, image, text, container),
+    // so a group can reject them without a call. A subclass that hits outside it clears this.
+    bool hitWithinOwnRect_ = false;
     virtual void bumpGeneration();
 
   private:
@@ -193,6 +207,7 @@ class Container : public Group {
     Container(float w, float h) {
         width = w;
         height = h;
+        hitWithinOwnRect_ = true;
     }
     Bounds contentBounds() const override;
     const char* kindName() const override { return "container"; }

@@ -117,6 +117,7 @@ void Image::trimCache() {
 }
 
 Image::Image(Options options) {
+    hitWithinOwnRect_ = true;
     double ppcu = 1;
     if (options.pixelsPerContentUnit) {
         ppcu = *options.pixelsPerContentUnit;
@@ -147,6 +148,7 @@ Image::Image(Options options) {
 }
 
 Image::Image(std::shared_ptr<Picture> picture, float w, float h) : picture_(std::move(picture)) {
+    hitWithinOwnRect_ = true;
     width = w;
     height = h;
 }

@@ -105,6 +105,9 @@ Renderer::Renderer(Options options) : options_(std::move(options)) {
             SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (window_) {
+            // Small enough for any desktop, large enough to stay usable.
+            SDL_SetWindowMinimumSize(window_, options_.content.width / 4,
+                                     options_.content.height / 4);
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
             if (!renderer_) {
                 renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

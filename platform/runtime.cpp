@@ -264,6 +264,13 @@ void Runtime::advanceMs(double ms) {
 
 int Runtime::run() {
     quitRequested_ = false;
+    if (dynamic_cast<VirtualClock*>(clock_.get())) {
+        // Virtual time: frames follow one another at once, each at its exact time.
+        while (!quitRequested_) {
+            advanceFrames(1);
+        }
+        return exitCode_;
+    }
     double next = clock_->nowMs();
     while (!quitRequested_) {
         stepFrame();

@@ -102,7 +102,8 @@ class Runtime {
     void advanceFrames(int frames);
     void advanceMs(double ms);
 
-    // Play loop: paces frames to 60 per second until quit. Returns the exit code.
+    // Play loop: paces frames to 60 per second until quit. Returns the exit code. With a
+    // VirtualClock the frames run back to back without waiting (scripted headless runs).
     int run();
     void quit(int exitCode = 0);
     bool quitRequested() const { return quitRequested_; }

@@ -15,6 +15,7 @@ class Rect : public DisplayObject {
     Rect(float w, float h) {
         width = w;
         height = h;
+        hitWithinOwnRect_ = true;
     }
     Rect(float w, float h, Color fill) : Rect(w, h) { fillColor = fill; }
 

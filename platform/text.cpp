@@ -58,6 +58,7 @@ double currentDensity() {
 }  // namespace
 
 Text::Text(Options options) : options_(std::move(options)) {
+    hitWithinOwnRect_ = true;
     measure();
 }
 

@@ -94,6 +94,35 @@ TEST(HitTest, GroupsPassTheirStateAndTransformToChildren) {
     EXPECT_STREQ(nameOf(stage->hitTest(445, 400)), "none");
 }
 
+TEST(HitTest, AnchorScaleAndMirroringShapeTheHitArea) {
+    struct Case {
+        float anchorX, xScale, yScale;
+        float x, y;
+        bool hit;
+    };
+    // A 40 x 20 rectangle at (300, 300).
+    const Case cases[] = {
+        {0.5f, 2, 1, 339, 309, true},  {0.5f, 2, 1, 261, 291, true},
+        {0.5f, 2, 1, 341, 300, false}, {0.5f, 2, 1, 300, 311, false},
+        {0.0f, 1, 1, 301, 300, true},  {0.0f, 1, 1, 299, 300, false},
+        {1.0f, 1, 1, 299, 300, true},  {1.0f, 1, 1, 301, 300, false},
+        {0.0f, -1, 1, 299, 300, true}, {0.0f, -1, 1, 301, 300, false},
+        {0.5f, 1, -2, 300, 319, true}, {0.5f, 1, -2, 300, 321, false},
+        {0.5f, 0, 1, 300, 300, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.anchorX << " " << k.xScale << " " << k.yScale << " @ "
+                                        << k.x << "," << k.y);
+        auto stage = std::make_shared<Group>();
+        auto r = std::make_shared<Rect>(40.f, 20.f);
+        r->setPosition(300, 300);
+        r->anchorX = k.anchorX;
+        r->setScale(k.xScale, k.yScale);
+        stage->insert(r);
+        EXPECT_EQ(stage->hitTest(k.x, k.y) == r.get(), k.hit);
+    }
+}
+
 TEST(HitTest, ContainersOnlyHitInsideTheirRectangle) {
     auto stage = std::make_shared<Group>();
     auto box = std::make_shared<Container>(100.f, 100.f);

@@ -93,6 +93,26 @@ TEST(Runtime, FramesAreAtExactTimesAndFractionsCarryOver) {
     EXPECT_NEAR(b.runtime.getTimer(), 67 * Runtime::kFrameMs, 1e-9);
 }
 
+TEST(Runtime, RunOnVirtualTimeStopsAtQuitWithItsCode) {
+    Headless h;
+    Runtime& rt = h.runtime;
+    rt.addFrameListener([&](const FrameEvent& e) {
+        if (e.frame == 5) {
+            rt.quit(3);
+        }
+    });
+    EXPECT_EQ(rt.run(), 3);
+    EXPECT_EQ(rt.frameCount(), 5u);
+    EXPECT_NEAR(h.clock->nowMs(), 5 * Runtime::kFrameMs, 1e-9);
+
+    // A quit event from SDL ends the loop too.
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    rt.pushEvent(e);
+    EXPECT_EQ(rt.run(), 0);
+    EXPECT_EQ(rt.frameCount(), 6u);
+}
+
 TEST(Runtime, ListenersAddedOrRemovedDuringAFrameChangeAfterIt) {
     Headless h;
     Runtime& rt = h.runtime;

@@ -1,0 +1,117 @@
+// Frame costs of the platform layer, headless: updating 2,000 running transitions, drawing those
+// 2,000 objects with the software renderer, and hit testing through the same tree.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/renderer.h"
+#include "platform/shapes.h"
+#include "platform/transition.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr int kObjects = 2000;
+constexpr int kGroups = 40;  // 50 objects in each
+
+// A stage of 40 groups holding 2,000 small rectangles spread over the content area.
+struct Scene {
+    std::shared_ptr<Group> stage = std::make_shared<Group>();
+    std::vector<std::shared_ptr<Rect>> rects;
+
+    Scene() {
+        std::vector<std::shared_ptr<Group>> groups;
+        for (int g = 0; g < kGroups; ++g) {
+            auto group = std::make_shared<Group>();
+            group->setPosition(static_cast<float>(g % 4) * 10, static_cast<float>(g / 4) * 5);
+            stage->insert(group);
+            groups.push_back(group);
+        }
+        for (int i = 0; i < kObjects; ++i) {
+            auto r = std::make_shared<Rect>(
+                24.f, 24.f, Color{(i % 7) / 7.f, (i % 5) / 5.f, (i % 3) / 3.f, 0.9f});
+            // Everything in the left 560 x 880; the right and bottom strips stay empty.
+            r->setPosition(static_cast<float>((i * 37) % 520 + 20),
+                           static_cast<float>((i * 53) % 820 + 20));
+            groups[i / (kObjects / kGroups)]->insert(r);
+            rects.push_back(r);
+        }
+    }
+
+    void animate(Transitions& transitions) {
+        for (int i = 0; i < kObjects; ++i) {
+            TransitionOptions o;
+            o.x = 30;
+            o.rotation = (i % 4 == 0) ? 90.f : 0.f;
+            o.alpha = 0.2f;
+            o.delta = true;
+            o.timeMs = 400 + i % 300;
+            o.iterations = -1;
+            o.easing = (i % 2) ? easing::outQuad : Easing{};
+            transitions.to(rects[i], o);
+        }
+    }
+};
+
+void BM_UpdateTransitions2000(benchmark::State& state) {
+    Scene scene;
+    Transitions transitions;
+    scene.animate(transitions);
+    double now = 0;
+    for (auto _ : state) {
+        now += 1000.0 / 60;
+        transitions.update(now);
+    }
+    benchmark::DoNotOptimize(scene.rects[0]->x);
+    state.counters["ns_per_object"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kObjects,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UpdateTransitions2000)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawFrame2000Software(benchmark::State& state) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_Init(SDL_INIT_VIDEO);
+    {
+        Renderer::Options options;
+        options.headless = true;
+        options.windowWidth = 640;
+        options.windowHeight = 960;
+        Renderer renderer(options);
+        Scene scene;
+        Transitions transitions;
+        scene.animate(transitions);
+        transitions.update(100);  // some turned, all partly transparent
+        for (auto _ : state) {
+            renderer.draw(*scene.stage);
+        }
+    }
+    SDL_Quit();
+}
+BENCHMARK(BM_DrawFrame2000Software)->Unit(benchmark::kMillisecond);
+
+// 0: a point in the empty strip, so all 2,000 objects are tried (the worst case);
+// 1: a point on the bottom-most object, reached after nearly all others were tried;
+// 2: a point on the topmost object, found first.
+void BM_HitTest2000(benchmark::State& state) {
+    Scene scene;
+    const int mode = static_cast<int>(state.range(0));
+    const Rect& goal = mode == 1 ? *scene.rects.front() : *scene.rects.back();
+    const Point centre = goal.localToContent(0, 0);
+    const float x = mode == 0 ? 620.f : centre.x;
+    const float y = mode == 0 ? 940.f : centre.y;
+    DisplayObject* hit = nullptr;
+    for (auto _ : state) {
+        hit = scene.stage->hitTest(x, y);
+        benchmark::DoNotOptimize(hit);
+    }
+    if ((mode == 0) != (hit == nullptr) || (mode == 2 && hit != &goal)) {
+        state.SkipWithError("unexpected hit result");
+    }
+}
+BENCHMARK(BM_HitTest2000)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
