@@ -1,10 +1,11 @@
 // tarnwickLib: the foundation helpers every module uses. Logging in the program's one line
 // format, merging and copying of JSON records, string, number, time and colour conversions,
-// the binary search under the dictionary, and small file operations.
+// the binary search under the dictionary, small file operations and a few display helpers.
 //
-// Free functions with no state of their own except three process-wide switches: whether
-// logging is on (set from GLOBALS.isLoggingEnabled when the configuration is built), where log
-// lines go, and which random generator the shuffles draw from.
+// Free functions with little state of their own: whether logging is on (GLOBALS reads and sets
+// it through isLoggingEnabled/setLoggingEnabled; off unless the program switches it on), where
+// log lines go, which random generator the shuffles draw from, the documents directory used
+// when a file operation names none, and the fill effects set on display objects.
 #pragma once
 
 #include <array>
