@@ -30,7 +30,7 @@ constexpr int kSpacing = 2;  // pixels between glyph boxes in the atlas
 
 struct Glyph {
     int code = 0;
-    int width = 0, height = 0;    // box size, margin included (0 x 0 for the space)
+    int width = 0, height = 0;     // box size, margin included (0 x 0 for the space)
     int xoffset = 0, yoffset = 0;  // box position relative to pen and line top
     int xadvance = 0;
     int x = 0, y = 0;  // place in the atlas
@@ -55,7 +55,8 @@ std::vector<unsigned char> boxBlur(const std::vector<unsigned char>& src, int w,
             for (int x = 0; x < w; ++x) {
                 float sum = 0;
                 for (int k = -r; k <= r; ++k) {
-                    if (x + k >= 0 && x + k < w) sum += a[y * w + x + k];
+                    if (x + k >= 0 && x + k < w)
+                        sum += a[y * w + x + k];
                 }
                 b[y * w + x] = sum / float(2 * r + 1);
             }
@@ -64,23 +65,27 @@ std::vector<unsigned char> boxBlur(const std::vector<unsigned char>& src, int w,
             for (int x = 0; x < w; ++x) {
                 float sum = 0;
                 for (int k = -r; k <= r; ++k) {
-                    if (y + k >= 0 && y + k < h) sum += b[(y + k) * w + x];
+                    if (y + k >= 0 && y + k < h)
+                        sum += b[(y + k) * w + x];
                 }
                 a[y * w + x] = sum / float(2 * r + 1);
             }
         }
     }
     std::vector<unsigned char> out(a.size());
-    for (size_t i = 0; i < a.size(); ++i) out[i] = (unsigned char)std::lround(std::min(a[i], 255.f));
+    for (size_t i = 0; i < a.size(); ++i)
+        out[i] = (unsigned char)std::lround(std::min(a[i], 255.f));
     return out;
 }
 
 class FontBaker {
-public:
+  public:
     explicit FontBaker(BakeOptions options) : options_(std::move(options)) {}
     ~FontBaker() {
-        if (face_) FT_Done_Face(face_);
-        if (library_) FT_Done_FreeType(library_);
+        if (face_)
+            FT_Done_Face(face_);
+        if (library_)
+            FT_Done_FreeType(library_);
     }
 
     bool load() {
@@ -90,7 +95,8 @@ public:
             return false;
         }
         // Scale so that the height of "H" is 2 * base - lineHeight pixels.
-        if (FT_Load_Char(face_, 'H', FT_LOAD_NO_SCALE) != 0) return false;
+        if (FT_Load_Char(face_, 'H', FT_LOAD_NO_SCALE) != 0)
+            return false;
         const double capUnits = double(face_->glyph->metrics.height);
         const double capTarget = 2.0 * options_.base - options_.lineHeight;
         const double pixelSize = capTarget * face_->units_per_EM / capUnits;
@@ -99,7 +105,8 @@ public:
         }
         margin_ = std::max(2, (options_.size + 15) / 16);
         for (int code = kFirstChar; code <= kLastChar; ++code) {
-            if (!loadGlyph(code)) return false;
+            if (!loadGlyph(code))
+                return false;
         }
         return pack();
     }
@@ -111,9 +118,11 @@ public:
         const int n = options_.atlasSize;
         std::vector<unsigned char> rgba(size_t(n) * n * 4, 0);
         for (const Glyph& g : glyphs_) {
-            if (g.width == 0) continue;
+            if (g.width == 0)
+                continue;
             std::vector<unsigned char> shadow;
-            if (style == "tile") shadow = tileShadow(g);
+            if (style == "tile")
+                shadow = tileShadow(g);
             for (int y = 0; y < g.height; ++y) {
                 for (int x = 0; x < g.width; ++x) {
                     const float fg = g.coverage[y * g.width + x] / 255.f;
@@ -141,7 +150,7 @@ public:
         return writeDescriptor(id, file, style);
     }
 
-private:
+  private:
     bool loadGlyph(int code) {
         if (FT_Load_Char(face_, FT_ULong(code), FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) {
             std::fprintf(stderr, "fontbaker: face has no glyph for %d\n", code);
@@ -172,12 +181,14 @@ private:
     // Shelf packing, tallest glyphs first, kSpacing pixels apart.
     bool pack() {
         std::vector<Glyph*> order;
-        for (Glyph& g : glyphs_) order.push_back(&g);
+        for (Glyph& g : glyphs_)
+            order.push_back(&g);
         std::stable_sort(order.begin(), order.end(),
                          [](const Glyph* a, const Glyph* b) { return a->height > b->height; });
         int x = 0, y = 0, shelf = 0;
         for (Glyph* g : order) {
-            if (g->width == 0) continue;
+            if (g->width == 0)
+                continue;
             if (x + g->width > options_.atlasSize) {
                 x = 0;
                 y += shelf + kSpacing;
@@ -207,7 +218,8 @@ private:
             }
         }
         std::vector<unsigned char> blurred = boxBlur(shifted, g.width, g.height, radius);
-        for (unsigned char& v : blurred) v = (unsigned char)(v * 0.55f);
+        for (unsigned char& v : blurred)
+            v = (unsigned char)(v * 0.55f);
         return blurred;
     }
 
@@ -241,23 +253,24 @@ private:
             << ",\n\"chars\": [\n";
         for (size_t i = 0; i < glyphs_.size(); ++i) {
             const Glyph& g = glyphs_[i];
-            ordered_json c = {{"id", g.code},
-                              {"x", g.x},
-                              {"y", g.y},
-                              {"width", g.width},
-                              {"height", g.height},
-                              {"xoffset", g.xoffset},
-                              {"yoffset", g.yoffset},
-                              {"xadvance", g.xadvance},
-                              {"page", 0},
-                              {"chnl", 0},
-                              {"letter", g.code == ' ' ? std::string("space")
-                                                       : std::string(1, char(g.code))}};
+            ordered_json c = {
+                {"id", g.code},
+                {"x", g.x},
+                {"y", g.y},
+                {"width", g.width},
+                {"height", g.height},
+                {"xoffset", g.xoffset},
+                {"yoffset", g.yoffset},
+                {"xadvance", g.xadvance},
+                {"page", 0},
+                {"chnl", 0},
+                {"letter", g.code == ' ' ? std::string("space") : std::string(1, char(g.code))}};
             out << "  " << c.dump() << (i + 1 < glyphs_.size() ? ",\n" : "\n");
         }
         out << "]";
         // The tile font carries no kerning section; the others an empty one.
-        if (style != "tile") out << ",\n\"kerning\": []";
+        if (style != "tile")
+            out << ",\n\"kerning\": []";
         out << "\n}\n";
         if (!out) {
             std::fprintf(stderr, "fontbaker: cannot write %s\n", path.c_str());
@@ -277,8 +290,8 @@ private:
 
 int main(int argc, char** argv) {
     if (argc < 8) {
-        std::fprintf(stderr,
-                     "usage: fontbaker FACE OUT_DIR SIZE LINE_HEIGHT BASE ATLAS_SIZE ID:STYLE...\n");
+        std::fprintf(
+            stderr, "usage: fontbaker FACE OUT_DIR SIZE LINE_HEIGHT BASE ATLAS_SIZE ID:STYLE...\n");
         return 2;
     }
     BakeOptions options;
@@ -289,7 +302,8 @@ int main(int argc, char** argv) {
     options.base = std::atoi(argv[5]);
     options.atlasSize = std::atoi(argv[6]);
     FontBaker baker(options);
-    if (!baker.load()) return 1;
+    if (!baker.load())
+        return 1;
     for (int i = 7; i < argc; ++i) {
         const std::string spec = argv[i];
         const size_t colon = spec.find(':');
@@ -299,7 +313,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "fontbaker: unknown style %s\n", style.c_str());
             return 2;
         }
-        if (!baker.write(id, style)) return 1;
+        if (!baker.write(id, style))
+            return 1;
     }
     return 0;
 }
