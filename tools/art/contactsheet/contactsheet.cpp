@@ -141,7 +141,7 @@ void checkerboard(Image& dst, int x, int y, int w, int h, int square) {
     for (int yy = 0; yy < h; ++yy) {
         for (int xx = 0; xx < w; ++xx) {
             const bool dark = ((xx / square) + (yy / square)) % 2 == 1;
-            const float v = dark ? 0.80f : 0.93f;
+            const float v = dark ? 0.50f : 0.58f;
             if (x + xx < dst.w && y + yy < dst.h)
                 dst.at(x + xx, y + yy) = {v, v, v, 1};
         }
@@ -368,8 +368,7 @@ bool writeFontSample(const BitmapFont& label, const BitmapFont& font, const Imag
         top += lh;
     }
     top += margin;
-    fillRect(page, 0, top, w, h - top, hex(0x1a6593));
-    fillRect(page, 0, top, w, (h - top) / 2, hex(0x43c2b6, 0.5f));
+    fillRect(page, 0, top, w, h - top, hex(0x1f7a9c));
     top += margin / 2;
     font.draw(page, "Brisk Tile Words", margin, top, px, {1, 1, 1, 1});
     top += lh;
