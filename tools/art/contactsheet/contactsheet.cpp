@@ -342,7 +342,9 @@ bool writeFontSample(const BitmapFont& label, const BitmapFont& font, const Imag
     for (const auto& l : lines)
         width = std::max(width, font.measure(l, px));
     const std::string tileWord = "PLANETS";
-    const int header = 120;
+    // The header grows with the font so that it stays readable beside it.
+    const double labelPx = std::max(32.0, px / 3.0);
+    const int header = int(labelPx * 3.6);
     const int lightRows = int(lines.size());
     const int bandRows = 2 + (tile ? 1 : 0);
     const int w = int(width) + 2 * margin;
@@ -353,9 +355,9 @@ bool writeFontSample(const BitmapFont& label, const BitmapFont& font, const Imag
     std::snprintf(info, sizeof info, "%s   face %s, size %d, lineHeight %d, base %d",
                   font.id().c_str(), font.face().c_str(), font.size(), font.lineHeight(),
                   font.base());
-    label.draw(page, info, margin, 30, 32, kInk);
-    label.draw(page, "guides: top of each line (grey) and baseline (teal)", margin, 74, 20,
-               kSoftInk);
+    label.draw(page, info, margin, labelPx * 0.9, labelPx, kInk);
+    label.draw(page, "guides: top of each line (grey) and baseline (teal)", margin, labelPx * 2.2,
+               labelPx * 0.62, kSoftInk);
 
     auto guides = [&](int top) {
         fillRect(page, margin / 2, top, w - margin, 1, hex(0x45454c, 0.18f));
