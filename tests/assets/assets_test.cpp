@@ -178,6 +178,29 @@ TEST_F(AssetsTest, EveryImageIsInItsFolderAndDecodesAtItsSize) {
     }
 }
 
+// An icon whose symbol went missing from its source still renders, as an empty square: each
+// icon must show a symbol of reasonable weight, neither empty nor a filled block.
+TEST_F(AssetsTest, IconsShowASymbol) {
+    int icons = 0;
+    for (const ImageCase& c : kImages) {
+        if (c.name.rfind("icon_", 0) != 0)
+            continue;
+        ++icons;
+        SCOPED_TRACE(c.folder + "/" + c.name);
+        Surface img = loadRgba(assetDir() / c.folder / (c.name + ".png"));
+        ASSERT_TRUE(img);
+        int solid = 0;
+        for (int y = 0; y < img->h; ++y) {
+            for (int x = 0; x < img->w; ++x)
+                solid += pixel(img.get(), x, y)[3] >= 128;
+        }
+        const double share = double(solid) / (img->w * img->h);
+        EXPECT_GT(share, 0.05);
+        EXPECT_LT(share, 0.85);
+    }
+    EXPECT_GT(icons, 0);
+}
+
 // Full-screen pictures must cover the screen: any transparent pixel would show black behind.
 TEST_F(AssetsTest, FullScreenPicturesAreOpaque) {
     for (const ImageCase& c : kImages) {
