@@ -54,6 +54,18 @@ sweep() {
     echo "$f"
 }
 
+# brass START DURATION FREQ [GAIN_DB]: a bright horn-like note, two slightly detuned saws through
+# a steep low-pass, swelling in quickly and fading over its second half.
+brass() {
+    local start=$1 dur=$2 freq=$3 gain=${4:-0}
+    local f; f=$(mktemp -p "$work" part-XXXXXX.wav)
+    local detuned; detuned=$(awk -v f="$freq" 'BEGIN { print f * 1.004 }')
+    "${SOX[@]}" -r "$RATE" -c 2 -n "${FMT[@]}" "$f" synth "$dur" sawtooth "$freq" sawtooth "$detuned" \
+        remix 1v0.5,2v0.5 gain -6 sinc -2600 \
+        fade q 0.015 "$dur" "$(awk -v d="$dur" 'BEGIN { print d * 0.55 }')" gain "$gain" pad "$start"
+    echo "$f"
+}
+
 # noise START DURATION COLOUR [GAIN_DB] [EFFECTS...]: a burst of noise shaped by EFFECTS.
 noise() {
     local start=$1 dur=$2 colour=$3 gain=${4:-0}
@@ -75,12 +87,14 @@ mix() {
 parts=()
 case "$name" in
 beginGame4)
-    # A short fanfare: a rising major arpeggio G4 C5 E5 and a held G5 with its octave below.
-    parts+=("$(note 0.00 0.20 392.00 -2 2 3)")
-    parts+=("$(note 0.10 0.20 523.25 -2 2 3)")
-    parts+=("$(note 0.20 0.22 659.25 -2 2 3)")
-    parts+=("$(note 0.32 0.58 783.99 0 2 3 4)")
-    parts+=("$(note 0.32 0.58 392.00 -6 2)")
+    # A short fanfare: brassy notes climbing G4 C5 E5 to a held G5 over a C major chord.
+    parts+=("$(brass 0.00 0.11 392.00 -2)")
+    parts+=("$(brass 0.12 0.11 523.25 -2)")
+    parts+=("$(brass 0.24 0.11 659.25 -2)")
+    parts+=("$(brass 0.36 0.52 783.99 0)")
+    parts+=("$(brass 0.36 0.52 523.25 -7)")
+    parts+=("$(brass 0.36 0.52 659.25 -7)")
+    parts+=("$(note 0.36 0.50 1567.98 -14)")
     mix "${parts[@]}"
     ;;
 correctGuess5)
