@@ -305,10 +305,10 @@ int main(int argc, char** argv) {
     if (!baker.load())
         return 1;
     for (int i = 7; i < argc; ++i) {
-        const std::string spec = argv[i];
-        const size_t colon = spec.find(':');
-        const std::string id = spec.substr(0, colon);
-        const std::string style = colon == std::string::npos ? "plain" : spec.substr(colon + 1);
+        const std::string fontArg = argv[i];
+        const size_t colon = fontArg.find(':');
+        const std::string id = fontArg.substr(0, colon);
+        const std::string style = colon == std::string::npos ? "plain" : fontArg.substr(colon + 1);
         if (style != "plain" && style != "tile") {
             std::fprintf(stderr, "fontbaker: unknown style %s\n", style.c_str());
             return 2;
