@@ -1,0 +1,125 @@
+// Small file operations on top of std::filesystem. None of them throws.
+#include <fstream>
+#include <system_error>
+
+#include "lib/tarnwickLib.h"
+
+namespace tarnwickLib {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFile = "tarnwickLib.cpp";
+
+fs::path& documentsDirectoryPath() {
+    static fs::path directory = fs::current_path();
+    return directory;
+}
+
+}  // namespace
+
+void setDocumentsDirectory(fs::path directory) { documentsDirectoryPath() = std::move(directory); }
+
+const fs::path& documentsDirectory() { return documentsDirectoryPath(); }
+
+fs::path resolveFilePath(const std::string& filename, const std::optional<fs::path>& baseDir) {
+    return baseDir.value_or(documentsDirectory()) / filename;
+}
+
+bool fileExists(const FileOptions& options) {
+    std::ifstream in(resolveFilePath(options.filename, options.baseDir), std::ios::binary);
+    return in.is_open();
+}
+
+bool fileDelete(const FileOptions& options) {
+    const fs::path path = resolveFilePath(options.filename, options.baseDir);
+    std::error_code error;
+    if (fs::remove(path, error)) {
+        printInfo("File deleted: " + options.filename, kFile, "fileDelete()");
+        return true;
+    }
+    const std::string reason =
+        error ? error.message() : std::make_error_code(std::errc::no_such_file_or_directory).message();
+    printError("File does not exist: " + options.filename + " - reason: " + reason, kFile,
+               "fileDelete()");
+    return false;
+}
+
+bool fileSave(const FileSaveOptions& options) {
+    std::ofstream out(resolveFilePath(options.filename, options.baseDir),
+                      std::ios::binary | std::ios::trunc);
+    if (!out.is_open()) {
+        printError("Could not open file for writing: " + options.filename, kFile, "fileSave()");
+        return false;
+    }
+    out.write(options.data.data(), static_cast<std::streamsize>(options.data.size()));
+    out.close();
+    return !out.fail();
+}
+
+bool copyFile(const std::string& sourceName, const std::optional<fs::path>& sourceDir,
+              const std::string& targetName, const std::optional<fs::path>& targetDir) {
+    std::ifstream in(resolveFilePath(sourceName, sourceDir), std::ios::binary);
+    if (!in.is_open()) {
+        printError("readFileName open error!", kFile, "copyFile()");
+        return false;
+    }
+    std::ofstream out(resolveFilePath(targetName, targetDir), std::ios::binary | std::ios::trunc);
+    if (!out.is_open()) {
+        printError("writeFileName open error!", kFile, "copyFile()");
+        return false;
+    }
+    char buffer[8192];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        if (in.bad()) {
+            printError("read error!", kFile, "copyFile()");
+            return false;
+        }
+        const std::streamsize count = in.gcount();
+        if (count > 0 && !out.write(buffer, count)) {
+            printError("write error!", kFile, "copyFile()");
+            return false;
+        }
+    }
+    out.flush();
+    if (!out) {
+        printError("write error!", kFile, "copyFile()");
+        return false;
+    }
+    return true;
+}
+
+void deleteDirectory(const DeleteDirectoryOptions& options) {
+    std::error_code error;
+    fs::directory_iterator it(options.directory, error);
+    if (error) {
+        printError("Error removing directory: " + error.message() +
+                       " -- directory: " + options.directory.string(),
+                   kFile, "deleteDirectory()");
+        return;
+    }
+    for (const fs::directory_entry& entry : it) {
+        std::error_code entryError;
+        if (entry.is_directory(entryError) && !entry.is_symlink(entryError)) {
+            deleteDirectory({.directory = entry.path(), .deleteContentsOnly = false});
+        } else if (!fs::remove(entry.path(), entryError)) {
+            printError("Error removing file: " + entryError.message() +
+                           " -- file: " + entry.path().filename().string(),
+                       kFile, "deleteDirectory()");
+        }
+    }
+    if (!options.deleteContentsOnly && !fs::remove(options.directory, error)) {
+        printError("Error removing directory: " + error.message() +
+                       " -- directory: " + options.directory.string(),
+                   kFile, "deleteDirectory()");
+    }
+}
+
+bool setCloudSync(const std::string& /*filename*/, bool /*enabled*/) {
+    printInfo("Not supported on this platform", kFile, "setCloudSync()");
+    return false;
+}
+
+}  // namespace tarnwickLib

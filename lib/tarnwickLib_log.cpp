@@ -1,0 +1,175 @@
+// Logging, dumps and the number-to-text rule.
+#include <cstdio>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "lib/tarnwickLib.h"
+
+namespace tarnwickLib {
+
+namespace {
+
+bool loggingEnabled = false;
+
+void writeToStdout(std::string_view line) { std::cout << line << '\n' << std::flush; }
+
+LogSink& logSink() {
+    static LogSink sink = writeToStdout;
+    return sink;
+}
+
+void writeLine(std::string_view line) { logSink()(line); }
+
+// The text form of a scalar: strings as they are, numbers by the %.14g rule.
+std::string scalarText(const nlohmann::json& value) {
+    switch (value.type()) {
+        case nlohmann::json::value_t::string:
+            return value.get_ref<const std::string&>();
+        case nlohmann::json::value_t::boolean:
+            return value.get<bool>() ? "true" : "false";
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned:
+        case nlohmann::json::value_t::number_float:
+            return numberToString(value.get<double>());
+        case nlohmann::json::value_t::null:
+        case nlohmann::json::value_t::discarded:
+            return "null";
+        default:
+            return value.dump();
+    }
+}
+
+bool isRecord(const nlohmann::json& value) { return value.is_object() || value.is_array(); }
+
+// Visits the fields of a record as (key text, value): object keys, or array positions from 1.
+template <class Visit>
+void forEachField(const nlohmann::json& record, Visit visit) {
+    if (record.is_object()) {
+        for (const auto& [key, value] : record.items()) {
+            visit(key, value);
+        }
+    } else if (record.is_array()) {
+        for (std::size_t i = 0; i < record.size(); ++i) {
+            visit(std::to_string(i + 1), record[i]);
+        }
+    }
+}
+
+std::string deepText(const nlohmann::json& record) {
+    std::string out;
+    forEachField(record, [&](const std::string& key, const nlohmann::json& value) {
+        if (isRecord(value)) {
+            out += key + "={ " + deepText(value) + " }, ";
+        } else {
+            out += key + "=" + scalarText(value) + ", ";
+        }
+    });
+    return out;
+}
+
+void deepPrint(const nlohmann::json& record, int indent) {
+    const std::string pad(static_cast<std::size_t>(std::max(indent, 0)), ' ');
+    forEachField(record, [&](const std::string& key, const nlohmann::json& value) {
+        if (isRecord(value)) {
+            writeLine(pad + key);
+            deepPrint(value, indent + 4);
+        } else {
+            writeLine(pad + key + "\t" + scalarText(value));
+        }
+    });
+}
+
+const char* typeName(const nlohmann::json& value) {
+    if (value.is_string()) {
+        return "string";
+    }
+    if (value.is_number()) {
+        return "number";
+    }
+    return "boolean";
+}
+
+}  // namespace
+
+std::string numberToString(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.14g", value);
+    return buffer;
+}
+
+void setLoggingEnabled(bool enabled) { loggingEnabled = enabled; }
+bool isLoggingEnabled() { return loggingEnabled; }
+
+void setLogSink(LogSink sink) { logSink() = sink ? std::move(sink) : LogSink(writeToStdout); }
+
+void printInfo(const LogPart& message, const LogPart& fileName, const LogPart& methodName) {
+    if (!loggingEnabled) {
+        return;
+    }
+    writeLine("INFO: " + fileName.text() + "-" + methodName.text() + "-- " + message.text());
+}
+
+void printError(const LogPart& message, const LogPart& fileName, const LogPart& methodName) {
+    if (!loggingEnabled) {
+        return;
+    }
+    writeLine("ERROR: " + message.text() + "-" + fileName.text() + "-- " + methodName.text());
+}
+
+Error::Error(const std::string& message, int level, std::source_location where)
+    : std::runtime_error(message), level_(level), where_(where) {}
+
+void doError(std::string_view message, int level, std::source_location where) {
+    if (!loggingEnabled) {
+        return;
+    }
+    throw Error("ERROR: " + std::string(message), level, where);
+}
+
+void vardump(const nlohmann::json& value, const LogPart& fileName, const LogPart& methodName,
+             std::optional<int> depth, std::optional<std::string> key) {
+    if (!loggingEnabled) {
+        return;
+    }
+    const int level = depth.value_or(0);
+    const std::string indent(static_cast<std::size_t>(std::max(level, 0)) * 2, ' ');
+    const std::string keyPart = key ? "[" + *key + "] = " : "";
+    if (isRecord(value)) {
+        printInfo(indent + keyPart + "(table) ", fileName, methodName);
+        forEachField(value, [&](const std::string& childKey, const nlohmann::json& child) {
+            vardump(child, fileName, methodName, level + 1, childKey);
+        });
+    } else if (value.is_string() || value.is_number() || value.is_boolean()) {
+        printInfo(indent + keyPart + "(" + typeName(value) + ") " + scalarText(value), fileName,
+                  methodName);
+    } else {
+        printInfo(indent + scalarText(value), fileName, methodName);
+    }
+}
+
+void deepTablePrint(const nlohmann::json& record, int indent) {
+    if (!loggingEnabled) {
+        return;
+    }
+    deepPrint(record, indent);
+}
+
+std::string deepTableToString(const nlohmann::json& record, int /*indent*/) {
+    if (!loggingEnabled) {
+        return "";
+    }
+    return deepText(record);
+}
+
+std::string shallowTableToString(const nlohmann::json& value) {
+    if (!isRecord(value)) {
+        return scalarText(value);
+    }
+    std::string out = "{ ";
+    forEachField(value, [&](const std::string& key, const nlohmann::json& field) {
+        out += key + ": " + scalarText(field) + ", ";
+    });
+    return out + " }";
+}
+
+}  // namespace tarnwickLib
