@@ -1,0 +1,64 @@
+#pragma once
+// Images: a picture file drawn at a given size in content units.
+//
+// On screens with at least 1.5 pixels per content unit the file "name@2x.ext" is used instead of
+// "name.ext" when it exists, and from 3.5 pixels per content unit "name@4x.ext" (falling back to
+// @2x, then the plain file). Decoded pictures are cached per file, so many images of one file
+// share one surface (and one texture per renderer). A missing or unreadable file logs an error
+// and gives an empty (transparent) placeholder of the asked size.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/display.h"
+
+struct SDL_Surface;
+
+namespace platform {
+
+// A decoded picture shared between images (and between the texture caches of renderers).
+struct Picture {
+    explicit Picture(SDL_Surface* owned);
+    ~Picture();
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    SDL_Surface* surface;  // RGBA32
+    int pixelWidth() const;
+    int pixelHeight() const;
+};
+
+class Image : public DisplayObject {
+  public:
+    struct Options {
+        std::string path;  // relative paths are resolved against the runtime's resource directory
+        float width = 0;   // content units; 0 takes the picture's pixel size
+        float height = 0;
+        // Density used for choosing a variant; default: the current runtime's (1 without one).
+        std::optional<double> pixelsPerContentUnit;
+    };
+    explicit Image(Options options);
+    // An image of an existing picture (captures, render targets).
+    Image(std::shared_ptr<Picture> picture, float w, float h);
+
+    // The file that will be read for `path` at this density.
+    static std::string chooseVariant(const std::string& path, double pixelsPerContentUnit);
+    // Drops every cached picture not used by a live image.
+    static void trimCache();
+
+    // Null for a placeholder.
+    const std::shared_ptr<Picture>& picture() const { return picture_; }
+    bool isPlaceholder() const { return picture_ == nullptr; }
+    // The file actually read (empty for pictures from memory).
+    const std::string& resolvedPath() const { return resolvedPath_; }
+
+    const char* kindName() const override { return "image"; }
+    void draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) override;
+    DisplayObject* hitTestFrom(float contentX, float contentY, bool hiddenAbove) override;
+    Bounds contentBounds() const override;
+
+  private:
+    std::shared_ptr<Picture> picture_;
+    std::string resolvedPath_;
+};
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+// Input event records shared by the touch and key dispatchers and the display objects' handlers.
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class DisplayObject;
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+// "began", "moved", "ended", "cancelled".
+const char* touchPhaseName(TouchPhase phase);
+
+struct TouchEvent {
+    TouchPhase phase = TouchPhase::Began;
+    float x = 0, y = 0;               // content units
+    float xStart = 0, yStart = 0;     // where this touch began
+    int64_t id = 0;                   // stable for the life of one touch
+    DisplayObject* target = nullptr;  // the object whose handler is being called
+    double timeMs = 0;
+};
+
+struct KeyEvent {
+    std::string keyName;  // e.g. "back", "a", "volumeUp"
+    std::string phase;    // "down" or "up"
+};
+
+}  // namespace platform

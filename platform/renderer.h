@@ -1,0 +1,118 @@
+#pragma once
+// Drawing a display tree through SDL_Renderer.
+//
+// Windowed: a resizable upright window with an accelerated (or software) renderer. Headless: no
+// window; SDL's software renderer draws onto an in-memory RGBA surface of the window size, whose
+// pixels readPixels() returns. Every frame clears to the clear colour, draws the tree mapped
+// through the letter-box, and presents.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/display_settings.h"
+
+struct SDL_Renderer;
+struct SDL_Window;
+struct SDL_Surface;
+
+namespace platform {
+
+class Image;
+class TextureCache;
+
+// RGBA pixels, 4 bytes each, row after row.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    // Components of pixel (px, py); zeros outside.
+    Color at(int px, int py) const;
+    const uint8_t* pixel(int px, int py) const { return &rgba[(size_t(py) * width + px) * 4]; }
+};
+
+class Renderer {
+  public:
+    struct Options {
+        bool headless = false;
+        int windowWidth = 480;  // window points (headless: pixels)
+        int windowHeight = 720;
+        std::string title = "Brisk Tile Words";
+        ContentSettings content;
+        Color clearColor{0, 0, 0, 1};
+    };
+    explicit Renderer(Options options);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // False when SDL could not give a renderer (then draw() does nothing).
+    bool ok() const { return renderer_ != nullptr; }
+    bool headless() const { return options_.headless; }
+
+    // Clears, draws `root` in content space and presents.
+    void draw(DisplayObject& root);
+
+    const Letterbox& letterbox() const { return letterbox_; }
+    double contentWidth() const { return letterbox_.contentWidth; }
+    double contentHeight() const { return letterbox_.contentHeight; }
+    double pixelsPerContentUnit() const { return letterbox_.pixelsPerContentUnit; }
+    // Re-reads the window size (the runtime calls it on resize events). Headless: resizes the
+    // surface to the given size.
+    void resize(int windowWidth, int windowHeight);
+
+    // The last drawn frame.
+    Pixels readPixels() const;
+    bool savePng(const std::string& path) const;
+    // A new image of a content rectangle of the last drawn frame, sized w x h content units.
+    std::shared_ptr<Image> captureRect(float cx, float cy, float w, float h) const;
+
+    void setClearColor(Color color) { options_.clearColor = color; }
+    SDL_Renderer* sdlRenderer() const { return renderer_; }
+    SDL_Window* window() const { return window_; }
+
+  private:
+    void updateLetterbox();
+    Options options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // headless target
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<TextureCache> textures_;
+    Letterbox letterbox_;
+};
+
+// An off-screen picture to draw display objects into, then save or turn into an image.
+// Always drawn with the software renderer, so it works the same windowed and headless.
+class RenderTarget {
+  public:
+    struct Options {
+        float width = 640;  // content units
+        float height = 960;
+        double pixelsPerContentUnit = 1;
+        Color clearColor{0, 0, 0, 0};
+    };
+    explicit RenderTarget(Options options);
+    ~RenderTarget();
+    RenderTarget(const RenderTarget&) = delete;
+    RenderTarget& operator=(const RenderTarget&) = delete;
+
+    bool ok() const { return renderer_ != nullptr; }
+    void clear();
+    // Draws the object as if the target's top-left were content (offsetX, offsetY).
+    void draw(DisplayObject& object, float offsetX = 0, float offsetY = 0);
+
+    Pixels readPixels() const;
+    bool savePng(const std::string& path) const;
+    bool saveJpeg(const std::string& path, int quality = 90) const;
+    // A copy of the current pixels as an image of the target's content size.
+    std::shared_ptr<Image> toImage() const;
+
+  private:
+    Options options_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<TextureCache> textures_;
+};
+
+}  // namespace platform

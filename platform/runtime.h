@@ -1,0 +1,145 @@
+#pragma once
+// The runtime: clock, frame loop, and the platform services game code reaches for.
+//
+// One frame (stepFrame) runs, in this order:
+//   1. input: SDL events, then events queued with pushEvent(), each offered to the input sinks in
+//      the order they were added until one returns true; quit and window-resize are handled here;
+//   2. timers, 3. transitions, 4. frame listeners (FrameEvent with the frame's time in ms),
+//   5. drawing of the stage, 6. work queued with runBetweenFrames().
+// Time is read from the injected Clock once per frame; everything in the frame sees that time.
+//
+// Runtime::current() is the one live runtime (set by the constructor, cleared by the destructor;
+// at most one may exist), so game modules can use timers, transitions and the display as
+// platform services without threading a pointer through every constructor.
+//
+// Tests use a VirtualClock and advanceFrames()/advanceMs(): frame n is at exactly n * 1000 / 60 ms
+// after the clock's start. advanceMs() adds to a target time and runs every frame whose time is
+// at or before the target, so fractions of a frame carry over between calls (ten advanceMs(10)
+// run the same 6 frames as one advanceMs(100)).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/events.h"
+#include "platform/random.h"
+#include "platform/renderer.h"
+#include "platform/scope.h"
+#include "platform/timers.h"
+#include "platform/transition.h"
+
+union SDL_Event;
+
+namespace platform {
+
+struct FrameEvent {
+    double timeMs = 0;   // ms since start
+    double deltaMs = 0;  // since the previous frame
+    uint64_t frame = 0;  // 1 for the first frame
+};
+
+class Runtime {
+  public:
+    static constexpr double kFrameMs = 1000.0 / 60.0;
+
+    struct Options {
+        std::shared_ptr<Clock> clock;  // default: a RealClock
+        bool headless = false;         // dummy video driver, software renderer, pixels readable
+        int windowWidth = 480;
+        int windowHeight = 720;
+        std::string title = "Brisk Tile Words";
+        std::optional<uint32_t> seed;            // default: the calendar time in seconds
+        std::optional<std::string> resourceDir;  // where relative image paths are looked up
+        Color clearColor{0, 0, 0, 1};
+    };
+    explicit Runtime(Options options);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime* current();
+
+    Timers& timers() { return timers_; }
+    Transitions& transitions() { return transitions_; }
+    Events& events() { return events_; }
+    Random& random() { return random_; }
+    Renderer& renderer() { return *renderer_; }
+    Clock& clock() { return *clock_; }
+    // The root of everything drawn.
+    Group& stage() { return *stage_; }
+    const std::shared_ptr<Group>& stagePtr() const { return stage_; }
+
+    // Time of the current frame, in ms since start.
+    double getTimer() const { return frameTimeMs_; }
+    int64_t calendarSeconds() const { return clock_->calendarSeconds(); }
+    double contentWidth() const { return renderer_->contentWidth(); }
+    double contentHeight() const { return renderer_->contentHeight(); }
+    double pixelsPerContentUnit() const { return renderer_->pixelsPerContentUnit(); }
+    const std::optional<std::string>& resourceDir() const { return options_.resourceDir; }
+    uint64_t frameCount() const { return frame_; }
+
+    using InputSink = std::function<bool(const SDL_Event&)>;
+    ListenerHandle addInputSink(InputSink sink, const Scope* scope = nullptr);
+    bool removeInputSink(ListenerHandle handle);
+    // Queues a synthetic event for the next frame's input step.
+    void pushEvent(const SDL_Event& event);
+
+    using FrameListener = std::function<void(const FrameEvent&)>;
+    ListenerHandle addFrameListener(FrameListener listener, const Scope* scope = nullptr);
+    bool removeFrameListener(ListenerHandle handle);
+
+    // Runs `work` after the current frame has been drawn (or after the next one, when called
+    // between frames).
+    void runBetweenFrames(std::function<void()> work, const Scope* scope = nullptr);
+
+    // One frame at the clock's current time.
+    void stepFrame();
+    // VirtualClock only (logs an error otherwise).
+    void advanceFrames(int frames);
+    void advanceMs(double ms);
+
+    // Play loop: paces frames to 60 per second until quit. Returns the exit code.
+    int run();
+    void quit(int exitCode = 0);
+    bool quitRequested() const { return quitRequested_; }
+
+  private:
+    struct Listener {
+        uint64_t id;
+        ScopeToken scope;
+        bool removed;
+        InputSink sink;
+        FrameListener frame;
+    };
+    void processInput();
+    void dispatchEvent(const SDL_Event& event);
+    static void compact(std::vector<Listener>& list);
+
+    Options options_;
+    std::shared_ptr<Clock> clock_;
+    Timers timers_;
+    Transitions transitions_;
+    Events events_;
+    Random random_;
+    std::unique_ptr<Renderer> renderer_;
+    std::shared_ptr<Group> stage_;
+    std::vector<Listener> inputSinks_;
+    std::vector<Listener> frameListeners_;
+    std::vector<std::pair<ScopeToken, std::function<void()>>> betweenFrames_;
+    std::vector<SDL_Event> queued_;
+    double frameTimeMs_ = 0;
+    double startMs_ = 0;
+    double targetMs_ = 0;  // advanceMs target, relative to start
+    uint64_t frame_ = 0;
+    uint64_t nextListenerId_ = 1;
+    int walking_ = 0;
+    bool quitRequested_ = false;
+    int exitCode_ = 0;
+    bool sdlStarted_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#pragma once
+// One-shot and repeating timers, driven once per frame by the runtime.
+//
+// A timer started at frame time T with delay d is due at T + d and fires in the first timer step
+// whose time is >= that. A repeating timer fires at most once per step; its next due time is the
+// previous due time + d (or, after a stall, step time + d). A timer started from inside a timer
+// callback joins the list after the walk, so it fires no earlier than the next step; a timer
+// cancelled during the walk never fires again, even later in the same walk.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/scope.h"
+
+namespace platform {
+
+struct TimerHandle {
+    uint64_t id = 0;
+    explicit operator bool() const { return id != 0; }
+    bool operator==(const TimerHandle&) const = default;
+};
+
+struct TimerEvent {
+    TimerHandle handle;
+    int count = 0;  // 1 on the first firing
+    double timeMs = 0;
+};
+
+class Timers {
+  public:
+    using Callback = std::function<void(const TimerEvent&)>;
+    static constexpr int kForever = -1;
+
+    struct Options {
+        double startMs = 0;  // initial "now" for timers started before the first step
+    };
+    Timers() : Timers(Options{}) {}
+    explicit Timers(Options options);
+
+    // Fires `callback` after `delayMs`, `iterations` times (kForever or 0: endless).
+    TimerHandle performWithDelay(double delayMs, Callback callback, int iterations = 1,
+                                 const Scope* scope = nullptr);
+    // One-shot convenience.
+    TimerHandle after(double delayMs, std::function<void()> callback, const Scope* scope = nullptr);
+    // Returns false when the timer had already ended or been cancelled.
+    bool cancel(TimerHandle handle);
+    void cancelAll();
+
+    // The time that new timers count from (the runtime sets it at the start of each frame).
+    void setNow(double nowMs) { nowMs_ = nowMs; }
+    double now() const { return nowMs_; }
+    // Fires due timers for time `nowMs`.
+    void update(double nowMs);
+    // Timers still pending (scoped timers whose scope is gone count until the next update).
+    size_t pendingCount() const { return active_.size() + added_.size(); }
+
+  private:
+    struct Entry {
+        uint64_t id;
+        double dueMs;
+        double delayMs;
+        int remaining;  // <= 0: endless
+        int count;
+        Callback callback;
+        ScopeToken scope;
+        bool cancelled;
+    };
+    std::vector<Entry> active_;
+    std::vector<Entry> added_;
+    double nowMs_;
+    uint64_t nextId_ = 1;
+    bool walking_ = false;
+};
+
+}  // namespace platform

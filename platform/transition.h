@@ -1,0 +1,111 @@
+#pragma once
+// Property transitions on display objects (and on free values), driven once per frame.
+//
+// Timing is computed from the transition's start time, never accumulated per step: at time T the
+// state is a function of T alone, so one 100 ms step ends where ten 10 ms steps end, across delay
+// and iteration boundaries. Start values are read when the delay ends. Each iteration runs from
+// the start values to the end values again; the completion runs once, after the last iteration
+// (never for endless ones, never after a cancel).
+//
+// Lifetime: a transition holds its target weakly and remembers the target's lifetime generation.
+// When the target is destroyed, or removed from its parent (which bumps the generation of it and
+// its descendants), the transition ends quietly without its completion. A transition started with
+// a Scope also ends quietly once that scope is gone or cancelled.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/easing.h"
+#include "platform/scope.h"
+
+namespace platform {
+
+class DisplayObject;
+
+struct TransitionHandle {
+    uint64_t id = 0;
+    explicit operator bool() const { return id != 0; }
+    bool operator==(const TransitionHandle&) const = default;
+};
+
+// The animatable properties of a display object.
+enum class Property { X, Y, XScale, YScale, Rotation, Alpha, Width, Height };
+
+struct TransitionOptions {
+    // Targets (to) or origins (from); unset properties are not touched.
+    std::optional<float> x, y, xScale, yScale, rotation, alpha, width, height;
+    double timeMs = 500;
+    double delayMs = 0;
+    int iterations = 1;                              // -1 (or 0): endless
+    Easing easing = {};                              // empty: linear
+    bool delta = false;                              // values are offsets from the current values
+    std::function<void(DisplayObject&)> onStart;     // when the delay ends
+    std::function<void(DisplayObject&)> onComplete;  // after the last iteration
+    const Scope* scope = nullptr;
+};
+
+class Transitions {
+  public:
+    struct Options {
+        double startMs = 0;
+    };
+    Transitions() : Transitions(Options{}) {}
+    explicit Transitions(Options options);
+
+    // Animates the target from its current values to the given ones (or by them, with delta).
+    TransitionHandle to(const std::shared_ptr<DisplayObject>& target, TransitionOptions options);
+    // Sets the target to the given values (or current + delta) and animates back to the current.
+    TransitionHandle from(const std::shared_ptr<DisplayObject>& target, TransitionOptions options);
+    // Animates a free value; `apply` receives each new value. Only the scope bounds its life.
+    TransitionHandle value(double fromValue, double toValue, std::function<void(double)> apply,
+                           TransitionOptions options);
+
+    // Quiet cancels: no completion is called. False when it had already ended.
+    bool cancel(TransitionHandle handle);
+    // Cancels every transition of this object (not of its children).
+    void cancelAll(const DisplayObject& target);
+    void cancelAll();
+
+    void setNow(double nowMs) { nowMs_ = nowMs; }
+    double now() const { return nowMs_; }
+    void update(double nowMs);
+    // Transitions still registered (ones whose target died count until the next update).
+    size_t activeCount() const { return active_.size() + added_.size(); }
+
+  private:
+    struct Channel {
+        Property property;
+        float start;
+        float end;
+        float given;  // value from the options
+    };
+    struct Entry {
+        uint64_t id;
+        std::weak_ptr<DisplayObject> target;
+        const DisplayObject* targetKey;
+        uint32_t generation;
+        bool hasTarget;
+        bool from;
+        bool started;
+        bool cancelled;
+        double startMs;
+        std::vector<Channel> channels;
+        std::function<void(double)> apply;
+        double valueFrom, valueTo;
+        TransitionOptions options;
+        ScopeToken scope;
+    };
+    TransitionHandle add(Entry entry);
+    // Returns true when the entry is finished.
+    bool step(Entry& entry, double nowMs);
+
+    std::vector<Entry> active_;
+    std::vector<Entry> added_;
+    double nowMs_;
+    uint64_t nextId_ = 1;
+    bool walking_ = false;
+};
+
+}  // namespace platform
