@@ -1,0 +1,168 @@
+#include "platform/native.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace platform {
+namespace {
+
+bool isUnreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+void appendEscaped(std::string& out, unsigned char c) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += '%';
+    out += kHex[c >> 4];
+    out += kHex[c & 0x0F];
+}
+
+// Percent-encodes UTF-8 text; every line break ("\r\n", "\n" or "\r") becomes %0D%0A.
+std::string encodeField(const std::string& text, bool keepAt) {
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\r' || c == '\n') {
+            out += "%0D%0A";
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+        } else if (isUnreserved(c) || (keepAt && c == '@')) {
+            out += static_cast<char>(c);
+        } else {
+            appendEscaped(out, c);
+        }
+    }
+    return out;
+}
+
+std::string shareKindName(ShareItem::Kind kind) {
+    switch (kind) {
+        case ShareItem::Kind::Image:
+            return "image";
+        case ShareItem::Kind::Text:
+            return "text";
+        case ShareItem::Kind::Url:
+            return "url";
+    }
+    return "?";
+}
+
+}  // namespace
+
+std::string mailtoUrl(const MailMessage& message) {
+    std::string url = "mailto:" + encodeField(message.to, true);
+    char separator = '?';
+    if (!message.subject.empty()) {
+        url += separator;
+        url += "subject=" + encodeField(message.subject, false);
+        separator = '&';
+    }
+    if (!message.body.empty()) {
+        url += separator;
+        url += "body=" + encodeField(message.body, false);
+    }
+    return url;
+}
+
+void RecordingAlerts::showAlert(const AlertRequest& request, std::function<void(int)> onButton) {
+    NativeCall call{"alert", {request.title, request.message}};
+    call.args.insert(call.args.end(), request.buttons.begin(), request.buttons.end());
+    log_.push_back(std::move(call));
+    if (!replies.empty()) {
+        const int reply = replies.front();
+        replies.pop_front();
+        if (onButton) {
+            onButton(reply);
+        }
+        return;
+    }
+    pending_.push_back(std::move(onButton));
+}
+
+bool RecordingAlerts::answerPending(int button) {
+    if (pending_.empty()) {
+        return false;
+    }
+    auto onButton = std::move(pending_.front());
+    pending_.pop_front();
+    if (onButton) {
+        onButton(button);
+    }
+    return true;
+}
+
+bool RecordingLinkOpener::openUrl(const std::string& url) {
+    log_.push_back({"openUrl", {url}});
+    return result;
+}
+
+bool RecordingMailComposer::compose(const MailMessage& message) {
+    log_.push_back({"mail", {message.to, message.subject, message.body}});
+    return result;
+}
+
+void RecordingAppExit::requestExit() { log_.push_back({"exit", {}}); }
+
+bool RecordingShareSheet::show(const std::vector<ShareItem>& items) {
+    NativeCall call{"share", {}};
+    for (const ShareItem& item : items) {
+        call.args.push_back(shareKindName(item.kind) + ":" + item.value);
+    }
+    log_.push_back(std::move(call));
+    return available;
+}
+
+bool RecordingSocialPopup::isAvailable(const std::string& service) const {
+    return std::find(availableServices.begin(), availableServices.end(), service) !=
+           availableServices.end();
+}
+
+bool RecordingSocialPopup::show(const SocialPost& post, std::function<void(bool)> onResult) {
+    log_.push_back({"social", {post.service, post.message}});
+    if (!isAvailable(post.service)) {
+        return false;
+    }
+    if (onResult) {
+        onResult(sent);
+    }
+    return true;
+}
+
+bool RecordingStoreRatingPopup::show() {
+    log_.push_back({"rating", {}});
+    return available;
+}
+
+namespace {
+
+NativeServices makeRecordingBundle(NativeCallLog& log) {
+    NativeServices s;
+    s.alerts = std::make_unique<RecordingAlerts>(log);
+    s.links = std::make_unique<RecordingLinkOpener>(log);
+    s.mail = std::make_unique<RecordingMailComposer>(log);
+    s.exit = std::make_unique<RecordingAppExit>(log);
+    s.platform = std::make_unique<RecordingPlatformInfo>();
+    s.share = std::make_unique<RecordingShareSheet>(log);
+    s.social = std::make_unique<RecordingSocialPopup>(log);
+    s.rating = std::make_unique<RecordingStoreRatingPopup>(log);
+    return s;
+}
+
+}  // namespace
+
+RecordingNativeServices::RecordingNativeServices()
+    : log_(std::make_unique<NativeCallLog>()),
+      services(makeRecordingBundle(*log_)),
+      alerts(static_cast<RecordingAlerts&>(*services.alerts)),
+      links(static_cast<RecordingLinkOpener&>(*services.links)),
+      mail(static_cast<RecordingMailComposer&>(*services.mail)),
+      exit(static_cast<RecordingAppExit&>(*services.exit)),
+      platform(static_cast<RecordingPlatformInfo&>(*services.platform)),
+      share(static_cast<RecordingShareSheet&>(*services.share)),
+      social(static_cast<RecordingSocialPopup&>(*services.social)),
+      rating(static_cast<RecordingStoreRatingPopup&>(*services.rating)) {}
+
+}  // namespace platform

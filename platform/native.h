@@ -1,0 +1,263 @@
+#pragma once
+// Services of the host system: alerts, links, the mail composer, leaving the app, the platform's
+// name, and the share sheet, social posting popup and store rating popup.
+//
+// Each service is a small interface. makeDesktopNativeServices() gives the SDL2 desktop versions;
+// RecordingNativeServices gives versions for tests that record every call in one ordered log and
+// answer with scripted replies. Code that uses the services takes a NativeServices& and never
+// knows which it has.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// --- Alerts ---------------------------------------------------------------------------------
+
+struct AlertRequest {
+    std::string title;
+    std::string message;
+    std::vector<std::string> buttons;  // shown in this order; an empty list shows one "OK"
+    int cancelButton = 0;              // answered when the alert is dismissed or cannot be shown
+};
+
+class Alerts {
+public:
+    virtual ~Alerts() = default;
+    // Shows the alert; onButton receives the index of the chosen button. On the desktop the
+    // message box is modal, so onButton runs before showAlert returns; other implementations may
+    // call it later. Callers must not assume either.
+    virtual void showAlert(const AlertRequest& request, std::function<void(int)> onButton) = 0;
+};
+
+// --- Links, mail, exit, platform name -------------------------------------------------------
+
+class LinkOpener {
+public:
+    virtual ~LinkOpener() = default;
+    // Asks the system to open the link; false when it could not.
+    virtual bool openUrl(const std::string& url) = 0;
+};
+
+struct MailMessage {
+    std::string to;
+    std::string subject;
+    std::string body;
+};
+
+// mailto: link for the message. Subject and body are percent-encoded as UTF-8 (every byte other
+// than A-Z a-z 0-9 - . _ ~; a space is %20), line breaks of any style become %0D%0A, empty
+// fields are left out. The address keeps its '@'.
+std::string mailtoUrl(const MailMessage& message);
+
+class MailComposer {
+public:
+    virtual ~MailComposer() = default;
+    // Opens a composer with the message filled in; false when none could be opened.
+    virtual bool compose(const MailMessage& message) = 0;
+};
+
+class AppExit {
+public:
+    virtual ~AppExit() = default;
+    virtual void requestExit() = 0;
+};
+
+class PlatformInfo {
+public:
+    virtual ~PlatformInfo() = default;
+    // "Android" on Android; otherwise the system's own name, e.g. "Linux", "Windows".
+    virtual std::string platformName() const = 0;
+};
+
+// --- Sharing and rating ---------------------------------------------------------------------
+
+struct ShareItem {
+    enum class Kind { Image, Text, Url };
+    Kind kind = Kind::Text;
+    std::string value;  // an image's file path, the text, or the link
+};
+
+class ShareSheet {
+public:
+    virtual ~ShareSheet() = default;
+    virtual bool isAvailable() const = 0;
+    // Shows the system share sheet with the items in order; false when it is not available.
+    virtual bool show(const std::vector<ShareItem>& items) = 0;
+};
+
+struct SocialPost {
+    std::string service;  // e.g. "twitter", "facebook"
+    std::string message;
+    std::vector<std::string> imagePaths;
+    std::vector<std::string> urls;
+};
+
+class SocialPopup {
+public:
+    virtual ~SocialPopup() = default;
+    virtual bool isAvailable(const std::string& service) const = 0;
+    // Shows the posting popup; onResult (optional) learns whether the post was sent. False when
+    // the popup is not available, and then onResult is not called.
+    virtual bool show(const SocialPost& post, std::function<void(bool sent)> onResult) = 0;
+};
+
+class StoreRatingPopup {
+public:
+    virtual ~StoreRatingPopup() = default;
+    virtual bool isAvailable() const = 0;
+    // Shows the store's own rating popup; false when it is not available.
+    virtual bool show() = 0;
+};
+
+// --- The bundle -----------------------------------------------------------------------------
+
+struct NativeServices {
+    std::unique_ptr<Alerts> alerts;
+    std::unique_ptr<LinkOpener> links;
+    std::unique_ptr<MailComposer> mail;
+    std::unique_ptr<AppExit> exit;
+    std::unique_ptr<PlatformInfo> platform;
+    std::unique_ptr<ShareSheet> share;
+    std::unique_ptr<SocialPopup> social;
+    std::unique_ptr<StoreRatingPopup> rating;
+};
+
+struct DesktopNativeOptions {
+    // Headless runs never block on a message box or launch a browser: alerts answer their cancel
+    // button at once and links report failure. Default: headless when SDL's video driver is
+    // "dummy" or "offscreen" (running, or asked for through SDL_VIDEODRIVER).
+    std::optional<bool> headless;
+    // Called by requestExit() in addition to posting SDL_QUIT, so the runtime can end its loop.
+    std::function<void()> onExit;
+};
+
+NativeServices makeDesktopNativeServices(DesktopNativeOptions options = {});
+
+// --- Recording versions for tests -----------------------------------------------------------
+
+// One call to a service, in order: service ("alert", "openUrl", "mail", "exit", "share",
+// "social", "rating") and its arguments as text.
+struct NativeCall {
+    std::string service;
+    std::vector<std::string> args;
+    bool operator==(const NativeCall&) const = default;
+};
+using NativeCallLog = std::vector<NativeCall>;
+
+class RecordingAlerts : public Alerts {
+public:
+    explicit RecordingAlerts(NativeCallLog& log) : log_(log) {}
+    // Scripted answers, used in order; when none is left, the alert stays pending until
+    // answerPending() is called.
+    std::deque<int> replies;
+    void showAlert(const AlertRequest& request, std::function<void(int)> onButton) override;
+    // Answers the oldest pending alert; false when none is pending.
+    bool answerPending(int button);
+    std::size_t pendingCount() const { return pending_.size(); }
+
+private:
+    NativeCallLog& log_;
+    std::deque<std::function<void(int)>> pending_;
+};
+
+class RecordingLinkOpener : public LinkOpener {
+public:
+    explicit RecordingLinkOpener(NativeCallLog& log) : log_(log) {}
+    bool result = true;  // what openUrl answers
+    bool openUrl(const std::string& url) override;
+
+private:
+    NativeCallLog& log_;
+};
+
+class RecordingMailComposer : public MailComposer {
+public:
+    explicit RecordingMailComposer(NativeCallLog& log) : log_(log) {}
+    bool result = true;
+    bool compose(const MailMessage& message) override;  // records to, subject, body
+
+private:
+    NativeCallLog& log_;
+};
+
+class RecordingAppExit : public AppExit {
+public:
+    explicit RecordingAppExit(NativeCallLog& log) : log_(log) {}
+    void requestExit() override;
+
+private:
+    NativeCallLog& log_;
+};
+
+class RecordingPlatformInfo : public PlatformInfo {
+public:
+    std::string name = "Linux";
+    std::string platformName() const override { return name; }
+};
+
+class RecordingShareSheet : public ShareSheet {
+public:
+    explicit RecordingShareSheet(NativeCallLog& log) : log_(log) {}
+    bool available = false;
+    bool isAvailable() const override { return available; }
+    bool show(const std::vector<ShareItem>& items) override;  // records "image:p", "text:t", ...
+
+private:
+    NativeCallLog& log_;
+};
+
+class RecordingSocialPopup : public SocialPopup {
+public:
+    explicit RecordingSocialPopup(NativeCallLog& log) : log_(log) {}
+    std::vector<std::string> availableServices;
+    bool sent = true;  // what onResult receives when the popup is shown
+    bool isAvailable(const std::string& service) const override;
+    bool show(const SocialPost& post, std::function<void(bool)> onResult) override;
+
+private:
+    NativeCallLog& log_;
+};
+
+class RecordingStoreRatingPopup : public StoreRatingPopup {
+public:
+    explicit RecordingStoreRatingPopup(NativeCallLog& log) : log_(log) {}
+    bool available = false;
+    bool isAvailable() const override { return available; }
+    bool show() override;
+
+private:
+    NativeCallLog& log_;
+};
+
+// All recording services over one shared log. `services` owns them; the typed references give
+// the test access to their scripts.
+class RecordingNativeServices {
+public:
+    RecordingNativeServices();
+    RecordingNativeServices(const RecordingNativeServices&) = delete;
+    RecordingNativeServices& operator=(const RecordingNativeServices&) = delete;
+
+    const NativeCallLog& calls() const { return *log_; }
+    void clearCalls() { log_->clear(); }
+
+private:
+    std::unique_ptr<NativeCallLog> log_;
+
+public:
+    NativeServices services;
+    RecordingAlerts& alerts;
+    RecordingLinkOpener& links;
+    RecordingMailComposer& mail;
+    RecordingAppExit& exit;
+    RecordingPlatformInfo& platform;
+    RecordingShareSheet& share;
+    RecordingSocialPopup& social;
+    RecordingStoreRatingPopup& rating;
+};
+
+}  // namespace platform
