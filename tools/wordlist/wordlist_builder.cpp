@@ -1,0 +1,766 @@
+#include "tools/wordlist/wordlist_builder.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace wordlist {
+
+namespace {
+
+// WordNet's four parts of speech, in the order that breaks ties between them.
+enum Pos : int { kNoun = 0, kVerb = 1, kAdj = 2, kAdv = 3 };
+constexpr int kPosCount = 4;
+constexpr std::array<const char*, kPosCount> kPosFileNames = {"noun", "verb", "adj", "adv"};
+constexpr std::array<const char*, kPosCount> kPosNames = {"noun", "verb", "adjective", "adverb"};
+
+// Morphy's rules of detachment: an inflected form ending in `suffix` has the base made by
+// replacing it with `ending`. Adverbs have none.
+struct SuffixRule {
+    Pos pos;
+    std::string_view suffix;
+    std::string_view ending;
+};
+constexpr std::array<SuffixRule, 20> kSuffixRules = {{
+    {kNoun, "s", ""},    {kNoun, "ses", "s"},  {kNoun, "xes", "x"},  {kNoun, "zes", "z"},
+    {kNoun, "ches", "ch"}, {kNoun, "shes", "sh"}, {kNoun, "men", "man"}, {kNoun, "ies", "y"},
+    {kVerb, "s", ""},    {kVerb, "ies", "y"},  {kVerb, "es", "e"},   {kVerb, "es", ""},
+    {kVerb, "ed", "e"},  {kVerb, "ed", ""},    {kVerb, "ing", "e"},  {kVerb, "ing", ""},
+    {kAdj, "er", ""},    {kAdj, "est", ""},    {kAdj, "er", "e"},    {kAdj, "est", "e"},
+}};
+
+// Phrases by which a definition says that its word is offensive.
+constexpr std::array<std::string_view, 17> kOffensivePhrases = {
+    "offensive term",  "offensive name",    "offensive word",       "offensive slang",
+    "(offensive",      "ethnic slur",       "obscene term",         "obscene word",
+    "vulgar term",     "vulgar slang",      "vulgar expression",    "vulgar word",
+    "(vulgar",         "derogatory term",   "derogatory reference", "(derogatory",
+    "disparaging term",
+};
+
+// Usage domains (WordNet's ";u" pointers) that mark a sense as offensive: the target synset
+// holds one of these words.
+constexpr std::array<std::string_view, 3> kOffensiveUsageDomains = {"obscenity", "ethnic_slur",
+                                                                     "disparagement"};
+
+// The SCOWL spelling categories whose words are accepted: the common list, the American and
+// British spellings with their almost-equal and also-acceptable variants.
+constexpr std::array<std::string_view, 8> kAcceptedCategories = {
+    "english",   "american",  "british",           "british_z",
+    "variant_1", "variant_2", "british_variant_1", "british_variant_2",
+};
+constexpr std::array<int, 10> kScowlSizes = {10, 20, 35, 40, 50, 55, 60, 70, 80, 95};
+
+bool readFile(const std::filesystem::path& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cerr << "ERROR: Could not open file: " << path.string() << "\n";
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    out = std::move(buffer).str();
+    return true;
+}
+
+// Calls f(line) for every line of text, without its line break.
+template <typename F>
+void forEachLine(std::string_view text, F&& f) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        f(line);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(end + 1);
+    }
+}
+
+// Splits off the next space-separated field of `rest`.
+std::string_view nextField(std::string_view& rest) {
+    const std::size_t start = rest.find_first_not_of(' ');
+    if (start == std::string_view::npos) {
+        rest = {};
+        return {};
+    }
+    rest.remove_prefix(start);
+    const std::size_t end = rest.find(' ');
+    std::string_view field = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+    return field;
+}
+
+unsigned long parseNumber(std::string_view text, int base = 10) {
+    unsigned long value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return value;
+}
+
+bool isLowerAsciiWord(std::string_view word) {
+    return !word.empty() &&
+           std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+std::string toLowerAscii(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lowered;
+}
+
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+std::string_view trim(std::string_view text, std::string_view junk = " \t") {
+    const std::size_t start = text.find_first_not_of(junk);
+    if (start == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t end = text.find_last_not_of(junk);
+    return text.substr(start, end - start + 1);
+}
+
+// One sense of a word as WordNet spells it exactly (in lower case).
+struct Sense {
+    std::string_view gloss;
+    int tagCount = 0;
+};
+
+// An index lemma of one part of speech: its synsets in sense order and their tag counts.
+struct Lemma {
+    std::vector<std::uint32_t> offsets;
+    std::vector<int> tagCounts;
+};
+
+// What the master dictionary knows of a word, filled in three passes.
+struct Entry {
+    std::string word;
+    std::array<std::vector<Sense>, kPosCount> senses;
+    std::optional<Pos> ownPos;  // part of speech of the word's own definition
+    std::optional<std::string> referenceWord;
+    std::optional<Pos> referencePos;  // part of speech through which the base was found
+    GlossParts gloss;                 // of ownPos's first sense
+    std::vector<std::string> examples;
+};
+
+int tagSum(const std::vector<Sense>& senses) {
+    int sum = 0;
+    for (const Sense& s : senses) {
+        sum += s.tagCount;
+    }
+    return sum;
+}
+
+}  // namespace
+
+std::optional<std::string> foldToAsciiWord(std::string_view line) {
+    // Lower-case letters of the Latin-1 supplement (U+00DF to U+00FF, UTF-8 C3 9F to C3 BF),
+    // folded; '?' marks the two that are not letters (multiplication and division signs).
+    static constexpr std::string_view kFold = "saaaaaaaceeeeiiiidnooooo?ouuuuyty";
+    std::string word;
+    word.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c >= 'a' && c <= 'z') {
+            word += static_cast<char>(c);
+        } else if (c == 0xC3 && i + 1 < line.size()) {
+            const auto next = static_cast<unsigned char>(line[i + 1]);
+            if (next < 0x9F || next > 0xBF || kFold[next - 0x9F] == '?') {
+                return std::nullopt;  // capitals and symbols
+            }
+            word += kFold[next - 0x9F];
+            if (next == 0x9F) {
+                word += 's';  // sharp s
+            }
+            ++i;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (word.empty()) {
+        return std::nullopt;
+    }
+    return word;
+}
+
+GlossParts splitGloss(std::string_view gloss) {
+    GlossParts parts;
+    const std::size_t firstQuote = gloss.find('"');
+    parts.definition = std::string(trim(gloss.substr(0, firstQuote), " \t;:,"));
+    if (firstQuote == std::string_view::npos) {
+        return parts;
+    }
+    std::string_view rest = gloss.substr(firstQuote + 1);
+    while (true) {
+        const std::size_t close = rest.find('"');
+        if (close == std::string_view::npos) {
+            break;  // an unmatched quote ends the examples
+        }
+        std::string example(trim(rest.substr(0, close)));
+        std::replace(example.begin(), example.end(), '`', '\'');
+        if (!example.empty()) {
+            parts.examples.push_back(std::move(example));
+        }
+        rest.remove_prefix(close + 1);
+        const std::size_t open = rest.find('"');
+        if (open == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(open + 1);
+    }
+    return parts;
+}
+
+std::string jsonEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                if (c < 0x20) {
+                    char code[8];
+                    std::snprintf(code, sizeof code, "\\u%04x", c);
+                    out += code;
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    return out;
+}
+
+struct WordListBuilder::Impl {
+    std::array<std::string, kPosCount> data;
+    std::array<std::unordered_map<std::string, Lemma>, kPosCount> index;
+    std::array<std::unordered_map<std::string, std::vector<std::string>>, kPosCount> exceptions;
+    std::unordered_map<std::uint32_t, bool> offensiveDomainCache;
+    std::unordered_set<std::string> blocklist;
+
+    bool load(const BuilderOptions& options) {
+        for (int p = 0; p < kPosCount; ++p) {
+            const std::string name = kPosFileNames[p];
+            std::string indexText, excText;
+            if (!readFile(options.wordnetDir / ("data." + name), data[p]) ||
+                !readFile(options.wordnetDir / ("index." + name), indexText) ||
+                !readFile(options.wordnetDir / (name + ".exc"), excText)) {
+                return false;
+            }
+            parseIndex(indexText, index[p]);
+            parseExceptions(excText, exceptions[p]);
+        }
+        std::string counts;
+        if (!readFile(options.wordnetDir / "cntlist.rev", counts)) {
+            return false;
+        }
+        parseTagCounts(counts);
+        if (options.blocklistPath) {
+            std::string text;
+            if (!readFile(*options.blocklistPath, text)) {
+                return false;
+            }
+            forEachLine(text, [&](std::string_view line) {
+                line = trim(line.substr(0, line.find('#')));
+                if (!line.empty()) {
+                    blocklist.emplace(line);
+                }
+            });
+        }
+        return true;
+    }
+
+    // index.<pos>: lemma pos synset_cnt p_cnt [ptr_symbol...] sense_cnt tagsense_cnt offsets...
+    // Only lemmas that can be master words (a to z) are kept.
+    static void parseIndex(std::string_view text, std::unordered_map<std::string, Lemma>& out) {
+        forEachLine(text, [&](std::string_view line) {
+            if (line.empty() || line[0] == ' ') {
+                return;  // licence header
+            }
+            std::string_view rest = line;
+            const std::string_view lemma = nextField(rest);
+            if (!isLowerAsciiWord(lemma)) {
+                return;
+            }
+            nextField(rest);  // pos
+            const unsigned long synsetCount = parseNumber(nextField(rest));
+            const unsigned long pointerCount = parseNumber(nextField(rest));
+            for (unsigned long i = 0; i < pointerCount; ++i) {
+                nextField(rest);
+            }
+            nextField(rest);  // sense_cnt (same as synset_cnt)
+            nextField(rest);  // tagsense_cnt
+            Lemma& entry = out[std::string(lemma)];
+            for (unsigned long i = 0; i < synsetCount; ++i) {
+                entry.offsets.push_back(static_cast<std::uint32_t>(parseNumber(nextField(rest))));
+            }
+            entry.tagCounts.assign(entry.offsets.size(), 0);
+        });
+    }
+
+    // <pos>.exc: inflected-form base-form [base-form...]
+    static void parseExceptions(std::string_view text,
+                                std::unordered_map<std::string, std::vector<std::string>>& out) {
+        forEachLine(text, [&](std::string_view line) {
+            std::string_view rest = line;
+            const std::string_view form = nextField(rest);
+            if (!isLowerAsciiWord(form)) {
+                return;
+            }
+            std::vector<std::string>& bases = out[std::string(form)];
+            for (std::string_view base = nextField(rest); !base.empty(); base = nextField(rest)) {
+                bases.emplace_back(base);
+            }
+        });
+    }
+
+    // cntlist.rev: sense_key sense_number tag_cnt, where sense_key is lemma%ss_type:...
+    // Sense numbers follow the index's synset order.
+    void parseTagCounts(std::string_view text) {
+        forEachLine(text, [&](std::string_view line) {
+            std::string_view rest = line;
+            const std::string_view key = nextField(rest);
+            const std::size_t percent = key.find('%');
+            if (percent == std::string_view::npos || percent + 1 >= key.size()) {
+                return;
+            }
+            const std::string_view lemma = key.substr(0, percent);
+            if (!isLowerAsciiWord(lemma)) {
+                return;
+            }
+            Pos pos;
+            switch (key[percent + 1]) {
+                case '1':
+                    pos = kNoun;
+                    break;
+                case '2':
+                    pos = kVerb;
+                    break;
+                case '3':
+                case '5':
+                    pos = kAdj;
+                    break;
+                case '4':
+                    pos = kAdv;
+                    break;
+                default:
+                    return;
+            }
+            const unsigned long senseNumber = parseNumber(nextField(rest));
+            const unsigned long tagCount = parseNumber(nextField(rest));
+            auto it = index[pos].find(std::string(lemma));
+            if (it == index[pos].end() || senseNumber == 0 ||
+                senseNumber > it->second.tagCounts.size()) {
+                return;
+            }
+            it->second.tagCounts[senseNumber - 1] = static_cast<int>(tagCount);
+        });
+    }
+
+    bool isLemma(Pos pos, const std::string& word) const { return index[pos].count(word) > 0; }
+    bool isLemmaOfAnyPos(const std::string& word) const {
+        for (int p = 0; p < kPosCount; ++p) {
+            if (isLemma(static_cast<Pos>(p), word)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The line of data.<pos> for a synset: offsets are byte positions in the file.
+    std::string_view synsetLine(Pos pos, std::uint32_t offset) const {
+        const std::string& text = data[pos];
+        if (offset >= text.size()) {
+            return {};
+        }
+        const std::size_t end = text.find('\n', offset);
+        return std::string_view(text).substr(offset, end == std::string::npos ? end : end - offset);
+    }
+
+    // A data line: offset lex_filenum ss_type w_cnt (word lex_id)... p_cnt (ptr)... | gloss
+    struct SynsetFields {
+        std::vector<std::string_view> words;  // adjective markers such as "(p)" stripped
+        std::vector<std::uint32_t> usageDomains;
+        std::string_view gloss;
+    };
+    SynsetFields parseSynset(Pos pos, std::uint32_t offset) const {
+        SynsetFields fields;
+        std::string_view line = synsetLine(pos, offset);
+        const std::size_t bar = line.find(" | ");
+        if (bar != std::string_view::npos) {
+            fields.gloss = trim(line.substr(bar + 3));
+            line = line.substr(0, bar);
+        }
+        std::string_view rest = line;
+        nextField(rest);  // offset
+        nextField(rest);  // lex_filenum
+        nextField(rest);  // ss_type
+        const unsigned long wordCount = parseNumber(nextField(rest), 16);
+        for (unsigned long i = 0; i < wordCount; ++i) {
+            std::string_view word = nextField(rest);
+            if (pos == kAdj && !word.empty() && word.back() == ')') {
+                word = word.substr(0, word.rfind('('));
+            }
+            fields.words.push_back(word);
+            nextField(rest);  // lex_id
+        }
+        const unsigned long pointerCount = parseNumber(nextField(rest));
+        for (unsigned long i = 0; i < pointerCount; ++i) {
+            const std::string_view symbol = nextField(rest);
+            const std::string_view target = nextField(rest);
+            const std::string_view targetPos = nextField(rest);
+            nextField(rest);  // source/target
+            if (symbol == ";u" && targetPos == "n") {
+                fields.usageDomains.push_back(static_cast<std::uint32_t>(parseNumber(target)));
+            }
+        }
+        return fields;
+    }
+
+    bool isOffensiveDomain(std::uint32_t offset) {
+        auto [it, inserted] = offensiveDomainCache.emplace(offset, false);
+        if (inserted) {
+            for (std::string_view w : parseSynset(kNoun, offset).words) {
+                if (std::find(kOffensiveUsageDomains.begin(), kOffensiveUsageDomains.end(), w) !=
+                    kOffensiveUsageDomains.end()) {
+                    it->second = true;
+                }
+            }
+        }
+        return it->second;
+    }
+
+    bool isOffensiveSynset(Pos pos, std::uint32_t offset) {
+        const SynsetFields fields = parseSynset(pos, offset);
+        for (std::uint32_t domain : fields.usageDomains) {
+            if (isOffensiveDomain(domain)) {
+                return true;
+            }
+        }
+        const std::string definition = toLowerAscii(splitGloss(fields.gloss).definition);
+        for (std::string_view phrase : kOffensivePhrases) {
+            if (contains(definition, phrase)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether any sense of the lemma, in any part of speech and letter case, is offensive.
+    bool isOffensiveWord(const std::string& word) {
+        for (int p = 0; p < kPosCount; ++p) {
+            auto it = index[p].find(word);
+            if (it == index[p].end()) {
+                continue;
+            }
+            for (std::uint32_t offset : it->second.offsets) {
+                if (isOffensiveSynset(static_cast<Pos>(p), offset)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    // The senses of a word in which WordNet spells it exactly as given: an index lemma is
+    // lower case, but its synsets may hold only a capitalised form (a proper noun).
+    std::vector<Sense> exactSenses(Pos pos, const std::string& word) const {
+        std::vector<Sense> senses;
+        auto it = index[pos].find(word);
+        if (it == index[pos].end()) {
+            return senses;
+        }
+        const Lemma& lemma = it->second;
+        for (std::size_t i = 0; i < lemma.offsets.size(); ++i) {
+            const SynsetFields fields = parseSynset(pos, lemma.offsets[i]);
+            if (std::find(fields.words.begin(), fields.words.end(), word) != fields.words.end()) {
+                senses.push_back({fields.gloss, lemma.tagCounts[i]});
+            }
+        }
+        return senses;
+    }
+
+    // Whether `token` is `base` or one of its inflections (exception lists or suffix rules).
+    bool isFormOf(const std::string& token, const std::string& base) const {
+        if (token == base) {
+            return true;
+        }
+        for (int p = 0; p < kPosCount; ++p) {
+            auto it = exceptions[p].find(token);
+            if (it != exceptions[p].end() &&
+                std::find(it->second.begin(), it->second.end(), base) != it->second.end()) {
+                return true;
+            }
+        }
+        for (const SuffixRule& rule : kSuffixRules) {
+            if (token.size() > rule.suffix.size() && token.ends_with(rule.suffix)) {
+                std::string candidate = token.substr(0, token.size() - rule.suffix.size());
+                candidate += rule.ending;
+                if (candidate == base && isLemma(rule.pos, base)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    bool exampleShowsWord(std::string_view example, const std::string& word) const {
+        std::string token;
+        auto check = [&]() {
+            const bool found = !token.empty() && isFormOf(token, word);
+            token.clear();
+            return found;
+        };
+        for (char c : example) {
+            if (c >= 'A' && c <= 'Z') {
+                token += static_cast<char>(c - 'A' + 'a');
+            } else if (c >= 'a' && c <= 'z') {
+                token += c;
+            } else if (check()) {
+                return true;
+            }
+        }
+        return check();
+    }
+};
+
+WordListBuilder::WordListBuilder(BuilderOptions options)
+    : options_(std::move(options)), impl_(std::make_unique<Impl>()) {}
+
+WordListBuilder::~WordListBuilder() = default;
+
+bool WordListBuilder::run() {
+    counts_ = {};
+    Impl& wn = *impl_;
+    if (!wn.load(options_)) {
+        return false;
+    }
+
+    // Accepted words and the puzzle candidates, from SCOWL.
+    std::vector<std::string> words;
+    std::unordered_set<std::string> puzzleSource;
+    for (std::string_view category : kAcceptedCategories) {
+        for (int size : kScowlSizes) {
+            if (size > options_.maxAcceptedSize) {
+                break;
+            }
+            const auto path =
+                options_.scowlDir / (std::string(category) + "-words." + std::to_string(size));
+            if (!std::filesystem::exists(path)) {
+                continue;  // not every category has every size
+            }
+            std::string text;
+            if (!readFile(path, text)) {
+                return false;
+            }
+            const bool forPuzzles = category == "english" && size <= options_.maxPuzzleSize;
+            forEachLine(text, [&](std::string_view line) {
+                if (auto word = foldToAsciiWord(line)) {
+                    if (forPuzzles && word->size() == 7) {
+                        puzzleSource.insert(*word);
+                    }
+                    words.push_back(std::move(*word));
+                }
+            });
+        }
+    }
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    if (words.empty()) {
+        std::cerr << "ERROR: no SCOWL words found in " << options_.scowlDir.string() << "\n";
+        return false;
+    }
+
+    // Pass 1: each word's own senses and the part of speech of its definition.
+    std::vector<Entry> entries(words.size());
+    std::unordered_map<std::string, std::size_t> position;
+    position.reserve(words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        Entry& e = entries[i];
+        e.word = std::move(words[i]);
+        position.emplace(e.word, i);
+        for (int p = 0; p < kPosCount; ++p) {
+            e.senses[p] = wn.exactSenses(static_cast<Pos>(p), e.word);
+            if (e.senses[p].empty()) {
+                continue;
+            }
+            if (!e.ownPos) {
+                e.ownPos = static_cast<Pos>(p);
+                continue;
+            }
+            const auto& best = e.senses[*e.ownPos];
+            const int sum = tagSum(e.senses[p]), bestSum = tagSum(best);
+            if (sum > bestSum || (sum == bestSum && e.senses[p].size() > best.size())) {
+                e.ownPos = static_cast<Pos>(p);
+            }
+        }
+        if (e.ownPos) {
+            e.gloss = splitGloss(e.senses[*e.ownPos].front().gloss);
+            if (e.gloss.definition.empty()) {
+                e.ownPos.reset();  // a gloss of examples only defines nothing
+            }
+        }
+    }
+    auto definedEntry = [&](const std::string& word) -> const Entry* {
+        auto it = position.find(word);
+        return it != position.end() && entries[it->second].ownPos ? &entries[it->second]
+                                                                  : nullptr;
+    };
+
+    // Pass 2: base words and the examples that show the word.
+    for (Entry& e : entries) {
+        std::vector<std::pair<std::string, Pos>> candidates;
+        for (int p = 0; p < kPosCount; ++p) {
+            auto it = wn.exceptions[p].find(e.word);
+            if (it == wn.exceptions[p].end()) {
+                continue;
+            }
+            for (const std::string& base : it->second) {
+                if (base != e.word && definedEntry(base)) {
+                    candidates.emplace_back(base, static_cast<Pos>(p));
+                }
+            }
+        }
+        if (candidates.empty() && !wn.isLemmaOfAnyPos(e.word)) {
+            for (const SuffixRule& rule : kSuffixRules) {
+                if (e.word.size() <= rule.suffix.size() || !e.word.ends_with(rule.suffix)) {
+                    continue;
+                }
+                std::string base = e.word.substr(0, e.word.size() - rule.suffix.size());
+                base += rule.ending;
+                if (wn.isLemma(rule.pos, base) && definedEntry(base)) {
+                    candidates.emplace_back(std::move(base), rule.pos);
+                }
+            }
+        }
+        if (!candidates.empty()) {
+            // The first base found; of its parts of speech, the most used one.
+            const std::string base = candidates.front().first;
+            const Entry& baseEntry = *definedEntry(base);
+            Pos pos = candidates.front().second;
+            for (const auto& [word, p] : candidates) {
+                if (word == base && tagSum(baseEntry.senses[p]) > tagSum(baseEntry.senses[pos])) {
+                    pos = p;
+                }
+            }
+            e.referenceWord = base;
+            e.referencePos = pos;
+        }
+        for (const std::string& example : e.gloss.examples) {
+            if (wn.exampleShowsWord(example, e.word)) {
+                e.examples.push_back(example);
+            }
+        }
+    }
+
+    // Pass 3: write the master dictionary.
+    std::filesystem::create_directories(options_.outputDir);
+    const auto masterPath = options_.outputDir / "masterDictionary.txt";
+    std::ofstream master(masterPath, std::ios::binary);
+    if (!master) {
+        std::cerr << "ERROR: Could not write file: " << masterPath.string() << "\n";
+        return false;
+    }
+    std::string line;
+    for (const Entry& e : entries) {
+        const std::optional<Pos> shownPos = e.ownPos ? e.ownPos : e.referencePos;
+        line = "{\"word\":\"" + e.word + "\",\"partOfSpeech\":\"";
+        line += shownPos ? kPosNames[*shownPos] : "";
+        line += '"';
+        if (e.ownPos) {
+            line += ",\"definition\":\"" + jsonEscape(e.gloss.definition) + '"';
+            ++counts_.withDefinition;
+        }
+        if (e.referenceWord) {
+            line += ",\"referenceWord\":\"" + *e.referenceWord + '"';
+            ++counts_.withReferenceWord;
+        }
+        if (!e.examples.empty()) {
+            line += ",\"examples\":[";
+            for (std::size_t i = 0; i < e.examples.size(); ++i) {
+                line += (i ? ",\"" : "\"") + jsonEscape(e.examples[i]) + '"';
+            }
+            line += ']';
+            ++counts_.withExamples;
+        }
+        if (!e.ownPos && !e.referenceWord) {
+            ++counts_.withNeither;
+        }
+        line += "}\n";
+        master << line;
+    }
+    counts_.masterEntries = entries.size();
+
+    // Puzzle words: seven letters, spelled the same everywhere, with a definition of their own,
+    // never offensive, not a weak inflection, not blocked.
+    std::unordered_map<std::string, std::size_t> anagramCounts;
+    for (const Entry& e : entries) {
+        if (e.word.size() == 7) {
+            std::string key = e.word;
+            std::sort(key.begin(), key.end());
+            ++anagramCounts[key];
+        }
+    }
+    const auto puzzlePath = options_.outputDir / "wordListLength7.txt";
+    std::ofstream puzzles(puzzlePath, std::ios::binary);
+    if (!puzzles) {
+        std::cerr << "ERROR: Could not write file: " << puzzlePath.string() << "\n";
+        return false;
+    }
+    for (const Entry& e : entries) {
+        if (e.word.size() != 7 || !e.ownPos || !puzzleSource.count(e.word) ||
+            wn.blocklist.count(e.word) || wn.isOffensiveWord(e.word)) {
+            continue;
+        }
+        if (e.referenceWord) {
+            const Entry& base = *definedEntry(*e.referenceWord);
+            if (tagSum(base.senses[*e.referencePos]) == 0 || wn.isOffensiveWord(base.word)) {
+                continue;
+            }
+        }
+        puzzles << "{\"word\":\"" << e.word << "\"}\n";
+        ++counts_.puzzleWords;
+        std::string key = e.word;
+        std::sort(key.begin(), key.end());
+        ++counts_.puzzleAnagramHistogram[anagramCounts[key]];
+    }
+    master.close();
+    puzzles.close();
+    if (!master || !puzzles) {
+        std::cerr << "ERROR: Could not finish writing the word lists in "
+                  << options_.outputDir.string() << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace wordlist

@@ -1,0 +1,78 @@
+// Builds the game's two word lists from the WordNet database and the SCOWL word lists:
+// the master dictionary (every accepted word, with its part of speech, definition, examples and
+// base word) and the pool of seven-letter puzzle words. Both are written one JSON object a line.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wordlist {
+
+struct BuilderOptions {
+    // Folder of WordNet's data.*, index.*, *.exc and cntlist.rev files.
+    std::filesystem::path wordnetDir = "/usr/share/wordnet";
+    // Folder of SCOWL's <category>-words.<size> lists.
+    std::filesystem::path scowlDir = "/usr/share/dict/scowl";
+    // Reviewed list of words never used as puzzles, one a line, '#' starts a comment.
+    std::optional<std::filesystem::path> blocklistPath;
+    // Where masterDictionary.txt and wordListLength7.txt are written.
+    std::filesystem::path outputDir = ".";
+    // Largest SCOWL size whose words are accepted (60 is SCOWL's advice for spell checking).
+    int maxAcceptedSize = 60;
+    // Largest SCOWL size of the spelled-the-same-everywhere list that puzzles are drawn from.
+    int maxPuzzleSize = 35;
+};
+
+struct BuildCounts {
+    std::size_t masterEntries = 0;
+    std::size_t withDefinition = 0;
+    std::size_t withExamples = 0;
+    std::size_t withReferenceWord = 0;
+    std::size_t withNeither = 0;
+    std::size_t puzzleWords = 0;
+    // Number of seven-letter master words with the same letters (the word included) -> how many
+    // puzzle words have that many.
+    std::map<std::size_t, std::size_t> puzzleAnagramHistogram;
+};
+
+class WordListBuilder {
+public:
+    explicit WordListBuilder(BuilderOptions options);
+    ~WordListBuilder();
+    WordListBuilder(const WordListBuilder&) = delete;
+    WordListBuilder& operator=(const WordListBuilder&) = delete;
+
+    // Reads the sources and writes both files. False (with a line on stderr) when a source
+    // cannot be read or an output cannot be written.
+    bool run();
+    const BuildCounts& counts() const { return counts_; }
+
+private:
+    struct Impl;
+    BuilderOptions options_;
+    BuildCounts counts_;
+    std::unique_ptr<Impl> impl_;
+};
+
+// A SCOWL line as an accepted word: accents folded to ASCII (café -> cafe), nothing when the
+// line has an apostrophe, a capital or any character that is not a letter.
+std::optional<std::string> foldToAsciiWord(std::string_view utf8Line);
+
+// A WordNet gloss split into its definition (the text before the first quoted example, without
+// the trailing separator) and its quoted examples, in order, with `inner quotes' made plain.
+struct GlossParts {
+    std::string definition;
+    std::vector<std::string> examples;
+};
+GlossParts splitGloss(std::string_view gloss);
+
+// The text as the contents of a JSON string (without the surrounding quotes).
+std::string jsonEscape(std::string_view text);
+
+}  // namespace wordlist
