@@ -18,7 +18,7 @@ struct anagramFinderOptions {
 };
 
 class anagramFinder {
-public:
+  public:
     explicit anagramFinder(anagramFinderOptions options);
 
     // Every word of the list, in list order, of 3 or more characters and no longer than the
@@ -31,7 +31,7 @@ public:
     // equal length: whether they are anagrams of each other, the same word included.
     static bool isSameLetters(std::string_view a, std::string_view b);
 
-private:
+  private:
     // The words of one length: their letter masks and their positions in the list, in list
     // order. A mask has bit i set when the word holds the letter 'a' + i, and bit 26 when it holds
     // any other character. A word whose mask is not inside the letters' mask cannot be spelled,

@@ -1,7 +1,6 @@
 #include "game/dictionaryAtlas.h"
 
 #include "lib/tarnwickLib.h"
-#include "platform/random.h"
 
 namespace game {
 
@@ -12,7 +11,8 @@ constexpr const char* kFile = "dictionaryAtlas";
 std::string lowered(std::string_view word) {
     std::string out(word);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     return out;
 }
@@ -31,7 +31,8 @@ std::optional<WordList> dictionaryAtlas::load(const std::string& fileName, bool 
     loadOptions.onError = [](const std::string& message) {
         tarnwickLib::printError(message, kFile, "new()");
     };
-    std::optional<WordList> list = WordList::load(options_.resourceDirectory / relative, loadOptions);
+    std::optional<WordList> list =
+        WordList::load(options_.resourceDirectory / relative, loadOptions);
     if (!list) {
         tarnwickLib::doError("Could not open file: " + relative);
     }
@@ -54,15 +55,21 @@ bool dictionaryAtlas::isWord(std::string_view dictionaryId, std::string_view wor
 }
 
 std::optional<size_t> dictionaryAtlas::drawIndex(const WordList& l) const {
-    if (l.empty() || options_.random == nullptr) return std::nullopt;
-    return static_cast<size_t>(options_.random->range(1, static_cast<int>(l.size())) - 1);
+    if (l.empty())
+        return std::nullopt;
+    const auto n = static_cast<std::int64_t>(l.size());
+    const std::int64_t drawn =
+        options_.randomInt ? options_.randomInt(1, n) : tarnwickLib::randomInt(1, n);
+    return static_cast<size_t>(drawn - 1);
 }
 
 std::string dictionaryAtlas::getRandomWord(std::string_view dictionaryId) const {
     const WordList* l = list(dictionaryId);
-    if (l == nullptr) return {};
+    if (l == nullptr)
+        return {};
     const std::optional<size_t> index = drawIndex(*l);
-    if (!index) return {};
+    if (!index)
+        return {};
     std::string word(l->word(*index));
     tarnwickLib::printInfo("Selected random word = '" + word, kFile, "getRandomWord()");
     return word;
@@ -71,9 +78,11 @@ std::string dictionaryAtlas::getRandomWord(std::string_view dictionaryId) const 
 std::optional<WordEntryView> dictionaryAtlas::getRandomWordEntry(
     std::string_view dictionaryId) const {
     const WordList* l = list(dictionaryId);
-    if (l == nullptr) return std::nullopt;
+    if (l == nullptr)
+        return std::nullopt;
     const std::optional<size_t> index = drawIndex(*l);
-    if (!index) return std::nullopt;
+    if (!index)
+        return std::nullopt;
     WordEntryView entry = l->entry(*index);
     if (tarnwickLib::isLoggingEnabled()) {
         tarnwickLib::printInfo("Selected random word entry = '" + entry.toOneLineText(), kFile,
@@ -88,8 +97,8 @@ std::optional<WordEntryView> dictionaryAtlas::getWordEntry(std::string_view dict
     const std::string key = lowered(word);
     const std::optional<size_t> index = l != nullptr ? l->find(key) : std::nullopt;
     if (!index) {
-        tarnwickLib::printInfo("Could not find word: '" + std::string(word) + " in dictionary with id: " +
-                                   std::string(dictionaryId),
+        tarnwickLib::printInfo("Could not find word: '" + std::string(word) +
+                                   " in dictionary with id: " + std::string(dictionaryId),
                                kFile, "getWordEntry()");
         return std::nullopt;
     }

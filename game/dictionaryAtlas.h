@@ -2,16 +2,14 @@
 // The game's two word lists in memory: the master dictionary that judges the player's words and
 // supplies definitions, and the pool of seven-letter puzzle words.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "game/wordList.h"
-
-namespace platform {
-class Random;
-}
 
 namespace game {
 
@@ -27,12 +25,13 @@ struct dictionaryAtlasOptions {
     std::string dataPath = "assets/data/";
     std::string wordListLength7FileName = "wordListLength7.txt";
     std::string masterFileName = "masterDictionary.txt";
-    // The program's one random generator, used for every draw. Required for the draws.
-    platform::Random* random = nullptr;
+    // A uniform whole number from lo to hi inclusive, for every draw; the program's one random
+    // generator (tarnwickLib::randomInt) when empty.
+    std::function<std::int64_t(std::int64_t lo, std::int64_t hi)> randomInt{};
 };
 
 class dictionaryAtlas {
-public:
+  public:
     // Loads the seven-letter list, then the master list. A list whose file cannot be opened is
     // reported and left absent (its lookups find nothing, its length is 0).
     explicit dictionaryAtlas(dictionaryAtlasOptions options);
@@ -50,14 +49,14 @@ public:
     // The list itself, shared (nullptr when the id is unknown or the list is absent).
     const WordList* getDictionaryReference(std::string_view dictionaryId) const;
 
-private:
+  private:
     const WordList* list(std::string_view dictionaryId) const;
     std::optional<size_t> drawIndex(const WordList& list) const;
     std::optional<WordList> load(const std::string& fileName, bool checkSorted);
 
     dictionaryAtlasOptions options_;
     std::optional<WordList> wordListLength7_;
-    std::optional<WordList> master_;
+    std::optional<WordList> master_{};
 };
 
 }  // namespace game

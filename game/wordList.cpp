@@ -25,9 +25,12 @@ struct StringStops {
 constexpr StringStops kStops;
 
 int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -66,7 +69,7 @@ std::string lineError(std::string_view source, size_t lineNumber, std::string_vi
 // passes `p`, the read position, because unescaping only shortens a text and keys and
 // punctuation are dropped.
 class WordListDecoder {
-public:
+  public:
     explicit WordListDecoder(WordList& list) : list_(list), base_(list.buffer_.data()) {}
 
     // Decodes the line [p, end) into `entry`; false when it is not one valid JSON object.
@@ -76,17 +79,22 @@ public:
         hasWord = false;
         examplesMark_ = list_.examples_.size();
         skipSpace();
-        if (!consume('{')) return false;
+        if (!consume('{'))
+            return false;
         skipSpace();
-        if (consume('}')) return atEnd();
+        if (consume('}'))
+            return atEnd();
         for (;;) {
             skipSpace();
-            if (p_ >= end_ || *p_ != '"') return false;
+            if (p_ >= end_ || *p_ != '"')
+                return false;
             ++p_;
             // Keys are short and plain; compare them in place without copying.
             const char* keyStart = p_;
-            while (p_ < end_ && *p_ != '"' && *p_ != '\\') ++p_;
-            if (p_ >= end_) return false;
+            while (p_ < end_ && *p_ != '"' && *p_ != '\\')
+                ++p_;
+            if (p_ >= end_)
+                return false;
             std::string_view key;
             bool plainKey = *p_ == '"';
             if (plainKey) {
@@ -95,10 +103,12 @@ public:
             } else {
                 p_ = keyStart;
                 WordList::Span ignored;
-                if (!readString(ignored, /*keep=*/false)) return false;
+                if (!readString(ignored, /*keep=*/false))
+                    return false;
             }
             skipSpace();
-            if (!consume(':')) return false;
+            if (!consume(':'))
+                return false;
             skipSpace();
             WordList::Span* target = nullptr;
             uint8_t flag = 0;
@@ -121,23 +131,29 @@ public:
                 }
             }
             if (isExamples) {
-                if (!readExamples(entry)) return false;
+                if (!readExamples(entry))
+                    return false;
             } else if (target != nullptr) {
                 // A kept field must be a string; anything else makes the field absent.
                 if (p_ < end_ && *p_ == '"') {
                     ++p_;
-                    if (!readString(*target, /*keep=*/true)) return false;
+                    if (!readString(*target, /*keep=*/true))
+                        return false;
                     entry.flags |= flag;
                 } else {
-                    if (target == &entry.word) hasWord = false;
-                    if (!skipValue(0)) return false;
+                    if (target == &entry.word)
+                        hasWord = false;
+                    if (!skipValue(0))
+                        return false;
                 }
             } else if (!skipValue(0)) {
                 return false;
             }
             skipSpace();
-            if (consume(',')) continue;
-            if (consume('}')) return atEnd();
+            if (consume(','))
+                continue;
+            if (consume('}'))
+                return atEnd();
             return false;
         }
     }
@@ -149,13 +165,14 @@ public:
     }
     size_t writePosition() const { return w_; }
 
-private:
+  private:
     bool atEnd() {
         skipSpace();
         return p_ == end_;
     }
     void skipSpace() {
-        while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\r' || *p_ == '\n')) ++p_;
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\r' || *p_ == '\n'))
+            ++p_;
     }
     bool consume(char c) {
         if (p_ < end_ && *p_ == c) {
@@ -172,47 +189,74 @@ private:
         const size_t start = w_;
         for (;;) {
             const char* run = p_;
-            while (p_ < end_ && !kStops.stop[static_cast<unsigned char>(*p_)]) ++p_;
+            while (p_ < end_ && !kStops.stop[static_cast<unsigned char>(*p_)])
+                ++p_;
             if (keep) {
                 const size_t n = static_cast<size_t>(p_ - run);
-                if (dst != run) std::memmove(dst, run, n);
+                if (dst != run)
+                    std::memmove(dst, run, n);
                 dst += n;
             }
-            if (p_ >= end_) return false;
+            if (p_ >= end_)
+                return false;
             const char c = *p_++;
-            if (c == '"') break;
-            if (c != '\\') return false;  // an unescaped control character
-            if (p_ >= end_) return false;
+            if (c == '"')
+                break;
+            if (c != '\\')
+                return false;  // an unescaped control character
+            if (p_ >= end_)
+                return false;
             const char e = *p_++;
             char single = 0;
             switch (e) {
-                case '"': single = '"'; break;
-                case '\\': single = '\\'; break;
-                case '/': single = '/'; break;
-                case 'b': single = '\b'; break;
-                case 'f': single = '\f'; break;
-                case 'n': single = '\n'; break;
-                case 'r': single = '\r'; break;
-                case 't': single = '\t'; break;
+                case '"':
+                    single = '"';
+                    break;
+                case '\\':
+                    single = '\\';
+                    break;
+                case '/':
+                    single = '/';
+                    break;
+                case 'b':
+                    single = '\b';
+                    break;
+                case 'f':
+                    single = '\f';
+                    break;
+                case 'n':
+                    single = '\n';
+                    break;
+                case 'r':
+                    single = '\r';
+                    break;
+                case 't':
+                    single = '\t';
+                    break;
                 case 'u': {
                     uint32_t cp = 0;
-                    if (!readHex4(cp)) return false;
+                    if (!readHex4(cp))
+                        return false;
                     if (cp >= 0xD800 && cp <= 0xDBFF) {
                         uint32_t low = 0;
-                        if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+                        if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u')
+                            return false;
                         p_ += 2;
-                        if (!readHex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+                        if (!readHex4(low) || low < 0xDC00 || low > 0xDFFF)
+                            return false;
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                     } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
                         return false;
                     }
-                    if (keep) dst += putUtf8(dst, cp);
+                    if (keep)
+                        dst += putUtf8(dst, cp);
                     continue;
                 }
                 default:
                     return false;
             }
-            if (keep) *dst++ = single;
+            if (keep)
+                *dst++ = single;
         }
         if (keep) {
             w_ = static_cast<size_t>(dst - base_);
@@ -223,11 +267,13 @@ private:
     }
 
     bool readHex4(uint32_t& cp) {
-        if (end_ - p_ < 4) return false;
+        if (end_ - p_ < 4)
+            return false;
         cp = 0;
         for (int i = 0; i < 4; ++i) {
             const int h = hexValue(p_[i]);
-            if (h < 0) return false;
+            if (h < 0)
+                return false;
             cp = cp * 16 + static_cast<uint32_t>(h);
         }
         p_ += 4;
@@ -235,32 +281,37 @@ private:
     }
 
     bool readExamples(WordList::Entry& entry) {
-        if (!consume('[')) return skipValue(0);  // not a list: ignore the field
+        if (!consume('['))
+            return skipValue(0);  // not a list: ignore the field
         entry.flags |= WordList::kHasExamples;
         entry.firstExample = static_cast<uint32_t>(list_.examples_.size());
         entry.exampleCount = 0;
         skipSpace();
-        if (consume(']')) return true;
+        if (consume(']'))
+            return true;
         for (;;) {
             skipSpace();
             if (p_ < end_ && *p_ == '"') {
                 ++p_;
                 WordList::Span s;
-                if (!readString(s, /*keep=*/true)) return false;
+                if (!readString(s, /*keep=*/true))
+                    return false;
                 list_.examples_.push_back(s);
                 ++entry.exampleCount;
             } else if (!skipValue(1)) {
                 return false;
             }
             skipSpace();
-            if (consume(',')) continue;
+            if (consume(','))
+                continue;
             return consume(']');
         }
     }
 
     // Skips one JSON value of any kind, checking its syntax.
     bool skipValue(int depth) {
-        if (depth > 64 || p_ >= end_) return false;
+        if (depth > 64 || p_ >= end_)
+            return false;
         const char c = *p_;
         if (c == '"') {
             ++p_;
@@ -271,20 +322,26 @@ private:
             const char close = c == '{' ? '}' : ']';
             ++p_;
             skipSpace();
-            if (consume(close)) return true;
+            if (consume(close))
+                return true;
             for (;;) {
                 skipSpace();
                 if (close == '}') {
-                    if (!consume('"')) return false;
+                    if (!consume('"'))
+                        return false;
                     WordList::Span ignored;
-                    if (!readString(ignored, false)) return false;
+                    if (!readString(ignored, false))
+                        return false;
                     skipSpace();
-                    if (!consume(':')) return false;
+                    if (!consume(':'))
+                        return false;
                     skipSpace();
                 }
-                if (!skipValue(depth + 1)) return false;
+                if (!skipValue(depth + 1))
+                    return false;
                 skipSpace();
-                if (consume(',')) continue;
+                if (consume(','))
+                    continue;
                 return consume(close);
             }
         }
@@ -303,21 +360,27 @@ private:
         consume('-');
         if (consume('0')) {
         } else if (p_ < end_ && *p_ >= '1' && *p_ <= '9') {
-            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+            while (p_ < end_ && *p_ >= '0' && *p_ <= '9')
+                ++p_;
         } else {
             return false;
         }
         if (consume('.')) {
             const char* digits = p_;
-            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
-            if (p_ == digits) return false;
+            while (p_ < end_ && *p_ >= '0' && *p_ <= '9')
+                ++p_;
+            if (p_ == digits)
+                return false;
         }
         if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
             ++p_;
-            if (!consume('+')) consume('-');
+            if (!consume('+'))
+                consume('-');
             const char* digits = p_;
-            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
-            if (p_ == digits) return false;
+            while (p_ < end_ && *p_ >= '0' && *p_ <= '9')
+                ++p_;
+            if (p_ == digits)
+                return false;
         }
         return p_ > start;
     }
@@ -354,8 +417,8 @@ WordList WordList::parse(std::string text, std::string_view sourceName,
         if (!ok || !hasWord) {
             decoder.rollback(mark);
             if (options.onError) {
-                options.onError(
-                    lineError(sourceName, lineNumber, ok ? "Entry without a word" : "Not valid JSON"));
+                options.onError(lineError(sourceName, lineNumber,
+                                          ok ? "Entry without a word" : "Not valid JSON"));
             }
         } else {
             if (options.checkSorted && !list.entries_.empty() && list.sorted_ &&
@@ -365,8 +428,7 @@ WordList WordList::parse(std::string text, std::string_view sourceName,
                     reportedOrder = true;
                     options.onError(std::string(sourceName) + " is not sorted at line " +
                                     std::to_string(lineNumber) + ": '" +
-                                    std::string(list.text(entry.word)) +
-                                    "' does not come after '" +
+                                    std::string(list.text(entry.word)) + "' does not come after '" +
                                     std::string(list.text(list.entries_.back().word)) +
                                     "'; lookups in it will miss words");
                 }
@@ -386,7 +448,8 @@ WordList WordList::parse(std::string text, std::string_view sourceName,
 std::optional<WordList> WordList::load(const std::filesystem::path& file,
                                        const LoadOptions& options) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (f == nullptr) return std::nullopt;
+    if (f == nullptr)
+        return std::nullopt;
     std::string text;
     if (std::fseek(f, 0, SEEK_END) == 0) {
         const long length = std::ftell(f);
@@ -404,9 +467,12 @@ WordEntryView WordList::entry(size_t index) const {
     const Entry& e = entries_[index];
     WordEntryView v;
     v.word = text(e.word);
-    if (e.flags & kHasPartOfSpeech) v.partOfSpeech = text(e.partOfSpeech);
-    if (e.flags & kHasDefinition) v.definition = text(e.definition);
-    if (e.flags & kHasReferenceWord) v.referenceWord = text(e.referenceWord);
+    if (e.flags & kHasPartOfSpeech)
+        v.partOfSpeech = text(e.partOfSpeech);
+    if (e.flags & kHasDefinition)
+        v.definition = text(e.definition);
+    if (e.flags & kHasReferenceWord)
+        v.referenceWord = text(e.referenceWord);
     v.hasExamples = (e.flags & kHasExamples) != 0;
     v.examples.reserve(e.exampleCount);
     for (uint32_t i = 0; i < e.exampleCount; ++i) {
@@ -416,26 +482,34 @@ WordEntryView WordList::entry(size_t index) const {
 }
 
 std::optional<size_t> WordList::find(std::string_view word) const {
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), word,
-                               [this](const Entry& e, std::string_view w) { return text(e.word) < w; });
-    if (it == entries_.end() || text(it->word) != word) return std::nullopt;
+    auto it =
+        std::lower_bound(entries_.begin(), entries_.end(), word,
+                         [this](const Entry& e, std::string_view w) { return text(e.word) < w; });
+    if (it == entries_.end() || text(it->word) != word)
+        return std::nullopt;
     return static_cast<size_t>(it - entries_.begin());
 }
 
 nlohmann::json WordEntryView::toJson() const {
     nlohmann::json j = nlohmann::json::object();
     j["word"] = std::string(word);
-    if (partOfSpeech) j["partOfSpeech"] = std::string(*partOfSpeech);
-    if (definition) j["definition"] = std::string(*definition);
-    if (referenceWord) j["referenceWord"] = std::string(*referenceWord);
+    if (partOfSpeech)
+        j["partOfSpeech"] = std::string(*partOfSpeech);
+    if (definition)
+        j["definition"] = std::string(*definition);
+    if (referenceWord)
+        j["referenceWord"] = std::string(*referenceWord);
     if (hasExamples) {
         nlohmann::json list = nlohmann::json::array();
-        for (std::string_view e : examples) list.push_back(std::string(e));
+        for (std::string_view e : examples)
+            list.push_back(std::string(e));
         j["examples"] = std::move(list);
     }
     return j;
 }
 
-std::string WordEntryView::toOneLineText() const { return toJson().dump(); }
+std::string WordEntryView::toOneLineText() const {
+    return toJson().dump();
+}
 
 }  // namespace game

@@ -36,7 +36,7 @@ struct WordEntryView {
 };
 
 class WordList {
-public:
+  public:
     struct LoadOptions {
         // Called once for each problem found while loading (bad line, missing word, unsorted
         // list), with the message to log.
@@ -46,9 +46,11 @@ public:
     };
 
     // Reads and decodes the file. Nothing when the file cannot be opened.
-    static std::optional<WordList> load(const std::filesystem::path& file, const LoadOptions& options);
+    static std::optional<WordList> load(const std::filesystem::path& file,
+                                        const LoadOptions& options);
     // Decodes text already in memory (the same format); `sourceName` names it in error messages.
-    static WordList parse(std::string text, std::string_view sourceName, const LoadOptions& options);
+    static WordList parse(std::string text, std::string_view sourceName,
+                          const LoadOptions& options);
 
     size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
@@ -66,7 +68,7 @@ public:
     // Whether the words ascended strictly when the list was loaded with checkSorted.
     bool isSorted() const { return sorted_; }
 
-private:
+  private:
     struct Span {
         uint32_t offset = 0;
         uint32_t length = 0;

@@ -10,8 +10,7 @@ namespace twk_easingFunctions {
 Easing sin(double frequency, double amplitude) {
     return [frequency, amplitude](double elapsed, double duration, double start, double change) {
         const double progress = duration > 0 ? elapsed / duration : 1.0;
-        return start + change +
-               amplitude * std::sin(2 * std::numbers::pi * frequency * progress);
+        return start + change + amplitude * std::sin(2 * std::numbers::pi * frequency * progress);
     };
 }
 

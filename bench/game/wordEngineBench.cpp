@@ -28,7 +28,8 @@ std::string masterPath() {
 std::string readFile(const std::string& path) {
     std::string text;
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return text;
+    if (!f)
+        return text;
     std::fseek(f, 0, SEEK_END);
     text.resize(static_cast<size_t>(std::ftell(f)));
     std::rewind(f);
@@ -51,7 +52,8 @@ void BM_LoadFloor_ReadAndSplitLines(benchmark::State& state) {
         size_t start = 0;
         while (start < text.size()) {
             size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
+            if (end == std::string::npos)
+                end = text.size();
             lines.emplace_back(text.data() + start, end - start);
             start = end + 1;
         }
@@ -67,7 +69,8 @@ void BM_Load_JsonPerLine(benchmark::State& state) {
         std::ifstream in(masterPath());
         std::vector<nlohmann::json> entries;
         std::string line;
-        while (std::getline(in, line)) entries.push_back(nlohmann::json::parse(line));
+        while (std::getline(in, line))
+            entries.push_back(nlohmann::json::parse(line));
         benchmark::DoNotOptimize(entries.data());
     }
 }
@@ -106,15 +109,20 @@ void BM_FindAllWords_CountEveryWord(benchmark::State& state) {
     size_t found = 0;
     for (auto _ : state) {
         Counts have{};
-        for (char c : letters) ++have[static_cast<unsigned char>(c)];
+        for (char c : letters)
+            ++have[static_cast<unsigned char>(c)];
         std::vector<std::string> out;
         for (size_t i = 0; i < list.size(); ++i) {
             const std::string_view w = list.word(i);
-            if (w.size() != 7) continue;
+            if (w.size() != 7)
+                continue;
             Counts need{};
             bool ok = true;
-            for (char c : w) ok = ok && ++need[static_cast<unsigned char>(c)] <= have[static_cast<unsigned char>(c)];
-            if (ok) out.emplace_back(w);
+            for (char c : w)
+                ok = ok &&
+                     ++need[static_cast<unsigned char>(c)] <= have[static_cast<unsigned char>(c)];
+            if (ok)
+                out.emplace_back(w);
         }
         found = out.size();
         benchmark::DoNotOptimize(out.data());

@@ -14,7 +14,8 @@ using game::WordList;
 
 WordList listOf(const std::vector<std::string>& words) {
     std::string text;
-    for (const std::string& w : words) text += "{\"word\":\"" + w + "\"}\n";
+    for (const std::string& w : words)
+        text += "{\"word\":\"" + w + "\"}\n";
     return WordList::parse(text, "words", {});
 }
 
@@ -27,15 +28,15 @@ TEST(AnagramFinder, FindsWhatTheLettersSpell) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"aab", {}, {"aba", "baa"}},           // each letter only as often as it occurs
-        {"AAB", {}, {"aba", "baa"}},           // letters in any case
-        {"ab", {}, {}},                        // nothing under three letters
+        {"aab", {}, {"aba", "baa"}},  // each letter only as often as it occurs
+        {"AAB", {}, {"aba", "baa"}},  // letters in any case
+        {"ab", {}, {}},               // nothing under three letters
         {"badsa", {}, {"aba", "baa", "bad", "dab", "dabs"}},  // list order across lengths
         {"badsa", 4, {"dabs"}},
         {"badsa", 3, {"aba", "baa", "bad", "dab"}},
         {"badsa", 2, {}},
         {"badsa", 9, {}},
-        {"dabs", 4, {"dabs"}},                 // the source word itself
+        {"dabs", 4, {"dabs"}},  // the source word itself
         {"", {}, {}},
     };
     for (const Case& c : cases) {
@@ -52,7 +53,7 @@ TEST(AnagramFinder, IsSameLettersComparesCountsOneWay) {
         bool expected;
     };
     const std::vector<Case> cases = {
-        {"abc", "abcd", true}, {"abcd", "abc", false}, {"ABC", "cab", true},
+        {"abc", "abcd", true}, {"abcd", "abc", false},     {"ABC", "cab", true},
         {"aab", "abb", false}, {"listen", "silent", true}, {"", "x", true},
     };
     for (const Case& c : cases) {
@@ -67,8 +68,10 @@ TEST(AnagramFinder, MatchesTheCountingPassOnARandomList) {
     for (int i = 0; i < 3000; ++i) {
         std::string w;
         const int n = 1 + static_cast<int>(rng() % 9);
-        for (int k = 0; k < n; ++k) w += static_cast<char>('a' + rng() % 8);
-        if (rng() % 50 == 0) w += '-';  // a character outside a to z
+        for (int k = 0; k < n; ++k)
+            w += static_cast<char>('a' + rng() % 8);
+        if (rng() % 50 == 0)
+            w += '-';  // a character outside a to z
         words.push_back(w);
     }
     std::sort(words.begin(), words.end());
@@ -78,23 +81,31 @@ TEST(AnagramFinder, MatchesTheCountingPassOnARandomList) {
 
     auto counting = [&](const std::string& letters, std::optional<int> length) {
         std::map<char, int> have;
-        for (char c : letters) ++have[c];
+        for (char c : letters)
+            ++have[c];
         std::vector<std::string> out;
         for (const std::string& w : words) {
-            if (w.size() > letters.size() || w.size() < 3) continue;
-            if (length && static_cast<int>(w.size()) != *length) continue;
+            if (w.size() > letters.size() || w.size() < 3)
+                continue;
+            if (length && static_cast<int>(w.size()) != *length)
+                continue;
             std::map<char, int> need;
-            for (char c : w) ++need[c];
+            for (char c : w)
+                ++need[c];
             bool ok = true;
-            for (auto [c, n] : need) ok = ok && have[c] >= n;
-            if (ok) out.push_back(w);
+            for (auto [c, n] : need)
+                ok = ok && have[c] >= n;
+            if (ok)
+                out.push_back(w);
         }
         return out;
     };
     for (int q = 0; q < 200; ++q) {
         std::string letters;
-        for (int k = 0; k < 7; ++k) letters += static_cast<char>('a' + rng() % 8);
-        if (q % 10 == 0) letters += '-';
+        for (int k = 0; k < 7; ++k)
+            letters += static_cast<char>('a' + rng() % 8);
+        if (q % 10 == 0)
+            letters += '-';
         const std::optional<int> length = q % 2 ? std::optional<int>(7) : std::nullopt;
         ASSERT_EQ(finder.findAllWords(letters, length), counting(letters, length)) << letters;
     }

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <set>
 
+#include <random>
 #include "lib/tarnwickLib.h"
-#include "platform/random.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ using game::dictionaryAtlas;
 namespace ids = game::dictionaryIds;
 
 class DictionaryAtlasTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() /
                 ("atlas-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
@@ -28,11 +28,14 @@ protected:
         std::ofstream(root_ / "assets/data" / name, std::ios::binary) << text;
     }
     dictionaryAtlas make() {
-        return dictionaryAtlas({.resourceDirectory = root_, .random = &random_});
+        return dictionaryAtlas(
+            {.resourceDirectory = root_, .randomInt = [this](std::int64_t lo, std::int64_t hi) {
+                 return std::uniform_int_distribution<std::int64_t>(lo, hi)(random_);
+             }});
     }
 
     fs::path root_;
-    platform::Random random_{42};
+    std::mt19937 random_{42};
 };
 
 TEST_F(DictionaryAtlasTest, LooksWordsUpInAnyCase) {
@@ -67,7 +70,8 @@ TEST_F(DictionaryAtlasTest, DrawsEveryEntryOfTheListUniformly) {
           "{\"word\":\"abandon\"}\n{\"word\":\"ability\"}\n{\"word\":\"absence\"}\n");
     const dictionaryAtlas atlas = make();
     std::map<std::string, int> seen;
-    for (int i = 0; i < 3000; ++i) ++seen[atlas.getRandomWord(ids::wordListLength7)];
+    for (int i = 0; i < 3000; ++i)
+        ++seen[atlas.getRandomWord(ids::wordListLength7)];
     ASSERT_EQ(seen.size(), 3u);
     for (const auto& [word, n] : seen) {
         EXPECT_GT(n, 850) << word;

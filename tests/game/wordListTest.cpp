@@ -78,7 +78,8 @@ TEST(WordList, SkipsBadLinesNamingFileAndLineAndKeepsTheRest) {
         {R"({"word":7})", "Entry without a word"},
     };
     for (const Case& c : bad) {
-        Loaded l = parse("{\"word\":\"aa\"}\n" + c.line + "\n{\"word\":\"zz\",\"definition\":\"d\"}\n");
+        Loaded l =
+            parse("{\"word\":\"aa\"}\n" + c.line + "\n{\"word\":\"zz\",\"definition\":\"d\"}\n");
         ASSERT_EQ(l.list.size(), 2u) << c.line;
         EXPECT_EQ(l.list.word(0), "aa");
         EXPECT_EQ(l.list.word(1), "zz");
