@@ -44,7 +44,7 @@ void setLogSink(LogSink sink);
 // One part of a log line: text as it is, a number by numberToString, a flag as "true"/"false",
 // nothing as "".
 class LogPart {
-public:
+  public:
     LogPart() = default;
     LogPart(std::nullptr_t) {}
     LogPart(const char* text) : text_(text ? text : "") {}
@@ -52,30 +52,31 @@ public:
     LogPart(const std::string& text) : text_(text) {}
     LogPart(bool flag) : text_(flag ? "true" : "false") {}
     template <class T>
-        requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-    LogPart(T number) : text_(numberToString(static_cast<double>(number))) {}
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) LogPart(T number)
+        : text_(numberToString(static_cast<double>(number))) {}
 
     const std::string& text() const { return text_; }
 
-private:
+  private:
     std::string text_;
 };
 
 // "INFO: " + fileName + "-" + methodName + "-- " + message, only while logging is on.
-void printInfo(const LogPart& message, const LogPart& fileName = {}, const LogPart& methodName = {});
+void printInfo(const LogPart& message, const LogPart& fileName = {},
+               const LogPart& methodName = {});
 // "ERROR: " + message + "-" + fileName + "-- " + methodName, only while logging is on.
 void printError(const LogPart& message, const LogPart& fileName = {},
                 const LogPart& methodName = {});
 
 // The developer error raised by doError. what() is "ERROR: " + message.
 class Error : public std::runtime_error {
-public:
+  public:
     Error(const std::string& message, int level, std::source_location where);
     int level() const { return level_; }
     // The call site the error is attributed to (the caller of doError).
     const std::source_location& where() const { return where_; }
 
-private:
+  private:
     int level_;
     std::source_location where_;
 };
@@ -157,8 +158,7 @@ std::string urlEncode(std::string_view text);
 double round(double number, int places = 0);
 // Linear map between ranges, either of which may run backwards; nothing is clamped. No result,
 // with a warning line, for an empty input or output range.
-std::optional<double> remap(double value, double inFrom, double inTo, double outFrom,
-                            double outTo);
+std::optional<double> remap(double value, double inFrom, double inTo, double outFrom, double outTo);
 // Whole minutes, ":", the remaining whole seconds as two digits: 65 -> "1:05".
 std::string convertSecondsToTimeString(double seconds);
 
@@ -179,7 +179,7 @@ std::string secondsToTimeString(const SecondsToTimeStringOptions& options);
 using ColorRGBA = std::array<double, 4>;
 
 class ColorError : public std::invalid_argument {
-public:
+  public:
     using std::invalid_argument::invalid_argument;
 };
 
@@ -213,19 +213,19 @@ void setDocumentsDirectory(std::filesystem::path directory);
 const std::filesystem::path& documentsDirectory();
 
 struct FileOptions {
-    std::string filename;
+    std::string filename = "";
     // Directory the filename is relative to; the documents directory when absent.
-    std::optional<std::filesystem::path> baseDir;
+    std::optional<std::filesystem::path> baseDir = std::nullopt;
 };
 
 struct FileSaveOptions {
-    std::string filename;
-    std::optional<std::filesystem::path> baseDir;
-    std::string data;
+    std::string filename = "";
+    std::optional<std::filesystem::path> baseDir = std::nullopt;
+    std::string data = "";  // the whole new content of the file
 };
 
 struct DeleteDirectoryOptions {
-    std::filesystem::path directory;  // a full path
+    std::filesystem::path directory = {};  // a full path
     bool deleteContentsOnly = false;
 };
 

@@ -1,6 +1,7 @@
 // Small file operations on top of std::filesystem. None of them throws.
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "lib/tarnwickLib.h"
 
@@ -13,22 +14,36 @@ namespace {
 constexpr const char* kFile = "tarnwickLib.cpp";
 
 fs::path& documentsDirectoryPath() {
-    static fs::path directory = fs::current_path();
+    static fs::path directory = [] {
+        std::error_code error;
+        fs::path here = fs::current_path(error);
+        return error ? fs::path(".") : here;
+    }();
     return directory;
 }
 
 }  // namespace
 
-void setDocumentsDirectory(fs::path directory) { documentsDirectoryPath() = std::move(directory); }
+void setDocumentsDirectory(fs::path directory) {
+    documentsDirectoryPath() = std::move(directory);
+}
 
-const fs::path& documentsDirectory() { return documentsDirectoryPath(); }
+const fs::path& documentsDirectory() {
+    return documentsDirectoryPath();
+}
 
 fs::path resolveFilePath(const std::string& filename, const std::optional<fs::path>& baseDir) {
     return baseDir.value_or(documentsDirectory()) / filename;
 }
 
 bool fileExists(const FileOptions& options) {
-    std::ifstream in(resolveFilePath(options.filename, options.baseDir), std::ios::binary);
+    const fs::path path = resolveFilePath(options.filename, options.baseDir);
+    std::error_code error;
+    // A directory opens for reading on some systems but is not a file that can be read.
+    if (fs::is_directory(path, error)) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
     return in.is_open();
 }
 
@@ -40,7 +55,8 @@ bool fileDelete(const FileOptions& options) {
         return true;
     }
     const std::string reason =
-        error ? error.message() : std::make_error_code(std::errc::no_such_file_or_directory).message();
+        error ? error.message()
+              : std::make_error_code(std::errc::no_such_file_or_directory).message();
     printError("File does not exist: " + options.filename + " - reason: " + reason, kFile,
                "fileDelete()");
     return false;
@@ -93,6 +109,9 @@ bool copyFile(const std::string& sourceName, const std::optional<fs::path>& sour
 
 void deleteDirectory(const DeleteDirectoryOptions& options) {
     std::error_code error;
+    // The entries are listed first and removed afterwards, so that removing them does not
+    // disturb the walk. Advancing with an error code keeps a failing walk from throwing.
+    std::vector<fs::directory_entry> entries;
     fs::directory_iterator it(options.directory, error);
     if (error) {
         printError("Error removing directory: " + error.message() +
@@ -100,9 +119,21 @@ void deleteDirectory(const DeleteDirectoryOptions& options) {
                    kFile, "deleteDirectory()");
         return;
     }
-    for (const fs::directory_entry& entry : it) {
+    while (it != fs::directory_iterator()) {
+        entries.push_back(*it);
+        if (it.increment(error); error) {
+            break;
+        }
+    }
+    if (error) {
+        printError("Error removing directory: " + error.message() +
+                       " -- directory: " + options.directory.string(),
+                   kFile, "deleteDirectory()");
+    }
+    for (const fs::directory_entry& entry : entries) {
         std::error_code entryError;
-        if (entry.is_directory(entryError) && !entry.is_symlink(entryError)) {
+        const bool isDirectory = entry.is_directory(entryError) && !entry.is_symlink(entryError);
+        if (isDirectory) {
             deleteDirectory({.directory = entry.path(), .deleteContentsOnly = false});
         } else if (!fs::remove(entry.path(), entryError)) {
             printError("Error removing file: " + entryError.message() +

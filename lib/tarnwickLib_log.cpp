@@ -11,14 +11,18 @@ namespace {
 
 bool loggingEnabled = false;
 
-void writeToStdout(std::string_view line) { std::cout << line << '\n' << std::flush; }
+void writeToStdout(std::string_view line) {
+    std::cout << line << '\n' << std::flush;
+}
 
 LogSink& logSink() {
     static LogSink sink = writeToStdout;
     return sink;
 }
 
-void writeLine(std::string_view line) { logSink()(line); }
+void writeLine(std::string_view line) {
+    logSink()(line);
+}
 
 // The text form of a scalar: strings as they are, numbers by the %.14g rule.
 std::string scalarText(const nlohmann::json& value) {
@@ -39,7 +43,9 @@ std::string scalarText(const nlohmann::json& value) {
     }
 }
 
-bool isRecord(const nlohmann::json& value) { return value.is_object() || value.is_array(); }
+bool isRecord(const nlohmann::json& value) {
+    return value.is_object() || value.is_array();
+}
 
 // Visits the fields of a record as (key text, value): object keys, or array positions from 1.
 template <class Visit>
@@ -97,10 +103,16 @@ std::string numberToString(double value) {
     return buffer;
 }
 
-void setLoggingEnabled(bool enabled) { loggingEnabled = enabled; }
-bool isLoggingEnabled() { return loggingEnabled; }
+void setLoggingEnabled(bool enabled) {
+    loggingEnabled = enabled;
+}
+bool isLoggingEnabled() {
+    return loggingEnabled;
+}
 
-void setLogSink(LogSink sink) { logSink() = sink ? std::move(sink) : LogSink(writeToStdout); }
+void setLogSink(LogSink sink) {
+    logSink() = sink ? std::move(sink) : LogSink(writeToStdout);
+}
 
 void printInfo(const LogPart& message, const LogPart& fileName, const LogPart& methodName) {
     if (!loggingEnabled) {

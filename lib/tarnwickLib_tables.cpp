@@ -94,9 +94,13 @@ void tableShuffle(nlohmann::json& list) {
     }
 }
 
-nlohmann::json shallowTableCopy(const nlohmann::json& value) { return value; }
+nlohmann::json shallowTableCopy(const nlohmann::json& value) {
+    return value;
+}
 
-nlohmann::json deepTableCopy(const nlohmann::json& value) { return value; }
+nlohmann::json deepTableCopy(const nlohmann::json& value) {
+    return value;
+}
 
 std::vector<std::pair<std::string, const nlohmann::json*>> pairsByKeys(
     const nlohmann::json& record, const KeyComparator& comparator) {

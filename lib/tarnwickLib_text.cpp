@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::string_view kWhiteSpace = " \t\n\r\f\v";
 
-bool isBadColorValue(double value) { return !(value >= 0 && value <= 255); }
+bool isBadColorValue(double value) {
+    return !(value >= 0 && value <= 255);
+}
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') {
@@ -55,10 +57,11 @@ std::string trimr(std::string_view text) {
     return last == std::string_view::npos ? "" : std::string(text.substr(0, last + 1));
 }
 
-std::string trim(std::string_view text) { return trimr(triml(text)); }
+std::string trim(std::string_view text) {
+    return trimr(triml(text));
+}
 
-std::optional<std::vector<std::string>> explode(std::string_view separator,
-                                                std::string_view text) {
+std::optional<std::vector<std::string>> explode(std::string_view separator, std::string_view text) {
     if (separator.empty()) {
         return std::nullopt;
     }

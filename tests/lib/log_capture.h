@@ -7,7 +7,7 @@
 #include "lib/tarnwickLib.h"
 
 class LogCapture {
-public:
+  public:
     explicit LogCapture(bool loggingOn = true) {
         tarnwickLib::setLoggingEnabled(loggingOn);
         tarnwickLib::setLogSink([this](std::string_view line) { lines.emplace_back(line); });

@@ -17,9 +17,9 @@ TEST(NumberToString, WritesShortestFormWithFourteenDigits) {
         double value;
         const char* text;
     } cases[] = {
-        {3, "3"},           {1.5, "1.5"},     {1.0 / 3, "0.33333333333333"},
-        {-2.5, "-2.5"},     {0.1 + 0.2, "0.3"}, {123456789012345.0, "1.2345678901234e+14"},
-        {1e-5, "1e-05"},    {600, "600"},
+        {3, "3"},        {1.5, "1.5"},       {1.0 / 3, "0.33333333333333"},
+        {-2.5, "-2.5"},  {0.1 + 0.2, "0.3"}, {123456789012345.0, "1.2345678901234e+14"},
+        {1e-5, "1e-05"}, {600, "600"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(tl::numberToString(c.value), c.text) << c.value;

@@ -28,7 +28,8 @@ TEST(Explode, SplitsAtPlainSeparatorKeepingEmptyPieces) {
 
 TEST(Strings, FirstToUpperOnlyRaisesALowerCaseFirstLetter) {
     const std::pair<const char*, const char*> cases[] = {
-        {"zen", "Zen"}, {"Zen", "Zen"}, {"1st", "1st"}, {"", ""}, {"a", "A"}, {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+        {"zen", "Zen"}, {"Zen", "Zen"}, {"1st", "1st"},
+        {"", ""},       {"a", "A"},     {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
     };
     for (const auto& [in, out] : cases) {
         EXPECT_EQ(tl::firstToUpper(in), out) << in;

@@ -107,7 +107,7 @@ TEST(PairsByKeys, WalksKeysInByteOrderOrByComparator) {
 
     keys.clear();
     for (const auto& [key, value] :
-         tl::pairsByKeys(record, [](const std::string& x, const std::string& y) { return x > y; })) {
+         tl::pairsByKeys(record, [](const std::string&x, const std::string&y) { return x > y; })) {
         keys.push_back(key);
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"b", "a", "Z"}));
@@ -123,17 +123,15 @@ TEST(BinarySearch, FindsPositionsFromOneOrNothing) {
         const char* path;
         std::optional<std::size_t> position;
     } cases[] = {
-        {&words, "ALPHA", "word", 1},       // the first
-        {&words, "zz", "word", 5},          // the last
-        {&words, "apple", "word", 3},       // "Z" sorts before "a"
-        {&words, "mango", "word", 4},
-        {&words, "AAA", "word", {}},        // below the first
-        {&words, "zzz", "word", {}},        // above the last
-        {&words, "banana", "word", {}},     // between two keys
-        {&nested, 4, "a.b", 2},             // dotted path
-        {&nested, 9.0, "a.b", 3},           // numbers compare by value
-        {&nested, 5, "a.b", {}},
-        {&nested, 4, "a.c", {}},            // a path that leads nowhere
+        {&words, "ALPHA", "word", 1},                                 // the first
+        {&words, "zz", "word", 5},                                    // the last
+        {&words, "apple", "word", 3},                                 // "Z" sorts before "a"
+        {&words, "mango", "word", 4},   {&words, "AAA", "word", {}},  // below the first
+        {&words, "zzz", "word", {}},                                  // above the last
+        {&words, "banana", "word", {}},                               // between two keys
+        {&nested, 4, "a.b", 2},                                       // dotted path
+        {&nested, 9.0, "a.b", 3},                                     // numbers compare by value
+        {&nested, 5, "a.b", {}},        {&nested, 4, "a.c", {}},      // a path that leads nowhere
     };
     for (const auto& c : cases) {
         EXPECT_EQ(tl::binarySearch(*c.list, c.value, c.path), c.position)

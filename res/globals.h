@@ -1,0 +1,328 @@
+// GLOBALS: the one process-wide record of configuration and of the shared services.
+//
+// It is built once per run, section by section in a fixed order, so that an entry that depends
+// on an earlier one (the skin on the fonts, the default text options on the skin) reads the
+// earlier value as it stands at that moment. Afterwards the boot sequence fills the service
+// slots and replaces `selectedSkin` and `state`; after boot only `state` changes.
+//
+// Records that are stored as JSON or addressed by dotted key paths (the default options and
+// statistics records, the default text options, the cross-promotion defaults) are
+// nlohmann::json; everything else is typed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "res/appStoreIds.h"
+#include "res/buildConfig.h"
+#include "res/res_ruleDescriptors.h"
+#include "res/res_tutorialDescriptors.h"
+#include "res/service_slot.h"
+
+namespace res {
+
+// A colour as (red, green, blue, alpha) on a 0 to 255 scale.
+using ColorRGBA = std::array<int, 4>;
+
+// ----- 3, 4: game networks and links
+
+struct Urls {
+    std::string appLandingPage;
+    // Host + "/api/v1.0/cross-promotion/" + "?appId=" + crossPromotionAppId.
+    std::string apiCrossPromotionDescriptorsData;
+};
+
+struct AppRaterOptions {
+    std::string appStoreId;
+    std::string iOSAppId = "";
+    std::string nookAppEAN = "";
+    std::vector<std::string> supportedAndroidStores = {"google", "samsung", "amazon", "nook"};
+};
+
+struct PublisherLinkIds {
+    std::string iOS, google, amazon, nook, samsung, windowsPhone;
+};
+
+// Web sites of the stores whose more-games link is a web address.
+struct PublisherStoreHosts {
+    std::string iOS, nook, windowsPhone;
+};
+
+// ----- 6: paths, relative to the resource directory
+
+struct Paths {
+    std::string assets = "assets/";
+    std::string skins = "assets/skins/";
+    std::string images = "assets/images/";
+    std::string sounds = "assets/sounds/";
+    std::string data = "assets/data/";
+    std::string bitmapFonts = "assets/bitmapFonts/";
+    std::string res = "res";
+};
+
+// ----- 7, 8: fonts
+
+struct Fonts {
+    std::string regular;  // the platform's system font
+    std::string bold;     // its bold system font
+    // The app's default face; named `default` elsewhere, which C++ reserves.
+    std::string default_;
+    std::string cicleSemi;
+    std::string cicleGordita;
+};
+
+// The three forms of the font names: desktop development, the windowsPhone store, others.
+Fonts makeFonts(bool isWindowsDevelopment, std::string_view selectedAppStoreId);
+
+struct BitmapFont {
+    std::string id;
+    std::string charsetType;  // "GLYPH_DESIGNER"
+    std::string dataFile;     // descriptor module under paths.bitmapFonts
+    int size = 0;             // font size at which the glyph images are drawn at scale 1
+};
+
+// ----- 9: skins
+
+struct SkinFont {
+    std::string name;
+    ColorRGBA colorRGB = {0, 0, 0, 255};
+    ColorRGBA accentColorRGB = {0, 0, 0, 255};
+    bool enableShadow = false;
+    double shadowOffset = 0;
+};
+
+struct BitmapFontIds {
+    std::string medium;
+    std::optional<std::string> large = std::nullopt;
+    std::optional<std::string> extraLarge = std::nullopt;
+};
+
+struct SkinBitmapFont {
+    BitmapFontIds fontId;
+    ColorRGBA colorRGB = {255, 255, 255, 255};
+    ColorRGBA accentColorRGB = {0, 0, 0, 255};
+    double verticalAlignmentAdjustmentOffset = 0;
+};
+
+struct Skin {
+    std::string id;
+    struct {
+        std::string images;  // the skin's own images
+        std::string sounds;
+    } paths;
+    struct {
+        SkinFont defaultNormal;
+        SkinFont defaultBold;
+    } fonts;
+    struct {
+        SkinBitmapFont defaultNormal;
+        SkinBitmapFont defaultBold;
+        SkinBitmapFont letterTile;
+    } bitmapFonts;
+};
+
+// ----- 10: game modes
+
+struct StarThresholds {
+    int star1Score = 0;
+    int star2Score = 0;
+    int star3Score = 0;
+};
+
+// Asking a mode without stars (zen) for its thresholds.
+class NoStarsError : public std::logic_error {
+  public:
+    using std::logic_error::logic_error;
+};
+
+struct GameMode {
+    GameMode() = default;
+    GameMode(std::string modeId, std::optional<StarThresholds> thresholds)
+        : id(std::move(modeId)), stars_(thresholds) {}
+
+    std::string id;
+    int gameTimeInSeconds = 0;  // -1: no clock
+    int scorePerWord = 1;
+    int additionalTimePerWord = 0;  // capped at gameTimeInSeconds
+    int speedScoreBonusCutoffInMilliseconds = 5000;
+    int speedScoreBonus = 1;
+    double timeDecayRatePerSecond = 0;
+    int skipWordLimit = 15;  // -1: unlimited
+
+    bool hasStars() const { return stars_.has_value(); }
+    // The star thresholds; throws NoStarsError for a mode that earns no stars.
+    const StarThresholds& stars() const;
+
+  private:
+    std::optional<StarThresholds> stars_;
+};
+
+struct GameModeIds {
+    std::string classic = "classic";
+    std::string timeTrial = "timeTrial";
+    std::string lightning = "lightning";
+    std::string zen = "zen";
+};
+
+struct GameModes {
+    GameModeIds ids;
+    GameMode classic, timeTrial, lightning, zen;
+
+    // The mode of that id, or null.
+    const GameMode* find(std::string_view id) const;
+    std::array<const GameMode*, 4> all() const { return {&classic, &timeTrial, &lightning, &zen}; }
+};
+
+// ----- 11, 14: files and other defaults
+
+struct Files {
+    std::string appOptionsDataVault = "appOptionsDataVault.json";
+    std::string appStatsDataVault = "appStatsDataVault.json";
+    std::string crossPromotionDataVault = "crossPromotionDataVault.json";
+    std::string rateAppUpsellControllerData = "rateAppUpsellControllerData.json";
+};
+
+struct RateAppUpsellControllerOptions {
+    std::string dataFilename = "rateAppUpsellControllerData.json";
+    int amountOfTimeBeforeFirstUpsell = 1800;  // seconds after the first launch
+    int minimumTimeBetweenUpsells = 600;       // seconds
+    int minimumNumberOfRequestsBetweenUpsells = 6;
+};
+
+// ----- 19: run-time state of the current game
+
+struct State {
+    std::optional<std::string> selectedGameModeId;
+    std::optional<std::string> selectedLeaderboardId;
+    ServiceSlot gameData;           // the current game's record
+    std::optional<std::string> id;  // "starting", "play", "timeUp" or "gameOver"
+
+    void clear() { *this = State{}; }
+};
+
+// ----- 20: services the boot sequence adds, in the order of creation
+
+struct Services {
+    ServiceSlot twk_gameNetwork;
+    ServiceSlot appOptionsDataVault;
+    ServiceSlot appStatsDataVault;
+    ServiceSlot dictionaryAtlas;
+    ServiceSlot twk_achievementHelper;
+    ServiceSlot twk_moreGamesLinker;
+    ServiceSlot twk_appRater;
+    ServiceSlot adsManager;  // only when isAdEnabled
+    ServiceSlot twk_soundController;
+    ServiceSlot rateAppUpsellController;
+    ServiceSlot particleTypes;
+    ServiceSlot anagramFinder;
+    ServiceSlot twk_crossPromotionController;
+};
+
+// What the record is built from: the build configuration and what the platform tells at start.
+struct GlobalsOptions {
+    // The build-configuration file; required.
+    std::filesystem::path buildConfigFile = {};
+    // The store this build targets.
+    std::string selectedAppStoreId = "google";
+    // The platform's actual content size at build time.
+    double actualContentWidth = 640;
+    double actualContentHeight = 960;
+    // Running in the development simulator (shortens the splash wait).
+    bool isSimulator = false;
+    // Calendar time in whole seconds for defaultCrossPromotionData.installTime; now when absent.
+    std::optional<std::int64_t> calendarTimeInSeconds = std::nullopt;
+};
+
+struct Globals {
+    // 1. Identity and store selection
+    AppStoreIds appStoreIds;
+    std::string appName = "Brisk Tile Words";
+    std::string crossPromotionAppId = "briskTileWords";
+    std::string supportEmail;
+    std::string selectedAppStoreId = "google";
+
+    // 2. Feature flags. Logging is held by tarnwickLib, which every module logs through; these
+    // two keep it in one place.
+    bool isAdEnabled = true;
+    bool isLoggingEnabled() const;
+    void setLoggingEnabled(bool enabled);
+    bool isWindowsDevelopment = false;
+    bool enableTestMenu = false;
+    bool isAdTestMode = false;
+    bool isSimulator = false;
+
+    // 3. Game network identifiers: {"leaderboardIds", "achievementIds"} per store with a game
+    // service; the selected store's entry, or null when the store has none.
+    std::map<std::string, nlohmann::json> gameNetworks;
+    nlohmann::json selectedGameNetwork;
+
+    // 4. Links and remote endpoints
+    Urls urls;
+    AppRaterOptions appRaterOptions;
+    PublisherLinkIds moreFromPublisherLinkIds;
+    PublisherStoreHosts moreFromPublisherStoreHosts;
+
+    // 5. Screen geometry
+    int magicBackgroundWidth = 720;
+    int magicBackgroundHeight = 1140;
+    double actualContentCenterX = 320;
+    double actualContentCenterY = 480;
+
+    // 6-8. Paths and fonts
+    Paths paths;
+    Fonts fonts;
+    std::map<std::string, BitmapFont> bitmapFonts;
+
+    // 9. Skins
+    std::map<std::string, Skin> skins;
+    Skin selectedSkin;
+    // Sets selectedSkin to the skin of that id; an id that names no skin selects "designer"
+    // with a log line and gives false.
+    bool selectSkin(std::string_view skinId);
+
+    // 10. Game modes
+    GameModes gameModes;
+
+    // 11-14. Data files and default records
+    Files files;
+    nlohmann::json defaultAppOptionsData;
+    nlohmann::json defaultAppStatsData;
+    nlohmann::json defaultCrossPromotionData;
+    RateAppUpsellControllerOptions rateAppUpsellControllerOptions;
+
+    // 15. Default text options, from the skin as it stood when the record was built
+    nlohmann::json defaultTextOptions;
+    nlohmann::json defaultBitmapTextOptions;
+
+    // 16-17. Descriptors
+    std::map<std::string, RuleDescriptor> ruleDescriptors;
+    std::map<std::string, TutorialDescriptor> tutorialDescriptors;
+
+    // The build configuration the record was made from (the ad and cross-promotion tables read
+    // it too).
+    BuildConfig buildConfig;
+
+    // 19-20.
+    State state;
+    Services services;
+};
+
+// Builds a record; throws BuildConfigError for a bad build-configuration file and
+// std::invalid_argument for an unknown store id. Does not touch the process-wide record.
+Globals makeGlobals(const GlobalsOptions& options);
+
+// Builds the process-wide record; a second call throws std::logic_error (it is built once).
+Globals& buildGLOBALS(const GlobalsOptions& options);
+bool isGLOBALSBuilt();
+// The process-wide record; throws std::logic_error before it is built.
+Globals& GLOBALS();
+
+}  // namespace res

@@ -1,0 +1,116 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "lib/tarnwickLib.h"
+#include "tests/lib/log_capture.h"
+
+namespace fs = std::filesystem;
+namespace tl = tarnwickLib;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+class Files : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("btw_files_" + std::to_string(std::random_device{}()));
+        fs::create_directories(root_);
+        previousDocuments_ = tl::documentsDirectory();
+        tl::setDocumentsDirectory(root_);
+    }
+    void TearDown() override {
+        tl::setDocumentsDirectory(previousDocuments_);
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    static std::string read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    fs::path root_;
+    fs::path previousDocuments_;
+};
+
+}  // namespace
+
+TEST_F(Files, SaveExistsAndDeleteUseTheDocumentsDirectoryByDefault) {
+    LogCapture log;
+    EXPECT_FALSE(tl::fileExists({.filename = "a.json"}));
+    EXPECT_TRUE(tl::fileSave({.filename = "a.json", .data = "first"}));
+    EXPECT_TRUE(tl::fileSave({.filename = "a.json", .data = "{}"}));  // replaces the content
+    EXPECT_EQ(read(root_ / "a.json"), "{}");
+    EXPECT_TRUE(tl::fileExists({.filename = "a.json"}));
+    EXPECT_TRUE(tl::fileExists({.filename = "a.json", .baseDir = root_}));
+    EXPECT_FALSE(tl::fileExists({.filename = "", .baseDir = root_}));  // a directory is no file
+
+    EXPECT_TRUE(tl::fileDelete({.filename = "a.json"}));
+    EXPECT_FALSE(tl::fileDelete({.filename = "a.json"}));
+    EXPECT_FALSE(tl::fileExists({.filename = "a.json"}));
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[0], "INFO: tarnwickLib.cpp-fileDelete()-- File deleted: a.json");
+    EXPECT_THAT(log.lines[1], HasSubstr("File does not exist: a.json - reason: No such file"));
+}
+
+TEST_F(Files, SaveIntoAMissingDirectoryWritesNothingAndDoesNotThrow) {
+    EXPECT_FALSE(tl::fileSave({.filename = "x.txt", .baseDir = root_ / "missing", .data = "x"}));
+    EXPECT_FALSE(fs::exists(root_ / "missing"));
+}
+
+TEST_F(Files, CopyFileCopiesBytesOrReportsItsFirstFailure) {
+    LogCapture log;
+    fs::create_directories(root_ / "src");
+    std::string bytes(20000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i * 7);
+    }
+    ASSERT_TRUE(tl::fileSave({.filename = "in.bin", .baseDir = root_ / "src", .data = bytes}));
+    EXPECT_TRUE(tl::copyFile("in.bin", root_ / "src", "out.bin", std::nullopt));
+    EXPECT_EQ(read(root_ / "out.bin"), bytes);
+    EXPECT_TRUE(log.lines.empty());
+
+    EXPECT_FALSE(tl::copyFile("none.bin", root_, "out2.bin", root_));
+    EXPECT_FALSE(tl::copyFile("in.bin", root_ / "src", "out.bin", root_ / "missing"));
+    EXPECT_THAT(log.lines,
+                ElementsAre("ERROR: readFileName open error!-tarnwickLib.cpp-- copyFile()",
+                            "ERROR: writeFileName open error!-tarnwickLib.cpp-- copyFile()"));
+    EXPECT_FALSE(fs::exists(root_ / "out2.bin"));
+}
+
+TEST_F(Files, DeleteDirectoryRemovesTheTreeOrOnlyItsContents) {
+    for (const bool contentsOnly : {false, true}) {
+        const fs::path top = root_ / "tree";
+        fs::create_directories(top / "a" / "b");
+        tl::fileSave({.filename = "f1", .baseDir = top});
+        tl::fileSave({.filename = "f2", .baseDir = top / "a" / "b"});
+        tl::deleteDirectory({.directory = top, .deleteContentsOnly = contentsOnly});
+        EXPECT_EQ(fs::exists(top), contentsOnly);
+        if (contentsOnly) {
+            EXPECT_TRUE(fs::is_empty(top));
+        }
+        fs::remove_all(top);
+    }
+}
+
+TEST_F(Files, DeleteDirectoryOfAMissingPathLogsAndCarriesOn) {
+    LogCapture log;
+    EXPECT_NO_THROW(tl::deleteDirectory({.directory = root_ / "nope"}));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_THAT(log.lines[0], HasSubstr("ERROR: Error removing directory: "));
+    EXPECT_THAT(log.lines[0], HasSubstr(" -- directory: " + (root_ / "nope").string()));
+}
+
+TEST_F(Files, CloudSyncIsNotSupportedOnTheDesktop) {
+    LogCapture log;
+    EXPECT_FALSE(tl::setCloudSync("a.json", false));
+    EXPECT_THAT(
+        log.lines,
+        ElementsAre("INFO: tarnwickLib.cpp-setCloudSync()-- Not supported on this platform"));
+}
