@@ -117,11 +117,23 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     // Draws the object with `toPixels` mapping its parent's space to pixels.
     virtual void draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) = 0;
 
-    // Hit test with the hidden state inherited from ancestors.
+    // Hit test with the hidden state inherited from ancestors: maps the point into the parent's
+    // space and calls hitTestInParent().
     virtual DisplayObject* hitTestFrom(float contentX, float contentY, bool hiddenAbove);
+
+    // The tree walk proper: (parentX, parentY) is the point in the parent's space, so a group
+    // maps the point once for all its children. Kinds with their own hit shape override this one.
+    // The default hits the object's own rectangle.
+    virtual DisplayObject* hitTestInParent(float parentX, float parentY, bool hiddenAbove);
+
+    // The point of the parent's space in this object's local space (false when the object is
+    // scaled to nothing and has no inverse).
+    bool parentToLocal(float parentX, float parentY, Point& local) const;
 
   protected:
     bool hiddenHere(bool hiddenAbove) const { return hiddenAbove || !isVisible || alpha <= 0.0f; }
+    // Hidden for hit testing: hidden here and not marked hit-testable.
+    bool hitHidden(bool hiddenAbove) const { return hiddenHere(hiddenAbove) && !isHitTestable; }
     virtual void bumpGeneration();
 
   private:
@@ -161,12 +173,13 @@ class Group : public DisplayObject {
     Bounds contentBounds() const override;
     const char* kindName() const override { return "group"; }
     void draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) override;
-    DisplayObject* hitTestFrom(float contentX, float contentY, bool hiddenAbove) override;
+    DisplayObject* hitTestInParent(float parentX, float parentY, bool hiddenAbove) override;
 
   protected:
     void bumpGeneration() override;
     void drawChildren(DrawContext& context, const Affine& toPixels, float alphaHere);
-    DisplayObject* hitTestChildren(float contentX, float contentY, bool hidden);
+    // Children from the top down; (localX, localY) is in this group's space.
+    DisplayObject* hitTestChildren(float localX, float localY, bool hidden);
 
   private:
     std::shared_ptr<DisplayObject> detach(size_t index);
@@ -184,7 +197,7 @@ class Container : public Group {
     Bounds contentBounds() const override;
     const char* kindName() const override { return "container"; }
     void draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) override;
-    DisplayObject* hitTestFrom(float contentX, float contentY, bool hiddenAbove) override;
+    DisplayObject* hitTestInParent(float parentX, float parentY, bool hiddenAbove) override;
 };
 
 }  // namespace platform

@@ -53,8 +53,6 @@ class Image : public DisplayObject {
 
     const char* kindName() const override { return "image"; }
     void draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) override;
-    DisplayObject* hitTestFrom(float contentX, float contentY, bool hiddenAbove) override;
-    Bounds contentBounds() const override;
 
   private:
     std::shared_ptr<Picture> picture_;

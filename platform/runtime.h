@@ -118,6 +118,8 @@ class Runtime {
     void processInput();
     void dispatchEvent(const SDL_Event& event);
     static void compact(std::vector<Listener>& list);
+    void mergeAdded();
+    void runFrameAt(double clockMs);
 
     Options options_;
     std::shared_ptr<Clock> clock_;
@@ -129,6 +131,8 @@ class Runtime {
     std::shared_ptr<Group> stage_;
     std::vector<Listener> inputSinks_;
     std::vector<Listener> frameListeners_;
+    std::vector<Listener> addedInputSinks_;  // added while the lists are walked
+    std::vector<Listener> addedFrameListeners_;
     std::vector<std::pair<ScopeToken, std::function<void()>>> betweenFrames_;
     std::vector<SDL_Event> queued_;
     double frameTimeMs_ = 0;

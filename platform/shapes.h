@@ -20,8 +20,6 @@ class Rect : public DisplayObject {
 
     const char* kindName() const override { return "rect"; }
     void draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) override;
-    DisplayObject* hitTestFrom(float contentX, float contentY, bool hiddenAbove) override;
-    Bounds contentBounds() const override;
 };
 
 // Connected segments through `points` (local space, around the object's origin; anchor unused).
@@ -36,7 +34,7 @@ class Line : public DisplayObject {
 
     const char* kindName() const override { return "line"; }
     void draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) override;
-    DisplayObject* hitTestFrom(float contentX, float contentY, bool hiddenAbove) override;
+    DisplayObject* hitTestInParent(float parentX, float parentY, bool hiddenAbove) override;
     Bounds contentBounds() const override;
 };
 

@@ -41,8 +41,6 @@ class Text : public DisplayObject {
 
     const char* kindName() const override { return "text"; }
     void draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) override;
-    DisplayObject* hitTestFrom(float contentX, float contentY, bool hiddenAbove) override;
-    Bounds contentBounds() const override;
 
   private:
     void measure();

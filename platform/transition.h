@@ -5,7 +5,9 @@
 // state is a function of T alone, so one 100 ms step ends where ten 10 ms steps end, across delay
 // and iteration boundaries. Start values are read when the delay ends. Each iteration runs from
 // the start values to the end values again; the completion runs once, after the last iteration
-// (never for endless ones, never after a cancel).
+// (never for endless ones, never after a cancel). Work started inside a completion counts from the
+// moment the transition ended, and a transition started that way is stepped to the current time
+// within the same update, so chains too end in the same state whatever the step size.
 //
 // Lifetime: a transition holds its target weakly and remembers the target's lifetime generation.
 // When the target is destroyed, or removed from its parent (which bumps the generation of it and
@@ -43,6 +45,7 @@ struct TransitionOptions {
     bool delta = false;                              // values are offsets from the current values
     std::function<void(DisplayObject&)> onStart;     // when the delay ends
     std::function<void(DisplayObject&)> onComplete;  // after the last iteration
+    std::function<void()> onFinish;  // after the last iteration too; also for free values
     const Scope* scope = nullptr;
 };
 

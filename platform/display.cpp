@@ -1,0 +1,331 @@
+#include "platform/display.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/draw_context.h"
+#include "platform/log.h"
+
+namespace platform {
+namespace {
+
+Bounds boundsOfCorners(const Affine& m, const Bounds& r) {
+    const Point corners[4] = {m.apply(r.xMin, r.yMin), m.apply(r.xMax, r.yMin),
+                              m.apply(r.xMin, r.yMax), m.apply(r.xMax, r.yMax)};
+    Bounds b{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (const auto& p : corners) {
+        b.xMin = std::min(b.xMin, p.x);
+        b.yMin = std::min(b.yMin, p.y);
+        b.xMax = std::max(b.xMax, p.x);
+        b.yMax = std::max(b.yMax, p.y);
+    }
+    return b;
+}
+
+}  // namespace
+
+Affine Affine::then(const Affine& o) const {
+    return Affine{o.a * a + o.c * b, o.b * a + o.d * b,          o.a * c + o.c * d,
+                  o.b * c + o.d * d, o.a * tx + o.c * ty + o.tx, o.b * tx + o.d * ty + o.ty};
+}
+
+Affine Affine::inverse() const {
+    const double det = a * d - b * c;
+    if (det == 0 || !std::isfinite(det)) {
+        return Affine{0, 0, 0, 0, 0, 0};
+    }
+    const double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+    return Affine{ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
+}
+
+DisplayObject::~DisplayObject() = default;
+
+bool DisplayObject::removeSelf() {
+    if (!parent_) {
+        return false;
+    }
+    return parent_->remove(*this) != nullptr;
+}
+
+void DisplayObject::bumpGeneration() {
+    ++generation_;
+}
+
+Affine DisplayObject::localTransform() const {
+    if (rotation == 0.0f) {
+        return Affine{xScale, 0, 0, yScale, x, y};
+    }
+    const double r = rotation * std::numbers::pi / 180.0;
+    const double cs = std::cos(r), sn = std::sin(r);
+    return Affine{cs * xScale, sn * xScale, -sn * yScale, cs * yScale, x, y};
+}
+
+Affine DisplayObject::contentTransform() const {
+    Affine m = localTransform();
+    for (const Group* p = parent_; p; p = p->parent_) {
+        m = m.then(p->localTransform());
+    }
+    return m;
+}
+
+Point DisplayObject::localToContent(float lx, float ly) const {
+    return contentTransform().apply(lx, ly);
+}
+
+Point DisplayObject::contentToLocal(float cx, float cy) const {
+    return contentTransform().inverse().apply(cx, cy);
+}
+
+Bounds DisplayObject::localRect() const {
+    return Bounds{-anchorX * width, -anchorY * height, (1 - anchorX) * width,
+                  (1 - anchorY) * height};
+}
+
+Bounds DisplayObject::contentBounds() const {
+    return boundsOfCorners(contentTransform(), localRect());
+}
+
+DisplayObject* DisplayObject::hitTest(float contentX, float contentY) {
+    // The hidden state that the ancestors hand down, root first.
+    std::vector<const Group*> chain;
+    for (const Group* p = parent_; p; p = p->parent_) {
+        chain.push_back(p);
+    }
+    bool hidden = false;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        hidden = (*it)->hitHidden(hidden);
+    }
+    return hitTestFrom(contentX, contentY, hidden);
+}
+
+DisplayObject* DisplayObject::hitTestFrom(float contentX, float contentY, bool hiddenAbove) {
+    Point p{contentX, contentY};
+    if (parent_) {
+        p = parent_->contentToLocal(contentX, contentY);
+    }
+    return hitTestInParent(p.x, p.y, hiddenAbove);
+}
+
+bool DisplayObject::parentToLocal(float px, float py, Point& local) const {
+    if (rotation == 0.0f) {
+        if (xScale == 0.0f || yScale == 0.0f) {
+            return false;
+        }
+        local = {(px - x) / xScale, (py - y) / yScale};
+        return true;
+    }
+    const Affine inv = localTransform().inverse();
+    if (inv.a == 0 && inv.b == 0 && inv.c == 0 && inv.d == 0) {
+        return false;
+    }
+    local = inv.apply(px, py);
+    return true;
+}
+
+DisplayObject* DisplayObject::hitTestInParent(float px, float py, bool hiddenAbove) {
+    if (hitHidden(hiddenAbove)) {
+        return nullptr;
+    }
+    Point local;
+    if (!parentToLocal(px, py, local)) {
+        return nullptr;
+    }
+    return localRect().contains(local.x, local.y) ? this : nullptr;
+}
+
+// ---- Group
+
+Group::~Group() {
+    for (auto& child : children_) {
+        child->parent_ = nullptr;
+        child->bumpGeneration();
+    }
+}
+
+void Group::insert(std::shared_ptr<DisplayObject> child) {
+    insert(children_.size(), std::move(child));
+}
+
+void Group::insert(size_t index, std::shared_ptr<DisplayObject> child) {
+    if (!child) {
+        return;
+    }
+    for (const DisplayObject* p = this; p; p = p->parent_) {
+        if (p == child.get()) {
+            logError("Group::insert: an object cannot be inserted into itself or its descendant");
+            return;
+        }
+    }
+    if (Group* old = child->parent_) {
+        int at = old->indexOf(*child);
+        if (at >= 0) {
+            old->detach(static_cast<size_t>(at));
+        }
+    }
+    index = std::min(index, children_.size());
+    child->parent_ = this;
+    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+}
+
+std::shared_ptr<DisplayObject> Group::detach(size_t index) {
+    std::shared_ptr<DisplayObject> child = std::move(children_[index]);
+    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+    child->parent_ = nullptr;
+    return child;
+}
+
+std::shared_ptr<DisplayObject> Group::remove(DisplayObject& child) {
+    int at = indexOf(child);
+    if (at < 0) {
+        return nullptr;
+    }
+    return remove(static_cast<size_t>(at));
+}
+
+std::shared_ptr<DisplayObject> Group::remove(size_t index) {
+    if (index >= children_.size()) {
+        return nullptr;
+    }
+    auto child = detach(index);
+    child->bumpGeneration();
+    return child;
+}
+
+void Group::clear() {
+    // Detach first, then let go: destructors of the children may touch this group.
+    std::vector<std::shared_ptr<DisplayObject>> old = std::move(children_);
+    children_.clear();
+    for (auto& child : old) {
+        child->parent_ = nullptr;
+        child->bumpGeneration();
+    }
+}
+
+int Group::indexOf(const DisplayObject& child) const {
+    for (size_t i = 0; i < children_.size(); ++i) {
+        if (children_[i].get() == &child) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+DisplayObject* Group::findByName(std::string_view objectName) const {
+    for (const auto& child : children_) {
+        if (child->name == objectName) {
+            return child.get();
+        }
+        if (auto* group = dynamic_cast<const Group*>(child.get())) {
+            if (auto* found = group->findByName(objectName)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void Group::bumpGeneration() {
+    DisplayObject::bumpGeneration();
+    for (auto& child : children_) {
+        child->bumpGeneration();
+    }
+}
+
+Bounds Group::contentBounds() const {
+    bool any = false;
+    Bounds total;
+    for (const auto& child : children_) {
+        if (!child->isVisible) {
+            continue;
+        }
+        Bounds b = child->contentBounds();
+        if (!any) {
+            total = b;
+            any = true;
+        } else {
+            total.xMin = std::min(total.xMin, b.xMin);
+            total.yMin = std::min(total.yMin, b.yMin);
+            total.xMax = std::max(total.xMax, b.xMax);
+            total.yMax = std::max(total.yMax, b.yMax);
+        }
+    }
+    if (!any) {
+        Point origin = localToContent(0, 0);
+        return Bounds{origin.x, origin.y, origin.x, origin.y};
+    }
+    return total;
+}
+
+void Group::draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) {
+    if (!isVisible) {
+        return;
+    }
+    const float alphaHere = parentAlpha * alpha;
+    if (alphaHere <= 0.0f) {
+        return;
+    }
+    drawChildren(context, localTransform().then(parentToPixels), alphaHere);
+}
+
+void Group::drawChildren(DrawContext& context, const Affine& toPixels, float alphaHere) {
+    // A child's draw may not change the tree, but hold each child while it draws all the same.
+    for (size_t i = 0; i < children_.size(); ++i) {
+        children_[i]->draw(context, toPixels, alphaHere);
+    }
+}
+
+DisplayObject* Group::hitTestChildren(float lx, float ly, bool hidden) {
+    for (size_t i = children_.size(); i-- > 0;) {
+        if (DisplayObject* hit = children_[i]->hitTestInParent(lx, ly, hidden)) {
+            return hit;
+        }
+    }
+    return nullptr;
+}
+
+DisplayObject* Group::hitTestInParent(float px, float py, bool hiddenAbove) {
+    const bool hidden = hitHidden(hiddenAbove);
+    // A hidden subtree can still hold a hit-testable object, so only an empty group stops here.
+    if (children_.empty()) {
+        return nullptr;
+    }
+    Point local;
+    if (!parentToLocal(px, py, local)) {
+        return nullptr;
+    }
+    return hitTestChildren(local.x, local.y, hidden);
+}
+
+// ---- Container
+
+Bounds Container::contentBounds() const {
+    return boundsOfCorners(contentTransform(), localRect());
+}
+
+void Container::draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) {
+    if (!isVisible) {
+        return;
+    }
+    const float alphaHere = parentAlpha * alpha;
+    if (alphaHere <= 0.0f) {
+        return;
+    }
+    const Affine toPixels = localTransform().then(parentToPixels);
+    if (!context.pushClip(toPixels, localRect())) {
+        return;
+    }
+    drawChildren(context, toPixels, alphaHere);
+    context.popClip();
+}
+
+DisplayObject* Container::hitTestInParent(float px, float py, bool hiddenAbove) {
+    const bool hidden = hitHidden(hiddenAbove);
+    Point local;
+    if (!parentToLocal(px, py, local) || !localRect().contains(local.x, local.y)) {
+        return nullptr;
+    }
+    return hitTestChildren(local.x, local.y, hidden);
+}
+
+}  // namespace platform

@@ -1,0 +1,198 @@
+#include "platform/draw_context.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/image.h"
+
+namespace platform {
+namespace {
+
+Uint8 toByte(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+SDL_Color toSdl(Color c) {
+    return SDL_Color{toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+}
+
+SDL_BlendMode toSdl(BlendMode mode) {
+    return mode == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+// Scale and translation only, not mirrored: the fast axis-aligned paths apply.
+bool axisAligned(const Affine& m) {
+    return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
+}
+
+SDL_FRect pixelRect(const Affine& m, const Bounds& r) {
+    return SDL_FRect{static_cast<float>(m.a * r.xMin + m.tx),
+                     static_cast<float>(m.d * r.yMin + m.ty), static_cast<float>(m.a * r.width()),
+                     static_cast<float>(m.d * r.height())};
+}
+
+void quad(SDL_Renderer* renderer, SDL_Texture* texture, const Point (&p)[4], SDL_Color color) {
+    SDL_Vertex v[4];
+    const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        v[i].position = SDL_FPoint{p[i].x, p[i].y};
+        v[i].color = color;
+        v[i].tex_coord = uv[i];
+    }
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer, texture, v, 4, indices, 6);
+}
+
+}  // namespace
+
+Affine contentToPixels(double ppcu, float offsetX, float offsetY) {
+    return Affine{ppcu, 0, 0, ppcu, -offsetX * ppcu, -offsetY * ppcu};
+}
+
+TextureCache::~TextureCache() {
+    for (auto& [key, entry] : entries_) {
+        SDL_DestroyTexture(entry.texture);
+    }
+}
+
+SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
+    if (!picture || !picture->surface) {
+        return nullptr;
+    }
+    auto it = entries_.find(picture.get());
+    if (it != entries_.end()) {
+        if (it->second.picture.lock() == picture) {
+            return it->second.texture;
+        }
+        // A dead picture whose address was reused.
+        SDL_DestroyTexture(it->second.texture);
+        entries_.erase(it);
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, picture->surface);
+    if (!texture) {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    entries_.emplace(picture.get(), Entry{picture, texture});
+    return texture;
+}
+
+void TextureCache::purge() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.picture.expired()) {
+            SDL_DestroyTexture(it->second.texture);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+DrawContext::DrawContext(SDL_Renderer* renderer, TextureCache& textures, double ppcu)
+    : renderer_(renderer), textures_(textures), pixelsPerContentUnit_(ppcu) {}
+
+void DrawContext::fillRect(const Affine& m, const Bounds& local, Color color, BlendMode mode) {
+    if (color.a <= 0 || local.width() <= 0 || local.height() <= 0) {
+        return;
+    }
+    SDL_Color c = toSdl(color);
+    SDL_SetRenderDrawBlendMode(renderer_, toSdl(mode));
+    if (axisAligned(m)) {
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_FRect r = pixelRect(m, local);
+        SDL_RenderFillRectF(renderer_, &r);
+        return;
+    }
+    const Point p[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
+                        m.apply(local.xMax, local.yMax), m.apply(local.xMin, local.yMax)};
+    quad(renderer_, nullptr, p, c);
+}
+
+void DrawContext::drawPicture(const Affine& m, const Bounds& local,
+                              const std::shared_ptr<Picture>& picture, Color modulate,
+                              BlendMode mode) {
+    if (modulate.a <= 0 || local.width() <= 0 || local.height() <= 0) {
+        return;
+    }
+    SDL_Texture* texture = textures_.get(picture);
+    if (!texture) {
+        return;
+    }
+    SDL_Color c = toSdl(modulate);
+    SDL_SetTextureBlendMode(texture, toSdl(mode));
+    if (axisAligned(m)) {
+        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(texture, c.a);
+        SDL_FRect r = pixelRect(m, local);
+        SDL_RenderCopyF(renderer_, texture, nullptr, &r);
+        return;
+    }
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    const Point p[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
+                        m.apply(local.xMax, local.yMax), m.apply(local.xMin, local.yMax)};
+    quad(renderer_, texture, p, c);
+}
+
+void DrawContext::drawSegment(const Affine& m, Point from, Point to, float width, Color color,
+                              BlendMode mode) {
+    if (color.a <= 0 || width <= 0) {
+        return;
+    }
+    const Point a = m.apply(from.x, from.y);
+    const Point b = m.apply(to.x, to.y);
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length = std::hypot(dx, dy);
+    if (length <= 0) {
+        return;
+    }
+    const double pixelWidth = std::max(1.0, width * std::sqrt(std::fabs(m.a * m.d - m.b * m.c)));
+    const float nx = static_cast<float>(-dy / length * pixelWidth / 2);
+    const float ny = static_cast<float>(dx / length * pixelWidth / 2);
+    const Point p[4] = {
+        {a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}};
+    SDL_SetRenderDrawBlendMode(renderer_, toSdl(mode));
+    quad(renderer_, nullptr, p, toSdl(color));
+}
+
+bool DrawContext::pushClip(const Affine& m, const Bounds& local) {
+    const Point corners[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
+                              m.apply(local.xMin, local.yMax), m.apply(local.xMax, local.yMax)};
+    float x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
+    for (const auto& p : corners) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    SDL_Rect r{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)), 0, 0};
+    r.w = static_cast<int>(std::lround(x1)) - r.x;
+    r.h = static_cast<int>(std::lround(y1)) - r.y;
+    if (!clips_.empty()) {
+        SDL_Rect both;
+        if (!SDL_IntersectRect(&r, &clips_.back(), &both)) {
+            return false;
+        }
+        r = both;
+    }
+    if (r.w <= 0 || r.h <= 0) {
+        return false;
+    }
+    clips_.push_back(r);
+    applyClip();
+    return true;
+}
+
+void DrawContext::popClip() {
+    if (!clips_.empty()) {
+        clips_.pop_back();
+    }
+    applyClip();
+}
+
+void DrawContext::applyClip() {
+    SDL_RenderSetClipRect(renderer_, clips_.empty() ? nullptr : &clips_.back());
+}
+
+}  // namespace platform

@@ -1,0 +1,163 @@
+#include "platform/image.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <filesystem>
+#include <unordered_map>
+
+#include "platform/display_settings.h"
+#include "platform/draw_context.h"
+#include "platform/log.h"
+#include "platform/runtime.h"
+
+namespace platform {
+namespace {
+
+std::unordered_map<std::string, std::shared_ptr<Picture>>& pictureCache() {
+    static std::unordered_map<std::string, std::shared_ptr<Picture>> cache;
+    return cache;
+}
+
+std::string resolve(const std::string& path) {
+    if (path.empty() || path.front() == '/') {
+        return path;
+    }
+    if (Runtime* rt = Runtime::current(); rt && rt->resourceDir()) {
+        return (std::filesystem::path(*rt->resourceDir()) / path).string();
+    }
+    return path;
+}
+
+std::string withSuffix(const std::string& path, const char* suffix) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return path + suffix;
+    }
+    return path.substr(0, dot) + suffix + path.substr(dot);
+}
+
+bool isFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+std::shared_ptr<Picture> loadPicture(const std::string& file) {
+    auto& cache = pictureCache();
+    if (auto it = cache.find(file); it != cache.end()) {
+        return it->second;
+    }
+    SDL_Surface* surface = IMG_Load(file.c_str());
+    if (!surface) {
+        return nullptr;
+    }
+    auto picture = std::make_shared<Picture>(surface);
+    if (!picture->surface) {
+        return nullptr;
+    }
+    cache.emplace(file, picture);
+    return picture;
+}
+
+// How many pixels of the chosen file make one content unit at its nominal size.
+double variantFactor(const std::string& plain, const std::string& chosen) {
+    if (chosen == plain) {
+        return 1;
+    }
+    if (chosen == withSuffix(plain, "@4x")) {
+        return 4;
+    }
+    if (chosen == withSuffix(plain, "@2x")) {
+        return 2;
+    }
+    return 1;
+}
+
+}  // namespace
+
+Picture::Picture(SDL_Surface* owned) : surface(owned) {
+    if (surface && surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(surface);
+        surface = converted;
+    }
+}
+
+Picture::~Picture() {
+    SDL_FreeSurface(surface);
+}
+
+int Picture::pixelWidth() const {
+    return surface ? surface->w : 0;
+}
+int Picture::pixelHeight() const {
+    return surface ? surface->h : 0;
+}
+
+std::string Image::chooseVariant(const std::string& path, double ppcu) {
+    const std::string plain = resolve(path);
+    const ContentSettings settings;
+    const std::string suffix = imageSuffixFor(ppcu, settings);
+    if (suffix == "@4x") {
+        if (auto f = withSuffix(plain, "@4x"); isFile(f)) {
+            return f;
+        }
+    }
+    if (suffix == "@4x" || suffix == "@2x") {
+        if (auto f = withSuffix(plain, "@2x"); isFile(f)) {
+            return f;
+        }
+    }
+    return plain;
+}
+
+void Image::trimCache() {
+    std::erase_if(pictureCache(), [](const auto& item) { return item.second.use_count() <= 1; });
+}
+
+Image::Image(Options options) {
+    double ppcu = 1;
+    if (options.pixelsPerContentUnit) {
+        ppcu = *options.pixelsPerContentUnit;
+    } else if (Runtime* rt = Runtime::current()) {
+        ppcu = rt->pixelsPerContentUnit();
+    }
+    const std::string plain = resolve(options.path);
+    resolvedPath_ = chooseVariant(options.path, ppcu);
+    picture_ = loadPicture(resolvedPath_);
+    width = options.width;
+    height = options.height;
+    if (!picture_) {
+        logError("Image: cannot read image file '" + resolvedPath_ + "' (" + IMG_GetError() +
+                 "); drawing an empty placeholder");
+        return;
+    }
+    const double factor = variantFactor(plain, resolvedPath_);
+    const float natW = static_cast<float>(picture_->pixelWidth() / factor);
+    const float natH = static_cast<float>(picture_->pixelHeight() / factor);
+    if (width <= 0 && height <= 0) {
+        width = natW;
+        height = natH;
+    } else if (width <= 0) {
+        width = natH > 0 ? height * natW / natH : 0;
+    } else if (height <= 0) {
+        height = natW > 0 ? width * natH / natW : 0;
+    }
+}
+
+Image::Image(std::shared_ptr<Picture> picture, float w, float h) : picture_(std::move(picture)) {
+    width = w;
+    height = h;
+}
+
+void Image::draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) {
+    const float alphaHere = parentAlpha * alpha;
+    if (!isVisible || alphaHere <= 0.0f || !picture_) {
+        return;
+    }
+    context.drawPicture(localTransform().then(parentToPixels), localRect(), picture_,
+                        Color{tint.r, tint.g, tint.b, alphaHere}, blendMode);
+}
+
+}  // namespace platform

@@ -1,0 +1,310 @@
+#include "platform/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/draw_context.h"
+#include "platform/image.h"
+#include "platform/log.h"
+
+namespace platform {
+namespace {
+
+void startImageCodecs() {
+    static bool started = false;
+    if (!started) {
+        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+        started = true;
+    }
+}
+
+Pixels readRect(SDL_Renderer* renderer, const SDL_Rect* rect, int w, int h) {
+    Pixels pixels;
+    if (!renderer || w <= 0 || h <= 0) {
+        return pixels;
+    }
+    pixels.width = w;
+    pixels.height = h;
+    pixels.rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+    if (SDL_RenderReadPixels(renderer, rect, SDL_PIXELFORMAT_RGBA32, pixels.rgba.data(), w * 4) !=
+        0) {
+        logError(std::string("Renderer: cannot read pixels: ") + SDL_GetError());
+    }
+    return pixels;
+}
+
+// A surface that owns a copy of the pixels.
+SDL_Surface* surfaceOf(const Pixels& pixels) {
+    if (pixels.width <= 0 || pixels.height <= 0) {
+        return nullptr;
+    }
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, pixels.width, pixels.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        return nullptr;
+    }
+    for (int row = 0; row < pixels.height; ++row) {
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(row) * s->pitch,
+                    pixels.rgba.data() + static_cast<size_t>(row) * pixels.width * 4,
+                    static_cast<size_t>(pixels.width) * 4);
+    }
+    return s;
+}
+
+bool savePixels(const Pixels& pixels, const std::string& path, bool jpeg, int quality) {
+    startImageCodecs();
+    SDL_Surface* s = surfaceOf(pixels);
+    if (!s) {
+        logError("Renderer: nothing to save to '" + path + "'");
+        return false;
+    }
+    const int rc = jpeg ? IMG_SaveJPG(s, path.c_str(), quality) : IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) {
+        logError("Renderer: cannot save '" + path + "': " + IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+void clearTo(SDL_Renderer* renderer, Color c) {
+    auto byte = [](float v) {
+        return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255));
+    };
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_RenderClear(renderer);
+}
+
+}  // namespace
+
+Color Pixels::at(int px, int py) const {
+    if (px < 0 || py < 0 || px >= width || py >= height) {
+        return Color{0, 0, 0, 0};
+    }
+    const uint8_t* p = pixel(px, py);
+    return Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+Renderer::Renderer(Options options) : options_(std::move(options)) {
+    startImageCodecs();
+    const int w = std::max(1, options_.windowWidth);
+    const int h = std::max(1, options_.windowHeight);
+    if (options_.headless) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (surface_) {
+            renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        }
+    } else {
+        window_ =
+            SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (window_) {
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+            if (!renderer_) {
+                renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            }
+        }
+    }
+    if (!renderer_) {
+        logError(std::string("Renderer: no SDL renderer: ") + SDL_GetError());
+    } else {
+        textures_ = std::make_unique<TextureCache>(renderer_);
+    }
+    updateLetterbox();
+}
+
+Renderer::~Renderer() {
+    textures_.reset();
+    if (renderer_) {
+        SDL_DestroyRenderer(renderer_);
+    }
+    if (surface_) {
+        SDL_FreeSurface(surface_);
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+    }
+}
+
+void Renderer::updateLetterbox() {
+    int ww = options_.windowWidth, wh = options_.windowHeight;
+    int dw = ww, dh = wh;
+    if (window_) {
+        SDL_GetWindowSize(window_, &ww, &wh);
+        if (renderer_) {
+            SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+        } else {
+            dw = ww;
+            dh = wh;
+        }
+    }
+    letterbox_ = computeLetterbox(ww, wh, dw, dh, options_.content);
+}
+
+void Renderer::resize(int windowWidth, int windowHeight) {
+    if (windowWidth <= 0 || windowHeight <= 0) {
+        return;
+    }
+    options_.windowWidth = windowWidth;
+    options_.windowHeight = windowHeight;
+    if (options_.headless &&
+        (!surface_ || surface_->w != windowWidth || surface_->h != windowHeight)) {
+        textures_.reset();
+        if (renderer_) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+        }
+        if (surface_) {
+            SDL_FreeSurface(surface_);
+        }
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, windowWidth, windowHeight, 32,
+                                                  SDL_PIXELFORMAT_RGBA32);
+        if (surface_) {
+            renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        }
+        if (renderer_) {
+            textures_ = std::make_unique<TextureCache>(renderer_);
+        }
+    }
+    updateLetterbox();
+}
+
+void Renderer::draw(DisplayObject& root) {
+    if (!renderer_) {
+        return;
+    }
+    clearTo(renderer_, options_.clearColor);
+    textures_->purge();
+    DrawContext context(renderer_, *textures_, letterbox_.pixelsPerContentUnit);
+    root.draw(context, contentToPixels(letterbox_.pixelsPerContentUnit), 1.0f);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+Pixels Renderer::readPixels() const {
+    if (!renderer_) {
+        return {};
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return readRect(renderer_, nullptr, w, h);
+}
+
+bool Renderer::savePng(const std::string& path) const {
+    return savePixels(readPixels(), path, false, 0);
+}
+
+std::shared_ptr<Image> Renderer::captureRect(float cx, float cy, float w, float h) const {
+    if (!renderer_ || w <= 0 || h <= 0) {
+        return std::make_shared<Image>(nullptr, std::max(w, 0.f), std::max(h, 0.f));
+    }
+    const double ppcu = letterbox_.pixelsPerContentUnit;
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_Rect want{static_cast<int>(std::lround(cx * ppcu)),
+                  static_cast<int>(std::lround(cy * ppcu)), static_cast<int>(std::lround(w * ppcu)),
+                  static_cast<int>(std::lround(h * ppcu))};
+    const SDL_Rect screen{0, 0, ow, oh};
+    SDL_Rect inside;
+    Pixels pixels;
+    pixels.width = std::max(1, want.w);
+    pixels.height = std::max(1, want.h);
+    pixels.rgba.assign(static_cast<size_t>(pixels.width) * pixels.height * 4, 0);
+    if (SDL_IntersectRect(&want, &screen, &inside)) {
+        // Parts outside the screen stay transparent.
+        Pixels part = readRect(renderer_, &inside, inside.w, inside.h);
+        for (int row = 0; row < inside.h; ++row) {
+            const int dy = inside.y - want.y + row;
+            const int dx = inside.x - want.x;
+            if (dy < 0 || dy >= pixels.height) {
+                continue;
+            }
+            std::memcpy(&pixels.rgba[(static_cast<size_t>(dy) * pixels.width + dx) * 4],
+                        &part.rgba[static_cast<size_t>(row) * inside.w * 4],
+                        static_cast<size_t>(inside.w) * 4);
+        }
+    }
+    auto picture = std::make_shared<Picture>(surfaceOf(pixels));
+    return std::make_shared<Image>(std::move(picture), w, h);
+}
+
+// ---- RenderTarget
+
+RenderTarget::RenderTarget(Options options) : options_(options) {
+    startImageCodecs();
+    const int w =
+        std::max(1, static_cast<int>(std::lround(options_.width * options_.pixelsPerContentUnit)));
+    const int h =
+        std::max(1, static_cast<int>(std::lround(options_.height * options_.pixelsPerContentUnit)));
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surface_) {
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    }
+    if (!renderer_) {
+        logError(std::string("RenderTarget: no software renderer: ") + SDL_GetError());
+        return;
+    }
+    textures_ = std::make_unique<TextureCache>(renderer_);
+    clear();
+}
+
+RenderTarget::~RenderTarget() {
+    textures_.reset();
+    if (renderer_) {
+        SDL_DestroyRenderer(renderer_);
+    }
+    if (surface_) {
+        SDL_FreeSurface(surface_);
+    }
+}
+
+void RenderTarget::clear() {
+    if (renderer_) {
+        clearTo(renderer_, options_.clearColor);
+    }
+}
+
+void RenderTarget::draw(DisplayObject& object, float offsetX, float offsetY) {
+    if (!renderer_) {
+        return;
+    }
+    Affine parentToContent;
+    if (const Group* parent = object.parent()) {
+        parentToContent = parent->contentTransform();
+    }
+    DrawContext context(renderer_, *textures_, options_.pixelsPerContentUnit);
+    object.draw(
+        context,
+        parentToContent.then(contentToPixels(options_.pixelsPerContentUnit, offsetX, offsetY)),
+        1.0f);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderFlush(renderer_);
+}
+
+Pixels RenderTarget::readPixels() const {
+    if (!renderer_) {
+        return {};
+    }
+    return readRect(renderer_, nullptr, surface_->w, surface_->h);
+}
+
+bool RenderTarget::savePng(const std::string& path) const {
+    return savePixels(readPixels(), path, false, 0);
+}
+
+bool RenderTarget::saveJpeg(const std::string& path, int quality) const {
+    return savePixels(readPixels(), path, true, std::clamp(quality, 1, 100));
+}
+
+std::shared_ptr<Image> RenderTarget::toImage() const {
+    auto picture = std::make_shared<Picture>(surfaceOf(readPixels()));
+    return std::make_shared<Image>(std::move(picture), options_.width, options_.height);
+}
+
+}  // namespace platform

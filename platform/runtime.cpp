@@ -1,0 +1,286 @@
+#include "platform/runtime.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+
+namespace platform {
+namespace {
+
+Runtime* gCurrent = nullptr;
+
+// Frame times are multiples of a non-representable fraction; compare with a little slack.
+constexpr double kTimeSlackMs = 1e-6;
+
+}  // namespace
+
+Runtime* Runtime::current() {
+    return gCurrent;
+}
+
+Runtime::Runtime(Options options) : options_(std::move(options)) {
+    if (gCurrent) {
+        logError("Runtime: a second runtime was created; the first one stays current");
+    } else {
+        gCurrent = this;
+    }
+    clock_ = options_.clock ? options_.clock : std::make_shared<RealClock>();
+    if (options_.headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        logError(std::string("Runtime: SDL_Init failed: ") + SDL_GetError());
+    } else {
+        sdlStarted_ = true;
+    }
+    random_.seed(options_.seed ? *options_.seed : static_cast<uint32_t>(clock_->calendarSeconds()));
+    Renderer::Options ro;
+    ro.headless = options_.headless;
+    ro.windowWidth = options_.windowWidth;
+    ro.windowHeight = options_.windowHeight;
+    ro.title = options_.title;
+    ro.clearColor = options_.clearColor;
+    renderer_ = std::make_unique<Renderer>(ro);
+    stage_ = std::make_shared<Group>();
+    stage_->name = "stage";
+    startMs_ = clock_->nowMs();
+    timers_.setNow(0);
+    transitions_.setNow(0);
+}
+
+Runtime::~Runtime() {
+    // Everything that may hold SDL resources goes before SDL itself.
+    betweenFrames_.clear();
+    frameListeners_.clear();
+    inputSinks_.clear();
+    addedFrameListeners_.clear();
+    addedInputSinks_.clear();
+    timers_.cancelAll();
+    transitions_.cancelAll();
+    stage_->clear();
+    stage_.reset();
+    renderer_.reset();
+    if (sdlStarted_) {
+        SDL_Quit();
+    }
+    if (gCurrent == this) {
+        gCurrent = nullptr;
+    }
+}
+
+ListenerHandle Runtime::addInputSink(InputSink sink, const Scope* scope) {
+    if (!sink) {
+        return {};
+    }
+    const uint64_t id = nextListenerId_++;
+    (walking_ > 0 ? addedInputSinks_ : inputSinks_)
+        .push_back(Listener{id, tokenOf(scope), false, std::move(sink), {}});
+    return ListenerHandle{id};
+}
+
+ListenerHandle Runtime::addFrameListener(FrameListener listener, const Scope* scope) {
+    if (!listener) {
+        return {};
+    }
+    const uint64_t id = nextListenerId_++;
+    (walking_ > 0 ? addedFrameListeners_ : frameListeners_)
+        .push_back(Listener{id, tokenOf(scope), false, {}, std::move(listener)});
+    return ListenerHandle{id};
+}
+
+bool Runtime::removeInputSink(ListenerHandle handle) {
+    for (auto* list : {&inputSinks_, &addedInputSinks_}) {
+        for (auto& l : *list) {
+            if (l.id == handle.id && !l.removed) {
+                l.removed = true;
+                if (walking_ == 0) {
+                    compact(*list);
+                }
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool Runtime::removeFrameListener(ListenerHandle handle) {
+    for (auto* list : {&frameListeners_, &addedFrameListeners_}) {
+        for (auto& l : *list) {
+            if (l.id == handle.id && !l.removed) {
+                l.removed = true;
+                if (walking_ == 0) {
+                    compact(*list);
+                }
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Runtime::compact(std::vector<Listener>& list) {
+    std::erase_if(list, [](const Listener& l) { return l.removed || l.scope.expired(); });
+}
+
+void Runtime::mergeAdded() {
+    if (walking_ > 0) {
+        return;
+    }
+    compact(inputSinks_);
+    compact(frameListeners_);
+    for (auto& l : addedInputSinks_) {
+        inputSinks_.push_back(std::move(l));
+    }
+    for (auto& l : addedFrameListeners_) {
+        frameListeners_.push_back(std::move(l));
+    }
+    addedInputSinks_.clear();
+    addedFrameListeners_.clear();
+    compact(inputSinks_);
+    compact(frameListeners_);
+}
+
+void Runtime::pushEvent(const SDL_Event& event) {
+    queued_.push_back(event);
+}
+
+void Runtime::runBetweenFrames(std::function<void()> work, const Scope* scope) {
+    if (work) {
+        betweenFrames_.emplace_back(tokenOf(scope), std::move(work));
+    }
+}
+
+void Runtime::dispatchEvent(const SDL_Event& event) {
+    ++walking_;
+    // Index loop: sinks added meanwhile wait in addedInputSinks_, so this list stays put.
+    for (size_t i = 0; i < inputSinks_.size(); ++i) {
+        Listener& l = inputSinks_[i];
+        if (l.removed || l.scope.expired()) {
+            continue;
+        }
+        if (l.sink(event)) {
+            break;
+        }
+    }
+    --walking_;
+    mergeAdded();
+}
+
+void Runtime::processInput() {
+    SDL_Event event;
+    std::vector<SDL_Event> events;
+    if (sdlStarted_) {
+        while (SDL_PollEvent(&event)) {
+            events.push_back(event);
+        }
+    }
+    std::vector<SDL_Event> queued = std::move(queued_);
+    queued_.clear();
+    events.insert(events.end(), queued.begin(), queued.end());
+    for (const SDL_Event& e : events) {
+        if (e.type == SDL_QUIT) {
+            quit(0);
+        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            renderer_->resize(e.window.data1, e.window.data2);
+        }
+        dispatchEvent(e);
+    }
+}
+
+void Runtime::stepFrame() {
+    runFrameAt(clock_->nowMs());
+}
+
+void Runtime::runFrameAt(double clockMs) {
+    const double now = clockMs - startMs_;
+    FrameEvent frameEvent;
+    frameEvent.timeMs = now;
+    frameEvent.deltaMs = now - frameTimeMs_;
+    frameEvent.frame = ++frame_;
+    frameTimeMs_ = now;
+    timers_.setNow(now);
+    transitions_.setNow(now);
+
+    processInput();
+    timers_.update(now);
+    transitions_.update(now);
+
+    ++walking_;
+    for (size_t i = 0; i < frameListeners_.size(); ++i) {
+        Listener& l = frameListeners_[i];
+        if (l.removed || l.scope.expired()) {
+            continue;
+        }
+        l.frame(frameEvent);
+    }
+    --walking_;
+    mergeAdded();
+
+    renderer_->draw(*stage_);
+
+    // Work queued from here on waits for the next frame.
+    auto work = std::move(betweenFrames_);
+    betweenFrames_.clear();
+    for (auto& [token, fn] : work) {
+        if (!token.expired()) {
+            fn();
+        }
+    }
+}
+
+void Runtime::advanceFrames(int frames) {
+    auto* clock = dynamic_cast<VirtualClock*>(clock_.get());
+    if (!clock) {
+        logError("Runtime::advanceFrames needs a VirtualClock");
+        return;
+    }
+    for (int i = 0; i < frames && !quitRequested_; ++i) {
+        const double at = static_cast<double>(frame_ + 1) * kFrameMs;
+        clock->set(startMs_ + at);
+        runFrameAt(startMs_ + at);
+        targetMs_ = std::max(targetMs_, at);
+    }
+}
+
+void Runtime::advanceMs(double ms) {
+    auto* clock = dynamic_cast<VirtualClock*>(clock_.get());
+    if (!clock) {
+        logError("Runtime::advanceMs needs a VirtualClock");
+        return;
+    }
+    targetMs_ = std::max(targetMs_, frameTimeMs_) + std::max(0.0, ms);
+    while (!quitRequested_) {
+        const double at = static_cast<double>(frame_ + 1) * kFrameMs;
+        if (at > targetMs_ + kTimeSlackMs) {
+            break;
+        }
+        clock->set(startMs_ + at);
+        runFrameAt(startMs_ + at);
+    }
+}
+
+int Runtime::run() {
+    quitRequested_ = false;
+    double next = clock_->nowMs();
+    while (!quitRequested_) {
+        stepFrame();
+        next += kFrameMs;
+        const double now = clock_->nowMs();
+        if (next > now) {
+            SDL_Delay(static_cast<Uint32>(std::floor(next - now)));
+        } else if (now - next > 250) {
+            next = now;  // after a long stall, do not try to catch up
+        }
+    }
+    return exitCode_;
+}
+
+void Runtime::quit(int exitCode) {
+    quitRequested_ = true;
+    exitCode_ = exitCode;
+}
+
+}  // namespace platform

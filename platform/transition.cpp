@@ -1,0 +1,286 @@
+#include "platform/transition.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/display.h"
+
+namespace platform {
+namespace {
+
+float& field(DisplayObject& o, Property p) {
+    switch (p) {
+        case Property::X:
+            return o.x;
+        case Property::Y:
+            return o.y;
+        case Property::XScale:
+            return o.xScale;
+        case Property::YScale:
+            return o.yScale;
+        case Property::Rotation:
+            return o.rotation;
+        case Property::Alpha:
+            return o.alpha;
+        case Property::Width:
+            return o.width;
+        case Property::Height:
+            return o.height;
+    }
+    return o.x;
+}
+
+template <typename Fn>
+void forEachGiven(const TransitionOptions& o, Fn&& fn) {
+    const std::pair<Property, const std::optional<float>*> all[] = {
+        {Property::X, &o.x},
+        {Property::Y, &o.y},
+        {Property::XScale, &o.xScale},
+        {Property::YScale, &o.yScale},
+        {Property::Rotation, &o.rotation},
+        {Property::Alpha, &o.alpha},
+        {Property::Width, &o.width},
+        {Property::Height, &o.height},
+    };
+    for (const auto& [property, value] : all) {
+        if (value->has_value()) {
+            fn(property, **value);
+        }
+    }
+}
+
+double ease(const Easing& easing, double t, double d, double b, double c) {
+    return easing ? easing(t, d, b, c) : b + c * t / d;
+}
+
+}  // namespace
+
+Transitions::Transitions(Options options) : nowMs_(options.startMs) {}
+
+TransitionHandle Transitions::add(Entry entry) {
+    entry.id = nextId_++;
+    entry.startMs = nowMs_;
+    entry.scope = tokenOf(entry.options.scope);
+    entry.options.scope = nullptr;  // only the token is kept: the scope may die first
+    TransitionHandle handle{entry.id};
+    (walking_ ? added_ : active_).push_back(std::move(entry));
+    return handle;
+}
+
+TransitionHandle Transitions::to(const std::shared_ptr<DisplayObject>& target,
+                                 TransitionOptions options) {
+    if (!target) {
+        return {};
+    }
+    Entry entry{};
+    entry.target = target;
+    entry.targetKey = target.get();
+    entry.generation = target->lifetimeGeneration();
+    entry.hasTarget = true;
+    forEachGiven(options, [&](Property p, float v) { entry.channels.push_back({p, 0, 0, v}); });
+    entry.options = std::move(options);
+    return add(std::move(entry));
+}
+
+TransitionHandle Transitions::from(const std::shared_ptr<DisplayObject>& target,
+                                   TransitionOptions options) {
+    if (!target) {
+        return {};
+    }
+    Entry entry{};
+    entry.target = target;
+    entry.targetKey = target.get();
+    entry.generation = target->lifetimeGeneration();
+    entry.hasTarget = true;
+    entry.from = true;
+    // The current values become the destination; the object jumps to the origin at once.
+    forEachGiven(options, [&](Property p, float v) {
+        float& f = field(*target, p);
+        float origin = options.delta ? f + v : v;
+        entry.channels.push_back({p, origin, f, v});
+        f = origin;
+    });
+    entry.options = std::move(options);
+    return add(std::move(entry));
+}
+
+TransitionHandle Transitions::value(double fromValue, double toValue,
+                                    std::function<void(double)> apply, TransitionOptions options) {
+    if (!apply) {
+        return {};
+    }
+    Entry entry{};
+    entry.hasTarget = false;
+    entry.apply = std::move(apply);
+    entry.valueFrom = fromValue;
+    entry.valueTo = toValue;
+    entry.options = std::move(options);
+    return add(std::move(entry));
+}
+
+bool Transitions::cancel(TransitionHandle handle) {
+    if (!handle) {
+        return false;
+    }
+    for (auto* list : {&active_, &added_}) {
+        for (auto& entry : *list) {
+            if (entry.id == handle.id) {
+                if (entry.cancelled) {
+                    return false;
+                }
+                entry.cancelled = true;
+                if (!walking_) {
+                    std::erase_if(*list, [](const Entry& e) { return e.cancelled; });
+                }
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Transitions::cancelAll(const DisplayObject& target) {
+    for (auto* list : {&active_, &added_}) {
+        for (auto& entry : *list) {
+            if (entry.hasTarget && entry.targetKey == &target) {
+                entry.cancelled = true;
+            }
+        }
+        if (!walking_) {
+            std::erase_if(*list, [](const Entry& e) { return e.cancelled; });
+        }
+    }
+}
+
+void Transitions::cancelAll() {
+    for (auto* list : {&active_, &added_}) {
+        for (auto& entry : *list) {
+            entry.cancelled = true;
+        }
+        if (!walking_) {
+            list->clear();
+        }
+    }
+}
+
+bool Transitions::step(Entry& entry, double nowMs) {
+    if (entry.cancelled) {
+        return true;
+    }
+    if (entry.scope.expired()) {
+        return true;
+    }
+    std::shared_ptr<DisplayObject> target;
+    if (entry.hasTarget) {
+        target = entry.target.lock();
+        if (!target || target->lifetimeGeneration() != entry.generation) {
+            return true;  // the object is gone or was taken off the stage: end quietly
+        }
+    }
+    const double elapsed = nowMs - entry.startMs - entry.options.delayMs;
+    if (elapsed < 0) {
+        return false;
+    }
+    if (!entry.started) {
+        entry.started = true;
+        if (target && !entry.from) {
+            for (auto& ch : entry.channels) {
+                ch.start = field(*target, ch.property);
+                ch.end = entry.options.delta ? ch.start + ch.given : ch.given;
+            }
+        }
+        if (entry.options.onStart) {
+            auto onStart = entry.options.onStart;
+            if (target) {
+                onStart(*target);
+            }
+            if (entry.cancelled || (target && target->lifetimeGeneration() != entry.generation)) {
+                return true;
+            }
+        }
+    }
+    const double duration = entry.options.timeMs;
+    const int iterations = entry.options.iterations;
+    const bool endless = iterations <= 0;
+    bool done = false;
+    double t;  // time within the current iteration
+    if (duration <= 0) {
+        done = true;
+        t = 0;
+    } else if (!endless && elapsed >= duration * iterations) {
+        done = true;
+        t = duration;
+    } else {
+        t = std::fmod(elapsed, duration);
+    }
+    if (target) {
+        for (const auto& ch : entry.channels) {
+            float& f = field(*target, ch.property);
+            if (done) {
+                f = ch.end;
+            } else {
+                f = static_cast<float>(ease(entry.options.easing, t, duration, ch.start,
+                                            static_cast<double>(ch.end) - ch.start));
+            }
+        }
+    } else if (entry.apply) {
+        entry.apply(done ? entry.valueTo
+                         : ease(entry.options.easing, t, duration, entry.valueFrom,
+                                entry.valueTo - entry.valueFrom));
+    }
+    if (done) {
+        entry.cancelled = true;  // finished: a later cancel reports false
+        if (!endless) {
+            // Work started by the completion counts from the moment this transition ended, so the
+            // time left over in this step carries over to it.
+            const double saved = nowMs_;
+            nowMs_ = std::min(nowMs, entry.startMs + entry.options.delayMs +
+                                         std::max(0.0, duration) * std::max(1, iterations));
+            if (entry.options.onComplete && target) {
+                auto onComplete = std::move(entry.options.onComplete);
+                onComplete(*target);
+            }
+            if (entry.options.onFinish) {
+                auto onFinish = std::move(entry.options.onFinish);
+                onFinish();
+            }
+            nowMs_ = saved;
+        }
+    }
+    return done;
+}
+
+void Transitions::update(double nowMs) {
+    nowMs_ = nowMs;
+    walking_ = true;
+    for (size_t i = 0; i < active_.size(); ++i) {
+        if (step(active_[i], nowMs)) {
+            active_[i].cancelled = true;
+        }
+    }
+    // Transitions started during the walk (typically by a completion, counting from the moment it
+    // ended) catch up to this step's time now, so a chain ends in the same state whatever the
+    // step size. The round limit stops zero-length chains that restart themselves forever.
+    for (int round = 0; round < 64 && !added_.empty(); ++round) {
+        const size_t begin = active_.size();
+        for (auto& entry : added_) {
+            active_.push_back(std::move(entry));
+        }
+        added_.clear();
+        for (size_t i = begin; i < active_.size(); ++i) {
+            if (step(active_[i], nowMs)) {
+                active_[i].cancelled = true;
+            }
+        }
+    }
+    walking_ = false;
+    std::erase_if(active_, [](const Entry& e) { return e.cancelled; });
+    for (auto& entry : added_) {
+        if (!entry.cancelled) {
+            active_.push_back(std::move(entry));
+        }
+    }
+    added_.clear();
+}
+
+}  // namespace platform
