@@ -1,5 +1,5 @@
 // Command-line front of the word-list builder, run by the build:
-//   btw_wordlist --wordnet DIR --scowl DIR [--blocklist FILE] --out DIR
+//   wordlist-builder --wordnet DIR --scowl DIR [--blocklist FILE] --out DIR
 // Prints the counts of what it wrote.
 #include <cstdio>
 #include <string_view>
@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
     std::printf("  with a referenceWord:  %zu\n", c.withReferenceWord);
     std::printf("  with neither:          %zu\n", c.withNeither);
     std::printf("  puzzle words:          %zu\n", c.puzzleWords);
+    std::printf("  puzzle candidates left out: %zu blocked, %zu offensive, %zu weak inflections\n",
+                c.puzzlesBlocked, c.puzzlesOffensive, c.puzzlesWeakInflection);
     std::printf("  puzzle words by number of seven-letter anagrams in master (itself included):\n");
     for (const auto& [anagrams, words] : c.puzzleAnagramHistogram) {
         std::printf("    %zu: %zu\n", anagrams, words);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -10,6 +11,8 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+
+#include <nlohmann/json.hpp>
 
 namespace wordlist {
 
@@ -29,26 +32,26 @@ struct SuffixRule {
     std::string_view ending;
 };
 constexpr std::array<SuffixRule, 20> kSuffixRules = {{
-    {kNoun, "s", ""},    {kNoun, "ses", "s"},  {kNoun, "xes", "x"},  {kNoun, "zes", "z"},
+    {kNoun, "s", ""},      {kNoun, "ses", "s"},   {kNoun, "xes", "x"},   {kNoun, "zes", "z"},
     {kNoun, "ches", "ch"}, {kNoun, "shes", "sh"}, {kNoun, "men", "man"}, {kNoun, "ies", "y"},
-    {kVerb, "s", ""},    {kVerb, "ies", "y"},  {kVerb, "es", "e"},   {kVerb, "es", ""},
-    {kVerb, "ed", "e"},  {kVerb, "ed", ""},    {kVerb, "ing", "e"},  {kVerb, "ing", ""},
-    {kAdj, "er", ""},    {kAdj, "est", ""},    {kAdj, "er", "e"},    {kAdj, "est", "e"},
+    {kVerb, "s", ""},      {kVerb, "ies", "y"},   {kVerb, "es", "e"},    {kVerb, "es", ""},
+    {kVerb, "ed", "e"},    {kVerb, "ed", ""},     {kVerb, "ing", "e"},   {kVerb, "ing", ""},
+    {kAdj, "er", ""},      {kAdj, "est", ""},     {kAdj, "er", "e"},     {kAdj, "est", "e"},
 }};
 
 // Phrases by which a definition says that its word is offensive.
 constexpr std::array<std::string_view, 17> kOffensivePhrases = {
-    "offensive term",  "offensive name",    "offensive word",       "offensive slang",
-    "(offensive",      "ethnic slur",       "obscene term",         "obscene word",
-    "vulgar term",     "vulgar slang",      "vulgar expression",    "vulgar word",
-    "(vulgar",         "derogatory term",   "derogatory reference", "(derogatory",
+    "offensive term",   "offensive name",  "offensive word",       "offensive slang",
+    "(offensive",       "ethnic slur",     "obscene term",         "obscene word",
+    "vulgar term",      "vulgar slang",    "vulgar expression",    "vulgar word",
+    "(vulgar",          "derogatory term", "derogatory reference", "(derogatory",
     "disparaging term",
 };
 
 // Usage domains (WordNet's ";u" pointers) that mark a sense as offensive: the target synset
 // holds one of these words.
 constexpr std::array<std::string_view, 3> kOffensiveUsageDomains = {"obscenity", "ethnic_slur",
-                                                                     "disparagement"};
+                                                                    "disparagement"};
 
 // The SCOWL spelling categories whose words are accepted: the common list, the American and
 // British spellings with their almost-equal and also-acceptable variants.
@@ -67,6 +70,33 @@ bool readFile(const std::filesystem::path& path, std::string& out) {
     std::ostringstream buffer;
     buffer << in.rdbuf();
     out = std::move(buffer).str();
+    return true;
+}
+
+// Writes the file under a temporary name first, so that a failed write never leaves a
+// truncated file under the final name (the build would take it as up to date).
+bool writeAtomically(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::path temporary = path;
+    temporary += ".partial";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            std::cerr << "ERROR: Could not write file: " << temporary.string() << "\n";
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::cerr << "ERROR: Could not rename " << temporary.string() << " to " << path.string()
+                  << ": " << error.message() << "\n";
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
     return true;
 }
 
@@ -202,6 +232,7 @@ GlossParts splitGloss(std::string_view gloss) {
     GlossParts parts;
     const std::size_t firstQuote = gloss.find('"');
     parts.definition = std::string(trim(gloss.substr(0, firstQuote), " \t;:,"));
+    std::replace(parts.definition.begin(), parts.definition.end(), '`', '\'');
     if (firstQuote == std::string_view::npos) {
         return parts;
     }
@@ -224,40 +255,6 @@ GlossParts splitGloss(std::string_view gloss) {
         rest.remove_prefix(open + 1);
     }
     return parts;
-}
-
-std::string jsonEscape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                if (c < 0x20) {
-                    char code[8];
-                    std::snprintf(code, sizeof code, "\\u%04x", c);
-                    out += code;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    return out;
 }
 
 struct WordListBuilder::Impl {
@@ -387,14 +384,6 @@ struct WordListBuilder::Impl {
     }
 
     bool isLemma(Pos pos, const std::string& word) const { return index[pos].count(word) > 0; }
-    bool isLemmaOfAnyPos(const std::string& word) const {
-        for (int p = 0; p < kPosCount; ++p) {
-            if (isLemma(static_cast<Pos>(p), word)) {
-                return true;
-            }
-        }
-        return false;
-    }
 
     // The line of data.<pos> for a synset: offsets are byte positions in the file.
     std::string_view synsetLine(Pos pos, std::uint32_t offset) const {
@@ -459,8 +448,7 @@ struct WordListBuilder::Impl {
         return it->second;
     }
 
-    bool isOffensiveSynset(Pos pos, std::uint32_t offset) {
-        const SynsetFields fields = parseSynset(pos, offset);
+    bool isOffensiveSynset(const SynsetFields& fields) {
         for (std::uint32_t domain : fields.usageDomains) {
             if (isOffensiveDomain(domain)) {
                 return true;
@@ -475,7 +463,8 @@ struct WordListBuilder::Impl {
         return false;
     }
 
-    // Whether any sense of the lemma, in any part of speech and letter case, is offensive.
+    // Whether any sense of the word, spelled exactly so, in any part of speech is offensive.
+    // Capitalised homonyms do not count: the slur "Nip" says nothing about "nipping".
     bool isOffensiveWord(const std::string& word) {
         for (int p = 0; p < kPosCount; ++p) {
             auto it = index[p].find(word);
@@ -483,7 +472,10 @@ struct WordListBuilder::Impl {
                 continue;
             }
             for (std::uint32_t offset : it->second.offsets) {
-                if (isOffensiveSynset(static_cast<Pos>(p), offset)) {
+                const SynsetFields fields = parseSynset(static_cast<Pos>(p), offset);
+                if (std::find(fields.words.begin(), fields.words.end(), word) !=
+                        fields.words.end() &&
+                    isOffensiveSynset(fields)) {
                     return true;
                 }
             }
@@ -617,23 +609,31 @@ bool WordListBuilder::run() {
                 e.ownPos = static_cast<Pos>(p);
                 continue;
             }
+            // Most tagged part of speech; ties go to more senses, then to the earlier one.
             const auto& best = e.senses[*e.ownPos];
             const int sum = tagSum(e.senses[p]), bestSum = tagSum(best);
             if (sum > bestSum || (sum == bestSum && e.senses[p].size() > best.size())) {
                 e.ownPos = static_cast<Pos>(p);
             }
         }
-        if (e.ownPos) {
-            e.gloss = splitGloss(e.senses[*e.ownPos].front().gloss);
-            if (e.gloss.definition.empty()) {
-                e.ownPos.reset();  // a gloss of examples only defines nothing
+        if (!e.ownPos) {
+            continue;
+        }
+        // The first sense that defines something: a gloss made only of examples defines nothing.
+        for (const Sense& sense : e.senses[*e.ownPos]) {
+            GlossParts gloss = splitGloss(sense.gloss);
+            if (!gloss.definition.empty()) {
+                e.gloss = std::move(gloss);
+                break;
             }
+        }
+        if (e.gloss.definition.empty()) {
+            e.ownPos.reset();
         }
     }
     auto definedEntry = [&](const std::string& word) -> const Entry* {
         auto it = position.find(word);
-        return it != position.end() && entries[it->second].ownPos ? &entries[it->second]
-                                                                  : nullptr;
+        return it != position.end() && entries[it->second].ownPos ? &entries[it->second] : nullptr;
     };
 
     // Pass 2: base words and the examples that show the word.
@@ -650,7 +650,11 @@ bool WordListBuilder::run() {
                 }
             }
         }
-        if (candidates.empty() && !wn.isLemmaOfAnyPos(e.word)) {
+        // The suffix rules only for words that WordNet does not know as they are spelled: a
+        // word with senses of its own is a base itself ("bed" is not a form of "be").
+        const bool hasOwnSenses =
+            std::any_of(e.senses.begin(), e.senses.end(), [](const auto& s) { return !s.empty(); });
+        if (candidates.empty() && !hasOwnSenses) {
             for (const SuffixRule& rule : kSuffixRules) {
                 if (e.word.size() <= rule.suffix.size() || !e.word.ends_with(rule.suffix)) {
                     continue;
@@ -663,7 +667,7 @@ bool WordListBuilder::run() {
             }
         }
         if (!candidates.empty()) {
-            // The first base found; of its parts of speech, the most used one.
+            // The first base found; of its parts of speech among the candidates, the most used.
             const std::string base = candidates.front().first;
             const Entry& baseEntry = *definedEntry(base);
             Pos pos = candidates.front().second;
@@ -682,85 +686,81 @@ bool WordListBuilder::run() {
         }
     }
 
-    // Pass 3: write the master dictionary.
-    std::filesystem::create_directories(options_.outputDir);
-    const auto masterPath = options_.outputDir / "masterDictionary.txt";
-    std::ofstream master(masterPath, std::ios::binary);
-    if (!master) {
-        std::cerr << "ERROR: Could not write file: " << masterPath.string() << "\n";
+    std::error_code error;
+    std::filesystem::create_directories(options_.outputDir, error);
+    if (error) {
+        std::cerr << "ERROR: Could not create folder: " << options_.outputDir.string() << "\n";
         return false;
     }
-    std::string line;
+
+    // Pass 3: the master dictionary, in the byte order of `word` (the order of `entries`).
+    std::string master;
+    master.reserve(entries.size() * 100);
     for (const Entry& e : entries) {
         const std::optional<Pos> shownPos = e.ownPos ? e.ownPos : e.referencePos;
-        line = "{\"word\":\"" + e.word + "\",\"partOfSpeech\":\"";
-        line += shownPos ? kPosNames[*shownPos] : "";
-        line += '"';
+        nlohmann::ordered_json line;
+        line["word"] = e.word;
+        line["partOfSpeech"] = shownPos ? kPosNames[*shownPos] : "";
         if (e.ownPos) {
-            line += ",\"definition\":\"" + jsonEscape(e.gloss.definition) + '"';
+            line["definition"] = e.gloss.definition;
             ++counts_.withDefinition;
         }
         if (e.referenceWord) {
-            line += ",\"referenceWord\":\"" + *e.referenceWord + '"';
+            line["referenceWord"] = *e.referenceWord;
             ++counts_.withReferenceWord;
         }
         if (!e.examples.empty()) {
-            line += ",\"examples\":[";
-            for (std::size_t i = 0; i < e.examples.size(); ++i) {
-                line += (i ? ",\"" : "\"") + jsonEscape(e.examples[i]) + '"';
-            }
-            line += ']';
+            line["examples"] = e.examples;
             ++counts_.withExamples;
         }
         if (!e.ownPos && !e.referenceWord) {
             ++counts_.withNeither;
         }
-        line += "}\n";
-        master << line;
+        master += line.dump();
+        master += '\n';
     }
     counts_.masterEntries = entries.size();
 
     // Puzzle words: seven letters, spelled the same everywhere, with a definition of their own,
-    // never offensive, not a weak inflection, not blocked.
+    // not blocked, never offensive, not an inflection of a base that is hardly ever used in
+    // that part of speech ("tinning" of the verb "tin").
     std::unordered_map<std::string, std::size_t> anagramCounts;
+    auto letters = [](std::string word) {
+        std::sort(word.begin(), word.end());
+        return word;
+    };
     for (const Entry& e : entries) {
         if (e.word.size() == 7) {
-            std::string key = e.word;
-            std::sort(key.begin(), key.end());
-            ++anagramCounts[key];
+            ++anagramCounts[letters(e.word)];
         }
     }
-    const auto puzzlePath = options_.outputDir / "wordListLength7.txt";
-    std::ofstream puzzles(puzzlePath, std::ios::binary);
-    if (!puzzles) {
-        std::cerr << "ERROR: Could not write file: " << puzzlePath.string() << "\n";
-        return false;
-    }
+    std::string puzzles;
     for (const Entry& e : entries) {
-        if (e.word.size() != 7 || !e.ownPos || !puzzleSource.count(e.word) ||
-            wn.blocklist.count(e.word) || wn.isOffensiveWord(e.word)) {
+        if (e.word.size() != 7 || !e.ownPos || !puzzleSource.count(e.word)) {
             continue;
         }
-        if (e.referenceWord) {
-            const Entry& base = *definedEntry(*e.referenceWord);
-            if (tagSum(base.senses[*e.referencePos]) == 0 || wn.isOffensiveWord(base.word)) {
-                continue;
-            }
+        if (wn.blocklist.count(e.word)) {
+            ++counts_.puzzlesBlocked;
+            continue;
         }
-        puzzles << "{\"word\":\"" << e.word << "\"}\n";
+        if (wn.isOffensiveWord(e.word) ||
+            (e.referenceWord && wn.isOffensiveWord(*e.referenceWord))) {
+            ++counts_.puzzlesOffensive;
+            continue;
+        }
+        if (e.referenceWord &&
+            tagSum(definedEntry(*e.referenceWord)->senses[*e.referencePos]) == 0) {
+            ++counts_.puzzlesWeakInflection;
+            continue;
+        }
+        puzzles += nlohmann::ordered_json{{"word", e.word}}.dump();
+        puzzles += '\n';
         ++counts_.puzzleWords;
-        std::string key = e.word;
-        std::sort(key.begin(), key.end());
-        ++counts_.puzzleAnagramHistogram[anagramCounts[key]];
+        ++counts_.puzzleAnagramHistogram[anagramCounts[letters(e.word)]];
     }
-    master.close();
-    puzzles.close();
-    if (!master || !puzzles) {
-        std::cerr << "ERROR: Could not finish writing the word lists in "
-                  << options_.outputDir.string() << "\n";
-        return false;
-    }
-    return true;
+
+    return writeAtomically(options_.outputDir / "masterDictionary.txt", master) &&
+           writeAtomically(options_.outputDir / "wordListLength7.txt", puzzles);
 }
 
 }  // namespace wordlist

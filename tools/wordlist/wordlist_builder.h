@@ -36,24 +36,30 @@ struct BuildCounts {
     std::size_t withReferenceWord = 0;
     std::size_t withNeither = 0;
     std::size_t puzzleWords = 0;
+    // Seven-letter candidates (from the puzzle source, with a definition of their own) that were
+    // left out, by reason; a word is counted under the first reason that applies.
+    std::size_t puzzlesBlocked = 0;
+    std::size_t puzzlesOffensive = 0;
+    std::size_t puzzlesWeakInflection = 0;
     // Number of seven-letter master words with the same letters (the word included) -> how many
     // puzzle words have that many.
     std::map<std::size_t, std::size_t> puzzleAnagramHistogram;
 };
 
 class WordListBuilder {
-public:
+  public:
     explicit WordListBuilder(BuilderOptions options);
     ~WordListBuilder();
     WordListBuilder(const WordListBuilder&) = delete;
     WordListBuilder& operator=(const WordListBuilder&) = delete;
 
     // Reads the sources and writes both files. False (with a line on stderr) when a source
-    // cannot be read or an output cannot be written.
+    // cannot be read or an output cannot be written; a failed run leaves no partial output
+    // under the final file names.
     bool run();
     const BuildCounts& counts() const { return counts_; }
 
-private:
+  private:
     struct Impl;
     BuilderOptions options_;
     BuildCounts counts_;
@@ -65,14 +71,12 @@ private:
 std::optional<std::string> foldToAsciiWord(std::string_view utf8Line);
 
 // A WordNet gloss split into its definition (the text before the first quoted example, without
-// the trailing separator) and its quoted examples, in order, with `inner quotes' made plain.
+// the trailing separator) and its quoted examples, in order. WordNet's inner quotes (`word')
+// become plain apostrophes ('word') in both.
 struct GlossParts {
     std::string definition;
     std::vector<std::string> examples;
 };
 GlossParts splitGloss(std::string_view gloss);
-
-// The text as the contents of a JSON string (without the surrounding quotes).
-std::string jsonEscape(std::string_view text);
 
 }  // namespace wordlist
