@@ -74,22 +74,28 @@ DisplayObject* Line::hitTestInParent(float px, float py, bool hiddenAbove) {
 
 Bounds Line::contentBounds() const {
     const Affine m = contentTransform();
-    if (points.empty()) {
-        Point o = m.apply(0, 0);
-        return Bounds{o.x, o.y, o.x, o.y};
-    }
-    Point first = m.apply(points[0].x, points[0].y);
-    Bounds b{first.x, first.y, first.x, first.y};
-    for (const auto& p : points) {
-        Point q = m.apply(p.x, p.y);
+    Point o = m.apply(points.empty() ? 0.0f : points[0].x, points.empty() ? 0.0f : points[0].y);
+    Bounds b{o.x, o.y, o.x, o.y};
+    auto grow = [&](float lx, float ly) {
+        Point q = m.apply(lx, ly);
         b.xMin = std::min(b.xMin, q.x);
         b.yMin = std::min(b.yMin, q.y);
         b.xMax = std::max(b.xMax, q.x);
         b.yMax = std::max(b.yMax, q.y);
+    };
+    // The corners of each drawn segment: the stroke spreads across the segment, not along it.
+    const float half = strokeWidth / 2;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const Point a = points[i - 1], c = points[i];
+        const float len = std::hypot(c.x - a.x, c.y - a.y);
+        const float nx = len > 0 ? -(c.y - a.y) / len * half : 0;
+        const float ny = len > 0 ? (c.x - a.x) / len * half : 0;
+        grow(a.x + nx, a.y + ny);
+        grow(a.x - nx, a.y - ny);
+        grow(c.x + nx, c.y + ny);
+        grow(c.x - nx, c.y - ny);
     }
-    const float half =
-        static_cast<float>(strokeWidth / 2 * std::sqrt(std::fabs(m.a * m.d - m.b * m.c)));
-    return Bounds{b.xMin - half, b.yMin - half, b.xMax + half, b.yMax + half};
+    return b;
 }
 
 }  // namespace platform
