@@ -4,6 +4,7 @@
 
 #include "lib/tarnwickLib.h"
 #include "lib/twk_dataVault.h"
+#include "platform/runtime.h"
 
 namespace game {
 
@@ -51,27 +52,32 @@ gameData::gameData(gameDataOptions options)
     : modeId_(std::move(options.gameModeId)),
       stats_(options.appStatsDataVault),
       clockMs_(std::move(options.clockMs)) {
-    const auto mode =
-        options.gameModes.is_object() ? options.gameModes.find(modeId_) : options.gameModes.end();
-    if (options.gameModes.is_object() && mode != options.gameModes.end()) {
+    const res::GameModes* modes = options.gameModes;
+    if (modes == nullptr && res::isGLOBALSBuilt()) {
+        modes = &res::GLOBALS().gameModes;
+    }
+    if (stats_ == nullptr && res::isGLOBALSBuilt()) {
+        stats_ = res::GLOBALS().services.appStatsDataVault.get<twk_dataVault>();
+    }
+    const res::GameMode* mode = modes != nullptr ? modes->find(modeId_) : nullptr;
+    if (mode != nullptr) {
         gameMode = *mode;
     } else {
-        gameMode = json::object();
+        gameMode = res::GameMode(modeId_, std::nullopt);
         tarnwickLib::printError("Unknown game mode: " + modeId_, kFile, "new()");
     }
-    gameTimeInSeconds = modeNumber("gameTimeInSeconds", -1);
-    skipWordLeft = static_cast<int>(modeNumber("skipWordLimit", -1)) - skipWordCount;
-    if (isZen()) {
-        skipWordLeft = -1;
-    }
-}
-
-double gameData::modeNumber(const char* key, double fallback) const {
-    return numberAt(gameMode, key, fallback);
+    gameTimeInSeconds = gameMode.gameTimeInSeconds;
+    skipWordLeft = isZen() ? -1 : gameMode.skipWordLimit - skipWordCount;
 }
 
 double gameData::now() const {
-    return clockMs_ ? clockMs_() : steadyMsSinceFirstUse();
+    if (clockMs_) {
+        return clockMs_();
+    }
+    if (platform::Runtime* runtime = platform::Runtime::current()) {
+        return runtime->clock().nowMs();
+    }
+    return steadyMsSinceFirstUse();
 }
 
 void gameData::setStartingScore(const setStartingScoreOptions& options) {
@@ -100,15 +106,15 @@ gameScoreRecord gameData::scoreWord(const scoreWordOptions& options) {
     }
 
     gameScoreRecord result;
-    if (timed && solveMs <= modeNumber("speedScoreBonusCutoffInMilliseconds", 5000)) {
+    if (timed && solveMs <= gameMode.speedScoreBonusCutoffInMilliseconds) {
         result.gotSpeedBonus = true;
-        result.speedScoreBonus = modeNumber("speedScoreBonus", 0);
+        result.speedScoreBonus = gameMode.speedScoreBonus;
         ++numberOfTimesSpeedBonusEarned;
     }
-    result.scoreDelta = result.speedScoreBonus + modeNumber("scorePerWord", 1);
+    result.scoreDelta = result.speedScoreBonus + gameMode.scorePerWord;
     score += result.scoreDelta;
     result.totalScore = score;
-    result.additionalTimeInSeconds = modeNumber("additionalTimePerWord", 0);
+    result.additionalTimeInSeconds = gameMode.additionalTimePerWord;
 
     wordsFound[options.word] = options.word;
     ++numberOfWordsFound;
@@ -119,12 +125,11 @@ gameScoreRecord gameData::scoreWord(const scoreWordOptions& options) {
 
 void gameData::incrementSkipWordCount() {
     ++skipWordCount;
-    skipWordLeft = static_cast<int>(modeNumber("skipWordLimit", -1)) - skipWordCount;
+    skipWordLeft = gameMode.skipWordLimit - skipWordCount;
 }
 
 bool gameData::isOutOfSkips() const {
-    const double limit = modeNumber("skipWordLimit", -1);
-    return limit != -1 && skipWordCount >= limit;
+    return gameMode.skipWordLimit != -1 && skipWordCount >= gameMode.skipWordLimit;
 }
 
 std::string gameData::getSkipsLeftString() const {
@@ -135,34 +140,31 @@ std::string gameData::getSkipsLeftString() const {
 }
 
 int gameData::getStarsEarned() const {
-    const auto stars = gameMode.find("stars");
-    if (stars == gameMode.end() || !stars->is_object()) {
+    if (!gameMode.hasStars()) {
         return 0;
     }
-    if (score >= numberAt(*stars, "star3Score", 0)) {
+    const res::StarThresholds& stars = gameMode.stars();
+    if (score >= stars.star3Score) {
         return 3;
     }
-    if (score >= numberAt(*stars, "star2Score", 0)) {
+    if (score >= stars.star2Score) {
         return 2;
     }
-    if (score >= numberAt(*stars, "star1Score", 0)) {
-        return 1;
-    }
-    return 0;
+    return score >= stars.star1Score ? 1 : 0;
 }
 
 double gameData::getScoreForNextStar() const {
-    const auto stars = gameMode.find("stars");
-    if (stars == gameMode.end() || !stars->is_object()) {
+    if (!gameMode.hasStars()) {
         return -1;
     }
+    const res::StarThresholds& stars = gameMode.stars();
     switch (getStarsEarned()) {
         case 0:
-            return numberAt(*stars, "star1Score", -1);
+            return stars.star1Score;
         case 1:
-            return numberAt(*stars, "star2Score", -1);
+            return stars.star2Score;
         case 2:
-            return numberAt(*stars, "star3Score", -1);
+            return stars.star3Score;
         default:
             return -1;
     }

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "res/globals.h"
+
 class twk_dataVault;
 
 namespace game {
@@ -17,13 +19,13 @@ namespace game {
 struct gameDataOptions {
     // Key of the mode in gameModes: "classic", "timeTrial", "lightning" or "zen".
     std::string gameModeId{};
-    // The game mode records by key (GLOBALS.gameModes).
-    nlohmann::json gameModes = nlohmann::json::object();
-    // The statistics vault that updateAppStatsWithGameData changes and saves
-    // (GLOBALS.appStatsDataVault). Required for that step only.
+    // The game modes; GLOBALS.gameModes when null.
+    const res::GameModes* gameModes = nullptr;
+    // The statistics vault that updateAppStatsWithGameData changes and saves;
+    // GLOBALS.appStatsDataVault when null.
     twk_dataVault* appStatsDataVault = nullptr;
-    // The platform's millisecond clock since start, read when a puzzle appears and is solved; a
-    // steady clock from first use when empty.
+    // The millisecond clock since start, read when a puzzle appears and is solved; the running
+    // platform's clock when empty (a steady clock from first use without one).
     std::function<double()> clockMs{};
 };
 
@@ -49,7 +51,7 @@ class gameData {
     explicit gameData(gameDataOptions options);
 
     // --- The record. Times in milliseconds are readings of the clock since start.
-    nlohmann::json gameMode;                              // the mode's parameters
+    res::GameMode gameMode;                               // the mode's parameters
     bool appStatsUpdated = false;                         // true once folded into the statistics
     nlohmann::json wordEntry = nlohmann::json::object();  // the current puzzle's entry
     std::optional<std::vector<std::string>> anagrams{};   // set by the game-over screen
@@ -90,7 +92,6 @@ class gameData {
     bool isZen() const { return modeId_ == "zen"; }
 
   private:
-    double modeNumber(const char* key, double fallback) const;
     double now() const;
 
     std::string modeId_;

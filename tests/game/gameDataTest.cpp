@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -14,57 +15,18 @@ namespace {
 using game::gameData;
 using nlohmann::json;
 
-// The shipped game modes and the default statistics record.
-json shippedModes() {
-    auto timed = [](const char* id, int time, int added, int s2, int s3) {
-        return json{{"id", id},
-                    {"gameTimeInSeconds", time},
-                    {"scorePerWord", 1},
-                    {"additionalTimePerWord", added},
-                    {"speedScoreBonusCutoffInMilliseconds", 5000},
-                    {"speedScoreBonus", 1},
-                    {"timeDecayRatePerSecond", 0},
-                    {"skipWordLimit", 15},
-                    {"stars", {{"star1Score", 5}, {"star2Score", s2}, {"star3Score", s3}}}};
-    };
-    return {{"classic", timed("classic", 80, 20, 15, 30)},
-            {"timeTrial", timed("timeTrial", 120, 0, 10, 20)},
-            {"lightning", timed("lightning", 20, 20, 15, 30)},
-            {"zen",
-             {{"id", "zen"},
-              {"gameTimeInSeconds", -1},
-              {"scorePerWord", 1},
-              {"additionalTimePerWord", 0},
-              {"speedScoreBonusCutoffInMilliseconds", 5000},
-              {"speedScoreBonus", 1},
-              {"timeDecayRatePerSecond", 0},
-              {"skipWordLimit", -1}}}};
+// The shipped configuration, built from the build's configuration file.
+const res::Globals& shipped() {
+    static const res::Globals globals = [] {
+        const char* dir = std::getenv("BTW_RESOURCE_DIR");
+        return res::makeGlobals({.buildConfigFile = std::filesystem::path(dir ? dir : ".") /
+                                                    "assets/config/buildConfig.json"});
+    }();
+    return globals;
 }
 
 json defaultStats() {
-    const json timed = {{"highScore", 0},
-                        {"stars", 0},
-                        {"totalGamesPlayed", 0},
-                        {"averageScore", 0},
-                        {"last5Scores", json::array()},
-                        {"totalPlayTimeInSeconds", 0}};
-    return {{"gameModes",
-             {{"classic", timed},
-              {"timeTrial", timed},
-              {"lightning", timed},
-              {"zen",
-               {{"highScore", 0},
-                {"stars", -1},
-                {"totalGamesPlayed", 0},
-                {"totalPlayTimeInSeconds", 0}}}}},
-            {"totalNumberOfTimesSpeedBonusEarned", 0},
-            {"totalWordsSkipped", 0},
-            {"totalAllGamesPlayed", 0},
-            {"totalAllPlayTimeInSeconds", 0},
-            {"totalNumberWordsMade", 0},
-            {"averageSolveTimeInSeconds", 0},
-            {"allWordsMade", json::object()},
-            {"allTimeScore", 0}};
+    return shipped().defaultAppStatsData;
 }
 
 class GameDataTest : public ::testing::Test {
@@ -84,7 +46,7 @@ class GameDataTest : public ::testing::Test {
 
     gameData newGame(const std::string& mode) {
         return gameData({.gameModeId = mode,
-                         .gameModes = shippedModes(),
+                         .gameModes = &shipped().gameModes,
                          .appStatsDataVault = &*stats_,
                          .clockMs = [this] { return nowMs_; }});
     }
