@@ -1,8 +1,18 @@
 #include "game/wordList.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +33,33 @@ struct StringStops {
     }
 };
 constexpr StringStops kStops;
+
+// The first byte in [p, end) that ends a plain run of a JSON string (see StringStops), or end.
+// Texts are most of the file, so this scan is most of the decoding: 16 bytes at a time where the
+// processor has SSE2 (every x86-64 one does), a byte at a time elsewhere.
+inline __attribute__((always_inline)) const char* findStringStop(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i lastControl = _mm_set1_epi8(0x1F);
+    while (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // A byte is a control character when max(byte, 0x1F) == 0x1F (unsigned).
+        const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(chunk, lastControl), lastControl);
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)), control);
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        p += 16;
+    }
+#endif
+    while (p < end && !kStops.stop[static_cast<unsigned char>(*p)]) {
+        ++p;
+    }
+    return p;
+}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -65,14 +102,18 @@ std::string lineError(std::string_view source, size_t lineNumber, std::string_vi
 
 }  // namespace
 
-// Decodes one buffer line by line, in place. `w` is where the next kept text is written; it never
-// passes `p`, the read position, because unescaping only shortens a text and keys and
-// punctuation are dropped.
+// Decodes one buffer line by line, in place. A kept text stays where it is in the buffer; one
+// with escapes is unescaped over itself (an unescaped text is never longer than its escaped
+// form), so plain texts, nearly all of them, are never copied.
 class WordListDecoder {
   public:
-    explicit WordListDecoder(WordList& list) : list_(list), base_(list.buffer_.data()) {}
+    explicit WordListDecoder(WordList& list) : list_(list), base_(list.buffer_.get()) {}
 
-    // Decodes the line [p, end) into `entry`; false when it is not one valid JSON object.
+    // Where decoding stopped: after a decoded line, its line break or the end of the text.
+    const char* position() const { return p_; }
+
+    // Decodes the line starting at p (the text ends at end) into `entry`; false when it is not
+    // one valid JSON object.
     bool decodeLine(const char* p, const char* end, WordList::Entry& entry, bool& hasWord) {
         p_ = p;
         end_ = end;
@@ -89,16 +130,25 @@ class WordListDecoder {
             if (p_ >= end_ || *p_ != '"')
                 return false;
             ++p_;
-            // Keys are short and plain; compare them in place without copying.
+            // Keys are short and plain; compare them in place without copying. The five keys we
+            // keep, with their closing quote, are recognised by their first letter and one
+            // fixed-size comparison; anything else is scanned as a general string.
             const char* keyStart = p_;
-            while (p_ < end_ && *p_ != '"' && *p_ != '\\')
-                ++p_;
-            if (p_ >= end_)
-                return false;
             std::string_view key;
-            bool plainKey = *p_ == '"';
+            bool plainKey = false;
+            if (const std::string_view* known = knownKeyAt(p_)) {
+                key = std::string_view(p_, known->size() - 1);
+                p_ += known->size() - 1;
+                plainKey = true;
+            } else {
+                p_ = findStringStop(p_, end_);
+                if (p_ >= end_)
+                    return false;
+                plainKey = *p_ == '"';
+            }
             if (plainKey) {
-                key = std::string_view(keyStart, static_cast<size_t>(p_ - keyStart));
+                if (key.data() == nullptr)
+                    key = std::string_view(keyStart, static_cast<size_t>(p_ - keyStart));
                 ++p_;
             } else {
                 p_ = keyStart;
@@ -113,20 +163,25 @@ class WordListDecoder {
             WordList::Span* target = nullptr;
             uint8_t flag = 0;
             bool isExamples = false;
+            // Keys are told apart by their length first, so each is compared at most once.
+            auto is = [&key](std::string_view name) {
+                return key.size() == name.size() &&
+                       std::memcmp(key.data(), name.data(), name.size()) == 0;
+            };
             if (plainKey) {
-                if (key == "word") {
+                if (is("word")) {
                     target = &entry.word;
                     hasWord = true;
-                } else if (key == "partOfSpeech") {
+                } else if (is("partOfSpeech")) {
                     target = &entry.partOfSpeech;
                     flag = WordList::kHasPartOfSpeech;
-                } else if (key == "definition") {
+                } else if (is("definition")) {
                     target = &entry.definition;
                     flag = WordList::kHasDefinition;
-                } else if (key == "referenceWord") {
+                } else if (is("referenceWord")) {
                     target = &entry.referenceWord;
                     flag = WordList::kHasReferenceWord;
-                } else if (key == "examples") {
+                } else if (is("examples")) {
                     isExamples = true;
                 }
             }
@@ -159,22 +214,51 @@ class WordListDecoder {
     }
 
     // Undoes what a failed line appended.
-    void rollback(size_t writeMark) {
-        w_ = writeMark;
-        list_.examples_.resize(examplesMark_);
-    }
-    size_t writePosition() const { return w_; }
+    void rollback() { list_.examples_.resize(examplesMark_); }
 
   private:
+    // One of the kept keys with its closing quote starting at p, or null.
+    const std::string_view* knownKeyAt(const char* p) const {
+        static constexpr std::string_view kKeys[] = {"word\"", "partOfSpeech\"", "definition\"",
+                                                     "referenceWord\"", "examples\""};
+        const std::string_view* candidate = nullptr;
+        switch (p < end_ ? *p : 0) {
+            case 'w':
+                candidate = &kKeys[0];
+                break;
+            case 'p':
+                candidate = &kKeys[1];
+                break;
+            case 'd':
+                candidate = &kKeys[2];
+                break;
+            case 'r':
+                candidate = &kKeys[3];
+                break;
+            case 'e':
+                candidate = &kKeys[4];
+                break;
+            default:
+                return nullptr;
+        }
+        if (static_cast<size_t>(end_ - p) < candidate->size() ||
+            std::memcmp(p, candidate->data(), candidate->size()) != 0) {
+            return nullptr;
+        }
+        return candidate;
+    }
+
+    // The object ended: only spaces may follow on its line.
     bool atEnd() {
         skipSpace();
-        return p_ == end_;
+        return p_ == end_ || *p_ == '\n';
     }
-    void skipSpace() {
-        while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\r' || *p_ == '\n'))
+    // Line breaks are not skipped: a value never runs on into the next line.
+    __attribute__((always_inline)) void skipSpace() {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\r'))
             ++p_;
     }
-    bool consume(char c) {
+    __attribute__((always_inline)) bool consume(char c) {
         if (p_ < end_ && *p_ == c) {
             ++p_;
             return true;
@@ -183,14 +267,13 @@ class WordListDecoder {
     }
 
     // Reads a string whose opening quote has been consumed. When `keep`, its unescaped text is
-    // written at w_ and `out` set to it.
+    // written over the string itself and `out` set to it.
     bool readString(WordList::Span& out, bool keep) {
-        char* dst = base_ + w_;
-        const size_t start = w_;
+        const size_t start = static_cast<size_t>(p_ - base_);
+        char* dst = base_ + start;
         for (;;) {
             const char* run = p_;
-            while (p_ < end_ && !kStops.stop[static_cast<unsigned char>(*p_)])
-                ++p_;
+            p_ = findStringStop(p_, end_);
             if (keep) {
                 const size_t n = static_cast<size_t>(p_ - run);
                 if (dst != run)
@@ -259,9 +342,8 @@ class WordListDecoder {
                 *dst++ = single;
         }
         if (keep) {
-            w_ = static_cast<size_t>(dst - base_);
             out.offset = static_cast<uint32_t>(start);
-            out.length = static_cast<uint32_t>(w_ - start);
+            out.length = static_cast<uint32_t>(dst - (base_ + start));
         }
         return true;
     }
@@ -389,78 +471,107 @@ class WordListDecoder {
     char* base_;
     const char* p_ = nullptr;
     const char* end_ = nullptr;
-    size_t w_ = 0;
     size_t examplesMark_ = 0;
 };
 
 WordList WordList::parse(std::string text, std::string_view sourceName,
                          const LoadOptions& options) {
     WordList list;
-    list.buffer_ = std::move(text);
-    const size_t size = list.buffer_.size();
+    list.bufferSize_ = text.size();
+    list.buffer_ = std::make_unique_for_overwrite<char[]>(text.size() + 1);
+    std::memcpy(list.buffer_.get(), text.data(), text.size());
+    list.decode(sourceName, options);
+    return list;
+}
+
+void WordList::decode(std::string_view sourceName, const LoadOptions& options) {
+    WordList& list = *this;
+    const size_t size = list.bufferSize_;
     // Entries are about 100 bytes a line in the master list; a guess saves most regrowth.
     list.entries_.reserve(size / 64 + 1);
 
     WordListDecoder decoder(list);
-    const char* base = list.buffer_.data();
-    size_t lineStart = 0;
+    const char* base = list.buffer_.get();
+    const char* const end = base + size;
+    const char* p = base;
     size_t lineNumber = 0;
     bool reportedOrder = false;
-    while (lineStart < size) {
-        const void* nl = std::memchr(base + lineStart, '\n', size - lineStart);
-        const size_t lineEnd = nl ? static_cast<size_t>(static_cast<const char*>(nl) - base) : size;
+    while (p < end) {
         ++lineNumber;
         Entry entry;
         bool hasWord = false;
-        const size_t mark = decoder.writePosition();
-        const bool ok = decoder.decodeLine(base + lineStart, base + lineEnd, entry, hasWord);
+        const bool ok = decoder.decodeLine(p, end, entry, hasWord);
+        if (ok) {
+            p = decoder.position();
+        } else {
+            const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            p = nl ? static_cast<const char*>(nl) : end;
+        }
+        if (p < end) {
+            ++p;  // the line break
+        }
         if (!ok || !hasWord) {
-            decoder.rollback(mark);
+            decoder.rollback();
             if (options.onError) {
                 options.onError(lineError(sourceName, lineNumber,
                                           ok ? "Entry without a word" : "Not valid JSON"));
             }
-        } else {
-            if (options.checkSorted && !list.entries_.empty() && list.sorted_ &&
-                !(list.text(list.entries_.back().word) < list.text(entry.word))) {
-                list.sorted_ = false;
-                if (options.onError && !reportedOrder) {
-                    reportedOrder = true;
-                    options.onError(std::string(sourceName) + " is not sorted at line " +
-                                    std::to_string(lineNumber) + ": '" +
-                                    std::string(list.text(entry.word)) + "' does not come after '" +
-                                    std::string(list.text(list.entries_.back().word)) +
-                                    "'; lookups in it will miss words");
-                }
-            }
-            list.entries_.push_back(entry);
+            continue;
         }
-        lineStart = lineEnd + 1;
+        if (options.checkSorted && !list.entries_.empty() && list.sorted_ &&
+            !(list.text(list.entries_.back().word) < list.text(entry.word))) {
+            list.sorted_ = false;
+            if (options.onError && !reportedOrder) {
+                reportedOrder = true;
+                options.onError(std::string(sourceName) + " is not sorted at line " +
+                                std::to_string(lineNumber) + ": '" +
+                                std::string(list.text(entry.word)) + "' does not come after '" +
+                                std::string(list.text(list.entries_.back().word)) +
+                                "'; lookups in it will miss words");
+            }
+        }
+        list.entries_.push_back(entry);
     }
-    // The texts now occupy the front of the buffer; give the rest back.
-    list.buffer_.resize(decoder.writePosition());
-    list.buffer_.shrink_to_fit();
-    list.entries_.shrink_to_fit();
-    list.examples_.shrink_to_fit();
-    return list;
 }
 
 std::optional<WordList> WordList::load(const std::filesystem::path& file,
                                        const LoadOptions& options) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (f == nullptr)
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return std::nullopt;
-    std::string text;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        const long length = std::ftell(f);
-        if (length > 0) {
-            text.resize(static_cast<size_t>(length));
-            std::rewind(f);
-            text.resize(std::fread(text.data(), 1, text.size(), f));
-        }
     }
-    std::fclose(f);
-    return parse(std::move(text), file.filename().string(), options);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const auto expected = static_cast<size_t>(info.st_size);
+    if (expected >= std::numeric_limits<uint32_t>::max()) {
+        // Entries address the buffer with 32-bit offsets.
+        ::close(fd);
+        if (options.onError) {
+            options.onError(file.filename().string() + " is too large to load");
+        }
+        return std::nullopt;
+    }
+    WordList list;
+    // The buffer is read into without being cleared first; every byte of it is overwritten.
+    list.buffer_ = std::make_unique_for_overwrite<char[]>(expected + 1);
+    size_t got = 0;
+    while (got < expected) {
+        const ssize_t n = ::read(fd, list.buffer_.get() + got, expected - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;  // the file shrank while being read, or a read error: keep what came
+        }
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    list.bufferSize_ = got;
+    list.decode(file.filename().string(), options);
+    return list;
 }
 
 WordEntryView WordList::entry(size_t index) const {

@@ -1,16 +1,18 @@
 #pragma once
 // A word list held in memory: the decoded entries of a file with one JSON object per line.
 //
-// The whole file is read into one buffer and every line is decoded in place: the unescaped
-// texts of the fields we keep (word, partOfSpeech, definition, referenceWord, examples) are
-// written back over the line they came from (an unescaped text is never longer than its
-// escaped form), so the buffer doubles as the arena the entries point into. Each entry is a
-// few offsets into that buffer. This keeps a list of 80,000 entries at a little more than the
-// file's size in memory, and loading at a small multiple of the cost of reading the file.
+// The whole file is read into one buffer and every line is decoded in place: the texts of the
+// fields we keep (word, partOfSpeech, definition, referenceWord, examples) stay where they are
+// in the buffer, and the few with escapes are unescaped over themselves (an unescaped text is
+// never longer than its escaped form), so the buffer doubles as the arena the entries point
+// into. Each entry is a few offsets into that buffer. This keeps a list of 80,000 entries at a
+// little more than the file's size in memory, and loading at a small multiple of the cost of
+// reading the file.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,7 +59,7 @@ class WordList {
 
     std::string_view word(size_t index) const {
         const Entry& e = entries_[index];
-        return {buffer_.data() + e.word.offset, e.word.length};
+        return {buffer_.get() + e.word.offset, e.word.length};
     }
     WordEntryView entry(size_t index) const;
 
@@ -90,9 +92,12 @@ class WordList {
     };
     friend class WordListDecoder;
 
-    std::string_view text(Span s) const { return {buffer_.data() + s.offset, s.length}; }
+    std::string_view text(Span s) const { return {buffer_.get() + s.offset, s.length}; }
+    // Decodes buffer_ into entries_ and examples_.
+    void decode(std::string_view sourceName, const LoadOptions& options);
 
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    size_t bufferSize_ = 0;
     std::vector<Entry> entries_;
     std::vector<Span> examples_;
     bool sorted_ = true;
