@@ -1,0 +1,121 @@
+#include "game/dictionaryAtlas.h"
+
+#include "lib/tarnwickLib.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kFile = "dictionaryAtlas";
+
+std::string lowered(std::string_view word) {
+    std::string out(word);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+}  // namespace
+
+dictionaryAtlas::dictionaryAtlas(dictionaryAtlasOptions options) : options_(std::move(options)) {
+    wordListLength7_ = load(options_.wordListLength7FileName, /*checkSorted=*/false);
+    master_ = load(options_.masterFileName, /*checkSorted=*/true);
+}
+
+std::optional<WordList> dictionaryAtlas::load(const std::string& fileName, bool checkSorted) {
+    const std::string relative = options_.dataPath + fileName;
+    WordList::LoadOptions loadOptions;
+    loadOptions.checkSorted = checkSorted;
+    loadOptions.onError = [](const std::string& message) {
+        tarnwickLib::printError(message, kFile, "new()");
+    };
+    std::optional<WordList> list =
+        WordList::load(options_.resourceDirectory / relative, loadOptions);
+    if (!list) {
+        tarnwickLib::doError("Could not open file: " + relative);
+    }
+    return list;
+}
+
+const WordList* dictionaryAtlas::list(std::string_view dictionaryId) const {
+    const std::optional<WordList>* slot = nullptr;
+    if (dictionaryId == dictionaryIds::master) {
+        slot = &master_;
+    } else if (dictionaryId == dictionaryIds::wordListLength7) {
+        slot = &wordListLength7_;
+    }
+    return slot != nullptr && slot->has_value() ? &**slot : nullptr;
+}
+
+bool dictionaryAtlas::isWord(std::string_view dictionaryId, std::string_view word) const {
+    const WordList* l = list(dictionaryId);
+    return l != nullptr && l->find(lowered(word)).has_value();
+}
+
+std::optional<size_t> dictionaryAtlas::drawIndex(const WordList& l) const {
+    if (l.empty())
+        return std::nullopt;
+    const auto n = static_cast<std::int64_t>(l.size());
+    const std::int64_t drawn =
+        options_.randomInt ? options_.randomInt(1, n) : tarnwickLib::randomInt(1, n);
+    return static_cast<size_t>(drawn - 1);
+}
+
+std::string dictionaryAtlas::getRandomWord(std::string_view dictionaryId) const {
+    const WordList* l = list(dictionaryId);
+    if (l == nullptr)
+        return {};
+    const std::optional<size_t> index = drawIndex(*l);
+    if (!index)
+        return {};
+    std::string word(l->word(*index));
+    tarnwickLib::printInfo("Selected random word = '" + word, kFile, "getRandomWord()");
+    return word;
+}
+
+std::optional<WordEntryView> dictionaryAtlas::getRandomWordEntry(
+    std::string_view dictionaryId) const {
+    const WordList* l = list(dictionaryId);
+    if (l == nullptr)
+        return std::nullopt;
+    const std::optional<size_t> index = drawIndex(*l);
+    if (!index)
+        return std::nullopt;
+    WordEntryView entry = l->entry(*index);
+    if (tarnwickLib::isLoggingEnabled()) {
+        tarnwickLib::printInfo("Selected random word entry = '" + entry.toOneLineText(), kFile,
+                               "getRandomWordEntry()");
+    }
+    return entry;
+}
+
+std::optional<WordEntryView> dictionaryAtlas::getWordEntry(std::string_view dictionaryId,
+                                                           std::string_view word) const {
+    const WordList* l = list(dictionaryId);
+    const std::string key = lowered(word);
+    const std::optional<size_t> index = l != nullptr ? l->find(key) : std::nullopt;
+    if (!index) {
+        tarnwickLib::printInfo("Could not find word: '" + std::string(word) +
+                                   " in dictionary with id: " + std::string(dictionaryId),
+                               kFile, "getWordEntry()");
+        return std::nullopt;
+    }
+    WordEntryView entry = l->entry(*index);
+    if (tarnwickLib::isLoggingEnabled()) {
+        tarnwickLib::printInfo("wordEntry = '" + entry.toOneLineText(), kFile, "getWordEntry()");
+    }
+    return entry;
+}
+
+size_t dictionaryAtlas::getDictionaryLength(std::string_view dictionaryId) const {
+    const WordList* l = list(dictionaryId);
+    return l != nullptr ? l->size() : 0;
+}
+
+const WordList* dictionaryAtlas::getDictionaryReference(std::string_view dictionaryId) const {
+    return list(dictionaryId);
+}
+
+}  // namespace game

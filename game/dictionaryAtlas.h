@@ -1,0 +1,62 @@
+#pragma once
+// The game's two word lists in memory: the master dictionary that judges the player's words and
+// supplies definitions, and the pool of seven-letter puzzle words.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game/wordList.h"
+
+namespace game {
+
+namespace dictionaryIds {
+inline constexpr std::string_view master = "master";
+inline constexpr std::string_view wordListLength7 = "wordListLength7";
+}  // namespace dictionaryIds
+
+struct dictionaryAtlasOptions {
+    // The app's read-only resource directory; the lists are under dataPath inside it.
+    std::filesystem::path resourceDirectory = ".";
+    // Folder of the word lists, relative to the resource directory.
+    std::string dataPath = "assets/data/";
+    std::string wordListLength7FileName = "wordListLength7.txt";
+    std::string masterFileName = "masterDictionary.txt";
+    // A uniform whole number from lo to hi inclusive, for every draw; the program's one random
+    // generator (tarnwickLib::randomInt) when empty.
+    std::function<std::int64_t(std::int64_t lo, std::int64_t hi)> randomInt{};
+};
+
+class dictionaryAtlas {
+  public:
+    // Loads the seven-letter list, then the master list. A list whose file cannot be opened is
+    // reported and left absent (its lookups find nothing, its length is 0).
+    explicit dictionaryAtlas(dictionaryAtlasOptions options);
+
+    // Whether the word, lowered, is a word of the list.
+    bool isWord(std::string_view dictionaryId, std::string_view word) const;
+    // The word of an entry drawn uniformly from the whole list ("" when the list is empty).
+    std::string getRandomWord(std::string_view dictionaryId) const;
+    // The entry drawn the same way, or nothing when the list is empty.
+    std::optional<WordEntryView> getRandomWordEntry(std::string_view dictionaryId) const;
+    // The entry whose word equals the lowered word, or nothing.
+    std::optional<WordEntryView> getWordEntry(std::string_view dictionaryId,
+                                              std::string_view word) const;
+    size_t getDictionaryLength(std::string_view dictionaryId) const;
+    // The list itself, shared (nullptr when the id is unknown or the list is absent).
+    const WordList* getDictionaryReference(std::string_view dictionaryId) const;
+
+  private:
+    const WordList* list(std::string_view dictionaryId) const;
+    std::optional<size_t> drawIndex(const WordList& list) const;
+    std::optional<WordList> load(const std::string& fileName, bool checkSorted);
+
+    dictionaryAtlasOptions options_;
+    std::optional<WordList> wordListLength7_;
+    std::optional<WordList> master_{};
+};
+
+}  // namespace game

@@ -1,0 +1,626 @@
+#include "game/wordList.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <nlohmann/json.hpp>
+
+namespace game {
+
+namespace {
+
+// Characters that end a plain run inside a JSON string: the closing quote, an escape, and the
+// control characters that JSON does not allow unescaped.
+struct StringStops {
+    bool stop[256] = {};
+    constexpr StringStops() {
+        for (int c = 0; c < 0x20; ++c) {
+            stop[c] = true;
+        }
+        stop[static_cast<unsigned char>('"')] = true;
+        stop[static_cast<unsigned char>('\\')] = true;
+    }
+};
+constexpr StringStops kStops;
+
+// The first byte in [p, end) that ends a plain run of a JSON string (see StringStops), or end.
+// Texts are most of the file, so this scan is most of the decoding: 16 bytes at a time where the
+// processor has SSE2 (every x86-64 one does), a byte at a time elsewhere.
+inline __attribute__((always_inline)) const char* findStringStop(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i lastControl = _mm_set1_epi8(0x1F);
+    while (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // A byte is a control character when max(byte, 0x1F) == 0x1F (unsigned).
+        const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(chunk, lastControl), lastControl);
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)), control);
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        p += 16;
+    }
+#endif
+    while (p < end && !kStops.stop[static_cast<unsigned char>(*p)]) {
+        ++p;
+    }
+    return p;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Writes code point `cp` as UTF-8 at `out`; returns the number of bytes written.
+size_t putUtf8(char* out, uint32_t cp) {
+    if (cp < 0x80) {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (cp >> 6));
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (cp >> 12));
+        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (cp >> 18));
+    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 4;
+}
+
+std::string lineError(std::string_view source, size_t lineNumber, std::string_view what) {
+    return std::string(what) + " in " + std::string(source) + " at line " +
+           std::to_string(lineNumber) + ", line skipped";
+}
+
+}  // namespace
+
+// Decodes one buffer line by line, in place. A kept text stays where it is in the buffer; one
+// with escapes is unescaped over itself (an unescaped text is never longer than its escaped
+// form), so plain texts, nearly all of them, are never copied.
+class WordListDecoder {
+  public:
+    explicit WordListDecoder(WordList& list) : list_(list), base_(list.buffer_.get()) {}
+
+    // Where decoding stopped: after a decoded line, its line break or the end of the text.
+    const char* position() const { return p_; }
+
+    // Decodes the line starting at p (the text ends at end) into `entry`; false when it is not
+    // one valid JSON object.
+    bool decodeLine(const char* p, const char* end, WordList::Entry& entry, bool& hasWord) {
+        p_ = p;
+        end_ = end;
+        hasWord = false;
+        examplesMark_ = list_.examples_.size();
+        skipSpace();
+        if (!consume('{'))
+            return false;
+        skipSpace();
+        if (consume('}'))
+            return atEnd();
+        for (;;) {
+            skipSpace();
+            if (p_ >= end_ || *p_ != '"')
+                return false;
+            ++p_;
+            // Keys are short and plain; compare them in place without copying. The five keys we
+            // keep, with their closing quote, are recognised by their first letter and one
+            // fixed-size comparison; anything else is scanned as a general string.
+            const char* keyStart = p_;
+            std::string_view key;
+            bool plainKey = false;
+            if (const std::string_view* known = knownKeyAt(p_)) {
+                key = std::string_view(p_, known->size() - 1);
+                p_ += known->size() - 1;
+                plainKey = true;
+            } else {
+                p_ = findStringStop(p_, end_);
+                if (p_ >= end_)
+                    return false;
+                plainKey = *p_ == '"';
+            }
+            if (plainKey) {
+                if (key.data() == nullptr)
+                    key = std::string_view(keyStart, static_cast<size_t>(p_ - keyStart));
+                ++p_;
+            } else {
+                p_ = keyStart;
+                WordList::Span ignored;
+                if (!readString(ignored, /*keep=*/false))
+                    return false;
+            }
+            skipSpace();
+            if (!consume(':'))
+                return false;
+            skipSpace();
+            WordList::Span* target = nullptr;
+            uint8_t flag = 0;
+            bool isExamples = false;
+            // Keys are told apart by their length first, so each is compared at most once.
+            auto is = [&key](std::string_view name) {
+                return key.size() == name.size() &&
+                       std::memcmp(key.data(), name.data(), name.size()) == 0;
+            };
+            if (plainKey) {
+                if (is("word")) {
+                    target = &entry.word;
+                    hasWord = true;
+                } else if (is("partOfSpeech")) {
+                    target = &entry.partOfSpeech;
+                    flag = WordList::kHasPartOfSpeech;
+                } else if (is("definition")) {
+                    target = &entry.definition;
+                    flag = WordList::kHasDefinition;
+                } else if (is("referenceWord")) {
+                    target = &entry.referenceWord;
+                    flag = WordList::kHasReferenceWord;
+                } else if (is("examples")) {
+                    isExamples = true;
+                }
+            }
+            if (isExamples) {
+                if (!readExamples(entry))
+                    return false;
+            } else if (target != nullptr) {
+                // A kept field must be a string; anything else makes the field absent.
+                if (p_ < end_ && *p_ == '"') {
+                    ++p_;
+                    if (!readString(*target, /*keep=*/true))
+                        return false;
+                    entry.flags |= flag;
+                } else {
+                    if (target == &entry.word)
+                        hasWord = false;
+                    if (!skipValue(0))
+                        return false;
+                }
+            } else if (!skipValue(0)) {
+                return false;
+            }
+            skipSpace();
+            if (consume(','))
+                continue;
+            if (consume('}'))
+                return atEnd();
+            return false;
+        }
+    }
+
+    // Undoes what a failed line appended.
+    void rollback() { list_.examples_.resize(examplesMark_); }
+
+  private:
+    // One of the kept keys with its closing quote starting at p, or null.
+    const std::string_view* knownKeyAt(const char* p) const {
+        static constexpr std::string_view kKeys[] = {"word\"", "partOfSpeech\"", "definition\"",
+                                                     "referenceWord\"", "examples\""};
+        const std::string_view* candidate = nullptr;
+        switch (p < end_ ? *p : 0) {
+            case 'w':
+                candidate = &kKeys[0];
+                break;
+            case 'p':
+                candidate = &kKeys[1];
+                break;
+            case 'd':
+                candidate = &kKeys[2];
+                break;
+            case 'r':
+                candidate = &kKeys[3];
+                break;
+            case 'e':
+                candidate = &kKeys[4];
+                break;
+            default:
+                return nullptr;
+        }
+        if (static_cast<size_t>(end_ - p) < candidate->size() ||
+            std::memcmp(p, candidate->data(), candidate->size()) != 0) {
+            return nullptr;
+        }
+        return candidate;
+    }
+
+    // The object ended: only spaces may follow on its line.
+    bool atEnd() {
+        skipSpace();
+        return p_ == end_ || *p_ == '\n';
+    }
+    // Line breaks are not skipped: a value never runs on into the next line.
+    __attribute__((always_inline)) void skipSpace() {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\r'))
+            ++p_;
+    }
+    __attribute__((always_inline)) bool consume(char c) {
+        if (p_ < end_ && *p_ == c) {
+            ++p_;
+            return true;
+        }
+        return false;
+    }
+
+    // Reads a string whose opening quote has been consumed. When `keep`, its unescaped text is
+    // written over the string itself and `out` set to it.
+    bool readString(WordList::Span& out, bool keep) {
+        const size_t start = static_cast<size_t>(p_ - base_);
+        char* dst = base_ + start;
+        for (;;) {
+            const char* run = p_;
+            p_ = findStringStop(p_, end_);
+            if (keep) {
+                const size_t n = static_cast<size_t>(p_ - run);
+                if (dst != run)
+                    std::memmove(dst, run, n);
+                dst += n;
+            }
+            if (p_ >= end_)
+                return false;
+            const char c = *p_++;
+            if (c == '"')
+                break;
+            if (c != '\\')
+                return false;  // an unescaped control character
+            if (p_ >= end_)
+                return false;
+            const char e = *p_++;
+            char single = 0;
+            switch (e) {
+                case '"':
+                    single = '"';
+                    break;
+                case '\\':
+                    single = '\\';
+                    break;
+                case '/':
+                    single = '/';
+                    break;
+                case 'b':
+                    single = '\b';
+                    break;
+                case 'f':
+                    single = '\f';
+                    break;
+                case 'n':
+                    single = '\n';
+                    break;
+                case 'r':
+                    single = '\r';
+                    break;
+                case 't':
+                    single = '\t';
+                    break;
+                case 'u': {
+                    uint32_t cp = 0;
+                    if (!readHex4(cp))
+                        return false;
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        uint32_t low = 0;
+                        if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u')
+                            return false;
+                        p_ += 2;
+                        if (!readHex4(low) || low < 0xDC00 || low > 0xDFFF)
+                            return false;
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                        return false;
+                    }
+                    if (keep)
+                        dst += putUtf8(dst, cp);
+                    continue;
+                }
+                default:
+                    return false;
+            }
+            if (keep)
+                *dst++ = single;
+        }
+        if (keep) {
+            out.offset = static_cast<uint32_t>(start);
+            out.length = static_cast<uint32_t>(dst - (base_ + start));
+        }
+        return true;
+    }
+
+    bool readHex4(uint32_t& cp) {
+        if (end_ - p_ < 4)
+            return false;
+        cp = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int h = hexValue(p_[i]);
+            if (h < 0)
+                return false;
+            cp = cp * 16 + static_cast<uint32_t>(h);
+        }
+        p_ += 4;
+        return true;
+    }
+
+    bool readExamples(WordList::Entry& entry) {
+        if (!consume('['))
+            return skipValue(0);  // not a list: ignore the field
+        entry.flags |= WordList::kHasExamples;
+        entry.firstExample = static_cast<uint32_t>(list_.examples_.size());
+        entry.exampleCount = 0;
+        skipSpace();
+        if (consume(']'))
+            return true;
+        for (;;) {
+            skipSpace();
+            if (p_ < end_ && *p_ == '"') {
+                ++p_;
+                WordList::Span s;
+                if (!readString(s, /*keep=*/true))
+                    return false;
+                list_.examples_.push_back(s);
+                ++entry.exampleCount;
+            } else if (!skipValue(1)) {
+                return false;
+            }
+            skipSpace();
+            if (consume(','))
+                continue;
+            return consume(']');
+        }
+    }
+
+    // Skips one JSON value of any kind, checking its syntax.
+    bool skipValue(int depth) {
+        if (depth > 64 || p_ >= end_)
+            return false;
+        const char c = *p_;
+        if (c == '"') {
+            ++p_;
+            WordList::Span ignored;
+            return readString(ignored, /*keep=*/false);
+        }
+        if (c == '{' || c == '[') {
+            const char close = c == '{' ? '}' : ']';
+            ++p_;
+            skipSpace();
+            if (consume(close))
+                return true;
+            for (;;) {
+                skipSpace();
+                if (close == '}') {
+                    if (!consume('"'))
+                        return false;
+                    WordList::Span ignored;
+                    if (!readString(ignored, false))
+                        return false;
+                    skipSpace();
+                    if (!consume(':'))
+                        return false;
+                    skipSpace();
+                }
+                if (!skipValue(depth + 1))
+                    return false;
+                skipSpace();
+                if (consume(','))
+                    continue;
+                return consume(close);
+            }
+        }
+        for (std::string_view literal : {"true", "false", "null"}) {
+            if (static_cast<size_t>(end_ - p_) >= literal.size() &&
+                std::memcmp(p_, literal.data(), literal.size()) == 0) {
+                p_ += literal.size();
+                return true;
+            }
+        }
+        return skipNumber();
+    }
+
+    bool skipNumber() {
+        const char* start = p_;
+        consume('-');
+        if (consume('0')) {
+        } else if (p_ < end_ && *p_ >= '1' && *p_ <= '9') {
+            while (p_ < end_ && *p_ >= '0' && *p_ <= '9')
+                ++p_;
+        } else {
+            return false;
+        }
+        if (consume('.')) {
+            const char* digits = p_;
+            while (p_ < end_ && *p_ >= '0' && *p_ <= '9')
+                ++p_;
+            if (p_ == digits)
+                return false;
+        }
+        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            if (!consume('+'))
+                consume('-');
+            const char* digits = p_;
+            while (p_ < end_ && *p_ >= '0' && *p_ <= '9')
+                ++p_;
+            if (p_ == digits)
+                return false;
+        }
+        return p_ > start;
+    }
+
+    WordList& list_;
+    char* base_;
+    const char* p_ = nullptr;
+    const char* end_ = nullptr;
+    size_t examplesMark_ = 0;
+};
+
+WordList WordList::parse(std::string text, std::string_view sourceName,
+                         const LoadOptions& options) {
+    WordList list;
+    list.bufferSize_ = text.size();
+    list.buffer_ = std::make_unique_for_overwrite<char[]>(text.size() + 1);
+    std::memcpy(list.buffer_.get(), text.data(), text.size());
+    list.decode(sourceName, options);
+    return list;
+}
+
+void WordList::decode(std::string_view sourceName, const LoadOptions& options) {
+    WordList& list = *this;
+    const size_t size = list.bufferSize_;
+    // Entries are about 100 bytes a line in the master list; a guess saves most regrowth.
+    list.entries_.reserve(size / 64 + 1);
+
+    WordListDecoder decoder(list);
+    const char* base = list.buffer_.get();
+    const char* const end = base + size;
+    const char* p = base;
+    size_t lineNumber = 0;
+    bool reportedOrder = false;
+    while (p < end) {
+        ++lineNumber;
+        Entry entry;
+        bool hasWord = false;
+        const bool ok = decoder.decodeLine(p, end, entry, hasWord);
+        if (ok) {
+            p = decoder.position();
+        } else {
+            const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            p = nl ? static_cast<const char*>(nl) : end;
+        }
+        if (p < end) {
+            ++p;  // the line break
+        }
+        if (!ok || !hasWord) {
+            decoder.rollback();
+            if (options.onError) {
+                options.onError(lineError(sourceName, lineNumber,
+                                          ok ? "Entry without a word" : "Not valid JSON"));
+            }
+            continue;
+        }
+        if (options.checkSorted && !list.entries_.empty() && list.sorted_ &&
+            !(list.text(list.entries_.back().word) < list.text(entry.word))) {
+            list.sorted_ = false;
+            if (options.onError && !reportedOrder) {
+                reportedOrder = true;
+                options.onError(std::string(sourceName) + " is not sorted at line " +
+                                std::to_string(lineNumber) + ": '" +
+                                std::string(list.text(entry.word)) + "' does not come after '" +
+                                std::string(list.text(list.entries_.back().word)) +
+                                "'; lookups in it will miss words");
+            }
+        }
+        list.entries_.push_back(entry);
+    }
+}
+
+std::optional<WordList> WordList::load(const std::filesystem::path& file,
+                                       const LoadOptions& options) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const auto expected = static_cast<size_t>(info.st_size);
+    if (expected >= std::numeric_limits<uint32_t>::max()) {
+        // Entries address the buffer with 32-bit offsets.
+        ::close(fd);
+        if (options.onError) {
+            options.onError(file.filename().string() + " is too large to load");
+        }
+        return std::nullopt;
+    }
+    WordList list;
+    // The buffer is read into without being cleared first; every byte of it is overwritten.
+    list.buffer_ = std::make_unique_for_overwrite<char[]>(expected + 1);
+    size_t got = 0;
+    while (got < expected) {
+        const ssize_t n = ::read(fd, list.buffer_.get() + got, expected - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;  // the file shrank while being read, or a read error: keep what came
+        }
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    list.bufferSize_ = got;
+    list.decode(file.filename().string(), options);
+    return list;
+}
+
+WordEntryView WordList::entry(size_t index) const {
+    const Entry& e = entries_[index];
+    WordEntryView v;
+    v.word = text(e.word);
+    if (e.flags & kHasPartOfSpeech)
+        v.partOfSpeech = text(e.partOfSpeech);
+    if (e.flags & kHasDefinition)
+        v.definition = text(e.definition);
+    if (e.flags & kHasReferenceWord)
+        v.referenceWord = text(e.referenceWord);
+    v.hasExamples = (e.flags & kHasExamples) != 0;
+    v.examples.reserve(e.exampleCount);
+    for (uint32_t i = 0; i < e.exampleCount; ++i) {
+        v.examples.push_back(text(examples_[e.firstExample + i]));
+    }
+    return v;
+}
+
+std::optional<size_t> WordList::find(std::string_view word) const {
+    auto it =
+        std::lower_bound(entries_.begin(), entries_.end(), word,
+                         [this](const Entry& e, std::string_view w) { return text(e.word) < w; });
+    if (it == entries_.end() || text(it->word) != word)
+        return std::nullopt;
+    return static_cast<size_t>(it - entries_.begin());
+}
+
+nlohmann::json WordEntryView::toJson() const {
+    nlohmann::json j = nlohmann::json::object();
+    j["word"] = std::string(word);
+    if (partOfSpeech)
+        j["partOfSpeech"] = std::string(*partOfSpeech);
+    if (definition)
+        j["definition"] = std::string(*definition);
+    if (referenceWord)
+        j["referenceWord"] = std::string(*referenceWord);
+    if (hasExamples) {
+        nlohmann::json list = nlohmann::json::array();
+        for (std::string_view e : examples)
+            list.push_back(std::string(e));
+        j["examples"] = std::move(list);
+    }
+    return j;
+}
+
+std::string WordEntryView::toOneLineText() const {
+    return toJson().dump();
+}
+
+}  // namespace game

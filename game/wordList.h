@@ -1,0 +1,106 @@
+#pragma once
+// A word list held in memory: the decoded entries of a file with one JSON object per line.
+//
+// The whole file is read into one buffer and every line is decoded in place: the texts of the
+// fields we keep (word, partOfSpeech, definition, referenceWord, examples) stay where they are
+// in the buffer, and the few with escapes are unescaped over themselves (an unescaped text is
+// never longer than its escaped form), so the buffer doubles as the arena the entries point
+// into. Each entry is a few offsets into that buffer. This keeps a list of 80,000 entries at a
+// little more than the file's size in memory, and loading at a small multiple of the cost of
+// reading the file.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace game {
+
+// One entry as the callers see it: views into the list's buffer, valid while the list lives.
+struct WordEntryView {
+    std::string_view word;
+    std::optional<std::string_view> partOfSpeech;
+    std::optional<std::string_view> definition;
+    std::optional<std::string_view> referenceWord;
+    std::vector<std::string_view> examples;  // empty when the entry has none
+    bool hasExamples = false;                // the field was present (possibly as an empty list)
+
+    // The entry as a JSON record with only the fields it has.
+    nlohmann::json toJson() const;
+    // The entry as one line of JSON text, as written in the file.
+    std::string toOneLineText() const;
+};
+
+class WordList {
+  public:
+    struct LoadOptions {
+        // Called once for each problem found while loading (bad line, missing word, unsorted
+        // list), with the message to log.
+        std::function<void(const std::string&)> onError;
+        // Check that the words ascend strictly in byte order; report the first place they do not.
+        bool checkSorted = false;
+    };
+
+    // Reads and decodes the file. Nothing when the file cannot be opened.
+    static std::optional<WordList> load(const std::filesystem::path& file,
+                                        const LoadOptions& options);
+    // Decodes text already in memory (the same format); `sourceName` names it in error messages.
+    static WordList parse(std::string text, std::string_view sourceName,
+                          const LoadOptions& options);
+
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+    std::string_view word(size_t index) const {
+        const Entry& e = entries_[index];
+        return {buffer_.get() + e.word.offset, e.word.length};
+    }
+    WordEntryView entry(size_t index) const;
+
+    // Position of the entry whose word equals `word` exactly (binary search; the list must be
+    // sorted in byte order), or nothing.
+    std::optional<size_t> find(std::string_view word) const;
+
+    // Whether the words ascended strictly when the list was loaded with checkSorted.
+    bool isSorted() const { return sorted_; }
+
+  private:
+    struct Span {
+        uint32_t offset = 0;
+        uint32_t length = 0;
+    };
+    enum : uint8_t {
+        kHasPartOfSpeech = 1,
+        kHasDefinition = 2,
+        kHasReferenceWord = 4,
+        kHasExamples = 8,
+    };
+    struct Entry {
+        Span word;
+        Span partOfSpeech;
+        Span definition;
+        Span referenceWord;
+        uint32_t firstExample = 0;
+        uint32_t exampleCount = 0;
+        uint8_t flags = 0;
+    };
+    friend class WordListDecoder;
+
+    std::string_view text(Span s) const { return {buffer_.get() + s.offset, s.length}; }
+    // Decodes buffer_ into entries_ and examples_.
+    void decode(std::string_view sourceName, const LoadOptions& options);
+
+    std::unique_ptr<char[]> buffer_;
+    size_t bufferSize_ = 0;
+    std::vector<Entry> entries_;
+    std::vector<Span> examples_;
+    bool sorted_ = true;
+};
+
+}  // namespace game

@@ -1,0 +1,89 @@
+#pragma once
+// A persistent record with defaults, kept as a JSON file.
+//
+// The vault starts from a deep copy of its defaults, lays the stored file over them on load (the
+// stored values win at every depth, defaults the file lacks stay), changes single fields by a
+// dotted key path with a condition and an arithmetic rule, and writes itself back on request.
+// A stored file that cannot be read is kept beside it as "<name>.corrupt" before the defaults
+// are written in its place, so a damaged record can still be looked at or mended by hand.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+struct twk_dataVaultOptions {
+    // File name in the folder below; "dataVault-" + milliseconds since start + ".json" when absent.
+    std::optional<std::string> filename{};
+    // Folder of the file; the documents directory (tarnwickLib::documentsDirectory) when absent.
+    std::optional<std::filesystem::path> baseDir{};
+    // When true, every updateValue call writes the file.
+    bool saveOnDataUpdate = false;
+    nlohmann::json defaultData = nlohmann::json::object();
+    // The millisecond clock used for the default file name; a steady clock from first use when
+    // absent.
+    std::function<double()> clockMs{};
+};
+
+struct twk_dataVaultLoadOptions {
+    // Stored values replace the defaults (every caller wants this); false only fills gaps.
+    bool oldDataOverwritesNewData = true;
+    bool doUncompress = false;  // accepted and ignored
+};
+
+struct twk_dataVaultSaveOptions {
+    bool doCompress = false;  // accepted and ignored
+};
+
+// The rule updateValue applies to the field. Only the members its id uses are read.
+struct twk_dataVaultModifier {
+    // "replace", "increment", "decrement", "cumulativeMovingAverage" or "combineAverages".
+    std::string id = "replace";
+    // cumulativeMovingAverage: the number of samples, the new one included.
+    std::optional<double> divisor{};
+    // combineAverages: the field is an average over existingAverageDivisor samples, combined
+    // with additionalAverage over additionalAverageDivisor samples.
+    std::optional<double> existingAverageDivisor{};
+    std::optional<double> additionalAverage{};
+    std::optional<double> additionalAverageDivisor{};
+};
+
+struct twk_dataVaultUpdateOptions {
+    std::optional<std::string> key{};  // dotted path, "gameModes.classic.highScore"
+    nlohmann::json value{};
+    // "none" (always), ">" (value greater than current), "<" (value less than current); anything
+    // else never holds.
+    std::string condition = "none";
+    twk_dataVaultModifier modifier{};
+};
+
+class twk_dataVault {
+  public:
+    explicit twk_dataVault(twk_dataVaultOptions options = {});
+
+    const std::string& filename() const { return filename_; }
+    bool saveOnDataUpdate() const { return saveOnDataUpdate_; }
+
+    // The live record; readers take values from here and may write into it directly.
+    nlohmann::json data{};
+
+    // Lays the stored file over data. A missing file, or one that cannot be read or decoded, is
+    // replaced by the defaults now in data (a damaged one is first kept as "<name>.corrupt").
+    void loadDataFromFile(const twk_dataVaultLoadOptions& options = {});
+    // Writes data to the file; false (with a log line) when it could not be written.
+    bool saveDataToFile(const twk_dataVaultSaveOptions& options = {});
+    // True when the condition held and the modifier was applied (a combineAverages over no
+    // samples at all, which leaves the field as it is, counts as applied).
+    bool updateValue(const twk_dataVaultUpdateOptions& options);
+    void destroy() {}
+
+    // "twk_dataVault: data=" + deepTableToString(data).
+    std::string toString() const;
+
+  private:
+    std::string filename_{};
+    std::optional<std::filesystem::path> baseDir_{};
+    bool saveOnDataUpdate_;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// Writes a record to a file as JSON and reads it back.
+//
+// A save never damages what is already on disk: the JSON goes to a temporary file in the same
+// folder, which is flushed to the disk, renamed over the old file and followed by a flush of the
+// folder itself. A crash or power loss at any moment leaves either the old file or the new one,
+// whole; a save that fails leaves the old file byte for byte and no temporary file behind.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace twk_tableSerializer {
+
+struct SaveTableOptions {
+    nlohmann::json targetTable = nlohmann::json::object();
+    std::string filename{};
+    // Folder of the file; the documents directory (tarnwickLib::documentsDirectory) when absent.
+    std::optional<std::filesystem::path> baseDir{};
+    // Packing into a ".d" zip archive is not available on this platform: a true value is logged
+    // and the file is written plain.
+    bool doCompress = false;
+};
+
+struct LoadTableOptions {
+    std::string filename{};
+    std::optional<std::filesystem::path> baseDir{};
+    // See doCompress: logged and ignored.
+    bool doUncompress = false;
+};
+
+// True when the whole file reached the disk under its name; false (with a log line) when it
+// could not be written, and then the old file, if any, is unchanged.
+bool saveTable(const SaveTableOptions& options);
+
+// The record in the file, or nothing when the file is missing, cannot be read or does not hold
+// valid JSON.
+std::optional<nlohmann::json> loadTable(const LoadTableOptions& options);
+
+// What reading a file found, for callers that treat a missing file and a damaged one apart.
+struct LoadResult {
+    enum class Status { ok, missing, unreadable, notJson };
+    Status status = Status::missing;
+    nlohmann::json record{};  // the decoded value when status is ok
+    std::string reason{};     // why it could not be read (unreadable, notJson)
+};
+LoadResult readTable(const LoadTableOptions& options);
+
+// The temporary files a save makes for `target` are named with this prefix in its folder.
+std::string temporaryPrefixFor(const std::filesystem::path& target);
+
+}  // namespace twk_tableSerializer

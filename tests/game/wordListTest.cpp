@@ -1,0 +1,115 @@
+#include "game/wordList.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using game::WordList;
+
+struct Loaded {
+    WordList list;
+    std::vector<std::string> errors;
+};
+
+Loaded parse(std::string text, bool checkSorted = false) {
+    std::vector<std::string> errors;
+    WordList::LoadOptions options;
+    options.checkSorted = checkSorted;
+    options.onError = [&errors](const std::string& m) { errors.push_back(m); };
+    WordList list = WordList::parse(std::move(text), "fixture.txt", options);
+    return {std::move(list), std::move(errors)};
+}
+
+TEST(WordList, DecodesEveryKeptFieldWithItsEscapes) {
+    Loaded l = parse(
+        R"({"word":"cafe","partOfSpeech":"noun","definition":"a \"small\" restaurant\\bar\nsecond line","referenceWord":"caf\u00e9","examples":["at the cafe","\ud83d\ude00 cafe"]})"
+        "\n"
+        R"({"word":"dog"})"
+        "\n");
+    ASSERT_TRUE(l.errors.empty()) << l.errors.front();
+    ASSERT_EQ(l.list.size(), 2u);
+    game::WordEntryView e = l.list.entry(0);
+    EXPECT_EQ(e.word, "cafe");
+    EXPECT_EQ(e.partOfSpeech, "noun");
+    EXPECT_EQ(e.definition, "a \"small\" restaurant\\bar\nsecond line");
+    EXPECT_EQ(e.referenceWord, "caf\xC3\xA9");
+    ASSERT_EQ(e.examples.size(), 2u);
+    EXPECT_EQ(e.examples[0], "at the cafe");
+    EXPECT_EQ(e.examples[1], "\xF0\x9F\x98\x80 cafe");
+
+    game::WordEntryView d = l.list.entry(1);
+    EXPECT_EQ(d.word, "dog");
+    EXPECT_FALSE(d.partOfSpeech);
+    EXPECT_FALSE(d.definition);
+    EXPECT_FALSE(d.referenceWord);
+    EXPECT_FALSE(d.hasExamples);
+    EXPECT_EQ(d.toJson(), nlohmann::json({{"word", "dog"}}));
+}
+
+TEST(WordList, AgreesWithAGeneralJsonReaderOnTheRecord) {
+    const std::string line =
+        R"({ "word" : "tab\tbed", "other": {"deep": [1, -2.5e3, true, null, "x\"y"]}, "definition": "\/slash\u0041", "examples": [] , "n": 0 })";
+    Loaded l = parse(line);
+    ASSERT_EQ(l.list.size(), 1u) << (l.errors.empty() ? "" : l.errors.front());
+    nlohmann::json expected = nlohmann::json::parse(line);
+    expected.erase("other");
+    expected.erase("n");
+    EXPECT_EQ(l.list.entry(0).toJson(), expected);
+}
+
+TEST(WordList, SkipsBadLinesNamingFileAndLineAndKeepsTheRest) {
+    struct Case {
+        std::string line;
+        std::string why;
+    };
+    const std::vector<Case> bad = {
+        {"not json", "Not valid JSON"},
+        {R"({"word":"open)", "Not valid JSON"},
+        {R"({"word":"a"} trailing)", "Not valid JSON"},
+        {R"({"word":"a",})", "Not valid JSON"},
+        {"{\"word\":\"ctl\x01\"}", "Not valid JSON"},
+        {R"({"word":"bad\q"})", "Not valid JSON"},
+        {R"({"word":"\ud800"})", "Not valid JSON"},
+        {R"({"x": 01})", "Not valid JSON"},
+        {"", "Not valid JSON"},
+        {R"({"definition":"no word"})", "Entry without a word"},
+        {R"({"word":7})", "Entry without a word"},
+    };
+    for (const Case& c : bad) {
+        Loaded l =
+            parse("{\"word\":\"aa\"}\n" + c.line + "\n{\"word\":\"zz\",\"definition\":\"d\"}\n");
+        ASSERT_EQ(l.list.size(), 2u) << c.line;
+        EXPECT_EQ(l.list.word(0), "aa");
+        EXPECT_EQ(l.list.word(1), "zz");
+        EXPECT_EQ(l.list.entry(1).definition, "d") << c.line;
+        ASSERT_EQ(l.errors.size(), 1u) << c.line;
+        EXPECT_EQ(l.errors[0], c.why + " in fixture.txt at line 2, line skipped") << c.line;
+    }
+}
+
+TEST(WordList, AcceptsCarriageReturnsAndAMissingLastLineBreak) {
+    Loaded l = parse("{\"word\":\"one\"}\r\n{\"word\":\"two\"}");
+    EXPECT_TRUE(l.errors.empty());
+    ASSERT_EQ(l.list.size(), 2u);
+    EXPECT_EQ(l.list.word(1), "two");
+}
+
+TEST(WordList, FindsByBinarySearchAndReportsAnUnsortedListOnce) {
+    Loaded sorted = parse("{\"word\":\"ant\"}\n{\"word\":\"bee\"}\n{\"word\":\"cat\"}\n", true);
+    EXPECT_TRUE(sorted.list.isSorted());
+    EXPECT_EQ(sorted.list.find("ant"), 0u);
+    EXPECT_EQ(sorted.list.find("cat"), 2u);
+    EXPECT_FALSE(sorted.list.find("aaa"));
+    EXPECT_FALSE(sorted.list.find("bees"));
+    EXPECT_FALSE(sorted.list.find("zzz"));
+
+    Loaded unsorted = parse(
+        "{\"word\":\"bee\"}\n{\"word\":\"ant\"}\n{\"word\":\"cat\"}\n{\"word\":\"cat\"}\n", true);
+    EXPECT_FALSE(unsorted.list.isSorted());
+    ASSERT_EQ(unsorted.errors.size(), 1u);
+    EXPECT_NE(unsorted.errors[0].find("not sorted at line 2"), std::string::npos);
+}
+
+}  // namespace
