@@ -57,7 +57,7 @@ gameData::gameData(gameDataOptions options)
         modes = &res::GLOBALS().gameModes;
     }
     if (stats_ == nullptr && res::isGLOBALSBuilt()) {
-        stats_ = res::GLOBALS().services.appStatsDataVault.get<twk_dataVault>();
+        stats_ = res::GLOBALS().appStatsDataVault.get<twk_dataVault>();
     }
     const res::GameMode* mode = modes != nullptr ? modes->find(modeId_) : nullptr;
     if (mode != nullptr) {

@@ -13,8 +13,8 @@ using nlohmann::json;
 using platform::Directory;
 
 platform::Files filesIn(const TempFolder& root) {
-    platform::FilesOptions options;
-    options.dataRoot = root.path;
+    platform::Files::Options options;
+    options.dataDir = root.path;
     options.getEnv = [](const char*) { return std::optional<std::string>(); };
     return platform::Files(options);
 }
