@@ -97,8 +97,10 @@ TEST(TableSerializer, AFailedSaveLeavesTheOldFileAndNoTemporary) {
 // broken file.
 TEST(TableSerializer, AKilledSaveLeavesTheOldOrTheNewFile) {
     TempFolder dir;
-    const json small = {{"version", "small"}};
-    const json large = {{"version", "large"}, {"padding", std::string(256 * 1024, 'y')}};
+    // Two records of the same size, so that a kill is as likely to land in a save of either and
+    // both outcomes are seen; large enough that a save takes several writes.
+    const json small = {{"version", "a"}, {"padding", std::string(128 * 1024, 'x')}};
+    const json large = {{"version", "b"}, {"padding", std::string(128 * 1024, 'y')}};
     ASSERT_TRUE(ser::saveTable({.targetTable = small, .filename = "v.json", .baseDir = dir.path}));
 
     std::mt19937 rng(12345);
@@ -142,7 +144,7 @@ TEST(TableSerializer, AKilledSaveLeavesTheOldOrTheNewFile) {
         ASSERT_TRUE(*back == small || *back == large) << "round " << round;
         sawLarge += *back == large;
     }
-    EXPECT_GT(sawLarge, 0) << "the kills never landed after a large save";
+    EXPECT_GT(sawLarge, 0) << "no kill ever landed after a save of the second record";
 
     // The next save sweeps away what killed saves left.
     ASSERT_TRUE(ser::saveTable({.targetTable = small, .filename = "v.json", .baseDir = dir.path}));
