@@ -82,7 +82,7 @@ TEST(RecordingNativeServices, RecordsCallsInOrderAndAnswersAsScripted) {
     EXPECT_FALSE(s.links->openUrl("https://example.com/app"));
     EXPECT_TRUE(s.mail->compose({"a@b.c", "Hello", "Body"}));
     s.exit->requestExit();
-    EXPECT_FALSE(s.share->show({{platform::ShareItem::Kind::Image, "/tmp/shot.png"},
+    EXPECT_FALSE(s.share->show({{platform::ShareItem::Kind::Image, "shots/shot.png"},
                                 {platform::ShareItem::Kind::Text, "I scored 12"}}));
     rec.social.availableServices = {"twitter"};
     bool sentResult = false;
@@ -100,7 +100,7 @@ TEST(RecordingNativeServices, RecordsCallsInOrderAndAnswersAsScripted) {
         {"openUrl", {"https://example.com/app"}},
         {"mail", {"a@b.c", "Hello", "Body"}},
         {"exit", {}},
-        {"share", {"image:/tmp/shot.png", "text:I scored 12"}},
+        {"share", {"image:shots/shot.png", "text:I scored 12"}},
         {"social", {"twitter", "12!"}},
         {"social", {"facebook", "12!"}},
         {"rating", {}},
