@@ -2,8 +2,9 @@
 // format, merging and copying of JSON records, string, number, time and colour conversions,
 // the binary search under the dictionary, small file operations and a few display helpers.
 //
-// Free functions with little state of their own: whether logging is on (GLOBALS reads and sets
-// it through isLoggingEnabled/setLoggingEnabled; off unless the program switches it on), where
+// Free functions with little state of their own: whether logging is on (the platform's one
+// switch, which GLOBALS reads and sets through isLoggingEnabled/setLoggingEnabled; off unless the
+// program switches it on, as the --log flag does), where
 // log lines go, which random generator the shuffles draw from, the documents directory used
 // when a file operation names none, and the fill effects set on display objects.
 #pragma once
@@ -39,7 +40,8 @@ namespace tarnwickLib {
 std::string numberToString(double value);
 
 // ---------------------------------------------------------------------------------------------
-// Logging switches
+// Logging switches. The switch is the platform's own (platform/log.h), so the platform layer and
+// these helpers are turned on and off together.
 
 void setLoggingEnabled(bool enabled);
 bool isLoggingEnabled();

@@ -4,12 +4,17 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/tarnwickLib.h"
+#include "platform/log.h"
 
 namespace tarnwickLib {
 
 namespace {
 
-bool loggingEnabled = false;
+// One master switch for every log line of the program: the platform's, so that turning logging
+// on for a run (the command line) covers the platform layer and everything above it alike.
+bool loggingEnabled() {
+    return platform::isLoggingEnabled();
+}
 
 void writeToStdout(std::string_view line) {
     std::cout << line << '\n' << std::flush;
@@ -104,10 +109,10 @@ std::string numberToString(double value) {
 }
 
 void setLoggingEnabled(bool enabled) {
-    loggingEnabled = enabled;
+    platform::setLoggingEnabled(enabled);
 }
 bool isLoggingEnabled() {
-    return loggingEnabled;
+    return loggingEnabled();
 }
 
 void setLogSink(LogSink sink) {
@@ -115,14 +120,14 @@ void setLogSink(LogSink sink) {
 }
 
 void printInfo(const LogPart& message, const LogPart& fileName, const LogPart& methodName) {
-    if (!loggingEnabled) {
+    if (!loggingEnabled()) {
         return;
     }
     writeLine("INFO: " + fileName.text() + "-" + methodName.text() + "-- " + message.text());
 }
 
 void printError(const LogPart& message, const LogPart& fileName, const LogPart& methodName) {
-    if (!loggingEnabled) {
+    if (!loggingEnabled()) {
         return;
     }
     writeLine("ERROR: " + message.text() + "-" + fileName.text() + "-- " + methodName.text());
@@ -132,7 +137,7 @@ Error::Error(const std::string& message, int level, std::source_location where)
     : std::runtime_error(message), level_(level), where_(where) {}
 
 void doError(std::string_view message, int level, std::source_location where) {
-    if (!loggingEnabled) {
+    if (!loggingEnabled()) {
         return;
     }
     throw Error("ERROR: " + std::string(message), level, where);
@@ -140,7 +145,7 @@ void doError(std::string_view message, int level, std::source_location where) {
 
 void vardump(const nlohmann::json& value, const LogPart& fileName, const LogPart& methodName,
              std::optional<int> depth, std::optional<std::string> key) {
-    if (!loggingEnabled) {
+    if (!loggingEnabled()) {
         return;
     }
     const int level = depth.value_or(0);
@@ -160,14 +165,14 @@ void vardump(const nlohmann::json& value, const LogPart& fileName, const LogPart
 }
 
 void deepTablePrint(const nlohmann::json& record, int indent) {
-    if (!loggingEnabled) {
+    if (!loggingEnabled()) {
         return;
     }
     deepPrint(record, indent);
 }
 
 std::string deepTableToString(const nlohmann::json& record, int /*indent*/) {
-    if (!loggingEnabled) {
+    if (!loggingEnabled()) {
         return "";
     }
     return deepText(record);

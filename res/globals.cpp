@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "lib/tarnwickLib.h"
+#include "platform/runtime.h"
 #include "platform/text.h"
 
 namespace res {
@@ -143,12 +144,21 @@ bool Globals::selectSkin(std::string_view skinId) {
     return false;
 }
 
+std::filesystem::path defaultBuildConfigFile() {
+    const platform::Runtime* runtime = platform::Runtime::current();
+    const std::filesystem::path root =
+        runtime && runtime->resourceDir() ? *runtime->resourceDir() : std::string(".");
+    return root / kBuildConfigRelativePath;
+}
+
 Globals makeGlobals(const GlobalsOptions& options) {
     if (!appStoreIds.contains(options.selectedAppStoreId)) {
         throw std::invalid_argument("Unknown store id \"" + options.selectedAppStoreId + "\"");
     }
     // Read first: a bad configuration stops the start before anything else is made.
-    BuildConfig config = loadBuildConfig(options.buildConfigFile);
+    BuildConfig config = loadBuildConfig(options.buildConfigFile.empty() ? defaultBuildConfigFile()
+                                                                         : options.buildConfigFile);
+    const platform::Runtime* runtime = platform::Runtime::current();
 
     Globals g;
     // 1. Identity and store selection
@@ -180,8 +190,10 @@ Globals makeGlobals(const GlobalsOptions& options) {
         .windowsPhone = config.moreFromPublisherStoreHosts.at("windowsPhone")};
 
     // 5. Screen geometry
-    g.actualContentCenterX = options.actualContentWidth / 2;
-    g.actualContentCenterY = options.actualContentHeight / 2;
+    g.actualContentCenterX =
+        options.actualContentWidth.value_or(runtime ? runtime->contentWidth() : 640) / 2;
+    g.actualContentCenterY =
+        options.actualContentHeight.value_or(runtime ? runtime->contentHeight() : 960) / 2;
 
     // 6-8. Paths, fonts, bitmap fonts
     g.paths = Paths{};
@@ -238,8 +250,8 @@ Globals makeGlobals(const GlobalsOptions& options) {
     };
 
     // 14. Other defaults
-    const std::int64_t now =
-        options.calendarTimeInSeconds.value_or(static_cast<std::int64_t>(std::time(nullptr)));
+    const std::int64_t now = options.calendarTimeInSeconds.value_or(
+        runtime ? runtime->calendarSeconds() : static_cast<std::int64_t>(std::time(nullptr)));
     g.defaultCrossPromotionData = {{"installTime", now}};
     g.rateAppUpsellControllerOptions = RateAppUpsellControllerOptions{};
 

@@ -209,19 +209,27 @@ struct State {
 };
 
 // What the record is built from: the build configuration and what the platform tells at start.
+// Entries left absent are read from the running platform runtime (Runtime::current()) when there
+// is one.
 struct GlobalsOptions {
-    // The build-configuration file; required.
+    // The build-configuration file. Empty: kBuildConfigRelativePath in the runtime's resource
+    // directory (the working directory without one).
     std::filesystem::path buildConfigFile = {};
     // The store this build targets.
     std::string selectedAppStoreId = "google";
-    // The platform's actual content size at build time.
-    double actualContentWidth = 640;
-    double actualContentHeight = 960;
+    // The platform's actual content size at build time; absent: the runtime's (640 x 960
+    // without one).
+    std::optional<double> actualContentWidth = std::nullopt;
+    std::optional<double> actualContentHeight = std::nullopt;
     // Running in the development simulator (shortens the splash wait).
     bool isSimulator = false;
-    // Calendar time in whole seconds for defaultCrossPromotionData.installTime; now when absent.
+    // Calendar time in whole seconds for defaultCrossPromotionData.installTime; absent: the
+    // runtime's calendar time (the system's without one).
     std::optional<std::int64_t> calendarTimeInSeconds = std::nullopt;
 };
+
+// The build-configuration file used when GlobalsOptions names none.
+std::filesystem::path defaultBuildConfigFile();
 
 struct Globals {
     // 1. Identity and store selection

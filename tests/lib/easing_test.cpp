@@ -5,6 +5,8 @@
 
 #include "lib/tarnwickLib.h"
 #include "lib/twk_easingFunctions.h"
+#include "platform/shapes.h"
+#include "platform/transition.h"
 
 namespace tl = tarnwickLib;
 namespace ease = twk_easingFunctions;
@@ -39,4 +41,40 @@ TEST(Easing, ShakeJittersAroundTheStartWithAShrinkingAmplitude) {
     EXPECT_DOUBLE_EQ(ease::shake(995, 1000, 0, 0), 1 - 0.75);  // s = 1.5, floor 1
     tl::setRandomIntSource({});
     EXPECT_EQ(highs, (std::vector<std::int64_t>{101, 51, 1, 101, 1}));
+}
+
+TEST(Easing, CurvesDriveTransitions) {
+    platform::Transitions transitions;
+    // A tile floating in an endless loop: its end value is where it stands.
+    auto tile = std::make_shared<platform::Rect>(10.0f, 10.0f);
+    tile->y = 100;
+    platform::TransitionOptions floating;
+    floating.y = 100;
+    floating.timeMs = 1000;
+    floating.iterations = -1;
+    floating.easing = ease::sin(1, 5);
+    transitions.to(tile, floating);
+    const struct {
+        double nowMs;
+        float y;
+    } floats[] = {{250, 105}, {750, 95}, {1250, 105}, {10500, 100}};
+    for (const auto& c : floats) {
+        transitions.update(c.nowMs);
+        EXPECT_NEAR(tile->y, c.y, 1e-3) << c.nowMs;
+    }
+
+    // A one-shot shake jitters on the way and ends where it was sent.
+    tl::setRandomIntSource([](std::int64_t, std::int64_t hi) { return hi; });
+    auto board = std::make_shared<platform::Rect>(10.0f, 10.0f);
+    board->x = 200;
+    platform::TransitionOptions shaking;
+    shaking.x = 200;
+    shaking.timeMs = 1000;
+    shaking.easing = ease::shake;
+    transitions.to(board, shaking);
+    transitions.update(11000);
+    EXPECT_FLOAT_EQ(board->x, 200 + 51 - 25.5f);  // halfway: s = 51
+    transitions.update(12000);
+    EXPECT_FLOAT_EQ(board->x, 200);
+    tl::setRandomIntSource({});
 }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/tarnwickLib.h"
+#include "platform/log.h"
 #include "tests/lib/log_capture.h"
 
 using nlohmann::json;
@@ -52,6 +53,17 @@ TEST(Logging, WithLoggingOffNothingIsWrittenOrRaised) {
     EXPECT_TRUE(log.lines.empty());
     // shallowTableToString does not depend on the switch.
     EXPECT_EQ(tl::shallowTableToString(json{{"a", 1}}), "{ a: 1,  }");
+}
+
+TEST(Logging, OneSwitchServesThePlatformAndTheLibrary) {
+    LogCapture log(false);
+    platform::setLoggingEnabled(true);  // what the --log flag turns on
+    EXPECT_TRUE(tl::isLoggingEnabled());
+    tl::printInfo("on", "f", "m");
+    tl::setLoggingEnabled(false);
+    EXPECT_FALSE(platform::isLoggingEnabled());
+    tl::printInfo("off", "f", "m");
+    EXPECT_THAT(log.lines, ElementsAre("INFO: f-m-- on"));
 }
 
 TEST(Logging, DoErrorRaisesPrefixedMessageAttributedToItsCaller) {

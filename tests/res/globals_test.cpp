@@ -1,7 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
+
 #include "lib/tarnwickLib.h"
+#include "platform/runtime.h"
 #include "res/globals.h"
 #include "tests/res/fixture.h"
 
@@ -14,8 +18,8 @@ namespace {
 res::Globals build(std::string store = "google") {
     return res::makeGlobals({.buildConfigFile = exampleBuildConfigFile(),
                              .selectedAppStoreId = std::move(store),
-                             .actualContentWidth = 700,
-                             .actualContentHeight = 1000,
+                             .actualContentWidth = 700.0,
+                             .actualContentHeight = 1000.0,
                              .isSimulator = false,
                              .calendarTimeInSeconds = 1700000000});
 }
@@ -269,4 +273,38 @@ TEST(Globals, TheProcessWideRecordIsBuiltOnce) {
 TEST(Globals, ABadConfigurationStopsTheBuild) {
     EXPECT_THROW(res::makeGlobals({.buildConfigFile = "no/such/buildConfig.json"}),
                  res::BuildConfigError);
+}
+
+TEST(Globals, WhatTheCallerLeavesOutComesFromTheRunningProgram) {
+    platform::Runtime::Options options;
+    options.headless = true;
+    options.clock = std::make_shared<platform::VirtualClock>(
+        platform::VirtualClock::Options{.startMs = 0, .calendarStartSeconds = 1234567890});
+    options.windowWidth = 800;
+    options.windowHeight = 960;
+    options.resourceDir = exampleBuildConfigFile().parent_path().parent_path().parent_path();
+    {
+        platform::Runtime runtime(options);
+        ASSERT_GT(runtime.contentWidth(), 640);  // a wide window shows more than the design width
+        const res::Globals g = res::makeGlobals({});
+        EXPECT_EQ(g.supportEmail, "support@example.invalid");
+        EXPECT_DOUBLE_EQ(g.actualContentCenterX, runtime.contentWidth() / 2);
+        EXPECT_DOUBLE_EQ(g.actualContentCenterY, runtime.contentHeight() / 2);
+        EXPECT_EQ(g.defaultCrossPromotionData, json({{"installTime", 1234567890}}));
+    }
+    // A resource directory without the file: the error names where it was looked for.
+    const std::filesystem::path empty = std::filesystem::temp_directory_path() /
+                                        ("btw_no_config_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(empty);
+    options.resourceDir = empty.string();
+    {
+        platform::Runtime runtime(options);
+        try {
+            (void)res::makeGlobals({});
+            ADD_FAILURE() << "built without a configuration file";
+        } catch (const res::BuildConfigError& e) {
+            EXPECT_THAT(e.what(), HasSubstr((empty / res::kBuildConfigRelativePath).string()));
+        }
+    }
+    std::filesystem::remove_all(empty);
 }
