@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <string>
@@ -388,6 +389,23 @@ TEST_F(AssetsTest, EverySoundIsShortMonoCdQualityAndPeaksBelowFullScale) {
             energy += double(s) * s;
         }
         EXPECT_LE(peak, ceiling);
+        // Phone speakers play little below a few hundred hertz: most of the energy must lie
+        // above 250 Hz (two one-pole high-pass passes), or the effect is lost on a phone.
+        const double k = 1 / (1 + 2 * std::numbers::pi * 250 / 44100.0);
+        std::vector<double> high(wav->samples.begin(), wav->samples.end());
+        for (int pass = 0; pass < 2; ++pass) {
+            double prevIn = 0, prevOut = 0;
+            for (double& v : high) {
+                const double out = k * (prevOut + v - prevIn);
+                prevIn = v;
+                v = prevOut = out;
+            }
+        }
+        double highEnergy = 0;
+        for (double v : high)
+            highEnergy += v * v;
+        EXPECT_GT(10 * std::log10(highEnergy / std::max(energy, 1.0)), -10.0)
+            << "too little of it above 250 Hz";
         const double rms = std::sqrt(energy / std::max<size_t>(wav->samples.size(), 1));
         ASSERT_GT(rms, 0) << "silent";
         rmsDb.push_back(20 * std::log10(rms / 32768.0));
