@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,93 +38,138 @@ struct Size {
     int w, h;
 };
 
-struct ImageCase {
-    std::string folder;
-    std::string name;          // without ".png"
-    std::optional<Size> size;  // the size the game draws it at, where one is fixed
-    bool retina = true;        // has a "@2x" variant of exactly twice the size
+enum class Kind { Image, Sound, Font };
+
+struct FontMetrics {
+    int size, lineHeight, base, atlas;
+    bool kerningSection;
+    bool plain;  // white glyphs only, no shadow
 };
 
-// Every image the game names, in the folder it loads it from.
-const std::vector<ImageCase> kImages = {
-    // Full-screen backgrounds, drawn at 720 x 1140.
-    {kSkin, "gameBackground", Size{720, 1140}},
-    {kSkin, "background_mainMenu", Size{720, 1140}},
-    {kSkin, "background_selectGameMode", Size{720, 1140}},
-    {kSkin, "background_statistics", Size{720, 1140}},
-    {kSkin, "background_settings", Size{720, 1140}},
-    {kSkin, "background_help", Size{720, 1140}},
-    {kSkin, "background_rules", Size{720, 1140}},
-    {kSkin, "background_tutorial", Size{720, 1140}},
-    {kSkin, "popoverModalBackground", Size{720, 1140}},
-    // Board.
-    {kSkin, "letterTile_blue", {}},
-    {kSkin, "letterTile_teal", {}},
-    {kSkin, "letterTile_green", {}},
-    {kSkin, "letterTile_red", {}},
-    {kSkin, "letterTile_yellow", {}},
-    {kSkin, "stageLetterBackground", {}},
-    {kSkin, "timerBar", Size{500, 30}},
-    {kSkin, "timerBarBackground", Size{500, 30}},
-    {kSkin, "star_gold", Size{100, 100}},
-    {kSkin, "star_gray", Size{100, 100}},
-    // Particle images, at the size each particle type draws them.
-    {kSkin, "effect_circularFlare", Size{400, 400}},
-    {kSkin, "effect_ring", Size{512, 512}},
-    {kSkin, "flare", Size{128, 128}},
-    // Icons.
-    {kSkin, "icon_achievement", {}},
-    {kSkin, "icon_back", {}},
-    {kSkin, "icon_backTriangle", {}},
-    {kSkin, "icon_forwardTriangle", {}},
-    {kSkin, "icon_book", {}},
-    {kSkin, "icon_clock", {}},
-    {kSkin, "icon_email", {}},
-    {kSkin, "icon_exit", {}},
-    {kSkin, "icon_gameController", {}},
-    {kSkin, "icon_gear", {}},
-    {kSkin, "icon_leaderboard", {}},
-    {kSkin, "icon_lightning", {}},
-    {kSkin, "icon_menu", {}},
-    {kSkin, "icon_mute", {}},
-    {kSkin, "icon_unmute", {}},
-    {kSkin, "icon_play", {}},
-    {kSkin, "icon_questionMark", {}},
-    {kSkin, "icon_rateStar", {}},
-    {kSkin, "icon_share", {}},
-    {kSkin, "icon_skip", {}},
-    {kSkin, "icon_smiley", {}},
-    {kSkin, "icon_statistics", {}},
-    {kSkin, "icon_thumbsDown", {}},
-    {kSkin, "icon_thumbsUp", {}},
-    {kSkin, "icon_x", {}},
-    {kSkin, "icon_yinyang", {}},
-    {kSkin, "icon_socialMore", Size{100, 100}},
-    // Panels and pictures.
-    {kSkin, "rateAppUpsellPopoverBackground", Size{2160, 600}},
-    {kSkin, "shareSnapshotImage", Size{500, 500}},
-    {kSkin, "tutorial_classic_step1", Size{500, 486}},
-    {kSkin, "tutorial_classic_step2", Size{500, 486}},
-    {kSkin, "tutorial_classic_step3", Size{450, 46}},
-    {kSkin, "tutorial_classic_step4", Size{134, 190}},
-    {kSkin, "tutorial_classic_step5", Size{397, 40}},
-    // Shared images.
-    {kShared, "splash", Size{720, 1140}},
-    {kShared, "white", {}},
-    {kShared, "transparent", {}},
-    {kShared, "transparent-white-alpha-128", {}},
-    {kShared, "googlePlayGamesIcon", Size{80, 80}},
-    {kShared, "appleGamesIcon", Size{80, 80}},
-    {kShared, "amazonGamesIcon", Size{80, 80}},
-    {kShared, "instagramLogo", Size{100, 100}},
-    {kShared, "facebookLogo", Size{100, 100}},
-    {kShared, "twitterLogo", Size{100, 100}},
-    // Cross-promotion.
-    {kPromo, "word-orchard-interstitial-portrait-1", Size{1280, 1920}, false},
-    {kPromo, "word-orchard-interstitial-landscape-1", Size{1920, 1280}, false},
-    {kPromo, "word-orchard-peek-1", Size{512, 512}, false},
-    {kPromo, "icon_close", Size{50, 50}},
+struct Resource {
+    Kind kind;
+    std::string folder;
+    // An image's or sound's file name without ".png" or ".wav"; a font's id (its descriptor is
+    // "font_<id>.json").
+    std::string name;
+    std::optional<Size> size = {};  // image: the size the game draws it at, where one is fixed
+    bool retina = true;             // image: has a "@2x" variant of exactly twice the size
+    std::optional<FontMetrics> font = {};
 };
+
+const std::string kSoundDir = "sounds";
+const std::string kFontDir = "bitmapFonts";
+
+Resource image(const std::string& folder, const std::string& name, std::optional<Size> size = {},
+               bool retina = true) {
+    return {Kind::Image, folder, name, size, retina};
+}
+
+Resource font(const std::string& id, FontMetrics metrics) {
+    return {Kind::Font, kFontDir, id, {}, false, metrics};
+}
+// Every file the game names (images, sounds, bitmap fonts), in the folder it loads it from.
+const std::vector<Resource> kResources = {
+    // Full-screen backgrounds, drawn at 720 x 1140.
+    image(kSkin, "gameBackground", Size{720, 1140}),
+    image(kSkin, "background_mainMenu", Size{720, 1140}),
+    image(kSkin, "background_selectGameMode", Size{720, 1140}),
+    image(kSkin, "background_statistics", Size{720, 1140}),
+    image(kSkin, "background_settings", Size{720, 1140}),
+    image(kSkin, "background_help", Size{720, 1140}),
+    image(kSkin, "background_rules", Size{720, 1140}),
+    image(kSkin, "background_tutorial", Size{720, 1140}),
+    image(kSkin, "popoverModalBackground", Size{720, 1140}),
+    // Board.
+    image(kSkin, "letterTile_blue"),
+    image(kSkin, "letterTile_teal"),
+    image(kSkin, "letterTile_green"),
+    image(kSkin, "letterTile_red"),
+    image(kSkin, "letterTile_yellow"),
+    image(kSkin, "stageLetterBackground"),
+    image(kSkin, "timerBar", Size{500, 30}),
+    image(kSkin, "timerBarBackground", Size{500, 30}),
+    image(kSkin, "star_gold", Size{100, 100}),
+    image(kSkin, "star_gray", Size{100, 100}),
+    // Particle images, at the size each particle type draws them.
+    image(kSkin, "effect_circularFlare", Size{400, 400}),
+    image(kSkin, "effect_ring", Size{512, 512}),
+    image(kSkin, "flare", Size{128, 128}),
+    // Icons.
+    image(kSkin, "icon_achievement"),
+    image(kSkin, "icon_back"),
+    image(kSkin, "icon_backTriangle"),
+    image(kSkin, "icon_forwardTriangle"),
+    image(kSkin, "icon_book"),
+    image(kSkin, "icon_clock"),
+    image(kSkin, "icon_email"),
+    image(kSkin, "icon_exit"),
+    image(kSkin, "icon_gameController"),
+    image(kSkin, "icon_gear"),
+    image(kSkin, "icon_leaderboard"),
+    image(kSkin, "icon_lightning"),
+    image(kSkin, "icon_menu"),
+    image(kSkin, "icon_mute"),
+    image(kSkin, "icon_unmute"),
+    image(kSkin, "icon_play"),
+    image(kSkin, "icon_questionMark"),
+    image(kSkin, "icon_rateStar"),
+    image(kSkin, "icon_share"),
+    image(kSkin, "icon_skip"),
+    image(kSkin, "icon_smiley"),
+    image(kSkin, "icon_statistics"),
+    image(kSkin, "icon_thumbsDown"),
+    image(kSkin, "icon_thumbsUp"),
+    image(kSkin, "icon_x"),
+    image(kSkin, "icon_yinyang"),
+    image(kSkin, "icon_socialMore", Size{100, 100}),
+    // Panels and pictures.
+    image(kSkin, "rateAppUpsellPopoverBackground", Size{2160, 600}),
+    image(kSkin, "shareSnapshotImage", Size{500, 500}),
+    image(kSkin, "tutorial_classic_step1", Size{500, 486}),
+    image(kSkin, "tutorial_classic_step2", Size{500, 486}),
+    image(kSkin, "tutorial_classic_step3", Size{450, 46}),
+    image(kSkin, "tutorial_classic_step4", Size{134, 190}),
+    image(kSkin, "tutorial_classic_step5", Size{397, 40}),
+    // Shared images.
+    image(kShared, "splash", Size{720, 1140}),
+    image(kShared, "white"),
+    image(kShared, "transparent"),
+    image(kShared, "transparent-white-alpha-128"),
+    image(kShared, "googlePlayGamesIcon", Size{80, 80}),
+    image(kShared, "appleGamesIcon", Size{80, 80}),
+    image(kShared, "amazonGamesIcon", Size{80, 80}),
+    image(kShared, "instagramLogo", Size{100, 100}),
+    image(kShared, "facebookLogo", Size{100, 100}),
+    image(kShared, "twitterLogo", Size{100, 100}),
+    // Cross-promotion.
+    image(kPromo, "word-orchard-interstitial-portrait-1", Size{1280, 1920}, false),
+    image(kPromo, "word-orchard-interstitial-landscape-1", Size{1920, 1280}, false),
+    image(kPromo, "word-orchard-peek-1", Size{512, 512}, false),
+    image(kPromo, "icon_close", Size{50, 50}),
+    // Sound effects.
+    {Kind::Sound, kSoundDir, "beginGame4"},
+    {Kind::Sound, kSoundDir, "correctGuess5"},
+    {Kind::Sound, kSoundDir, "earnStar"},
+    {Kind::Sound, kSoundDir, "incorrectGuess2"},
+    {Kind::Sound, kSoundDir, "button_push"},
+    {Kind::Sound, kSoundDir, "noStar"},
+    {Kind::Sound, kSoundDir, "quitRound"},
+    {Kind::Sound, kSoundDir, "skip"},
+    {Kind::Sound, kSoundDir, "timeUp2"},
+    // Bitmap fonts by id: native size, line height, base, atlas side, kerning section, plain.
+    font("defaultNormal_medium", {64, 74, 58, 512, true, true}),
+    font("defaultNormal_large", {128, 146, 116, 1024, true, true}),
+    font("defaultNormal_extraLarge", {256, 290, 232, 2048, true, true}),
+    font("letterTile_medium", {64, 74, 58, 512, false, false}),
+};
+
+std::vector<Resource> of(Kind kind) {
+    std::vector<Resource> rows;
+    std::copy_if(kResources.begin(), kResources.end(), std::back_inserter(rows),
+                 [kind](const Resource& r) { return r.kind == kind; });
+    return rows;
+}
 
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -155,7 +202,7 @@ class AssetsTest : public ::testing::Test {
 
 TEST_F(AssetsTest, EveryImageIsInItsFolderAndDecodesAtItsSize) {
     std::set<std::string> seen;
-    for (const ImageCase& c : kImages) {
+    for (const Resource& c : of(Kind::Image)) {
         SCOPED_TRACE(c.folder + "/" + c.name);
         ASSERT_TRUE(seen.insert(c.folder + "/" + c.name).second) << "listed twice";
         const fs::path base = assetDir() / c.folder / (c.name + ".png");
@@ -182,7 +229,7 @@ TEST_F(AssetsTest, EveryImageIsInItsFolderAndDecodesAtItsSize) {
 // icon must show a symbol of reasonable weight, neither empty nor a filled block.
 TEST_F(AssetsTest, IconsShowASymbol) {
     int icons = 0;
-    for (const ImageCase& c : kImages) {
+    for (const Resource& c : of(Kind::Image)) {
         if (c.name.rfind("icon_", 0) != 0)
             continue;
         ++icons;
@@ -203,7 +250,7 @@ TEST_F(AssetsTest, IconsShowASymbol) {
 
 // Full-screen pictures must cover the screen: any transparent pixel would show black behind.
 TEST_F(AssetsTest, FullScreenPicturesAreOpaque) {
-    for (const ImageCase& c : kImages) {
+    for (const Resource& c : of(Kind::Image)) {
         const bool fullScreen = c.name.rfind("background", 0) == 0 || c.name == "gameBackground" ||
                                 c.name == "splash" || c.name == "popoverModalBackground" ||
                                 c.name == "shareSnapshotImage" ||
@@ -321,17 +368,13 @@ std::optional<Wav> readWav(const fs::path& path) {
     return wav;
 }
 
-const std::vector<std::string> kSounds = {"beginGame4",      "correctGuess5", "earnStar",
-                                          "incorrectGuess2", "button_push",   "noStar",
-                                          "quitRound",       "skip",          "timeUp2"};
-
 TEST_F(AssetsTest, EverySoundIsShortMonoCdQualityAndPeaksBelowFullScale) {
     // -1 dBFS of a 16-bit full scale.
     const double ceiling = 32768.0 * std::pow(10.0, -1.0 / 20);
     std::vector<double> rmsDb;
-    for (const std::string& name : kSounds) {
-        SCOPED_TRACE(name);
-        auto wav = readWav(assetDir() / "sounds" / (name + ".wav"));
+    for (const Resource& sound : of(Kind::Sound)) {
+        SCOPED_TRACE(sound.name);
+        auto wav = readWav(assetDir() / sound.folder / (sound.name + ".wav"));
         ASSERT_TRUE(wav) << "not a readable WAV file";
         EXPECT_EQ(wav->format, 1) << "PCM";
         EXPECT_EQ(wav->channels, 1);
@@ -346,6 +389,23 @@ TEST_F(AssetsTest, EverySoundIsShortMonoCdQualityAndPeaksBelowFullScale) {
             energy += double(s) * s;
         }
         EXPECT_LE(peak, ceiling);
+        // Phone speakers play little below a few hundred hertz: most of the energy must lie
+        // above 250 Hz (two one-pole high-pass passes), or the effect is lost on a phone.
+        const double k = 1 / (1 + 2 * std::numbers::pi * 250 / 44100.0);
+        std::vector<double> high(wav->samples.begin(), wav->samples.end());
+        for (int pass = 0; pass < 2; ++pass) {
+            double prevIn = 0, prevOut = 0;
+            for (double& v : high) {
+                const double out = k * (prevOut + v - prevIn);
+                prevIn = v;
+                v = prevOut = out;
+            }
+        }
+        double highEnergy = 0;
+        for (double v : high)
+            highEnergy += v * v;
+        EXPECT_GT(10 * std::log10(highEnergy / std::max(energy, 1.0)), -10.0)
+            << "too little of it above 250 Hz";
         const double rms = std::sqrt(energy / std::max<size_t>(wav->samples.size(), 1));
         ASSERT_GT(rms, 0) << "silent";
         rmsDb.push_back(20 * std::log10(rms / 32768.0));
@@ -358,9 +418,9 @@ TEST_F(AssetsTest, EverySoundIsShortMonoCdQualityAndPeaksBelowFullScale) {
 
 TEST_F(AssetsTest, EverySoundLoadsInTheMixer) {
     ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
-    for (const std::string& name : kSounds) {
-        SCOPED_TRACE(name);
-        const fs::path path = assetDir() / "sounds" / (name + ".wav");
+    for (const Resource& sound : of(Kind::Sound)) {
+        SCOPED_TRACE(sound.name);
+        const fs::path path = assetDir() / sound.folder / (sound.name + ".wav");
         Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
         ASSERT_NE(chunk, nullptr) << Mix_GetError();
         EXPECT_GT(chunk->alen, 0u);
@@ -371,40 +431,37 @@ TEST_F(AssetsTest, EverySoundLoadsInTheMixer) {
 
 // ---- bitmap fonts -------------------------------------------------------------------------------
 
-struct FontCase {
-    std::string id;
-    int size, lineHeight, base, atlas;
-    bool kerningSection;
-    bool plain;  // white glyphs only, no shadow
-};
-
-const std::vector<FontCase> kFonts = {
-    {"defaultNormal_medium", 64, 74, 58, 512, true, true},
-    {"defaultNormal_large", 128, 146, 116, 1024, true, true},
-    {"defaultNormal_extraLarge", 256, 290, 232, 2048, true, true},
-    {"letterTile_medium", 64, 74, 58, 512, false, false},
-};
-
 nlohmann::json readDescriptor(const std::string& id) {
-    std::ifstream in(assetDir() / "bitmapFonts" / ("font_" + id + ".json"));
+    std::ifstream in(assetDir() / kFontDir / ("font_" + id + ".json"));
     if (!in)
         return nullptr;
     return nlohmann::json::parse(in, nullptr, false);
 }
 
 TEST_F(AssetsTest, EveryFontDescriptorDescribesItsAtlas) {
-    for (const FontCase& f : kFonts) {
-        SCOPED_TRACE(f.id);
-        const nlohmann::json d = readDescriptor(f.id);
+    for (const Resource& r : of(Kind::Font)) {
+        SCOPED_TRACE(r.name);
+        const FontMetrics& f = *r.font;
+        const nlohmann::json d = readDescriptor(r.name);
         ASSERT_TRUE(d.is_object()) << "missing or not JSON";
         const auto& info = d.at("info");
         const auto& common = d.at("common");
-        EXPECT_EQ(info.at("file"), "font_" + f.id + ".png");
+        EXPECT_EQ(info.at("file"), "font_" + r.name + ".png");
         EXPECT_EQ(info.at("size"), f.size);
         EXPECT_EQ(info.at("charsCount"), 95);
         EXPECT_EQ(info.at("kerningsCounts"), 0);
         EXPECT_EQ(info.at("spacing"), 2);
         EXPECT_EQ(info.at("padding"), nlohmann::json::array({0, 0, 0, 0}));
+        // How every font was rendered: bold, upright, antialiased, unstretched, ASCII.
+        for (const auto& [key, value] : {std::pair<const char*, nlohmann::json>{"bold", 1},
+                                         {"italic", 0},
+                                         {"charset", ""},
+                                         {"unicode", 0},
+                                         {"stretchH", 100},
+                                         {"smooth", 1},
+                                         {"aa", 1}}) {
+            EXPECT_EQ(info.at(key), value) << key;
+        }
         EXPECT_FALSE(info.at("face").get<std::string>().empty());
         EXPECT_EQ(common.at("lineHeight"), f.lineHeight);
         EXPECT_EQ(common.at("base"), f.base);
@@ -417,7 +474,7 @@ TEST_F(AssetsTest, EveryFontDescriptorDescribesItsAtlas) {
             EXPECT_EQ(d.at("kerning"), nlohmann::json::array());
         }
 
-        Surface atlas = loadRgba(assetDir() / "bitmapFonts" / info.at("file").get<std::string>());
+        Surface atlas = loadRgba(assetDir() / kFontDir / info.at("file").get<std::string>());
         ASSERT_TRUE(atlas) << IMG_GetError();
         ASSERT_EQ(atlas->w, f.atlas);
         ASSERT_EQ(atlas->h, f.atlas);
@@ -474,13 +531,14 @@ TEST_F(AssetsTest, EveryFontDescriptorDescribesItsAtlas) {
 // The face is fitted to the line: a capital sits on the baseline, and as far below the top of
 // the line as the line reaches below the baseline, so that capitals look centred in the line.
 TEST_F(AssetsTest, CapitalsSitOnTheBaselineCentredInTheLine) {
-    for (const FontCase& f : kFonts) {
+    for (const Resource& r : of(Kind::Font)) {
+        const FontMetrics& f = *r.font;
         if (!f.plain)
             continue;
-        SCOPED_TRACE(f.id);
-        const nlohmann::json d = readDescriptor(f.id);
+        SCOPED_TRACE(r.name);
+        const nlohmann::json d = readDescriptor(r.name);
         ASSERT_TRUE(d.is_object());
-        Surface atlas = loadRgba(assetDir() / "bitmapFonts" / ("font_" + f.id + ".png"));
+        Surface atlas = loadRgba(assetDir() / kFontDir / ("font_" + r.name + ".png"));
         ASSERT_TRUE(atlas);
         for (char letter : std::string("HEIT")) {
             SCOPED_TRACE(std::string(1, letter));
@@ -527,9 +585,10 @@ TEST_F(AssetsTest, LetterTileFontHasTheMetricsOfTheMediumFont) {
 // Plain fonts are white with coverage in alpha, so that a text's colour tints them exactly; the
 // tile font draws white letters over a dark soft shadow.
 TEST_F(AssetsTest, PlainFontsAreWhiteAndTheTileFontCarriesAShadow) {
-    for (const FontCase& f : kFonts) {
-        SCOPED_TRACE(f.id);
-        Surface atlas = loadRgba(assetDir() / "bitmapFonts" / ("font_" + f.id + ".png"));
+    for (const Resource& r : of(Kind::Font)) {
+        SCOPED_TRACE(r.name);
+        const FontMetrics& f = *r.font;
+        Surface atlas = loadRgba(assetDir() / kFontDir / ("font_" + r.name + ".png"));
         ASSERT_TRUE(atlas);
         int tinted = 0, white = 0, shadow = 0;
         for (int y = 0; y < atlas->h; ++y) {

@@ -105,11 +105,12 @@ correctGuess5)
     mix "${parts[@]}"
     ;;
 incorrectGuess2)
-    # A soft low buzz in two pulses: two detuned saws, low-passed so that it stays gentle.
-    parts+=("$(sweep 0.00 0.16 150 138 sawtooth -3 fade q 0.01 0.16 0.08 sinc -700)")
-    parts+=("$(sweep 0.00 0.16 153 141 sawtooth -3 fade q 0.01 0.16 0.08 sinc -700)")
-    parts+=("$(sweep 0.19 0.20 140 120 sawtooth -3 fade q 0.01 0.20 0.12 sinc -600)")
-    parts+=("$(sweep 0.19 0.20 143 123 sawtooth -3 fade q 0.01 0.20 0.12 sinc -600)")
+    # A soft low buzz in two pulses: two detuned saws, low-passed so that it stays gentle yet
+    # keeps the overtones that small speakers play.
+    parts+=("$(sweep 0.00 0.16 150 138 sawtooth -3 fade q 0.01 0.16 0.08 sinc -1300)")
+    parts+=("$(sweep 0.00 0.16 153 141 sawtooth -3 fade q 0.01 0.16 0.08 sinc -1300)")
+    parts+=("$(sweep 0.19 0.20 140 120 sawtooth -3 fade q 0.01 0.20 0.12 sinc -1100)")
+    parts+=("$(sweep 0.19 0.20 143 123 sawtooth -3 fade q 0.01 0.20 0.12 sinc -1100)")
     mix "${parts[@]}"
     ;;
 button_push)
@@ -129,9 +130,11 @@ earnStar)
     mix "${parts[@]}"
     ;;
 noStar)
-    # A dull thud: a low sine dropping in pitch, with a muffled knock at its start.
-    parts+=("$(sweep 0.00 0.28 120 48 sine 0 fade l 0.002 0.28 0.26)")
-    parts+=("$(noise 0.00 0.06 brownnoise -8 lowpass 400 fade l 0.001 0.06 0.055)")
+    # A dull thud: a muffled drum, its pitch dropping from 240 to 90 Hz, a woody overtone an
+    # octave up so that small speakers still carry it, and a soft knock at its start.
+    parts+=("$(sweep 0.00 0.30 240 90 sine 0 fade l 0.002 0.30 0.27)")
+    parts+=("$(sweep 0.00 0.18 480 300 triangle -3 fade l 0.002 0.18 0.17 sinc -1000)")
+    parts+=("$(noise 0.00 0.05 brownnoise -4 lowpass 1200 fade l 0.001 0.05 0.048)")
     mix "${parts[@]}"
     ;;
 quitRound)
