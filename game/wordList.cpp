@@ -34,6 +34,25 @@ struct StringStops {
 };
 constexpr StringStops kStops;
 
+// Whether the N bytes at a and b are equal, compared 8 bytes at a time (short fixed-size
+// comparisons the compiler would otherwise leave to a library call).
+template <size_t N>
+inline bool sameBytes(const char* a, const char* b) {
+    size_t i = 0;
+    for (; i + 8 <= N; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            return false;
+    }
+    for (; i < N; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
 // The first byte in [p, end) that ends a plain run of a JSON string (see StringStops), or end.
 // Texts are most of the file, so this scan is most of the decoding: 16 bytes at a time where the
 // processor has SSE2 (every x86-64 one does), a byte at a time elsewhere.
@@ -109,6 +128,73 @@ class WordListDecoder {
   public:
     explicit WordListDecoder(WordList& list) : list_(list), base_(list.buffer_.get()) {}
 
+    // The lists are written by one tool in one layout: the fields in the order word,
+    // partOfSpeech, definition, referenceWord, examples, each but word optional, no spaces, and
+    // texts without escapes. A line in exactly that layout is decoded here with one fixed-size
+    // comparison per field and one scan per text; any other line (false, nothing kept) goes to
+    // the general decoder, which gives the same entry for a line in this layout.
+    bool decodeCompactLine(const char* p, const char* end, WordList::Entry& entry) {
+        examplesMark_ = list_.examples_.size();
+        auto starts = [&p, end]<size_t N>(const char(&text)[N]) {
+            if (static_cast<size_t>(end - p) < N - 1 || !sameBytes<N - 1>(p, text))
+                return false;
+            p += N - 1;
+            return true;
+        };
+        // A text without escapes whose opening quote has been passed; p ends after its quote.
+        auto plainText = [&p, end, this](WordList::Span& out) {
+            const char* close = findStringStop(p, end);
+            if (close >= end || *close != '"')
+                return false;
+            out.offset = static_cast<uint32_t>(p - base_);
+            out.length = static_cast<uint32_t>(close - p);
+            p = close + 1;
+            return true;
+        };
+        if (!starts("{\"word\":\"") || !plainText(entry.word))
+            return false;
+        if (starts(",\"partOfSpeech\":\"")) {
+            if (!plainText(entry.partOfSpeech))
+                return false;
+            entry.flags |= WordList::kHasPartOfSpeech;
+        }
+        if (starts(",\"definition\":\"")) {
+            if (!plainText(entry.definition))
+                return false;
+            entry.flags |= WordList::kHasDefinition;
+        }
+        if (starts(",\"referenceWord\":\"")) {
+            if (!plainText(entry.referenceWord))
+                return false;
+            entry.flags |= WordList::kHasReferenceWord;
+        }
+        if (starts(",\"examples\":[")) {
+            entry.flags |= WordList::kHasExamples;
+            entry.firstExample = static_cast<uint32_t>(list_.examples_.size());
+            if (!starts("]")) {
+                do {
+                    WordList::Span example;
+                    if (!starts("\"") || !plainText(example)) {
+                        list_.examples_.resize(examplesMark_);
+                        return false;
+                    }
+                    list_.examples_.push_back(example);
+                    ++entry.exampleCount;
+                } while (starts(","));
+                if (!starts("]")) {
+                    list_.examples_.resize(examplesMark_);
+                    return false;
+                }
+            }
+        }
+        if (!starts("}") || (p < end && *p != '\n')) {
+            list_.examples_.resize(examplesMark_);
+            return false;
+        }
+        p_ = p;
+        return true;
+    }
+
     // Where decoding stopped: after a decoded line, its line break or the end of the text.
     const char* position() const { return p_; }
 
@@ -136,9 +222,9 @@ class WordListDecoder {
             const char* keyStart = p_;
             std::string_view key;
             bool plainKey = false;
-            if (const std::string_view* known = knownKeyAt(p_)) {
-                key = std::string_view(p_, known->size() - 1);
-                p_ += known->size() - 1;
+            if (const size_t known = knownKeyAt(p_)) {
+                key = std::string_view(p_, known);
+                p_ += known;
                 plainKey = true;
             } else {
                 p_ = findStringStop(p_, end_);
@@ -217,35 +303,27 @@ class WordListDecoder {
     void rollback() { list_.examples_.resize(examplesMark_); }
 
   private:
-    // One of the kept keys with its closing quote starting at p, or null.
-    const std::string_view* knownKeyAt(const char* p) const {
-        static constexpr std::string_view kKeys[] = {"word\"", "partOfSpeech\"", "definition\"",
-                                                     "referenceWord\"", "examples\""};
-        const std::string_view* candidate = nullptr;
-        switch (p < end_ ? *p : 0) {
+    // The length of the kept key starting at p when its closing quote follows it, else 0. Each
+    // comparison has a fixed size, so it compiles to a few loads rather than a call.
+    size_t knownKeyAt(const char* p) const {
+        const size_t left = static_cast<size_t>(end_ - p);
+        auto is = [p, left]<size_t N>(const char(&quotedKey)[N]) {
+            return left >= N - 1 && sameBytes<N - 1>(p, quotedKey) ? N - 2 : size_t{0};
+        };
+        switch (left > 0 ? *p : 0) {
             case 'w':
-                candidate = &kKeys[0];
-                break;
+                return is("word\"");
             case 'p':
-                candidate = &kKeys[1];
-                break;
+                return is("partOfSpeech\"");
             case 'd':
-                candidate = &kKeys[2];
-                break;
+                return is("definition\"");
             case 'r':
-                candidate = &kKeys[3];
-                break;
+                return is("referenceWord\"");
             case 'e':
-                candidate = &kKeys[4];
-                break;
+                return is("examples\"");
             default:
-                return nullptr;
+                return 0;
         }
-        if (static_cast<size_t>(end_ - p) < candidate->size() ||
-            std::memcmp(p, candidate->data(), candidate->size()) != 0) {
-            return nullptr;
-        }
-        return candidate;
     }
 
     // The object ended: only spaces may follow on its line.
@@ -254,9 +332,16 @@ class WordListDecoder {
         return p_ == end_ || *p_ == '\n';
     }
     // Line breaks are not skipped: a value never runs on into the next line.
+    // Locals, not the members, in the loop: a char may alias the members, so the compiler would
+    // reload them after every byte.
     __attribute__((always_inline)) void skipSpace() {
-        while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\r'))
-            ++p_;
+        const char* p = p_;
+        const char* const end = end_;
+        // One comparison rules out every byte above the space, nearly all of them.
+        while (p < end && static_cast<unsigned char>(*p) <= ' ' &&
+               (*p == ' ' || *p == '\t' || *p == '\r'))
+            ++p;
+        p_ = p;
     }
     __attribute__((always_inline)) bool consume(char c) {
         if (p_ < end_ && *p_ == c) {
@@ -500,7 +585,13 @@ void WordList::decode(std::string_view sourceName, const LoadOptions& options) {
         ++lineNumber;
         Entry entry;
         bool hasWord = false;
-        const bool ok = decoder.decodeLine(p, end, entry, hasWord);
+        bool ok = decoder.decodeCompactLine(p, end, entry);
+        if (ok) {
+            hasWord = true;
+        } else {
+            entry = Entry{};
+            ok = decoder.decodeLine(p, end, entry, hasWord);
+        }
         if (ok) {
             p = decoder.position();
         } else {

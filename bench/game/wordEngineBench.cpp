@@ -1,41 +1,51 @@
-// The word engine on the real master list: loading against the floor of reading the file and
-// splitting it into lines, the memory the loaded list costs, the anagram search against the
-// straightforward counting pass, and the lookup.
+// The word engine on the real master list, each figure beside its floor or straightforward
+// version from the same run:
+//   - loading: BM_Load_WordList against BM_LoadFloor_ReadAndSplitLines (read the file, split it
+//     into lines), with BM_Load_JsonPerLine (one general JSON parse per line) for comparison;
+//   - memory: BM_Memory_LoadedList loads the list in a fresh process and reports its peak and
+//     held resident set above that process's baseline, as multiples of the file's size;
+//   - findAllWords for seven-letter words with length 7: BM_FindAllWords_MaskIndex against
+//     BM_FindAllWords_CountEveryWord (count every candidate's letters); both give the same words
+//     for every query, which the setup checks;
+//   - isWord through the atlas.
 //
 // Run: build/default/bench/game/bench_game   (the word lists must have been built)
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "game/anagramFinder.h"
+#include "game/dictionaryAtlas.h"
 #include "game/wordList.h"
 
 namespace {
 
-std::string masterPath() {
+std::string resourceRoot() {
     const char* dir = std::getenv("BTW_RESOURCE_DIR");
-    return std::string(dir ? dir : BTW_DEFAULT_RESOURCE_DIR) + "/assets/data/masterDictionary.txt";
+    return dir ? dir : BTW_DEFAULT_RESOURCE_DIR;
 }
 
-std::string readFile(const std::string& path) {
-    std::string text;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return text;
-    std::fseek(f, 0, SEEK_END);
-    text.resize(static_cast<size_t>(std::ftell(f)));
-    std::rewind(f);
-    text.resize(std::fread(text.data(), 1, text.size(), f));
-    std::fclose(f);
-    return text;
+std::string masterPath() {
+    return resourceRoot() + "/assets/data/masterDictionary.txt";
+}
+
+size_t fileSize(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<size_t>(info.st_size) : 0;
 }
 
 const game::WordList& master() {
@@ -43,23 +53,39 @@ const game::WordList& master() {
     return list;
 }
 
-// The floor: read the file and split it into lines.
+// The floor: read the whole file into an uncleared buffer and split it into lines.
 void BM_LoadFloor_ReadAndSplitLines(benchmark::State& state) {
+    const std::string path = masterPath();
+    size_t lineCount = 0;
     for (auto _ : state) {
-        std::string text = readFile(masterPath());
-        std::vector<std::string_view> lines;
-        lines.reserve(text.size() / 64);
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            lines.emplace_back(text.data() + start, end - start);
-            start = end + 1;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        ::fstat(fd, &info);
+        const auto size = static_cast<size_t>(info.st_size);
+        auto buffer = std::make_unique_for_overwrite<char[]>(size);
+        size_t got = 0;
+        while (got < size) {
+            const ssize_t n = ::read(fd, buffer.get() + got, size - got);
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
         }
+        ::close(fd);
+        std::vector<std::string_view> lines;
+        lines.reserve(got / 64);
+        const char* p = buffer.get();
+        const char* const end = p + got;
+        while (p < end) {
+            const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            const char* lineEnd = nl ? static_cast<const char*>(nl) : end;
+            lines.emplace_back(p, static_cast<size_t>(lineEnd - p));
+            p = lineEnd + 1;
+        }
+        lineCount = lines.size();
         benchmark::DoNotOptimize(lines.data());
-        state.counters["lines"] = static_cast<double>(lines.size());
+        benchmark::ClobberMemory();
     }
+    state.counters["lines"] = static_cast<double>(lineCount);
 }
 BENCHMARK(BM_LoadFloor_ReadAndSplitLines)->Unit(benchmark::kMillisecond);
 
@@ -76,92 +102,157 @@ void BM_Load_JsonPerLine(benchmark::State& state) {
 }
 BENCHMARK(BM_Load_JsonPerLine)->Unit(benchmark::kMillisecond);
 
-long residentKiB() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * 4;  // pages of 4 KiB
-}
-
-// Ours: the whole list decoded into entries. Also reports what the loaded list holds in memory
-// and how much the resident set grew while one list was loaded, against the file's size.
+// Ours: the whole list decoded into entries.
 void BM_Load_WordList(benchmark::State& state) {
-    const double fileBytes = static_cast<double>(readFile(masterPath()).size());
+    size_t entries = 0;
     for (auto _ : state) {
         auto list = game::WordList::load(masterPath(), {});
-        benchmark::DoNotOptimize(list->size());
+        entries = list->size();
+        benchmark::DoNotOptimize(entries);
     }
-    const long before = residentKiB();
-    auto kept = game::WordList::load(masterPath(), {});
-    const long after = residentKiB();
-    state.counters["fileMiB"] = fileBytes / (1024 * 1024);
-    state.counters["rssGrowthOverFile"] = static_cast<double>(after - before) * 1024 / fileBytes;
-    benchmark::DoNotOptimize(kept->size());
+    state.counters["entries"] = static_cast<double>(entries);
 }
 BENCHMARK(BM_Load_WordList)->Unit(benchmark::kMillisecond);
 
-using Counts = std::array<int, 256>;
+long statusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    const size_t n = std::strlen(field);
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
+            return std::atol(line.c_str() + n + 1);
+    }
+    return -1;
+}
 
-// Straightforward: count every word's letters, query by query.
+// Runs in a fresh process (see main): baseline, then the peak and the held resident set while
+// one list is loaded, in KiB.
+int memoryProbe() {
+    // Start the peak counter afresh at the current resident set (ignored where unsupported, which
+    // only makes the peak larger).
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+    const long baseline = statusKiB("VmRSS");
+    auto list = game::WordList::load(masterPath(), {});
+    const long peak = statusKiB("VmHWM");
+    const long held = statusKiB("VmRSS");
+    std::printf("%ld %ld %ld %zu\n", baseline, peak, held, list ? list->size() : 0);
+    return list ? 0 : 1;
+}
+
+void BM_Memory_LoadedList(benchmark::State& state) {
+    const double fileKiB = static_cast<double>(fileSize(masterPath())) / 1024;
+    long baseline = 0, peak = 0, held = 0;
+    size_t entries = 0;
+    // This program's own file: "/proc/self/exe" read inside the shell would name the shell.
+    char exe[4096] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    const std::string self(exe, length > 0 ? static_cast<size_t>(length) : 0);
+    for (auto _ : state) {
+        std::FILE* child = ::popen(("'" + self + "' --memory-probe").c_str(), "r");
+        if (child == nullptr ||
+            std::fscanf(child, "%ld %ld %ld %zu", &baseline, &peak, &held, &entries) != 4) {
+            if (child)
+                ::pclose(child);
+            state.SkipWithError("memory probe failed");
+            return;
+        }
+        ::pclose(child);
+    }
+    state.counters["fileMiB"] = fileKiB / 1024;
+    state.counters["entries"] = static_cast<double>(entries);
+    state.counters["peakOverFile"] = static_cast<double>(peak - baseline) / fileKiB;
+    state.counters["heldOverFile"] = static_cast<double>(held - baseline) / fileKiB;
+}
+BENCHMARK(BM_Memory_LoadedList)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Seven-letter words with few and with many anagrams.
+const std::vector<std::string> kQueries = {"painter", "amazing", "players", "strange",
+                                           "earnest", "details", "reading", "zymurgy"};
+
+// The straightforward pass: for each query, count the letters of every word of length 7.
+std::vector<std::string> countEveryWord(const game::WordList& list, const std::string& letters) {
+    using Counts = std::array<int, 256>;
+    Counts have{};
+    for (char c : letters)
+        ++have[static_cast<unsigned char>(c)];
+    std::vector<std::string> out;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string_view w = list.word(i);
+        if (w.size() != letters.size())
+            continue;
+        Counts need{};
+        bool ok = true;
+        for (char c : w)
+            ok = ok && ++need[static_cast<unsigned char>(c)] <= have[static_cast<unsigned char>(c)];
+        if (ok)
+            out.emplace_back(w);
+    }
+    return out;
+}
+
 void BM_FindAllWords_CountEveryWord(benchmark::State& state) {
     const game::WordList& list = master();
-    const std::string letters = "painter";
-    size_t found = 0;
+    size_t q = 0, found = 0;
     for (auto _ : state) {
-        Counts have{};
-        for (char c : letters)
-            ++have[static_cast<unsigned char>(c)];
-        std::vector<std::string> out;
-        for (size_t i = 0; i < list.size(); ++i) {
-            const std::string_view w = list.word(i);
-            if (w.size() != 7)
-                continue;
-            Counts need{};
-            bool ok = true;
-            for (char c : w)
-                ok = ok &&
-                     ++need[static_cast<unsigned char>(c)] <= have[static_cast<unsigned char>(c)];
-            if (ok)
-                out.emplace_back(w);
-        }
-        found = out.size();
+        auto out = countEveryWord(list, kQueries[q++ % kQueries.size()]);
+        found += out.size();
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["found"] = static_cast<double>(found);
+    state.counters["wordsPerQuery"] = static_cast<double>(found) / state.iterations();
 }
 BENCHMARK(BM_FindAllWords_CountEveryWord)->Unit(benchmark::kMicrosecond);
 
 void BM_FindAllWords_MaskIndex(benchmark::State& state) {
     const game::anagramFinder finder({.dictionaryRef = &master()});
-    size_t found = 0;
+    for (const std::string& letters : kQueries) {
+        if (finder.findAllWords(letters, 7) != countEveryWord(master(), letters)) {
+            state.SkipWithError(("results differ for " + letters).c_str());
+            return;
+        }
+    }
+    size_t q = 0, found = 0;
     for (auto _ : state) {
-        auto out = finder.findAllWords("painter", 7);
-        found = out.size();
+        auto out = finder.findAllWords(kQueries[q++ % kQueries.size()], 7);
+        found += out.size();
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["found"] = static_cast<double>(found);
+    state.counters["wordsPerQuery"] = static_cast<double>(found) / state.iterations();
 }
 BENCHMARK(BM_FindAllWords_MaskIndex)->Unit(benchmark::kMicrosecond);
 
 void BM_FindAllWords_MaskIndexAnyLength(benchmark::State& state) {
     const game::anagramFinder finder({.dictionaryRef = &master()});
+    size_t q = 0;
     for (auto _ : state) {
-        auto out = finder.findAllWords("painter");
+        auto out = finder.findAllWords(kQueries[q++ % kQueries.size()]);
         benchmark::DoNotOptimize(out.data());
     }
 }
 BENCHMARK(BM_FindAllWords_MaskIndexAnyLength)->Unit(benchmark::kMicrosecond);
 
-void BM_Find(benchmark::State& state) {
-    const game::WordList& list = master();
-    const std::vector<std::string> words = {"amazing", "zebra", "aardvark", "notaword", "players"};
+void BM_IsWord(benchmark::State& state) {
+    static const game::dictionaryAtlas atlas({.resourceDirectory = resourceRoot()});
+    const std::vector<std::string> words = {"AMAZING", "zebra",     "Aardvark", "notaword",
+                                            "players", "ZYMURGIES", "a",        "zymurgy"};
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(list.find(words[i++ % words.size()]));
+        benchmark::DoNotOptimize(
+            atlas.isWord(game::dictionaryIds::master, words[i++ % words.size()]));
     }
 }
-BENCHMARK(BM_Find);
+BENCHMARK(BM_IsWord);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--memory-probe") == 0)
+        return memoryProbe();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -59,6 +59,40 @@ TEST(WordList, AgreesWithAGeneralJsonReaderOnTheRecord) {
     EXPECT_EQ(l.list.entry(0).toJson(), expected);
 }
 
+// Lines in the lists' own compact layout take a shortcut; lines that only nearly match it must
+// fall back to the full decoder. Every line must give the record a general JSON reader gives.
+TEST(WordList, CompactAndOtherLayoutsDecodeAlike) {
+    const std::vector<std::string> lines = {
+        R"({"word":"a"})", R"({"word":"ab","partOfSpeech":"noun"})",
+        R"({"word":"ab","partOfSpeech":"noun","definition":"d","referenceWord":"ba","examples":["x","y z"]})",
+        R"({"word":"ab","definition":"d","examples":[]})", R"({"word":"ab","referenceWord":"ba"})",
+        R"({"word":"ab","examples":["only"]})",
+        // Near misses of the compact layout:
+        R"({"partOfSpeech":"noun","word":"ab"})",               // another order
+        R"({"word":"ab","definition":"say \"hi\""})",           // an escape
+        R"({"word":"ab","examples":["x",3,"y"]})",              // a non-text example
+        R"({"word":"ab","examples":["x"] })",                   // a space
+        R"({"word":"ab","extra":{"k":[1]},"definition":"d"})",  // a field of no use
+        R"({"word":"ab","definition":"d"}   )",                 // spaces at the end
+    };
+    for (const std::string& line : lines) {
+        Loaded l = parse(line + "\n" + line);
+        ASSERT_EQ(l.list.size(), 2u) << line;
+        nlohmann::json expected = nlohmann::json::parse(line);
+        expected.erase("extra");
+        if (expected.contains("examples")) {
+            nlohmann::json texts = nlohmann::json::array();
+            for (const auto& e : expected["examples"]) {
+                if (e.is_string())
+                    texts.push_back(e);
+            }
+            expected["examples"] = texts;
+        }
+        EXPECT_EQ(l.list.entry(0).toJson(), expected) << line;
+        EXPECT_EQ(l.list.entry(1).toJson(), expected) << line;
+    }
+}
+
 TEST(WordList, SkipsBadLinesNamingFileAndLineAndKeepsTheRest) {
     struct Case {
         std::string line;
