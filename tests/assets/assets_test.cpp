@@ -619,6 +619,14 @@ TEST_F(AssetsTest, LicenceNoticeNamesTheThirdPartySources) {
          {"League Spartan", "Material Design Icons", "SIL Open Font License"}) {
         EXPECT_NE(text.find(needle), std::string::npos) << needle;
     }
+    // The fonts' licence asks for its full text with every copy of what is made from them.
+    for (const char* file :
+         {"licenses/fonts-league-spartan.txt", "licenses/fonts-materialdesignicons-webfont.txt"}) {
+        std::ifstream licence(assetDir() / file);
+        const std::string body((std::istreambuf_iterator<char>(licence)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_NE(body.find("SIL OPEN FONT LICENSE Version 1.1"), std::string::npos) << file;
+    }
 }
 
 }  // namespace
