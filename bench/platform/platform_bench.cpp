@@ -1,5 +1,6 @@
 // Frame costs of the platform layer, headless: updating 2,000 running transitions, drawing those
-// 2,000 objects with the software renderer, and hit testing through the same tree.
+// 2,000 objects with the software renderer, and hit testing and touch dispatch through the same
+// tree.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 
 #include "platform/renderer.h"
 #include "platform/shapes.h"
+#include "platform/touch.h"
 #include "platform/transition.h"
 
 namespace {
@@ -113,5 +115,36 @@ void BM_HitTest2000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HitTest2000)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// A "began" dispatched through the same tree in mid-animation (a quarter of the objects turned,
+// all partly transparent), to a handler on the stage that takes it. Arg as for BM_HitTest2000.
+void BM_TouchThroughAnimatedTree2000(benchmark::State& state) {
+    Scene scene;
+    Transitions transitions;
+    scene.animate(transitions);
+    transitions.update(100);
+    int taken = 0;
+    scene.stage->touchHandler = [&taken](const TouchEvent&) {
+        ++taken;
+        return true;
+    };
+    TouchDispatcher::Options options;
+    options.root = scene.stage;
+    options.listen = false;
+    TouchDispatcher touch(options);
+    const int mode = static_cast<int>(state.range(0));
+    const Rect& goal = mode == 1 ? *scene.rects.front() : *scene.rects.back();
+    const Point centre = goal.localToContent(0, 0);
+    const float x = mode == 0 ? 620.f : centre.x;
+    const float y = mode == 0 ? 940.f : centre.y;
+    for (auto _ : state) {
+        // A "began" of a touch that is already active starts it afresh, so one id serves.
+        benchmark::DoNotOptimize(touch.dispatch(TouchPhase::Began, x, y, 1));
+    }
+    if ((mode == 0) != (taken == 0)) {
+        state.SkipWithError("unexpected delivery");
+    }
+}
+BENCHMARK(BM_TouchThroughAnimatedTree2000)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
