@@ -68,6 +68,14 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     bool isVisible = true;
     // Hit even while invisible or fully transparent (for itself and, on a group, its subtree).
     bool isHitTestable = false;
+
+  protected:
+    // Set by kinds whose hit shape lies within their own rectangle (rect, image, text, container),
+    // so a group can reject them without a call. A subclass that hits outside it clears this.
+    // Kept beside the fields above, so that a group's hit test reads one cache line per child.
+    bool hitWithinOwnRect_ = false;
+
+  public:
     Color tint;  // multiplies the object's own colours (not its children's); tint alpha is ignored
     BlendMode blendMode = BlendMode::Normal;
     std::string name;  // for lookups by tools and tests
@@ -156,9 +164,6 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     bool hiddenHere(bool hiddenAbove) const { return hiddenAbove || !isVisible || alpha <= 0.0f; }
     // Hidden for hit testing: hidden here and not marked hit-testable.
     bool hitHidden(bool hiddenAbove) const { return hiddenHere(hiddenAbove) && !isHitTestable; }
-    // Set by kinds whose hit shape lies within their own rectangle (rect, image, text, container),
-    // so a group can reject them without a call. A subclass that hits outside it clears this.
-    bool hitWithinOwnRect_ = false;
     virtual void bumpGeneration();
 
   private:
