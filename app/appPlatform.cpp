@@ -1,5 +1,7 @@
 #include "app/appPlatform.h"
 
+#include <SDL.h>
+
 #include "app/appEntry.h"
 #include "platform/log.h"
 
@@ -29,6 +31,14 @@ platform::Runtime::Options runtimeOptions(const appPlatform::Options& options,
     return runtime;
 }
 
+// Headless runs use no device at all: the mixer mixes into SDL's dummy audio driver.
+platform::Audio::Options audioOptions(const appPlatform::Options& options) {
+    if (options.headless) {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    }
+    return options.audio;
+}
+
 platform::DesktopNativeOptions nativeOptions(const appPlatform::Options& options) {
     platform::DesktopNativeOptions native;
     if (options.headless) {
@@ -45,7 +55,7 @@ appPlatform::appPlatform(Options options)
       touch_({&runtime_, nullptr, true}),
       keys_({&runtime_, true, std::nullopt}),
       scenes_({&runtime_, nullptr}),
-      audio_(options.audio),
+      audio_(audioOptions(options)),
       native_(platform::makeDesktopNativeServices(nativeOptions(options))) {
     if (gCurrent) {
         platform::logError("appPlatform: a second one was made; the first one stays current");

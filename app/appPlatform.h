@@ -29,7 +29,7 @@ class appPlatform {
     struct Options {
         std::optional<std::filesystem::path> resourceDir;  // --resource-dir; see platform/files.h
         std::optional<std::filesystem::path> dataDir;      // --data-dir; see platform/files.h
-        // No window: SDL's dummy video driver and a software renderer.
+        // No window and no sound card: SDL's dummy video and audio drivers, a software renderer.
         bool headless = false;
         // Default: a virtual clock when headless (time moves only when told), else the real one.
         std::shared_ptr<platform::Clock> clock;
