@@ -1,7 +1,7 @@
 #include "app/backKeyRouter.h"
 
 #include "app/appEntry.h"
-#include "platform/log.h"
+#include "lib/tarnwickLib.h"
 #include "platform/scenes.h"
 
 namespace app {
@@ -9,11 +9,10 @@ namespace app {
 backKeyRouter::backKeyRouter(Options options) : options_(std::move(options)) {}
 
 void backKeyRouter::info(const std::string& message) const {
-    std::string line = formatInfoLine(kEntryFileName, "onKeyEvent()", message);
     if (options_.log) {
-        options_.log(line);
+        options_.log(formatInfoLine(kEntryFileName, "onKeyEvent()", message));
     } else {
-        platform::logInfo(line);
+        tarnwickLib::printInfo(message, kEntryFileName, "onKeyEvent()");
     }
 }
 

@@ -23,7 +23,8 @@ class backKeyRouter {
     struct Options {
         // Default: platform::SceneManager::current() at each event.
         platform::SceneManager* sceneManager = nullptr;
-        // Receives each information line, already formatted. Default: the platform log.
+        // Receives each information line, already formatted. Default: tarnwickLib::printInfo,
+        // silent while logging is off.
         std::function<void(const std::string&)> log;
     };
     explicit backKeyRouter(Options options);

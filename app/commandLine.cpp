@@ -44,6 +44,14 @@ parsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             } else {
                 parsed.options.script = *file;
             }
+        } else if (flag == "--resource-dir" || flag == "--data-dir") {
+            auto folder = value();
+            if (!folder || folder->empty()) {
+                parsed.error = flag + " needs a folder";
+            } else {
+                (flag == "--resource-dir" ? parsed.options.resourceDir : parsed.options.dataDir) =
+                    *folder;
+            }
         } else if (flag == "--seed") {
             auto text = value();
             if (!text || text->empty()) {
@@ -88,6 +96,11 @@ std::string commandLineHelp(const std::string& programName) {
            "                    '#' starts a comment line. A malformed line is reported with\n"
            "                    its line number and the run exits with status 2; a command that\n"
            "                    fails exits with status 1.\n"
+           "  --resource-dir DIR\n"
+           "                    read the game's resources from DIR (the folder that holds\n"
+           "                    assets/) instead of $BTW_RESOURCE_DIR or the build folder\n"
+           "  --data-dir DIR    keep the player's files in DIR/documents, DIR/caches and\n"
+           "                    DIR/tmp instead of $BTW_DATA_DIR or the per-user folder\n"
            "  --seed N          seed the random generator with N instead of the calendar time\n"
            "  --log             turn logging on\n"
            "  --help, -h        show this text\n";

@@ -8,10 +8,12 @@
 namespace app {
 
 struct commandLineOptions {
-    bool headless = false;              // no window, virtual clock
-    std::optional<std::string> script;  // driver script to run
-    std::optional<uint32_t> seed;       // default: the calendar time in seconds
-    bool log = false;                   // logging on
+    bool headless = false;                   // no window, virtual clock
+    std::optional<std::string> script;       // driver script to run
+    std::optional<uint32_t> seed;            // default: the calendar time in seconds
+    std::optional<std::string> resourceDir;  // read-only resources; default: platform/files.h
+    std::optional<std::string> dataDir;      // the player's files; default: platform/files.h
+    bool log = false;                        // logging on
     bool help = false;
 };
 

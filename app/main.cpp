@@ -1,7 +1,5 @@
 // The game's executable: builds the platform, runs the start-up and then either the play loop or
 // a driver script.
-#include <SDL.h>
-
 #include <cstdlib>
 #include <iostream>
 #include <iterator>
@@ -10,30 +8,11 @@
 #include <vector>
 
 #include "app/appEntry.h"
+#include "app/appPlatform.h"
 #include "app/commandLine.h"
+#include "lib/tarnwickLib.h"
 #include "platform/driver.h"
-#include "platform/keys.h"
 #include "platform/log.h"
-#include "platform/runtime.h"
-#include "platform/scenes.h"
-#include "platform/touch.h"
-
-namespace {
-
-// BTW_RESOURCE_DIR, else the folder above the executable's (the build folder).
-std::optional<std::string> resourceDirectory() {
-    if (const char* fromEnvironment = std::getenv("BTW_RESOURCE_DIR")) {
-        return std::string(fromEnvironment);
-    }
-    if (char* base = SDL_GetBasePath()) {
-        std::string path = base;
-        SDL_free(base);
-        return path + "..";
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const std::string program = argc > 0 ? argv[0] : "brisk-tile-words";
@@ -49,33 +28,35 @@ int main(int argc, char** argv) {
         std::cout << app::commandLineHelp(program);
         return 0;
     }
+    // One switch for the platform's lines and the game's; both go to standard error, so that
+    // dump-scene output stays alone on standard output.
     platform::setLoggingEnabled(options.log);
-    // Lines go to standard error as they are; platform lines get their level in front.
+    tarnwickLib::setLoggingEnabled(options.log);
     platform::setLogSink([](platform::LogLevel level, const std::string& line) {
         const char* prefix = level == platform::LogLevel::Error ? "ERROR: " : "INFO: ";
         std::cerr << (line.rfind(prefix, 0) == 0 ? "" : prefix) << line << std::endl;
     });
+    tarnwickLib::setLogSink([](std::string_view line) { std::cerr << line << std::endl; });
 
-    platform::Runtime::Options runtimeOptions;
-    runtimeOptions.headless = options.headless;
-    if (options.headless) {
-        runtimeOptions.clock = std::make_shared<platform::VirtualClock>();
-    }
-    runtimeOptions.seed = options.seed;
-    runtimeOptions.resourceDir = resourceDirectory();
-    platform::Runtime runtime(runtimeOptions);
-    platform::TouchDispatcher touch({});
-    platform::KeyDispatcher keys({});
-    platform::SceneManager scenes({});
-    app::registerAppScenes(scenes);
+    app::appPlatform::Options platformOptions;
+    platformOptions.resourceDir = options.resourceDir;
+    platformOptions.dataDir = options.dataDir;
+    platformOptions.headless = options.headless;
+    platformOptions.seed = options.seed;
+    app::appPlatform shell(platformOptions);
+    app::registerAppScenes(shell.scenes());
 
     app::appEntry::Options entryOptions;
+    entryOptions.runtime = &shell.runtime();
+    entryOptions.scenes = &shell.scenes();
+    entryOptions.keys = &shell.keys();
     entryOptions.seed = options.seed;
     app::appEntry entry(entryOptions);
     entry.start();
 
     if (options.script || options.headless) {
         platform::ScriptRunner::Options runnerOptions;
+        runnerOptions.runtime = &shell.runtime();
         runnerOptions.scriptName = options.script.value_or("standard input");
         platform::ScriptRunner runner(runnerOptions);
         if (options.script) {
@@ -84,5 +65,5 @@ int main(int argc, char** argv) {
         std::string text(std::istreambuf_iterator<char>(std::cin), {});
         return runner.runText(text);
     }
-    return runtime.run();
+    return shell.runtime().run();
 }

@@ -11,6 +11,8 @@
 //
 // A kind of its own overrides draw() (drawing through the primitives of draw_context.h) and, when
 // its hit shape is not its own rectangle, hitTestInParent().
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,6 +68,14 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     bool isVisible = true;
     // Hit even while invisible or fully transparent (for itself and, on a group, its subtree).
     bool isHitTestable = false;
+
+  protected:
+    // Set by kinds whose hit shape lies within their own rectangle (rect, image, text, container),
+    // so a group can reject them without a call. A subclass that hits outside it clears this.
+    // Kept beside the fields above, so that a group's hit test reads one cache line per child.
+    bool hitWithinOwnRect_ = false;
+
+  public:
     Color tint;  // multiplies the object's own colours (not its children's); tint alpha is ignored
     BlendMode blendMode = BlendMode::Normal;
     std::string name;  // for lookups by tools and tests
@@ -133,11 +143,17 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     // scaled to nothing and has no inverse).
     bool parentToLocal(float parentX, float parentY, Point& local) const;
 
-    // False only when the parent-space point is surely outside the object's own rectangle (exact
-    // for unturned, unmirrored objects; always true otherwise).
+    // False only when the parent-space point is surely outside the object's own rectangle: exact
+    // for unturned, unmirrored objects; for the others, outside the circle around the object's
+    // origin that holds the rectangle at any angle (so most misses need no trigonometry).
     bool rectMayContain(float parentX, float parentY) const {
         if (rotation != 0.0f || xScale <= 0.0f || yScale <= 0.0f) {
-            return true;
+            const float reachX =
+                std::max(std::fabs(anchorX), std::fabs(1 - anchorX)) * width * std::fabs(xScale);
+            const float reachY =
+                std::max(std::fabs(anchorY), std::fabs(1 - anchorY)) * height * std::fabs(yScale);
+            const float dx = parentX - x, dy = parentY - y;
+            return !(dx * dx + dy * dy > reachX * reachX + reachY * reachY);
         }
         const float w = width * xScale, h = height * yScale;
         const float left = x - anchorX * w, top = y - anchorY * h;
@@ -148,9 +164,6 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     bool hiddenHere(bool hiddenAbove) const { return hiddenAbove || !isVisible || alpha <= 0.0f; }
     // Hidden for hit testing: hidden here and not marked hit-testable.
     bool hitHidden(bool hiddenAbove) const { return hiddenHere(hiddenAbove) && !isHitTestable; }
-    // Set by kinds whose hit shape lies within their own rectangle (rect, image, text, container),
-    // so a group can reject them without a call. A subclass that hits outside it clears this.
-    bool hitWithinOwnRect_ = false;
     virtual void bumpGeneration();
 
   private:

@@ -97,7 +97,8 @@ int Picture::pixelHeight() const {
 
 std::string Image::chooseVariant(const std::string& path, double ppcu) {
     const std::string plain = resolve(path);
-    const ContentSettings settings;
+    const Runtime* runtime = Runtime::current();
+    const ContentSettings settings = runtime ? runtime->contentSettings() : ContentSettings{};
     const std::string suffix = imageSuffixFor(ppcu, settings);
     if (suffix == "@4x") {
         if (auto f = withSuffix(plain, "@4x"); isFile(f)) {

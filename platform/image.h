@@ -3,9 +3,10 @@
 //
 // On screens with at least 1.5 pixels per content unit the file "name@2x.ext" is used instead of
 // "name.ext" when it exists, and from 3.5 pixels per content unit "name@4x.ext" (falling back to
-// @2x, then the plain file). Decoded pictures are cached per file, so many images of one file
-// share one surface (and one texture per renderer). A missing or unreadable file logs an error
-// and gives an empty (transparent) placeholder of the asked size.
+// @2x, then the plain file); the two thresholds are the current runtime's content settings. Decoded
+// pictures are cached per file, so many images of one file share one surface (and one texture per
+// renderer). A missing or unreadable file logs an error and gives an empty (transparent)
+// placeholder of the asked size.
 #include <memory>
 #include <optional>
 #include <string>

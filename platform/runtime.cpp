@@ -43,6 +43,7 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
     ro.windowHeight = options_.windowHeight;
     ro.title = options_.title;
     ro.clearColor = options_.clearColor;
+    ro.content = options_.content;
     renderer_ = std::make_unique<Renderer>(ro);
     stage_ = std::make_shared<Group>();
     stage_->name = "stage";

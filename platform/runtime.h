@@ -55,6 +55,8 @@ class Runtime {
         std::optional<uint32_t> seed;            // default: the calendar time in seconds
         std::optional<std::string> resourceDir;  // where relative image paths are looked up
         Color clearColor{0, 0, 0, 1};
+        // The content area and the densities of the image variants. The frame rate stays 60.
+        ContentSettings content;
     };
     explicit Runtime(Options options);
     ~Runtime();
@@ -80,6 +82,7 @@ class Runtime {
     double contentHeight() const { return renderer_->contentHeight(); }
     double pixelsPerContentUnit() const { return renderer_->pixelsPerContentUnit(); }
     const std::optional<std::string>& resourceDir() const { return options_.resourceDir; }
+    const ContentSettings& contentSettings() const { return options_.content; }
     uint64_t frameCount() const { return frame_; }
 
     using InputSink = std::function<bool(const SDL_Event&)>;

@@ -1,13 +1,16 @@
 // Frame costs of the platform layer, headless: updating 2,000 running transitions, drawing those
-// 2,000 objects with the software renderer, and hit testing through the same tree.
+// 2,000 objects with the software renderer, and hit testing and touch dispatch through the same
+// tree.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/renderer.h"
 #include "platform/shapes.h"
+#include "platform/touch.h"
 #include "platform/transition.h"
 
 namespace {
@@ -113,5 +116,64 @@ void BM_HitTest2000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HitTest2000)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// A "began" dispatched through the same tree in mid-animation (a quarter of the objects turned,
+// all partly transparent), to a handler on the stage that takes it. Arg 0 to 2 as for
+// BM_HitTest2000; 3: 256 points spread over the whole content area in turn, the common case of
+// a touch that lands somewhere (the counter "missed" is the share that hit nothing).
+void BM_TouchThroughAnimatedTree2000(benchmark::State& state) {
+    Scene scene;
+    Transitions transitions;
+    scene.animate(transitions);
+    transitions.update(100);
+    int taken = 0;
+    scene.stage->touchHandler = [&taken](const TouchEvent&) {
+        ++taken;
+        return true;
+    };
+    TouchDispatcher::Options options;
+    options.root = scene.stage;
+    options.listen = false;
+    TouchDispatcher touch(options);
+    const int mode = static_cast<int>(state.range(0));
+    std::vector<Point> points;
+    if (mode == 3) {
+        uint32_t seed = 12345;
+        auto next = [&seed](float range) {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * range;
+        };
+        for (int i = 0; i < 256; ++i) {
+            const float x = next(640);
+            points.push_back({x, next(960)});
+        }
+    } else {
+        const Rect& goal = mode == 1 ? *scene.rects.front() : *scene.rects.back();
+        const Point centre = goal.localToContent(0, 0);
+        points.push_back(mode == 0 ? Point{620.f, 940.f} : centre);
+    }
+    size_t next = 0;
+    int64_t dispatched = 0;
+    for (auto _ : state) {
+        // A "began" of a touch that is already active starts it afresh, so one id serves.
+        const Point& p = points[next];
+        next = next + 1 == points.size() ? 0 : next + 1;
+        benchmark::DoNotOptimize(touch.dispatch(TouchPhase::Began, p.x, p.y, 1));
+        ++dispatched;
+    }
+    // Nothing under the empty strip; something under every object's centre.
+    if ((mode == 0 && taken != 0) || ((mode == 1 || mode == 2) && taken != dispatched)) {
+        state.SkipWithError("unexpected delivery");
+    }
+    state.counters["missed"] =
+        dispatched > 0 ? static_cast<double>(dispatched - taken) / static_cast<double>(dispatched)
+                       : 0;
+}
+BENCHMARK(BM_TouchThroughAnimatedTree2000)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

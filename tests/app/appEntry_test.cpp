@@ -107,27 +107,32 @@ TEST(AppEntry, DisplaySettingsAreTheUprightLetterBox) {
 
 TEST(CommandLine, FlagsAndTheirValues) {
     auto parsed =
-        app::parseCommandLine({"--headless", "--script", "a b.script", "--seed=42", "--log"});
+        app::parseCommandLine({"--headless", "--script", "a b.script", "--seed=42", "--log",
+                               "--resource-dir", "build/x", "--data-dir=my data"});
     ASSERT_FALSE(parsed.error) << *parsed.error;
     EXPECT_TRUE(parsed.options.headless);
     EXPECT_EQ(parsed.options.script, "a b.script");
     EXPECT_EQ(parsed.options.seed, 42u);
     EXPECT_TRUE(parsed.options.log);
     EXPECT_FALSE(parsed.options.help);
+    EXPECT_EQ(parsed.options.resourceDir, "build/x");
+    EXPECT_EQ(parsed.options.dataDir, "my data");
 
     auto defaults = app::parseCommandLine({});
     EXPECT_FALSE(defaults.error);
     EXPECT_FALSE(defaults.options.headless);
     EXPECT_FALSE(defaults.options.seed);
     EXPECT_FALSE(defaults.options.script);
+    EXPECT_FALSE(defaults.options.resourceDir);
+    EXPECT_FALSE(defaults.options.dataDir);
     EXPECT_EQ(app::parseCommandLine({"--seed", "4294967295"}).options.seed, 4294967295u);
 }
 
 TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--seed"},       {"--seed", "-1"}, {"--seed", "12x"},  {"--seed", "4294967296"},
-        {"--script"},     {"--script="},    {"--headless=yes"}, {"--fast"},
-        {"level.script"},
+        {"--seed"},       {"--seed", "-1"}, {"--seed", "12x"},   {"--seed", "4294967296"},
+        {"--script"},     {"--script="},    {"--headless=yes"},  {"--fast"},
+        {"level.script"}, {"--data-dir"},   {"--resource-dir="},
     };
     for (const auto& arguments : bad) {
         auto parsed = app::parseCommandLine(arguments);
@@ -139,8 +144,9 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
 TEST(CommandLine, HelpListsEveryFlagAndScriptCommand) {
     const std::string help = app::commandLineHelp("brisk-tile-words");
     for (const char* word :
-         {"--headless", "--script", "--seed", "--log", "--help", "wait MS", "tap X Y",
-          "tap-object NAME", "key back", "screenshot FILE.png", "dump-scene", "quit"}) {
+         {"--headless", "--script", "--seed", "--log", "--help", "--resource-dir DIR",
+          "--data-dir DIR", "wait MS", "tap X Y", "tap-object NAME", "key back",
+          "screenshot FILE.png", "dump-scene", "quit"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

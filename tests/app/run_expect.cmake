@@ -1,9 +1,9 @@
-# Runs PROGRAM --headless --log --script SCRIPT in WORK and checks its exit code (EXPECT_CODE),
-# that its output (stdout and stderr) matches EXPECT_OUTPUT and not REJECT_OUTPUT, and that it
-# wrote EXPECT_FILE in WORK.
+# Runs PROGRAM --headless --log --data-dir WORK/data --script SCRIPT in WORK and checks its exit
+# code (EXPECT_CODE), that its output (stdout and stderr) matches EXPECT_OUTPUT and not
+# REJECT_OUTPUT, that it wrote EXPECT_FILE in WORK, and that it kept its files in WORK/data.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${PROGRAM} --headless --log --script ${SCRIPT}
+execute_process(COMMAND ${PROGRAM} --headless --log --data-dir ${WORK}/data --script ${SCRIPT}
   WORKING_DIRECTORY ${WORK}
   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(all "${out}${err}")
@@ -19,4 +19,7 @@ if(DEFINED REJECT_OUTPUT AND flat MATCHES "${REJECT_OUTPUT}")
 endif()
 if(DEFINED EXPECT_FILE AND NOT EXISTS ${WORK}/${EXPECT_FILE})
   message(FATAL_ERROR "${EXPECT_FILE} was not written\n${all}")
+endif()
+if(NOT IS_DIRECTORY ${WORK}/data/documents)
+  message(FATAL_ERROR "the player's folders were not made in ${WORK}/data\n${all}")
 endif()

@@ -121,6 +121,26 @@ TEST(HitTest, AnchorScaleAndMirroringShapeTheHitArea) {
         stage->insert(r);
         EXPECT_EQ(stage->hitTest(k.x, k.y) == r.get(), k.hit);
     }
+
+    // Turned a quarter clockwise about its left edge's middle, it reaches down to y = 340 and
+    // spans x = 290..310; the points near its far corners are the ones a coarse reject could lose.
+    const Case turned[] = {
+        {0.0f, 1, 1, 291, 339, true},  {0.0f, 1, 1, 309, 301, true},  {0.0f, 2, 1, 300, 379, true},
+        {0.0f, 1, 1, 300, 341, false}, {0.0f, 1, 1, 311, 320, false}, {0.0f, 1, 1, 300, 299, false},
+        {0.5f, 1, 1, 309, 319, true},  {0.5f, 1, 1, 309, 321, false},
+    };
+    for (const auto& k : turned) {
+        SCOPED_TRACE(testing::Message()
+                     << "turned " << k.anchorX << " " << k.xScale << " @ " << k.x << "," << k.y);
+        auto stage = std::make_shared<Group>();
+        auto r = std::make_shared<Rect>(40.f, 20.f);
+        r->setPosition(300, 300);
+        r->anchorX = k.anchorX;
+        r->setScale(k.xScale, k.yScale);
+        r->rotation = 90;
+        stage->insert(r);
+        EXPECT_EQ(stage->hitTest(k.x, k.y) == r.get(), k.hit);
+    }
 }
 
 TEST(HitTest, ContainersOnlyHitInsideTheirRectangle) {

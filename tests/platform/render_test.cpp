@@ -291,10 +291,17 @@ TEST(Images, VariantsAreChosenByDensityAndSizedInContentUnits) {
     o.windowWidth = 1280;  // two pixels per content unit
     o.windowHeight = 1920;
     o.resourceDir = dir.path.string();
+    {
+        Runtime rt(o);
+        Image relative(imageOptions("tile.png"));
+        EXPECT_EQ(relative.resolvedPath(), dir.file("tile@2x.png"));
+        EXPECT_FLOAT_EQ(relative.width, 10);
+    }
+    // The densities of the variants are the runtime's settings.
+    o.content.suffix2xFrom = 2.5;
+    o.content.suffix4xFrom = 5;
     Runtime rt(o);
-    Image relative(imageOptions("tile.png"));
-    EXPECT_EQ(relative.resolvedPath(), dir.file("tile@2x.png"));
-    EXPECT_FLOAT_EQ(relative.width, 10);
+    EXPECT_EQ(Image(imageOptions("tile.png")).resolvedPath(), plain);
 }
 
 TEST(Images, MissingFileGivesALoggedPlaceholderOfTheAskedSize) {

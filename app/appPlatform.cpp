@@ -1,0 +1,78 @@
+#include "app/appPlatform.h"
+
+#include <SDL.h>
+
+#include "app/appEntry.h"
+#include "platform/log.h"
+
+namespace app {
+namespace {
+
+appPlatform* gCurrent = nullptr;
+
+platform::Files::Options filesOptions(const appPlatform::Options& options) {
+    platform::Files::Options files;
+    files.resourceDir = options.resourceDir;
+    files.dataDir = options.dataDir;
+    return files;
+}
+
+platform::Runtime::Options runtimeOptions(const appPlatform::Options& options,
+                                          const platform::Files& files) {
+    platform::Runtime::Options runtime;
+    runtime.headless = options.headless;
+    runtime.clock = options.clock;
+    if (!runtime.clock && options.headless) {
+        runtime.clock = std::make_shared<platform::VirtualClock>();
+    }
+    runtime.seed = options.seed;
+    runtime.resourceDir = files.path(platform::Directory::Resource).string();
+    runtime.content = displaySettings();
+    return runtime;
+}
+
+// Headless runs use no device at all: the mixer mixes into SDL's dummy audio driver.
+platform::Audio::Options audioOptions(const appPlatform::Options& options) {
+    if (options.headless) {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    }
+    return options.audio;
+}
+
+platform::DesktopNativeOptions nativeOptions(const appPlatform::Options& options) {
+    platform::DesktopNativeOptions native;
+    if (options.headless) {
+        native.headless = true;
+    }
+    return native;
+}
+
+}  // namespace
+
+appPlatform::appPlatform(Options options)
+    : files_(filesOptions(options)),
+      runtime_(runtimeOptions(options, files_)),
+      touch_({&runtime_, nullptr, true}),
+      keys_({&runtime_, true, std::nullopt}),
+      scenes_({&runtime_, nullptr}),
+      audio_(audioOptions(options)),
+      native_(platform::makeDesktopNativeServices(nativeOptions(options))) {
+    if (gCurrent) {
+        platform::logError("appPlatform: a second one was made; the first one stays current");
+    } else {
+        gCurrent = this;
+    }
+    http_.attach(runtime_);
+}
+
+appPlatform::~appPlatform() {
+    if (gCurrent == this) {
+        gCurrent = nullptr;
+    }
+}
+
+appPlatform* appPlatform::current() {
+    return gCurrent;
+}
+
+}  // namespace app

@@ -1,0 +1,67 @@
+#pragma once
+// The platform pieces the program keeps for its whole run, made once, in the order they need each
+// other: the app's directories first (the runtime looks relative image paths up in the resource
+// directory), then the runtime with the fixed display settings, touch and key input, the scene
+// manager, the one HTTP client (polled by every frame), the one sound mixer and the native
+// services. They go in the reverse order, so nothing that holds SDL resources outlives SDL.
+//
+// appPlatform::current() is the live one (at most one exists), so the boot scene can hand the
+// directories, the HTTP client, the mixer and the native services to the services it creates.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/http.h"
+#include "platform/keys.h"
+#include "platform/native.h"
+#include "platform/runtime.h"
+#include "platform/scenes.h"
+#include "platform/touch.h"
+
+namespace app {
+
+class appPlatform {
+  public:
+    struct Options {
+        std::optional<std::filesystem::path> resourceDir;  // --resource-dir; see platform/files.h
+        std::optional<std::filesystem::path> dataDir;      // --data-dir; see platform/files.h
+        // No window and no sound card: SDL's dummy video and audio drivers, a software renderer.
+        bool headless = false;
+        // Default: a virtual clock when headless (time moves only when told), else the real one.
+        std::shared_ptr<platform::Clock> clock;
+        // The runtime's own seed; the entry seeds again at start-up (appEntry.h).
+        std::optional<uint32_t> seed;
+        platform::Audio::Options audio;
+    };
+    explicit appPlatform(Options options);
+    ~appPlatform();
+    appPlatform(const appPlatform&) = delete;
+    appPlatform& operator=(const appPlatform&) = delete;
+
+    static appPlatform* current();
+
+    platform::Files& files() { return files_; }
+    platform::Runtime& runtime() { return runtime_; }
+    platform::TouchDispatcher& touch() { return touch_; }
+    platform::KeyDispatcher& keys() { return keys_; }
+    platform::SceneManager& scenes() { return scenes_; }
+    platform::HttpClient& http() { return http_; }
+    platform::Audio& audio() { return audio_; }
+    platform::NativeServices& native() { return native_; }
+
+  private:
+    platform::Files files_;
+    platform::Runtime runtime_;
+    platform::TouchDispatcher touch_;
+    platform::KeyDispatcher keys_;
+    platform::SceneManager scenes_;
+    platform::HttpClient http_;
+    platform::Audio audio_;
+    platform::NativeServices native_;
+};
+
+}  // namespace app
