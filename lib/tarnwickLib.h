@@ -298,8 +298,11 @@ struct FillEffect {
 
 // Sets (or, with no effect, removes) the fill effect of a display object. The effect stays with
 // the object until it is replaced or the object is destroyed; the options of a Gaussian blur are
-// kept only for that effect. The object must be owned by a std::shared_ptr (as every display
-// object of the scene graph is); otherwise an error line is written and nothing is set.
+// kept only for that effect. An image under the Gaussian blur is drawn from a blurred copy of its
+// picture (see applyGaussianBlur) and shows its own picture again when the effect is removed or
+// replaced; other kinds keep the effect as a record only. The object must be owned by a
+// std::shared_ptr (as every display object of the scene graph is); otherwise an error line is
+// written and nothing is set.
 void applyEffect(platform::DisplayObject& object, const std::optional<FillEffect>& effect);
 // The effect last set on the object, if any.
 std::optional<FillEffect> fillEffectOf(const platform::DisplayObject& object);

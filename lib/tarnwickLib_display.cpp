@@ -5,6 +5,7 @@
 
 #include "lib/tarnwickLib.h"
 #include "platform/display.h"
+#include "platform/image.h"
 #include "platform/renderer.h"
 #include "platform/text.h"
 
@@ -40,6 +41,8 @@ std::shared_ptr<platform::Text> textCopy(const std::string& text, const std::str
 struct EffectEntry {
     std::weak_ptr<const platform::DisplayObject> owner;
     FillEffect effect;
+    // For an image under a blur: the picture it had before, shown again when the effect goes.
+    std::shared_ptr<platform::Picture> unblurred;
 };
 
 std::map<const platform::DisplayObject*, EffectEntry>& effects() {
@@ -129,8 +132,17 @@ std::shared_ptr<platform::Group> newStrokeText(const std::string& text, const st
 
 void applyEffect(platform::DisplayObject& object, const std::optional<FillEffect>& effect) {
     dropExpiredEffects();
+    auto* image = dynamic_cast<platform::Image*>(&object);
+    // An image shows its own picture again before any new effect is worked out from it.
+    std::shared_ptr<platform::Picture> unblurred;
+    if (const auto it = effects().find(&object); it != effects().end()) {
+        unblurred = std::move(it->second.unblurred);
+        if (image && unblurred) {
+            image->setPicture(unblurred);
+        }
+        effects().erase(it);
+    }
     if (!effect) {
-        effects().erase(&object);
         return;
     }
     std::weak_ptr<const platform::DisplayObject> owner = object.weak_from_this();
@@ -139,10 +151,21 @@ void applyEffect(platform::DisplayObject& object, const std::optional<FillEffect
         return;
     }
     FillEffect stored{.name = effect->name, .options = {}};
+    std::shared_ptr<platform::Picture> keep;
     if (effect->name == kGaussianBlurEffect) {
         stored.options = effect->options;
+        // The scene graph's fill effect: an image is drawn from a blurred copy of its picture.
+        if (image && image->picture()) {
+            platform::Pixels pixels = image->picture()->pixels();
+            applyGaussianBlur(pixels, stored.options);
+            if (auto blurred = platform::Picture::fromPixels(pixels)) {
+                keep = image->picture();
+                image->setPicture(std::move(blurred));
+            }
+        }
     }
-    effects()[&object] = {.owner = std::move(owner), .effect = std::move(stored)};
+    effects()[&object] = {
+        .owner = std::move(owner), .effect = std::move(stored), .unblurred = std::move(keep)};
 }
 
 std::optional<FillEffect> fillEffectOf(const platform::DisplayObject& object) {

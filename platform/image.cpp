@@ -3,12 +3,15 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <unordered_map>
 
 #include "platform/display_settings.h"
 #include "platform/draw_context.h"
 #include "platform/log.h"
+#include "platform/renderer.h"
 #include "platform/runtime.h"
 
 namespace platform {
@@ -93,6 +96,48 @@ int Picture::pixelWidth() const {
 }
 int Picture::pixelHeight() const {
     return surface ? surface->h : 0;
+}
+
+Pixels Picture::pixels() const {
+    Pixels out;
+    if (!surface) {
+        return out;
+    }
+    out.width = surface->w;
+    out.height = surface->h;
+    const size_t row = static_cast<size_t>(surface->w) * 4;
+    out.rgba.resize(row * static_cast<size_t>(surface->h));
+    SDL_LockSurface(surface);
+    for (int y = 0; y < surface->h; ++y) {
+        std::memcpy(out.rgba.data() + row * static_cast<size_t>(y),
+                    static_cast<const uint8_t*>(surface->pixels) +
+                        static_cast<size_t>(surface->pitch) * static_cast<size_t>(y),
+                    row);
+    }
+    SDL_UnlockSurface(surface);
+    return out;
+}
+
+std::shared_ptr<Picture> Picture::fromPixels(const Pixels& pixels) {
+    const size_t row = static_cast<size_t>(std::max(pixels.width, 0)) * 4;
+    if (pixels.width <= 0 || pixels.height <= 0 ||
+        pixels.rgba.size() != row * static_cast<size_t>(pixels.height)) {
+        return nullptr;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, pixels.width, pixels.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        logError(std::string("Picture: cannot create a surface: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_LockSurface(surface);
+    for (int y = 0; y < pixels.height; ++y) {
+        std::memcpy(static_cast<uint8_t*>(surface->pixels) +
+                        static_cast<size_t>(surface->pitch) * static_cast<size_t>(y),
+                    pixels.rgba.data() + row * static_cast<size_t>(y), row);
+    }
+    SDL_UnlockSurface(surface);
+    return std::make_shared<Picture>(surface);
 }
 
 std::string Image::chooseVariant(const std::string& path, double ppcu) {

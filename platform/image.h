@@ -17,6 +17,8 @@ struct SDL_Surface;
 
 namespace platform {
 
+struct Pixels;
+
 // A decoded picture shared between images (and between the texture caches of renderers).
 struct Picture {
     explicit Picture(SDL_Surface* owned);
@@ -26,6 +28,12 @@ struct Picture {
     SDL_Surface* surface;  // RGBA32
     int pixelWidth() const;
     int pixelHeight() const;
+
+    // A copy of the picture's pixels (RGBA, rows without padding); empty for a picture without
+    // a surface.
+    Pixels pixels() const;
+    // A new picture of the given pixels; null when they are empty or inconsistent.
+    static std::shared_ptr<Picture> fromPixels(const Pixels& pixels);
 };
 
 class Image : public DisplayObject {
@@ -48,6 +56,8 @@ class Image : public DisplayObject {
 
     // Null for a placeholder.
     const std::shared_ptr<Picture>& picture() const { return picture_; }
+    // Shows another picture at the same size (null shows nothing, like a placeholder).
+    void setPicture(std::shared_ptr<Picture> picture) { picture_ = std::move(picture); }
     bool isPlaceholder() const { return picture_ == nullptr; }
     // The file actually read (empty for pictures from memory).
     const std::string& resolvedPath() const { return resolvedPath_; }

@@ -5,6 +5,7 @@
 
 #include "lib/tarnwickLib.h"
 #include "platform/display.h"
+#include "platform/image.h"
 #include "platform/renderer.h"
 #include "platform/shapes.h"
 #include "platform/text.h"
@@ -150,4 +151,33 @@ TEST(Display, GaussianBlurSpreadsAlphaSymmetricallyWithoutDarkening) {
     tl::applyGaussianBlur(sharp, {.horizontal = tl::BlurPass{.blurSize = 1, .sigma = 1.0},
                                   .vertical = tl::BlurPass{.blurSize = 9, .sigma = 0.0}});
     EXPECT_EQ(sharp.rgba, sharpBefore);
+}
+
+// The blur is drawn: an image shows a blurred copy of its picture while the effect lasts, and its
+// own picture again once the effect is removed or replaced.
+TEST(Display, BlurredImageShowsABlurredCopyUntilTheEffectGoes) {
+    platform::Pixels dot =
+        row({{0, 0, 0, 0}, {0, 0, 0, 0}, {255, 255, 255, 255}, {0, 0, 0, 0}, {0, 0, 0, 0}});
+    const auto picture = platform::Picture::fromPixels(dot);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->pixels().rgba, dot.rgba);
+    auto image = std::make_shared<platform::Image>(picture, 5.0f, 1.0f);
+    const tl::FillEffect blur{.name = std::string(tl::kGaussianBlurEffect),
+                              .options = {.horizontal = tl::BlurPass{.blurSize = 5, .sigma = 1.0},
+                                          .vertical = std::nullopt}};
+
+    tl::applyEffect(*image, blur);
+    ASSERT_NE(image->picture(), picture);
+    const platform::Pixels shown = image->picture()->pixels();
+    tl::applyGaussianBlur(dot, blur.options);
+    EXPECT_EQ(shown.rgba, dot.rgba);
+    EXPECT_GT(shown.pixel(1, 0)[3], 0);
+
+    tl::applyEffect(*image, blur);  // a second blur starts again from the image's own picture
+    EXPECT_EQ(image->picture()->pixels().rgba, dot.rgba);
+    tl::applyEffect(*image, tl::FillEffect{.name = "filter.grayscale", .options = {}});
+    EXPECT_EQ(image->picture(), picture);
+    tl::applyEffect(*image, blur);
+    tl::applyEffect(*image, std::nullopt);
+    EXPECT_EQ(image->picture(), picture);
 }
