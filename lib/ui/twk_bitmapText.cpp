@@ -279,6 +279,7 @@ void twk_bitmapText::startInOut() {
     restAll();
     inOutStarted_ = true;
     inOutRunning_ = true;
+    inOutGeneration_ = lifetimeGeneration();
     const uint64_t cycle = ++cycle_;
     const InOutAnimation& a = *inOut_;
     const size_t n = numCharacters();
@@ -341,6 +342,10 @@ void twk_bitmapText::finishCycle(uint64_t cycle) {
         return;
     }
     inOutRunning_ = false;
+    if (lifetimeGeneration() != inOutGeneration_) {
+        // Taken off the display meanwhile: the cycle ends quietly, like its transitions.
+        return;
+    }
     if (inOut_->repeatCycle) {
         startInOut();
     } else if (inOut_->removeWhenDone && inOut_->outWait) {

@@ -147,7 +147,7 @@ class twk_bitmapText : public platform::BitmapText {
     bool inOutStarted_ = false;
     bool inOutRunning_ = false;
     uint64_t cycle_ = 0;
-    size_t stepsDone_ = 0;
+    uint32_t inOutGeneration_ = 0;
     std::optional<IdleAnimation> idle_;
     bool idleRunning_ = false;
     double idleStartMs_ = 0;
