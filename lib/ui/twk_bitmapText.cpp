@@ -112,8 +112,11 @@ twk_bitmapText::Options twk_bitmapText::Options::fromRecord(const nlohmann::json
     }
     const auto has = [&](const char* key) { return r.contains(key) && !r[key].is_null(); };
     if (has("text")) {
-        o.text = r["text"].is_string() ? r["text"].get<std::string>()
-                                       : tarnwickLib::numberToString(r["text"].get<double>());
+        if (r["text"].is_string()) {
+            o.text = r["text"].get<std::string>();
+        } else if (r["text"].is_number()) {
+            o.text = tarnwickLib::numberToString(r["text"].get<double>());
+        }
     }
     const auto number = [&](const char* key, double& out) {
         if (has(key) && r[key].is_number()) {
@@ -212,8 +215,8 @@ void twk_bitmapText::changeText(const std::string& newText) {
     if (idle_ && idleRunning_) {
         if (idle_->restartOnTextChange) {
             startIdle();
-        } else {
-            applyIdle(platform::Runtime::current()->getTimer() - idleStartMs_);
+        } else if (const platform::Runtime* rt = platform::Runtime::current()) {
+            applyIdle(rt->getTimer() - idleStartMs_);
         }
     }
 }

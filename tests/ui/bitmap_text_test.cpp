@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <numbers>
 
 #include "lib/ui/twk_bitmapText.h"
 #include "lib/ui/twk_text.h"
@@ -341,22 +342,8 @@ void expectNear(const platform::Pixels& got, int x, int y, Rgb want, double tole
     }
 }
 
-TEST_F(BitmapTextTest, ScaledTextDrawsItsGlyphBoxesInItsColour) {
-    // "AB" at twice the tiny font's size, top-left at (100, 200), on the black clear colour.
-    auto o = tinyText("AB", 2 * kTinySize);
-    o.textFlow = "LEFT";
-    o.originX = "LEFT";
-    o.originY = "TOP";
-    o.x = 100;
-    o.y = 200;
-    o.fontColor = std::vector<double>{255, 51, 0};
-    auto text = std::make_shared<twk_bitmapText>(o);
-    runtime.stage().insert(text);
-    runtime.advanceFrames(1);
-    const platform::Pixels px = runtime.renderer().readPixels();
-    ASSERT_EQ(px.width, 640);
-
-    // The reference: each glyph's box, placed by the pen, scaled by 2 about the origin.
+TEST_F(BitmapTextTest, ScaledAndTurnedTextDrawsItsGlyphBoxesInItsColour) {
+    // The glyph boxes of "AB" in the text's own units, placed by the pen with the kerning.
     struct Box {
         double x0, y0, x1, y1;
     };
@@ -368,33 +355,56 @@ TEST_F(BitmapTextTest, ScaledTextDrawsItsGlyphBoxesInItsColour) {
             pen += kTinyKernAB;
         }
         const TinyGlyph& g = tiny(ch);
-        boxes.push_back({100 + 2 * (pen + g.xoffset), 200 + 2.0 * g.yoffset,
-                         100 + 2 * (pen + g.xoffset + g.width),
-                         200 + 2.0 * (g.yoffset + g.height)});
+        boxes.push_back({pen + g.xoffset, double(g.yoffset), pen + g.xoffset + g.width,
+                         double(g.yoffset + g.height)});
         pen += g.xadvance;
         previous = ch;
     }
-    int failures = 0, inked = 0;
-    for (int y = 150; y < 300; ++y) {
-        for (int x = 60; x < 200; ++x) {
-            const double cx = x + 0.5, cy = y + 0.5;
-            bool inside = false, nearEdge = false;
-            for (const Box& b : boxes) {
-                inside |= cx > b.x0 && cx < b.x1 && cy > b.y0 && cy < b.y1;
-                const bool nearX = std::fabs(cx - b.x0) < 1.5 || std::fabs(cx - b.x1) < 1.5;
-                const bool nearY = std::fabs(cy - b.y0) < 1.5 || std::fabs(cy - b.y1) < 1.5;
-                nearEdge |= (nearX && cy > b.y0 - 1.5 && cy < b.y1 + 1.5) ||
-                            (nearY && cx > b.x0 - 1.5 && cx < b.x1 + 1.5);
+    // Twice the tiny font's size, top-left at (100, 200), upright and turned a quarter.
+    for (float rotation : {0.0f, 90.0f}) {
+        SCOPED_TRACE("rotation " + std::to_string(rotation));
+        runtime.stage().clear();
+        auto o = tinyText("AB", 2 * kTinySize);
+        o.textFlow = "LEFT";
+        o.originX = "LEFT";
+        o.originY = "TOP";
+        o.x = 100;
+        o.y = 200;
+        o.fontColor = std::vector<double>{255, 51, 0};
+        auto text = std::make_shared<twk_bitmapText>(o);
+        text->rotation = rotation;
+        runtime.stage().insert(text);
+        runtime.advanceFrames(1);
+        const platform::Pixels px = runtime.renderer().readPixels();
+        ASSERT_EQ(px.width, 640);
+
+        const double angle = rotation * std::numbers::pi / 180, c = std::cos(angle),
+                     s = std::sin(angle);
+        int failures = 0, inked = 0;
+        for (int y = 100; y < 300; ++y) {
+            for (int x = 20; x < 200; ++x) {
+                // The pixel's centre in the text's own units (clockwise turn, y downwards).
+                const double dx = x + 0.5 - 100, dy = y + 0.5 - 200;
+                const double lx = (c * dx + s * dy) / 2, ly = (-s * dx + c * dy) / 2;
+                bool inside = false, nearEdge = false;
+                for (const Box& b : boxes) {
+                    inside |= lx > b.x0 && lx < b.x1 && ly > b.y0 && ly < b.y1;
+                    const double m = 0.75;  // a pixel and a half on screen
+                    const bool nearX = std::fabs(lx - b.x0) < m || std::fabs(lx - b.x1) < m;
+                    const bool nearY = std::fabs(ly - b.y0) < m || std::fabs(ly - b.y1) < m;
+                    nearEdge |= (nearX && ly > b.y0 - m && ly < b.y1 + m) ||
+                                (nearY && lx > b.x0 - m && lx < b.x1 + m);
+                }
+                if (nearEdge) {
+                    continue;
+                }
+                inked += inside;
+                expectNear(px, x, y, inside ? Rgb{255, 51, 0} : Rgb{0, 0, 0}, 3, failures);
             }
-            if (nearEdge) {
-                continue;
-            }
-            inked += inside;
-            expectNear(px, x, y, inside ? Rgb{255, 51, 0} : Rgb{0, 0, 0}, 3, failures);
         }
+        EXPECT_EQ(failures, 0);
+        EXPECT_GT(inked, 600);
     }
-    EXPECT_EQ(failures, 0);
-    EXPECT_GT(inked, 600);
 }
 
 TEST_F(BitmapTextTest, AGeneratedGlyphDrawsAsItsAtlasCoverageTimesTheColour) {
