@@ -31,9 +31,11 @@ SDL_FRect pixelRect(const Affine& m, const Bounds& r) {
                      static_cast<float>(m.d * r.height())};
 }
 
-void quad(SDL_Renderer* renderer, SDL_Texture* texture, const Point (&p)[4], SDL_Color color) {
+void quad(SDL_Renderer* renderer, SDL_Texture* texture, const Point (&p)[4], SDL_Color color,
+          const SDL_FRect& uvRect = SDL_FRect{0, 0, 1, 1}) {
     SDL_Vertex v[4];
-    const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const float u0 = uvRect.x, v0 = uvRect.y, u1 = uvRect.x + uvRect.w, v1 = uvRect.y + uvRect.h;
+    const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
     for (int i = 0; i < 4; ++i) {
         v[i].position = SDL_FPoint{p[i].x, p[i].y};
         v[i].color = color;
@@ -133,6 +135,36 @@ void DrawContext::drawPicture(const Affine& m, const Bounds& local,
     const Point p[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
                         m.apply(local.xMax, local.yMax), m.apply(local.xMin, local.yMax)};
     quad(renderer_, texture, p, c);
+}
+
+void DrawContext::drawPictureRegion(const Affine& m, const Bounds& local,
+                                    const std::shared_ptr<Picture>& picture, const SDL_Rect& source,
+                                    Color modulate, BlendMode mode) {
+    if (modulate.a <= 0 || local.width() <= 0 || local.height() <= 0 || source.w <= 0 ||
+        source.h <= 0) {
+        return;
+    }
+    SDL_Texture* texture = textures_.get(picture);
+    if (!texture) {
+        return;
+    }
+    SDL_Color c = toSdl(modulate);
+    SDL_SetTextureBlendMode(texture, toSdl(mode));
+    if (axisAligned(m)) {
+        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(texture, c.a);
+        SDL_FRect r = pixelRect(m, local);
+        SDL_RenderCopyF(renderer_, texture, &source, &r);
+        return;
+    }
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    const float w = static_cast<float>(picture->pixelWidth());
+    const float h = static_cast<float>(picture->pixelHeight());
+    const SDL_FRect uv{source.x / w, source.y / h, source.w / w, source.h / h};
+    const Point p[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
+                        m.apply(local.xMax, local.yMax), m.apply(local.xMin, local.yMax)};
+    quad(renderer_, texture, p, c, uv);
 }
 
 void DrawContext::drawSegment(const Affine& m, Point from, Point to, float width, Color color,

@@ -47,6 +47,10 @@ class DrawContext {
     // The picture stretched over `local`, its colours multiplied by `modulate`.
     void drawPicture(const Affine& toPixels, const Bounds& local,
                      const std::shared_ptr<Picture>& picture, Color modulate, BlendMode mode);
+    // The part `source` of the picture (in its pixels) stretched over `local`, as drawPicture.
+    void drawPictureRegion(const Affine& toPixels, const Bounds& local,
+                           const std::shared_ptr<Picture>& picture, const SDL_Rect& source,
+                           Color modulate, BlendMode mode);
     // A thick segment between two local points; width in local units.
     void drawSegment(const Affine& toPixels, Point from, Point to, float width, Color color,
                      BlendMode mode);
