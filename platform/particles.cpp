@@ -16,6 +16,15 @@ namespace {
 constexpr double kTimeSlackMs = 1e-6;
 constexpr float kMarkerSize = 8;
 
+// Compaction step: moves p down to *kept (a weak_ptr must not be moved onto itself).
+template <class T, class It>
+void keep(T& p, It& kept) {
+    if (&*kept != &p) {
+        *kept = std::move(p);
+    }
+    ++kept;
+}
+
 float rising(float start, float perSecond, std::optional<float> limit, double ms) {
     const float value = start + static_cast<float>(perSecond * ms / 1000.0);
     if (limit && start < *limit) {
@@ -28,7 +37,8 @@ float rising(float start, float perSecond, std::optional<float> limit, double ms
 
 ParticleLook particleLookAt(const ParticleTypeOptions& type, double ageMs, float rotationAtBirth) {
     ParticleLook look;
-    look.rotation = rotationAtBirth + static_cast<float>(type.spinDegreesPerSecond * ageMs / 1000.0);
+    look.rotation =
+        rotationAtBirth + static_cast<float>(type.spinDegreesPerSecond * ageMs / 1000.0);
 
     // Opacity.
     const auto fadeIn = [&](double ms) {
@@ -36,7 +46,8 @@ ParticleLook particleLookAt(const ParticleTypeOptions& type, double ageMs, float
     };
     if (type.fadeOutStartMs && ageMs >= *type.fadeOutStartMs) {
         const double start = *type.fadeOutStartMs;
-        look.alpha = fadeIn(start) - static_cast<float>(type.fadeOutSpeed * (ageMs - start) / 1000.0);
+        look.alpha =
+            fadeIn(start) - static_cast<float>(type.fadeOutSpeed * (ageMs - start) / 1000.0);
     } else {
         look.alpha = fadeIn(ageMs);
     }
@@ -211,10 +222,9 @@ size_t ParticleSystem::particleCount(const std::string& emitterName) const {
     if (it == emitters_.end()) {
         return 0;
     }
-    return static_cast<size_t>(std::count_if(particles_.begin(), particles_.end(),
-                                              [&](const Particle& p) {
-                                                  return p.emitter == it->second.get();
-                                              }));
+    return static_cast<size_t>(
+        std::count_if(particles_.begin(), particles_.end(),
+                      [&](const Particle& p) { return p.emitter == it->second.get(); }));
 }
 
 double ParticleSystem::now() const {
@@ -231,8 +241,7 @@ void ParticleSystem::update(double timeMs) {
     lastUpdateMs_ = timeMs;
     for (auto& [name, e] : emitters_) {
         // Removed from its group, or its group removed or destroyed: stop without a word.
-        if (e->placed &&
-            (!e->view->parent() || e->view->lifetimeGeneration() != e->generation)) {
+        if (e->placed && (!e->view->parent() || e->view->lifetimeGeneration() != e->generation)) {
             e->emitting = false;
             e->placed = false;
             dropParticles(e.get());
@@ -258,7 +267,7 @@ void ParticleSystem::update(double timeMs) {
         image->alpha = look.alpha;
         image->xScale = image->yScale = look.scale;
         image->rotation = look.rotation;
-        *kept++ = std::move(p);
+        keep(p, kept);
     }
     particles_.erase(kept, particles_.end());
 }
@@ -274,7 +283,8 @@ void ParticleSystem::emit(EmitterState& e, double nowMs) {
         if (loops) {
             const double firstAlive = nowMs - lifetimeMs - cycleMs;
             if (firstAlive > e.startMs + static_cast<double>(a.cycle) * cycleMs) {
-                const auto skip = static_cast<int64_t>(std::floor((firstAlive - e.startMs) / cycleMs));
+                const auto skip =
+                    static_cast<int64_t>(std::floor((firstAlive - e.startMs) / cycleMs));
                 if (skip > a.cycle) {
                     a.cycle = skip;
                     a.born = 0;
@@ -284,7 +294,8 @@ void ParticleSystem::emit(EmitterState& e, double nowMs) {
         size_t births = 0;
         bool finished = false;
         while (true) {
-            const double windowStart = e.startMs + static_cast<double>(a.cycle) * cycleMs + a.delayMs;
+            const double windowStart =
+                e.startMs + static_cast<double>(a.cycle) * cycleMs + a.delayMs;
             const double windowEnd = windowStart + a.durationMs;
             // Births whose particles would already be dead are not made.
             const double firstAlive = nowMs - lifetimeMs;
@@ -321,8 +332,8 @@ void ParticleSystem::emit(EmitterState& e, double nowMs) {
     e.emitting = running;
 }
 
-void ParticleSystem::birth(EmitterState& e, const std::shared_ptr<const Type>& type,
-                           double birthMs, double nowMs) {
+void ParticleSystem::birth(EmitterState& e, const std::shared_ptr<const Type>& type, double birthMs,
+                           double nowMs) {
     Group* group = e.view->parent();
     const ParticleTypeOptions& o = type->options;
     std::shared_ptr<Image> image;
@@ -358,7 +369,7 @@ void ParticleSystem::dropParticles(const EmitterState* emitter) {
     auto kept = particles_.begin();
     for (auto& p : particles_) {
         if (emitter && p.emitter != emitter) {
-            *kept++ = std::move(p);
+            keep(p, kept);
             continue;
         }
         if (auto image = p.image.lock()) {
