@@ -1,6 +1,7 @@
 #include "game/timerBar.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/particleTypes.h"
 #include "lib/tarnwickLib.h"
@@ -118,7 +119,7 @@ void timerBar::addBonusTimeForScore(double /*pointsAdded*/, double secondsAdded)
 }
 
 void timerBar::setBarUnits(double units) {
-    barUnits_ = std::clamp(units, 0.0, kFullUnits);
+    barUnits_ = std::isnan(units) ? 0 : std::clamp(units, 0.0, kFullUnits);
     if (!clip_) {
         return;
     }

@@ -279,6 +279,9 @@ void ParticleSystem::emit(EmitterState& e, double nowMs) {
         const double cycleMs = a.delayMs + a.durationMs;
         const bool loops = e.options.loop && cycleMs > 0;
         const double lifetimeMs = a.type->options.lifetimeMs;
+        if (a.durationMs <= 0) {
+            continue;  // never gives birth
+        }
         // Cycles that ended before any of their particles could still be alive are skipped.
         if (loops) {
             const double firstAlive = nowMs - lifetimeMs - cycleMs;
@@ -319,8 +322,15 @@ void ParticleSystem::emit(EmitterState& e, double nowMs) {
                 break;
             }
             if (births == options_.maxBirthsPerUpdate) {
-                // Too many due at once: the rest of them are dropped.
-                a.born = static_cast<uint64_t>(std::floor((nowMs - windowStart) / intervalMs)) + 1;
+                // Too many due at once: the rest of them, up to now, are dropped.
+                if (loops) {
+                    a.cycle = std::max(
+                        a.cycle, static_cast<int64_t>(std::floor((nowMs - e.startMs) / cycleMs)));
+                }
+                const double from = e.startMs + static_cast<double>(a.cycle) * cycleMs + a.delayMs;
+                a.born = nowMs < from
+                             ? 0
+                             : static_cast<uint64_t>(std::floor((nowMs - from) / intervalMs)) + 1;
                 continue;
             }
             birth(e, a.type, at, nowMs);

@@ -230,6 +230,25 @@ TEST(Particles, OneLateFrameEndsWhereManyFramesEnd) {
     }
 }
 
+TEST(Particles, ALateFrameMakesUpAtMostItsShareOfBirths) {
+    for (const bool loop : {false, true}) {
+        SCOPED_TRACE(loop ? "looping" : "one-shot");
+        Headless h;
+        ParticleSystem system({.autoUpdate = false, .maxBirthsPerUpdate = 10});
+        system.registerType("T", counted());
+        h.layer->insert(system.createEmitter("E", {.loop = loop}));
+        system.attach("E", "T", 1000, 50);  // 50 due per cycle
+        system.start("E");
+        system.update(30);
+        EXPECT_EQ(system.particleCount(), 10u);
+        system.update(40);  // the dropped ones stay dropped: only those born after 30 ms
+        EXPECT_EQ(system.particleCount(), 20u);
+        system.update(1000);
+        // One-shot: the last 9 of its one window; looping: the same 9, then the cap again.
+        EXPECT_EQ(system.particleCount(), loop ? 30u : 29u);
+    }
+}
+
 TEST(Particles, AutomaticUpdateOffFreezesAndClearRemovesEverything) {
     Headless h;
     ParticleSystem system;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "effects_fixture.h"
 #include "game/particleTypes.h"
 
@@ -91,6 +93,7 @@ TEST_F(BarFixture, TimeLeftSetsTheFillAndTheFlaresPlace) {
         {"80 s start, 20 s left: a quarter", 80, 20, 25},
         {"120 s start, 30 s left", 120, 30, 25},
         {"out of time", 20, 0, 0},
+        {"not a number: empty", 80, std::nan(""), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
