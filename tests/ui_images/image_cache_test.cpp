@@ -11,6 +11,7 @@
 #include "lib/tarnwickLib.h"
 #include "platform/files.h"
 #include "platform/http.h"
+#include "platform/log.h"
 #include "tests/ui_images/local_server.h"
 
 namespace fs = std::filesystem;
@@ -44,9 +45,12 @@ class ImageCacheTest : public ::testing::Test {
     ImageCacheTest() : files(filesOptions()) {
         tarnwickLib::setLoggingEnabled(true);
         tarnwickLib::setLogSink([this](std::string_view line) { logs.emplace_back(line); });
+        platform::setLogSink(
+            [this](platform::LogLevel, const std::string& line) { logs.push_back(line); });
     }
     ~ImageCacheTest() override {
         tarnwickLib::setLogSink({});
+        platform::setLogSink({});
         tarnwickLib::setLoggingEnabled(false);
         std::error_code ignored;
         fs::remove_all(dataDir, ignored);
@@ -233,7 +237,7 @@ TEST(ImageCacheNames, PlainNamesAreKeptOthersRewrittenInsideTheirFolder) {
         {"peek.png", "peek.png"},
         {"cross_promotion/3/word-orchard_peek-1.png", "cross_promotion/3/word-orchard_peek-1.png"},
         {"./a//b.png", "a/b.png"},
-        {"/etc/passwd", "etc/passwd"},
+        {"/absolute/x.png", "absolute/x.png"},
         {"../../escape.png", nullptr},
         {"cross_promotion/../../../x.png", nullptr},
         {"..\\..\\x.png", nullptr},

@@ -365,7 +365,8 @@ TEST_F(ImageTest, SaveRefusesUnknownFormatsAndNamesOutsideItsFolder) {
     auto g = twoSquares();
     EXPECT_FALSE(img::save(*g, {.fileName = "snap.gif", .files = &files}));
     EXPECT_FALSE(img::save(*g, {.fileName = "../snap.png", .files = &files}));
-    EXPECT_FALSE(img::save(*g, {.filePath = "/tmp/", .fileName = "snap.png", .files = &files}));
+    EXPECT_FALSE(
+        img::save(*g, {.filePath = "/absolute/", .fileName = "snap.png", .files = &files}));
     EXPECT_FALSE(img::save(*g, {.fileName = "snap.png", .files = nullptr}));
     EXPECT_FALSE(img::save(
         *g, {.fileName = "snap.png", .baseDir = platform::Directory::Resource, .files = &files}));
