@@ -1,0 +1,95 @@
+#pragma once
+// twk_imageCache: a keyed list of remote images, each downloaded once into a local file and used
+// from there afterwards.
+//
+// Adding an item stores it under its key (replacing an older item of that key and dropping that
+// item's download) and, unless its file is already there, downloads it in the background through
+// the HTTP client. A download that succeeds marks its own item cached; one that fails (no
+// connection, an HTTP error status, an unusable name) leaves it not cached and is not retried.
+// The client writes downloads beside their target and renames them only on success, so a failed
+// or dropped download never leaves a file.
+//
+// Local names come from outside (the cross-promotion controller builds them from a remote
+// document), so every component of localFilename is kept only when it is a plain file name of
+// letters, digits, ".", "-" and "_" that does not start with a dot; any other component is
+// rewritten into that form with a hash of the original appended, so that distinct names stay
+// distinct. The item's localFilename is the name actually used. A local file therefore always
+// lies inside its base directory.
+//
+// Lifetime: every download runs under the item's own scope, and all of them end with the cache
+// or on destroy(): a reply that arrives after that does nothing. The HTTP client must outlive
+// the cache's addItem calls; the cache never touches it after that.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+#include "platform/http.h"
+#include "platform/scope.h"
+
+namespace ui {
+
+struct twk_imageCacheItem {
+    std::string key;
+    std::string localFilename;  // relative to localBaseDir
+    platform::Directory localBaseDir = platform::Directory::Documents;
+    std::string remoteUrl;
+    bool isCached = false;  // true once the local file exists
+};
+
+class twk_imageCache {
+  public:
+    struct Options {
+        // Downloads go through it; without one, missing files stay missing.
+        platform::HttpClient* http = nullptr;
+        // Resolves the base directories; required.
+        const platform::Files* files = nullptr;
+    };
+
+    struct AddItemOptions {
+        std::string key = "";
+        std::string localFilename = "";
+        platform::Directory localBaseDir = platform::Directory::Documents;
+        std::string remoteUrl = "";
+        // Accepted from callers that know better; an item whose file is missing is still not
+        // cached (and is downloaded when doDownload is true).
+        bool isCached = false;
+        bool doDownload = true;
+    };
+
+    twk_imageCache() : twk_imageCache(Options{}) {}
+    explicit twk_imageCache(Options options);
+    twk_imageCache(const twk_imageCache&) = delete;
+    twk_imageCache& operator=(const twk_imageCache&) = delete;
+
+    // Stores the item and makes sure its file comes; false when the name or directory cannot be
+    // used (the item is then kept, not cached).
+    bool addItem(const AddItemOptions& options);
+    // False when the cache is empty or any item is not cached.
+    bool isFullyCached() const;
+    std::optional<twk_imageCacheItem> getItem(std::string_view key) const;
+    // Downloads under way.
+    std::size_t pendingDownloads() const;
+    // Drops every download under way (their replies do nothing); the items stay. May be called
+    // more than once.
+    void destroy();
+
+    // The form of a relative local name that cannot leave its directory (see above); empty when
+    // nothing usable remains.
+    static std::string safeLocalFilename(std::string_view name);
+
+  private:
+    struct Entry {
+        twk_imageCacheItem item;
+        std::unique_ptr<platform::Scope> download;  // set while a download is under way
+    };
+    void finishDownload(const std::string& key, const platform::Scope* scope,
+                        const platform::HttpResult& result);
+
+    Options options_;
+    std::map<std::string, Entry, std::less<>> items_;
+};
+
+}  // namespace ui
