@@ -17,8 +17,16 @@
 namespace platform {
 namespace {
 
-std::unordered_map<std::string, std::shared_ptr<Picture>>& pictureCache() {
-    static std::unordered_map<std::string, std::shared_ptr<Picture>> cache;
+// A decoded picture and the state of its file when it was read: a file written again during the
+// run (a saved share picture, a downloaded promotion image) is read again rather than shown stale.
+struct CachedPicture {
+    std::shared_ptr<Picture> picture;
+    std::filesystem::file_time_type modified;
+    std::uintmax_t size = 0;
+};
+
+std::unordered_map<std::string, CachedPicture>& pictureCache() {
+    static std::unordered_map<std::string, CachedPicture> cache;
     return cache;
 }
 
@@ -48,8 +56,16 @@ bool isFile(const std::string& path) {
 
 std::shared_ptr<Picture> loadPicture(const std::string& file) {
     auto& cache = pictureCache();
-    if (auto it = cache.find(file); it != cache.end()) {
-        return it->second;
+    std::error_code ec;
+    const auto modified = std::filesystem::last_write_time(file, ec);
+    const std::uintmax_t size = ec ? 0 : std::filesystem::file_size(file, ec);
+    if (ec) {
+        cache.erase(file);  // gone or unreadable: the load below fails and says why
+    } else if (auto it = cache.find(file); it != cache.end()) {
+        if (it->second.modified == modified && it->second.size == size) {
+            return it->second.picture;
+        }
+        cache.erase(it);
     }
     SDL_Surface* surface = IMG_Load(file.c_str());
     if (!surface) {
@@ -59,7 +75,9 @@ std::shared_ptr<Picture> loadPicture(const std::string& file) {
     if (!picture->surface) {
         return nullptr;
     }
-    cache.emplace(file, picture);
+    if (!ec) {
+        cache.emplace(file, CachedPicture{picture, modified, size});
+    }
     return picture;
 }
 
@@ -159,7 +177,8 @@ std::string Image::chooseVariant(const std::string& path, double ppcu) {
 }
 
 void Image::trimCache() {
-    std::erase_if(pictureCache(), [](const auto& item) { return item.second.use_count() <= 1; });
+    std::erase_if(pictureCache(),
+                  [](const auto& item) { return item.second.picture.use_count() <= 1; });
 }
 
 Image::Image(Options options) {

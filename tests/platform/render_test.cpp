@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -302,6 +303,24 @@ TEST(Images, VariantsAreChosenByDensityAndSizedInContentUnits) {
     o.content.suffix4xFrom = 5;
     Runtime rt(o);
     EXPECT_EQ(Image(imageOptions("tile.png")).resolvedPath(), plain);
+}
+
+// Images of one file share one decoded picture, until the file is written again during the run
+// (a saved share picture, a downloaded promotion image): then the new contents are read.
+TEST(Images, AFileWrittenAgainIsReadAgain) {
+    TempDir dir;
+    const std::string file = dir.file("shot.png");
+    writePng(file, 4, 4, {255, 0, 0, 255});
+    Image first(imageOptions(file));
+    Image second(imageOptions(file));
+    EXPECT_EQ(first.picture(), second.picture());
+
+    writePng(file, 4, 4, {0, 0, 255, 255});  // same size; the time stamp tells them apart
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+    Image third(imageOptions(file));
+    ASSERT_NE(third.picture(), first.picture());
+    expectColor(third.picture()->pixels().at(1, 1), Color{0, 0, 1, 1});
+    expectColor(first.picture()->pixels().at(1, 1), Color{1, 0, 0, 1});  // the old one lives on
 }
 
 TEST(Images, MissingFileGivesALoggedPlaceholderOfTheAskedSize) {
