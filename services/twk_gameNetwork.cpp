@@ -132,7 +132,7 @@ std::optional<bool> twk_gameNetwork::show(const twk_gameServiceCall& call) {
 }
 
 std::optional<bool> twk_gameNetwork::login(const twk_gameNetworkLoginOptions& options) {
-    if (!supportedOrLog("login")) {
+    if (!supportedOrLog("login") || kind_ == Kind::none) {
         return false;
     }
     if (!options.listener) {
@@ -156,7 +156,7 @@ std::optional<bool> twk_gameNetwork::login(const twk_gameNetworkLoginOptions& op
 }
 
 std::optional<bool> twk_gameNetwork::logout() {
-    if (!supportedOrLog("logout")) {
+    if (!supportedOrLog("logout") || kind_ == Kind::none) {
         return false;
     }
     switch (kind_) {
