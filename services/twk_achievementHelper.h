@@ -1,0 +1,75 @@
+#pragma once
+// Decides which of the store's achievements the player has earned, from the statistics record
+// and the game just finished, and asks the game network to unlock each earned one. Nothing is
+// remembered between evaluations: every earned achievement is sent again each time (the service
+// ignores an unlock it already has), so an evaluation made while signed out is caught up by the
+// next one.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+class twk_dataVault;
+class twk_gameNetwork;
+
+namespace game {
+class dictionaryAtlas;
+class gameData;
+}  // namespace game
+
+struct twk_achievementHelperOptions {
+    // The store the build is made for; GLOBALS.selectedAppStoreId when absent ("google" before
+    // GLOBALS is built).
+    std::optional<std::string> appStoreId{};
+    // The game network that unlocks; GLOBALS.twk_gameNetwork when null.
+    twk_gameNetwork* twk_gameNetworkRef = nullptr;
+    // The statistics vault; GLOBALS.appStatsDataVault when null.
+    twk_dataVault* appStatsDataVaultRef = nullptr;
+    // Key -> id of the store's achievements; GLOBALS.gameNetworks[appStoreId].achievementIds,
+    // read at each evaluation, when absent.
+    std::optional<nlohmann::json> achievementIds{};
+    // The word lists whose seven-letter list measures the dictionary share;
+    // GLOBALS.dictionaryAtlas, read at each evaluation, when null.
+    const game::dictionaryAtlas* dictionaryAtlasRef = nullptr;
+};
+
+struct twk_achievementHelperUpdateAllOptions {
+    const game::gameData* gameData = nullptr;  // the finished game, if any
+};
+
+struct twk_achievementHelperUpdateByIdOptions {
+    std::optional<std::string> achievementName{};  // the achievement's key
+    std::optional<std::string> achievementId{};    // the service's id for it
+    const game::gameData* gameData = nullptr;
+};
+
+class twk_achievementHelper {
+  public:
+    explicit twk_achievementHelper(twk_achievementHelperOptions options = {});
+
+    // False for "windowsPhone" and "nook".
+    bool isAppStoreSupported() const;
+    // Evaluates every achievement of the store's table.
+    void updateAchievementProgressAll(const twk_achievementHelperUpdateAllOptions& options = {});
+    // Evaluates one achievement: true when it is earned (and its unlock was asked for); false
+    // when it is not, or, with an error line naming it, when the key or the id is missing.
+    bool updateAchievementProgressById(const twk_achievementHelperUpdateByIdOptions& options);
+    // Drops the reference to the game network; later evaluations unlock nothing.
+    void destroy() { gameNetwork_ = nullptr; }
+
+    // The share of the seven-letter list the player has ever made, in percent, rounded half up
+    // to two decimals; 0 when the list is empty or absent.
+    double dictionaryShare() const;
+
+  private:
+    bool isEarned(const std::string& key, const game::gameData* gameData) const;
+    const nlohmann::json& stats() const;
+
+    std::string appStoreId_;
+    twk_gameNetwork* gameNetwork_;
+    twk_dataVault* statsVault_;
+    std::optional<nlohmann::json> achievementIds_;
+    const game::dictionaryAtlas* atlas_;
+};
