@@ -143,6 +143,12 @@ TEST_F(BoardTest, LaysOutSlotsAroundTheCentreAndThePickerOnItsCircle) {
     }
     EXPECT_LT(p[1].y, 600 + 180 * 0.2);  // 2 just below the centre line
     EXPECT_GT(p[1].y, 600);
+    // Shown by the appearance: opaque, slots grown to full size, picker tiles popped in.
+    EXPECT_EQ(board->view()->alpha, 1.0f);
+    EXPECT_FLOAT_EQ(board->stageLetterBackgrounds()[0]->xScale, 1.0f);
+    EXPECT_FLOAT_EQ(board->pickerLetterButtons()[1]->view->xScale, 1.0f);
+    EXPECT_FLOAT_EQ(board->ghostPickerLetterButtons()[1]->defaultImage()->width, 99.0f);
+    expectAtRest();
 }
 
 TEST_F(BoardTest, ANewBoardIsTransparentEnabledAndWithoutTiles) {
@@ -294,15 +300,22 @@ TEST_F(BoardTest, VerdictsLayOutTheNextPuzzle) {
             EXPECT_EQ(sorted, "AEGINRT");
         }
         EXPECT_GT(board->retiringTileCount(), 0u);
+        // A tap before the old stage has cleared keeps its slot covered.
+        runtime.advanceMs(60);
+        tapPicker(7);
+        EXPECT_EQ(stageIds(), "7......");
         runtime.advanceMs(700);
         EXPECT_EQ(board->retiringTileCount(), 0u) << "old tiles left behind";
         expectAtRest();
+        EXPECT_EQ(board->getStageWord()[0], board->word()[6]);
+        for (int k = 0; k < 7; ++k) {  // the shake ends where it began
+            const auto& slot = *board->stageLetterBackgrounds()[static_cast<size_t>(k)];
+            EXPECT_FLOAT_EQ(slot.x, static_cast<float>(board->stageGridCoords()[k].x));
+            EXPECT_FLOAT_EQ(slot.xScale, 1.0f);
+        }
         // One view: seven slots and three tiles per letter.
         EXPECT_EQ(board->view()->numChildren(), 7u + 21u);
-        tapPicker(7);
-        runtime.advanceMs(200);
-        EXPECT_EQ(board->getStageWord()[0], board->word()[6]);
-        EXPECT_TRUE(entered.size() == 1u);
+        EXPECT_EQ(entered.size(), 1u);
     }
 }
 
