@@ -1,0 +1,630 @@
+#include "game/boardController.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "lib/tarnwickLib.h"
+#include "lib/twk_easingFunctions.h"
+#include "lib/twk_soundController.h"
+#include "platform/easing.h"
+#include "platform/runtime.h"
+#include "res/globals.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kFile = "boardController";
+constexpr double kStepMs = 75;
+constexpr double kDegreesToRadians = 0.0174532925;
+constexpr int kN = boardController::numberOfLetters;
+
+platform::Runtime* runtime() {
+    return platform::Runtime::current();
+}
+
+double contentSize(bool width) {
+    if (res::isGLOBALSBuilt()) {
+        const res::Globals& g = res::GLOBALS();
+        return 2 * (width ? g.actualContentCenterX : g.actualContentCenterY);
+    }
+    if (const platform::Runtime* rt = runtime()) {
+        return width ? rt->contentWidth() : rt->contentHeight();
+    }
+    return width ? 640 : 960;
+}
+
+std::string defaultImageFolder() {
+    if (res::isGLOBALSBuilt()) {
+        return res::GLOBALS().selectedSkin.paths.images;
+    }
+    return res::Paths{}.skins + "designer/images/";
+}
+
+std::string defaultFontId() {
+    if (res::isGLOBALSBuilt()) {
+        return res::GLOBALS().selectedSkin.bitmapFonts.letterTile.fontId.medium;
+    }
+    return "letterTile_medium";
+}
+
+twk_soundController* defaultSounds() {
+    return res::isGLOBALSBuilt() ? res::GLOBALS().twk_soundController.get<twk_soundController>()
+                                 : nullptr;
+}
+
+}  // namespace
+
+boardController::boardController(boardControllerOptions options)
+    : options_(std::move(options)),
+      imageFolder_(options_.imageFolder ? *options_.imageFolder : defaultImageFolder()),
+      fontId_(options_.fontId ? *options_.fontId : defaultFontId()),
+      sounds_(options_.soundController ? options_.soundController : defaultSounds()) {
+    stage_.fill(-1);
+    view_ = std::make_shared<platform::Group>();
+    view_->alpha = 0;
+
+    const double width = options_.stageLetterWidth;
+    const double spacing = options_.stageLetterSpacingX;
+    const double pitch = width + spacing;
+    const double centreX =
+        options_.contentCenterX ? *options_.contentCenterX : contentSize(true) / 2;
+    const double firstX = kN % 2 == 1 ? centreX - pitch * (kN / 2)
+                                      : centreX - (spacing / 2 + width / 2) - (kN / 2 - 1) * pitch;
+    for (int k = 0; k < kN; ++k) {
+        stageGrid_[k] = {firstX + k * pitch, options_.stageY};
+        auto slot = std::make_shared<platform::Image>(
+            platform::Image::Options{imageFolder_ + "stageLetterBackground.png",
+                                     static_cast<float>(options_.stageLetterWidth - 10),
+                                     static_cast<float>(options_.stageLetterHeight - 10),
+                                     {}});
+        slot->setPosition(static_cast<float>(stageGrid_[k].x), static_cast<float>(options_.stageY));
+        view_->insert(slot);
+        slotImages_.push_back(std::move(slot));
+    }
+
+    const double px = options_.pickerX ? *options_.pickerX : contentSize(true) / 2;
+    const double py = options_.pickerY ? *options_.pickerY : contentSize(false) / 2;
+    for (int k = 0; k < kN; ++k) {
+        const double a = pickerAnglesInDegrees[k] * kDegreesToRadians;
+        pickerGrid_[k] = {px + options_.pickerRadius * std::cos(a),
+                          py + options_.pickerRadius * std::sin(a)};
+    }
+
+    if (options_.parentView) {
+        options_.parentView->insert(view_);
+    }
+}
+
+boardController::~boardController() {
+    destroy();
+}
+
+std::shared_ptr<boardController::Button> boardController::makeTile(Kind kind, int id, char letter,
+                                                                   Point at) {
+    Button::Options o;
+    o.parentView = view_;
+    o.id = std::to_string(id);
+    o.x = at.x;
+    o.y = at.y;
+    o.label = std::string(1, letter);
+    o.fontId = fontId_;
+    o.bitmapTextDefaults = options_.bitmapTextDefaults;
+    switch (kind) {
+        case Kind::Picker:
+            o.width = options_.pickerLetterWidth;
+            o.height = options_.pickerLetterHeight;
+            o.fontSize = options_.pickerLetterFontSize;
+            o.defaultAppearance.imageFile = imageFolder_ + letterTileImageFilename_;
+            break;
+        case Kind::Ghost:
+            o.width = 0.9 * options_.pickerLetterWidth;
+            o.height = 0.9 * options_.pickerLetterHeight;
+            o.fontSize = 0.9 * options_.pickerLetterFontSize;
+            o.defaultAppearance.imageFile = imageFolder_ + "stageLetterBackground.png";
+            break;
+        case Kind::Stage:
+            o.width = options_.stageLetterWidth;
+            o.height = options_.stageLetterHeight;
+            o.fontSize = options_.stageLetterFontSize;
+            o.defaultAppearance.imageFile = imageFolder_ + letterTileImageFilename_;
+            break;
+    }
+    const unsigned generation = generation_;
+    o.onRelease = [this, kind, id, generation](const Button::Event&) {
+        onTileReleased(kind, id, generation);
+    };
+    return std::make_shared<Button>(std::move(o));
+}
+
+bool boardController::createWord(const boardCreateWordOptions& options) {
+    if (destroyed_) {
+        return false;
+    }
+    if (options.word.size() != static_cast<size_t>(kN)) {
+        tarnwickLib::printError("a word of seven letters is needed, not \"" + options.word + "\"",
+                                kFile, "createWord");
+        return false;
+    }
+    word_ = options.word;
+    std::transform(word_.begin(), word_.end(), word_.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    // Whatever is still listed belongs to no animation: it goes now.
+    for (ButtonList* list : {&picker_, &ghosts_, &stageTiles_}) {
+        for (auto& tile : *list) {
+            if (tile) {
+                tile->destroy();
+            }
+        }
+        list->assign(1, nullptr);
+    }
+    ++generation_;
+    stage_.fill(-1);
+    wordReported_ = false;
+    if (options.chooseNewLetterTileBackground || letterTileImageFilename_.empty()) {
+        letterTileImageFilename_ = chooser_.get();
+    }
+    platform::Runtime* rt = runtime();
+    for (int i = 1; i <= kN; ++i) {
+        const char letter = word_[static_cast<size_t>(i - 1)];
+        ghosts_.push_back(makeTile(Kind::Ghost, i, letter, pickerGrid_[i - 1]));
+        auto picker = makeTile(Kind::Picker, i, letter, pickerGrid_[i - 1]);
+        if (rt) {
+            platform::TransitionOptions pop;
+            pop.xScale = pop.yScale = 0.01f;
+            pop.timeMs = 220;
+            pop.easing = platform::easing::outBack;
+            pop.scope = &scope_;
+            rt->transitions().from(picker->view, pop);
+        }
+        picker_.push_back(std::move(picker));
+        auto stageTile = makeTile(Kind::Stage, i, letter, stageGrid_[i - 1]);
+        stageTile->setVisibility(false);
+        startBobbing(stageTile);
+        stageTiles_.push_back(std::move(stageTile));
+    }
+    return true;
+}
+
+void boardController::startBobbing(const std::shared_ptr<Button>& tile) {
+    platform::Runtime* rt = runtime();
+    if (!rt) {
+        return;
+    }
+    const double periodMs = 3000 - static_cast<double>(tarnwickLib::randomInt(200, 800));
+    platform::TransitionOptions bob;
+    bob.y = 0;
+    bob.delta = true;
+    bob.timeMs = periodMs;
+    bob.iterations = -1;
+    bob.easing = twk_easingFunctions::sin(1, 5);
+    bob.scope = &scope_;
+    rt->transitions().to(tile->view, bob);
+}
+
+std::string boardController::scrambleLetters(const std::string& word) {
+    const auto n = static_cast<std::int64_t>(word.size());
+    std::string result(word.size(), ' ');
+    std::vector<bool> taken(word.size(), false);
+    for (const char letter : word) {
+        std::int64_t position = 0;
+        do {
+            position = tarnwickLib::randomInt(1, n);
+        } while (taken[static_cast<size_t>(position - 1)]);
+        taken[static_cast<size_t>(position - 1)] = true;
+        result[static_cast<size_t>(position - 1)] = letter;
+    }
+    return result;
+}
+
+void boardController::onTileReleased(Kind kind, int id, unsigned generation) {
+    if (!isEnabled_ || destroyed_ || generation != generation_) {
+        return;
+    }
+    if (sounds_) {
+        sounds_->playSound("menuTransition");
+    }
+    const bool onStage = getStageIndexOfLetterButton(id).has_value();
+    if (kind == Kind::Picker) {
+        if (!onStage) {
+            moveLetterButtonToStage(id);
+        }
+    } else if (onStage) {
+        moveLetterButtonToPicker(id);
+    }
+}
+
+void boardController::fade(const std::shared_ptr<platform::DisplayObject>& target, float alpha,
+                           double timeMs, double delayMs, std::function<void()> onDone) {
+    platform::Runtime* rt = runtime();
+    if (!rt || !target) {
+        return;
+    }
+    platform::TransitionOptions o;
+    o.alpha = alpha;
+    o.timeMs = timeMs;
+    o.delayMs = delayMs;
+    o.scope = &scope_;
+    if (onDone) {
+        o.onFinish = std::move(onDone);
+    }
+    rt->transitions().to(target, o);
+}
+
+void boardController::shrink(const std::shared_ptr<platform::DisplayObject>& target, float scale,
+                             double timeMs, double delayMs, std::function<void()> onDone) {
+    platform::Runtime* rt = runtime();
+    if (!rt || !target) {
+        return;
+    }
+    platform::TransitionOptions o;
+    o.xScale = o.yScale = scale;
+    o.timeMs = timeMs;
+    o.delayMs = delayMs;
+    o.scope = &scope_;
+    if (onDone) {
+        o.onFinish = std::move(onDone);
+    }
+    rt->transitions().to(target, o);
+}
+
+void boardController::fadeSlot(int slot, float alpha, double timeMs, double delayMs) {
+    platform::Runtime* rt = runtime();
+    if (!rt) {
+        return;
+    }
+    auto& handle = slotFades_[static_cast<size_t>(slot - 1)];
+    // A slot shows one thing at a time: a later fade replaces an earlier one still running.
+    if (handle) {
+        rt->transitions().cancel(handle);
+    }
+    platform::TransitionOptions o;
+    o.alpha = alpha;
+    o.timeMs = timeMs;
+    o.delayMs = delayMs;
+    o.scope = &scope_;
+    handle = rt->transitions().to(slotImages_[static_cast<size_t>(slot - 1)], o);
+}
+
+bool boardController::moveLetterButtonToStage(int letterButtonId) {
+    if (!validId(letterButtonId) || getStageIndexOfLetterButton(letterButtonId)) {
+        return false;
+    }
+    const std::optional<int> slot = appendLetterButtonToStage(letterButtonId);
+    if (!slot) {
+        return false;
+    }
+    const int k = *slot;
+    const auto picker = picker_[static_cast<size_t>(letterButtonId)];
+    const auto tile = stageTiles_[static_cast<size_t>(letterButtonId)];
+    fade(picker->view, 0, kStepMs);
+    fadeSlot(k, 0, kStepMs);
+    if (platform::Runtime* rt = runtime()) {
+        const std::weak_ptr<Button> weak = tile;
+        const double slotX = stageGrid_[static_cast<size_t>(k - 1)].x;
+        rt->timers().after(
+            kStepMs,
+            [weak, slotX] {
+                if (auto t = weak.lock(); t && t->view) {
+                    t->x = slotX;
+                    t->view->x = static_cast<float>(slotX);
+                }
+            },
+            &scope_);
+    }
+    fade(tile->view, 1, kStepMs, kStepMs, [this] { checkForFullStage(); });
+    return true;
+}
+
+void boardController::checkForFullStage() {
+    if (!isStageFull() || wordReported_) {
+        return;
+    }
+    wordReported_ = true;
+    tarnwickLib::printInfo("Stage is full so a word has been entered.", kFile,
+                           "moveLetterButtonToStage");
+    if (options_.onWordEntered) {
+        auto onWordEntered = options_.onWordEntered;
+        onWordEntered(boardWordEnteredEvent{getStageWord()});
+    }
+}
+
+bool boardController::moveLetterButtonToPicker(int letterButtonId) {
+    if (!validId(letterButtonId) || !getStageIndexOfLetterButton(letterButtonId)) {
+        return false;
+    }
+    const auto picker = picker_[static_cast<size_t>(letterButtonId)];
+    const auto tile = stageTiles_[static_cast<size_t>(letterButtonId)];
+    if (platform::Runtime* rt = runtime()) {
+        rt->transitions().cancelAll(*tile->view);
+    }
+    // Still from now on, on the row rather than where the bobbing left it.
+    tile->y = options_.stageY;
+    tile->view->y = static_cast<float>(options_.stageY);
+    removeLetterButtonFromStage(letterButtonId);
+    fade(tile->view, 0, kStepMs);
+    fade(picker->view, 1, kStepMs, kStepMs);
+    return true;
+}
+
+std::optional<int> boardController::removeLetterButtonFromStage(int letterButtonId) {
+    const std::optional<int> found = getStageIndexOfLetterButton(letterButtonId);
+    if (!found) {
+        return std::nullopt;
+    }
+    const int k = *found;
+    wordReported_ = false;
+    stage_[static_cast<size_t>(k - 1)] = -1;
+    for (int j = k; j <= kN - 1; ++j) {
+        stage_[static_cast<size_t>(j - 1)] = stage_[static_cast<size_t>(j)];
+        stage_[static_cast<size_t>(j)] = -1;
+        if (stage_[static_cast<size_t>(j - 1)] != -1) {
+            moveLetterButtonFromStageToStage(stage_[static_cast<size_t>(j - 1)], j);
+        }
+    }
+    for (int j = k; j <= kN; ++j) {
+        if (stage_[static_cast<size_t>(j - 1)] == -1) {
+            fadeSlot(j, 1, 70);
+        }
+    }
+    return k;
+}
+
+void boardController::moveLetterButtonFromStageToStage(int letterButtonId, int targetStageIndex) {
+    if (!validId(letterButtonId) || targetStageIndex < 1 || targetStageIndex > kN) {
+        return;
+    }
+    const auto tile = stageTiles_[static_cast<size_t>(letterButtonId)];
+    fade(tile->view, 0, kStepMs);
+    if (platform::Runtime* rt = runtime()) {
+        const std::weak_ptr<Button> weak = tile;
+        const double slotX = stageGrid_[static_cast<size_t>(targetStageIndex - 1)].x;
+        rt->timers().after(
+            kStepMs,
+            [weak, slotX] {
+                if (auto t = weak.lock(); t && t->view) {
+                    t->x = slotX;
+                    t->view->x = static_cast<float>(slotX);
+                }
+            },
+            &scope_);
+    }
+    fade(tile->view, 1, kStepMs, kStepMs, [this] { checkForFullStage(); });
+}
+
+std::optional<int> boardController::appendLetterButtonToStage(int letterButtonId) {
+    for (int k = 1; k <= kN; ++k) {
+        if (stage_[static_cast<size_t>(k - 1)] == -1) {
+            stage_[static_cast<size_t>(k - 1)] = letterButtonId;
+            return k;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> boardController::getStageIndexOfLetterButton(int letterButtonId) const {
+    for (int k = 1; k <= kN; ++k) {
+        if (stage_[static_cast<size_t>(k - 1)] == letterButtonId) {
+            return k;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string boardController::getStageWord() const {
+    std::string word;
+    for (const int id : stage_) {
+        // The picker tile of a letter is labelled with the letter of its id.
+        word += validId(id) ? word_[static_cast<size_t>(id - 1)] : ' ';
+    }
+    return word;
+}
+
+bool boardController::isStageFull() const {
+    return std::none_of(stage_.begin(), stage_.end(), [](int id) { return id == -1; });
+}
+
+void boardController::retire(const std::shared_ptr<Button>& tile) {
+    if (tile) {
+        retiring_.push_back(tile);
+    }
+}
+
+void boardController::destroyRetired(const std::shared_ptr<Button>& tile) {
+    if (!tile) {
+        return;
+    }
+    tile->destroy();
+    std::erase(retiring_, tile);
+}
+
+void boardController::clearStage(const std::string& nextWord, Clear how) {
+    if (destroyed_ || picker_.size() <= 1) {
+        if (!destroyed_) {
+            createWord({.word = scrambleLetters(nextWord)});
+        }
+        return;
+    }
+    stage_.fill(-1);
+    for (int i = 1; i <= kN; ++i) {
+        const auto picker = picker_[static_cast<size_t>(i)];
+        const auto ghost = ghosts_[static_cast<size_t>(i)];
+        const auto tile = stageTiles_[static_cast<size_t>(i)];
+        retire(picker);
+        retire(ghost);
+        retire(tile);
+        if (how == Clear::Correct) {
+            shrink(tile->view, 0.01f, 100, 0, [this, tile, picker, ghost] {
+                destroyRetired(tile);
+                destroyRetired(picker);
+                destroyRetired(ghost);
+            });
+        } else {
+            shrink(tile->view, 0.01f, 100, 0, [this, tile] { destroyRetired(tile); });
+            shrink(picker->view, 0.01f, 100, 0, [this, picker, ghost] {
+                destroyRetired(picker);
+                destroyRetired(ghost);
+            });
+        }
+    }
+    for (int k = 1; k <= kN; ++k) {
+        fadeSlot(k, 1, 200, 100);
+    }
+    forgetCurrentTiles();
+    createWord({.word = scrambleLetters(nextWord)});
+}
+
+void boardController::forgetCurrentTiles() {
+    picker_.assign(1, nullptr);
+    ghosts_.assign(1, nullptr);
+    stageTiles_.assign(1, nullptr);
+}
+
+void boardController::doCorrectWord(const std::string& nextWord) {
+    clearStage(nextWord, Clear::Correct);
+}
+
+void boardController::doSkipWord(const std::string& nextWord) {
+    clearStage(nextWord, Clear::Skip);
+}
+
+void boardController::doIncorrectWord() {
+    if (destroyed_ || picker_.size() <= 1) {
+        return;
+    }
+    stage_.fill(-1);
+    wordReported_ = false;
+    platform::Runtime* rt = runtime();
+    for (int i = 1; i <= kN; ++i) {
+        const auto picker = picker_[static_cast<size_t>(i)];
+        const auto ghost = ghosts_[static_cast<size_t>(i)];
+        const auto tile = stageTiles_[static_cast<size_t>(i)];
+        retire(picker);
+        retire(ghost);
+        retire(tile);
+        if (rt) {
+            platform::TransitionOptions shake;
+            shake.x = 0;
+            shake.delta = true;
+            shake.timeMs = 300;
+            shake.easing = twk_easingFunctions::sin(1, 10);
+            shake.scope = &scope_;
+            rt->transitions().to(tile->view, shake);
+            rt->transitions().to(slotImages_[static_cast<size_t>(i - 1)], shake);
+        }
+        shrink(tile->view, 0.01f, 150, 300, [this, tile] { destroyRetired(tile); });
+        shrink(picker->view, 0.01f, 150, 300, [this, picker, ghost] {
+            destroyRetired(picker);
+            destroyRetired(ghost);
+        });
+    }
+    for (int k = 1; k <= kN; ++k) {
+        fadeSlot(k, 1, 200, 350);
+    }
+    forgetCurrentTiles();
+    createWord({.word = word_, .chooseNewLetterTileBackground = false});
+}
+
+void boardController::doCreateAnima() {
+    if (destroyed_) {
+        return;
+    }
+    view_->alpha = 1;
+    platform::Runtime* rt = runtime();
+    if (!rt) {
+        return;
+    }
+    for (const auto& slot : slotImages_) {
+        platform::TransitionOptions grow;
+        grow.xScale = grow.yScale = 0.1f;
+        grow.timeMs = 200;
+        grow.scope = &scope_;
+        rt->transitions().from(slot, grow);
+    }
+}
+
+void boardController::doDestroyAnima() {
+    if (destroyed_) {
+        return;
+    }
+    view_->alpha = 1;
+    platform::Runtime* rt = runtime();
+    if (!rt) {
+        return;
+    }
+    for (const auto& slot : slotImages_) {
+        platform::TransitionOptions o;
+        o.xScale = o.yScale = 0.1f;
+        o.alpha = 0;
+        o.timeMs = 200;
+        o.delayMs = static_cast<double>(tarnwickLib::randomInt(200, 1200));
+        o.scope = &scope_;
+        rt->transitions().to(slot, o);
+    }
+    const auto breakUp = [&](const ButtonList& tiles, const ButtonList* ghosts) {
+        nlohmann::json order = nlohmann::json::array();
+        for (int i = 1; i < static_cast<int>(tiles.size()); ++i) {
+            order.push_back(i);
+        }
+        tarnwickLib::tableShuffle(order);
+        for (size_t k = 0; k < order.size(); ++k) {
+            const int id = order[k].get<int>();
+            const double delayMs = 250.0 * static_cast<double>(k) +
+                                   static_cast<double>(tarnwickLib::randomInt(50, 100));
+            std::vector<std::shared_ptr<Button>> parts = {tiles[static_cast<size_t>(id)]};
+            if (ghosts) {
+                parts.push_back((*ghosts)[static_cast<size_t>(id)]);
+            }
+            for (const auto& part : parts) {
+                if (!part || !part->view) {
+                    continue;
+                }
+                const std::weak_ptr<platform::DisplayObject> weak = part->view;
+                shrink(part->view, 0.01f, 100, delayMs, [weak] {
+                    if (auto v = weak.lock()) {
+                        v->alpha = 0;
+                    }
+                });
+            }
+        }
+    };
+    breakUp(picker_, &ghosts_);
+    breakUp(stageTiles_, nullptr);
+}
+
+void boardController::setVisible(bool visible) {
+    if (view_) {
+        view_->alpha = visible ? 1.0f : 0.0f;
+    }
+}
+
+void boardController::destroy() {
+    if (destroyed_) {
+        return;
+    }
+    destroyed_ = true;
+    scope_.cancelAll();
+    for (ButtonList* list : {&picker_, &ghosts_, &stageTiles_}) {
+        for (auto& tile : *list) {
+            if (tile) {
+                tile->destroy();
+            }
+        }
+        list->clear();
+    }
+    for (auto& tile : retiring_) {
+        tile->destroy();
+    }
+    retiring_.clear();
+    for (auto& slot : slotImages_) {
+        slot->removeSelf();
+    }
+    slotImages_.clear();
+    if (view_) {
+        view_->removeSelf();
+    }
+    view_.reset();
+}
+
+}  // namespace game

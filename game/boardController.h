@@ -1,0 +1,207 @@
+#pragma once
+// The playing field of one game: the seven letters of the current puzzle as tiles on a circle
+// (the picker) and a row of seven slots (the stage) on which the player spells a word by tapping
+// tiles. The board owns every tile, moves tiles between picker and stage with short fades, tells
+// its owner when the stage is full, and plays the animations that follow the owner's verdict. It
+// knows nothing of dictionaries, scores or time.
+//
+// A letter is known by its id, its position 1..7 in `word()`. Each letter has three buttons, all
+// carrying the id as their `id` and the letter as their label: the picker tile on the circle, the
+// ghost under it (a 90 % copy drawn with the stage-slot image, showing where a letter came from
+// while it is on the stage) and the stage tile. The lists are indexed by letter id (index 0 is
+// unused and null).
+//
+// At rest, each letter is either in the picker (picker tile shown, stage tile hidden) or on the
+// stage (picker tile hidden, ghost showing through, stage tile shown in the slot `stage()` names).
+// The stage array is updated at the tap; the tiles catch up with their fades.
+//
+// Lifetime: every timer and transition of the board runs under its scope, so nothing of it runs
+// after destroy() or the destructor. Tiles of a finished puzzle that are still animating belong to
+// the board until their animation ends; their taps are ignored.
+#include <array>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/randomLetterBackgroundChooser.h"
+#include "lib/ui/twk_widget_button.h"
+#include "platform/display.h"
+#include "platform/image.h"
+#include "platform/scope.h"
+#include "platform/transition.h"
+
+class twk_soundController;
+
+namespace game {
+
+struct boardWordEnteredEvent {
+    std::string word;  // the stage word
+};
+
+struct boardControllerOptions {
+    // The group the board's view goes into (none: not inserted anywhere).
+    std::shared_ptr<platform::Group> parentView{};
+    double stageY = 200;
+    // The picker circle's centre; half the actual content width and height when absent.
+    std::optional<double> pickerX{};
+    std::optional<double> pickerY{};
+    double pickerRadius = 100;
+    double pickerLetterWidth = 80;
+    double pickerLetterHeight = 80;
+    double pickerLetterFontSize = 52;
+    double stageLetterWidth = 80;
+    double stageLetterHeight = 80;
+    double stageLetterSpacingX = 10;
+    double stageLetterFontSize = 52;
+    // Called when the stage has become full, once the tiles have landed.
+    std::function<void(const boardWordEnteredEvent&)> onWordEntered{};
+
+    // Where the board finds what the running program keeps in GLOBALS; each falls back to it
+    // (and, without GLOBALS, to the designer skin, the running runtime's content size, no sound).
+    // The horizontal centre the stage is laid out around.
+    std::optional<double> contentCenterX{};
+    // Folder of the tile and slot images.
+    std::optional<std::string> imageFolder{};
+    // The bitmap font of the letters.
+    std::optional<std::string> fontId{};
+    // Fills what the letters' text options leave out.
+    const nlohmann::json* bitmapTextDefaults = nullptr;
+    // Plays the tap sound.
+    twk_soundController* soundController = nullptr;
+};
+
+struct boardCreateWordOptions {
+    std::string word;  // seven letters, already scrambled
+    bool chooseNewLetterTileBackground = true;
+};
+
+class boardController {
+  public:
+    static constexpr double letterWidth = 80;
+    static constexpr double letterHeight = 80;
+    static constexpr double pickerRadius = 100;
+    static constexpr double stageLetterSpacingX = 10;
+    static constexpr double letterFontSize = 52;
+    static constexpr int numberOfLetters = 7;
+    // The picker places of letters 1..7, in degrees (y grows downwards).
+    static constexpr std::array<double, numberOfLetters> pickerAnglesInDegrees = {
+        -36.57, 10.86, 64.29, 115.72, 169.15, 216.58, 270};
+
+    struct Point {
+        double x = 0, y = 0;
+    };
+    using Button = ui::twk_widget_button;
+    using ButtonList = std::vector<std::shared_ptr<Button>>;
+
+    // Lays out the stage slots and picker places; the board starts fully transparent, enabled and
+    // without tiles.
+    explicit boardController(boardControllerOptions options = {});
+    ~boardController();
+    boardController(const boardController&) = delete;
+    boardController& operator=(const boardController&) = delete;
+
+    // Lays out new tiles for the word (upper-cased); a word of another length is refused with a
+    // log line.
+    bool createWord(const boardCreateWordOptions& options);
+    // The letters of the word in a random order (possibly the word itself).
+    static std::string scrambleLetters(const std::string& word);
+
+    // Each returns false and does nothing when the letter is already where it is to go (or is no
+    // letter of the puzzle).
+    bool moveLetterButtonToStage(int letterButtonId);
+    bool moveLetterButtonToPicker(int letterButtonId);
+    // Takes the letter off the stage array, closes the gap (moving the tiles to its right one
+    // slot left) and returns the slot (1..7) it occupied; none when it was not on the stage.
+    std::optional<int> removeLetterButtonFromStage(int letterButtonId);
+    // Moves a stage tile to another slot (1..7) with a fade out and in.
+    void moveLetterButtonFromStageToStage(int letterButtonId, int targetStageIndex);
+    // Puts the id into the lowest empty slot and returns that slot; none on a full stage.
+    std::optional<int> appendLetterButtonToStage(int letterButtonId);
+    std::optional<int> getStageIndexOfLetterButton(int letterButtonId) const;
+    // The letters on the stage from slot 1 to 7, a space for each empty slot.
+    std::string getStageWord() const;
+    bool isStageFull() const;
+
+    // Clear the stage with an animation and lay out the next word (scrambled here) in a new
+    // colour.
+    void doCorrectWord(const std::string& nextWord);
+    void doSkipWord(const std::string& nextWord);
+    // Shakes the stage and lays the same letters out again in the same order and colour.
+    void doIncorrectWord();
+    // The board's appearance and its break-up at the end of a game.
+    void doCreateAnima();
+    void doDestroyAnima();
+
+    void setEnabled(bool enabled) { isEnabled_ = enabled; }
+    bool getIsEnabled() const { return isEnabled_; }
+    // Opacity 1 or 0 for the whole board.
+    void setVisible(bool visible);
+    // Destroys every tile, the slot images and the view. Harmless a second time.
+    void destroy();
+
+    const std::shared_ptr<platform::Group>& view() const { return view_; }
+    const std::string& word() const { return word_; }
+    // Slot 1..7 at index 0..6: the letter id there, or -1.
+    const std::array<int, numberOfLetters>& stage() const { return stage_; }
+    const ButtonList& pickerLetterButtons() const { return picker_; }
+    const ButtonList& ghostPickerLetterButtons() const { return ghosts_; }
+    const ButtonList& stageLetterButtons() const { return stageTiles_; }
+    const std::vector<std::shared_ptr<platform::Image>>& stageLetterBackgrounds() const {
+        return slotImages_;
+    }
+    const std::array<Point, numberOfLetters>& stageGridCoords() const { return stageGrid_; }
+    const std::array<Point, numberOfLetters>& pickerGridCoords() const { return pickerGrid_; }
+    const std::string& letterTileImageFilename() const { return letterTileImageFilename_; }
+    // Tiles of earlier puzzles still animating.
+    size_t retiringTileCount() const { return retiring_.size(); }
+
+  private:
+    enum class Kind { Picker, Ghost, Stage };
+    // What clearing the stage does with the picker and ghost tiles.
+    enum class Clear { Correct, Skip };
+
+    std::shared_ptr<Button> makeTile(Kind kind, int id, char letter, Point at);
+    void onTileReleased(Kind kind, int id, unsigned generation);
+    bool validId(int id) const { return id >= 1 && id < static_cast<int>(picker_.size()); }
+    void startBobbing(const std::shared_ptr<Button>& tile);
+    void fade(const std::shared_ptr<platform::DisplayObject>& target, float alpha, double timeMs,
+              double delayMs = 0, std::function<void()> onDone = {});
+    void shrink(const std::shared_ptr<platform::DisplayObject>& target, float scale, double timeMs,
+                double delayMs, std::function<void()> onDone);
+    void fadeSlot(int slot, float alpha, double timeMs, double delayMs = 0);
+    // Empties the three lists without destroying the tiles (they are retiring by then).
+    void forgetCurrentTiles();
+    void retire(const std::shared_ptr<Button>& tile);
+    void destroyRetired(const std::shared_ptr<Button>& tile);
+    void clearStage(const std::string& nextWord, Clear how);
+    void checkForFullStage();
+
+    boardControllerOptions options_;
+    std::string imageFolder_;
+    std::string fontId_;
+    twk_soundController* sounds_;
+    randomLetterBackgroundChooser chooser_;
+    std::shared_ptr<platform::Group> view_;
+    std::vector<std::shared_ptr<platform::Image>> slotImages_;
+    std::array<Point, numberOfLetters> stageGrid_{};
+    std::array<Point, numberOfLetters> pickerGrid_{};
+    std::array<int, numberOfLetters> stage_{};
+    std::string word_;
+    std::string letterTileImageFilename_;
+    ButtonList picker_, ghosts_, stageTiles_;
+    std::vector<std::shared_ptr<Button>> retiring_;
+    std::array<platform::TransitionHandle, numberOfLetters> slotFades_{};
+    // Set once the full stage has been reported; any change of the stage clears it.
+    bool wordReported_ = false;
+    // Counts puzzles: taps of an earlier puzzle's tiles are ignored.
+    unsigned generation_ = 0;
+    bool isEnabled_ = true;
+    bool destroyed_ = false;
+    // Last: cancels the board's timers and transitions first when the board goes.
+    platform::Scope scope_;
+};
+
+}  // namespace game
