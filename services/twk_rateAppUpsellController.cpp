@@ -1,6 +1,9 @@
 #include "services/twk_rateAppUpsellController.h"
 
 #include <chrono>
+#include <cmath>
+#include <limits>
+#include <type_traits>
 
 #include "platform/runtime.h"
 
@@ -28,7 +31,12 @@ void readInto(const json& stored, const char* key, T& field) {
             field = it->template get<bool>();
         }
     } else if (it->is_number()) {
-        field = static_cast<T>(it->template get<double>());
+        // A number outside the field's range (or not finite) is as unreadable as a text.
+        const double value = it->template get<double>();
+        if (std::isfinite(value) && value >= static_cast<double>(std::numeric_limits<T>::min()) &&
+            value <= static_cast<double>(std::numeric_limits<T>::max())) {
+            field = static_cast<T>(value);
+        }
     }
 }
 

@@ -45,8 +45,10 @@ TEST(RateAppUpsellController, FirstStartWritesTheInitialValues) {
 
 TEST(RateAppUpsellController, StoredFieldsWinMissingOrMistypedOnesKeepTheirInitialValue) {
     TempFolder dir;
-    dir.write("rate.json",
-              R"({"installTime":100,"numberOfRequests":"many","indicatedDoesLikeApp":true})");
+    dir.write(
+        "rate.json",
+        R"({"installTime":100,"lastUpsellTime":1e300,"numberOfRequests":"many","hasRatedApp":1,)"
+        R"("indicatedDoesLikeApp":true})");
     Fixture f{dir};
     auto controller = f.make();
     EXPECT_EQ(controller.savedData(), (twk_rateAppUpsellSavedData{.installTime = 100,
