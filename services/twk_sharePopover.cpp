@@ -94,6 +94,8 @@ twk_sharePopover::twk_sharePopover(Options options)
         if (!token.expired() && (event.phase == platform::TouchPhase::Ended ||
                                  event.phase == platform::TouchPhase::Cancelled)) {
             tarnwickLib::printInfo("Closing", kFile, "modalBackground");
+            // This handler belongs to the background that destroy() releases: hold it to the end.
+            const auto hold = event.target ? event.target->shared_from_this() : nullptr;
             destroy();
         }
         return true;
@@ -257,10 +259,6 @@ void twk_sharePopover::destroy() {
         return;
     }
     alive_.cancelAll();
-    // Kept alive to the end of this call: destroy() may run inside one of these objects' own
-    // touch handlers.
-    const auto keepModal = modal_;
-    const auto keepView = view;
     for (auto& button : buttons_) {
         button->destroy();
     }
