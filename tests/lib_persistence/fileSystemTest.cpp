@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "lib/twk_desktopNativeHost.h"
-#include "tempFolder.h"
 #include "tests/lib/log_capture.h"
+#include "tests/support/tempFolder.h"
 
 namespace {
 

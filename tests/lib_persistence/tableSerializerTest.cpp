@@ -11,8 +11,8 @@
 #include <functional>
 #include <random>
 
-#include "tempFolder.h"
 #include "tests/lib/log_capture.h"
+#include "tests/support/tempFolder.h"
 
 namespace {
 

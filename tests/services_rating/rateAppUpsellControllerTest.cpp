@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "tempFolder.h"
+#include "tests/support/tempFolder.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/log.h"
-#include "tests/ui_images/local_server.h"
+#include "tests/support/local_http_server.h"
 
 namespace fs = std::filesystem;
 using platform::Directory;
@@ -89,10 +89,10 @@ class ImageCacheTest : public ::testing::Test {
     fs::path dataDir;
     platform::Files files;
     platform::HttpClient http;
-    imagetest::LocalServer server{{
-        {"/peek.png", {200, kPeekBody}},
-        {"/portrait.png", {200, "portrait"}},
-        {"/broken.png", {500, "server trouble"}},
+    testsupport::LocalServer server{{
+        {"/peek.png", {200, kPeekBody, ""}},
+        {"/portrait.png", {200, "portrait", ""}},
+        {"/broken.png", {500, "server trouble", ""}},
     }};
     std::vector<std::string> logs;
 };

@@ -1,7 +1,6 @@
 #pragma once
-// A tiny HTTP/1.0 server on 127.0.0.1 in a helper thread, for the image-cache tests. Each path
-// has a canned reply (404 otherwise); "/silent" accepts the connection and never answers. It
-// serves only while the test runs and stops when destroyed.
+// Shared by the tests that talk HTTP: a tiny HTTP/1.0 server on 127.0.0.1, so that nothing
+// reaches the internet.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -16,13 +15,17 @@
 #include <thread>
 #include <vector>
 
-namespace imagetest {
+namespace testsupport {
 
+// A tiny HTTP/1.0 server on 127.0.0.1 in a helper thread. Each path has a canned reply; the path
+// "/silent" accepts the connection and never answers. It serves only while the test runs and
+// stops by itself when destroyed.
 class LocalServer {
   public:
     struct Reply {
         int status = 200;
         std::string body;
+        std::string location;  // sent as a Location header when not empty
     };
 
     explicit LocalServer(std::map<std::string, Reply> routes) : routes_(std::move(routes)) {
@@ -53,18 +56,15 @@ class LocalServer {
         }
         ::close(listener_);
     }
-    LocalServer(const LocalServer&) = delete;
-    LocalServer& operator=(const LocalServer&) = delete;
 
     std::string url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
-    // Requests accepted so far, "/silent" included.
     int requestCount() const { return requests_; }
 
   private:
     void serve() {
-        // Bounded: the loop ends with the test, and at the latest after 20 s.
+        // Bounded: the loop ends when the test ends, and at the latest after 20 s.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!stop_ && std::chrono::steady_clock::now() < deadline) {
             pollfd p{listener_, POLLIN, 0};
@@ -99,14 +99,19 @@ class LocalServer {
         const std::string path =
             start == std::string::npos ? "" : request.substr(start + 1, end - start - 1);
         if (path == "/silent") {
-            held_.push_back(fd);
+            held_.push_back(fd);  // never answered; closed when the server stops
             return;
         }
         auto it = routes_.find(path);
-        const Reply reply = it == routes_.end() ? Reply{404, "not found"} : it->second;
-        const std::string all = "HTTP/1.0 " + std::to_string(reply.status) +
-                                " X\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                                std::to_string(reply.body.size()) + "\r\n\r\n" + reply.body;
+        const Reply reply = it == routes_.end() ? Reply{404, "not found", ""} : it->second;
+        std::string head = "HTTP/1.0 " + std::to_string(reply.status) +
+                           " X\r\nContent-Type: text/plain\r\nContent-Length: " +
+                           std::to_string(reply.body.size()) + "\r\n";
+        if (!reply.location.empty()) {
+            head += "Location: " + reply.location + "\r\n";
+        }
+        head += "\r\n";
+        const std::string all = head + reply.body;
         size_t sent = 0;
         while (sent < all.size()) {
             const ssize_t n = ::send(fd, all.data() + sent, all.size() - sent, MSG_NOSIGNAL);
@@ -127,4 +132,4 @@ class LocalServer {
     std::vector<int> held_;
 };
 
-}  // namespace imagetest
+}  // namespace testsupport
