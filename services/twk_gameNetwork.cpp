@@ -226,21 +226,8 @@ std::optional<bool> twk_gameNetwork::showLeaderboards(
         return service_->show({.command = "leaderboards"});
     }
     switch (kind_) {
-        case Kind::googlePlayGames: {
-            std::weak_ptr<State> state = state_;
-            return login({.userInitiated = true,
-                          .listener = [this, state](const twk_gameServiceEvent& event) {
-                              if (state.expired()) {
-                                  return;
-                              }
-                              if (event.isError) {
-                                  tarnwickLib::printInfo("Error with the login!", kFile,
-                                                         "showLeaderboards");
-                                  return;
-                              }
-                              showLeaderboards({});
-                          }});
-        }
+        case Kind::googlePlayGames:
+            return loginThenShow("showLeaderboards", &twk_gameNetwork::showLeaderboardsAgain);
         case Kind::gameCenter:
             showUnavailableAlert("You must log into Game Center to access the leaderboards.");
             return std::nullopt;
@@ -251,6 +238,22 @@ std::optional<bool> twk_gameNetwork::showLeaderboards(
             return false;
     }
     return std::nullopt;
+}
+
+std::optional<bool> twk_gameNetwork::loginThenShow(const char* method,
+                                                   void (twk_gameNetwork::*show)()) {
+    std::weak_ptr<State> state = state_;
+    return login({.userInitiated = true,
+                  .listener = [this, state, method, show](const twk_gameServiceEvent& event) {
+                      if (state.expired()) {
+                          return;
+                      }
+                      if (event.isError) {
+                          tarnwickLib::printInfo("Error with the login!", kFile, method);
+                          return;
+                      }
+                      (this->*show)();
+                  }});
 }
 
 std::optional<bool> twk_gameNetwork::showAchievements(
@@ -265,21 +268,8 @@ std::optional<bool> twk_gameNetwork::showAchievements(
         return service_->show({.command = "achievements", .listener = options.listener});
     }
     switch (kind_) {
-        case Kind::googlePlayGames: {
-            std::weak_ptr<State> state = state_;
-            return login({.userInitiated = true,
-                          .listener = [this, state](const twk_gameServiceEvent& event) {
-                              if (state.expired()) {
-                                  return;
-                              }
-                              if (event.isError) {
-                                  tarnwickLib::printInfo("Error with the login!", kFile,
-                                                         "showAchievements");
-                                  return;
-                              }
-                              showAchievements({});
-                          }});
-        }
+        case Kind::googlePlayGames:
+            return loginThenShow("showAchievements", &twk_gameNetwork::showAchievementsAgain);
         case Kind::gameCenter:
             showUnavailableAlert("You must log into Game Center to access achievements.");
             return std::nullopt;

@@ -112,6 +112,11 @@ class twk_gameNetwork {
     bool supportedOrLog(const char* method) const;
     void initGameCenter(twk_gameServiceListener listener);
     void showUnavailableAlert(const std::string& message) const;
+    // Google Play: signs the player in, then opens the view again (`method` names it in the
+    // log line of a failed sign-in). Dropped when the network is gone before the answer.
+    std::optional<bool> loginThenShow(const char* method, void (twk_gameNetwork::*show)());
+    void showLeaderboardsAgain() { showLeaderboards({}); }
+    void showAchievementsAgain() { showAchievements({}); }
 
     std::string appStoreId_;
     nlohmann::json gameNetworkData_;
