@@ -16,7 +16,9 @@ res::Globals makeRunGlobals(const appShell::Options& options, appPlatform& platf
     globals.actualContentHeight = platform.runtime().contentHeight();
     globals.isSimulator = options.isSimulator;
     globals.calendarTimeInSeconds = platform.runtime().calendarSeconds();
-    return res::makeGlobals(globals);
+    res::Globals built = res::makeGlobals(globals);
+    built.isAdEnabled = options.isAdEnabled;
+    return built;
 }
 
 }  // namespace

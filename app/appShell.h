@@ -28,6 +28,8 @@ class appShell {
         std::string selectedAppStoreId = "google";
         // Running in the development simulator (shortens the splash wait).
         bool isSimulator = false;
+        // Ads for this run (isAdEnabled of the configuration).
+        bool isAdEnabled = true;
     };
     // Throws res::BuildConfigError for a bad build configuration and std::invalid_argument for an
     // unknown store id, before any service exists.
