@@ -23,8 +23,8 @@ platform::ContentSettings displaySettings() {
     return settings;
 }
 
-void registerAppScenes(platform::SceneManager& scenes) {
-    scenes.registerScene("scene_splash", [] { return std::make_unique<scene_splash>(); });
+void registerAppScenes(const screens::screenContext& context) {
+    screens::registerScreen<scene_splash>(context, "scene_splash");
 }
 
 appEntry::appEntry(Options options) : options_(std::move(options)) {

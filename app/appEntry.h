@@ -20,6 +20,10 @@ class SceneManager;
 class KeyDispatcher;
 }  // namespace platform
 
+namespace screens {
+struct screenContext;
+}
+
 namespace app {
 
 // The file name the entry's log lines carry.
@@ -33,8 +37,9 @@ std::string formatInfoLine(const std::string& file, const std::string& method,
 // "@2x" images from 1.5 and "@4x" from 3.5 pixels per content unit.
 platform::ContentSettings displaySettings();
 
-// Registers the scenes this layer owns (scene_splash).
-void registerAppScenes(platform::SceneManager& scenes);
+// Registers the scenes this layer owns (scene_splash) with the context's scene manager; each is
+// handed the context.
+void registerAppScenes(const screens::screenContext& context);
 
 class appEntry {
   public:

@@ -5,8 +5,8 @@
 // manager, the one HTTP client (polled by every frame), the one sound mixer and the native
 // services. They go in the reverse order, so nothing that holds SDL resources outlives SDL.
 //
-// appPlatform::current() is the live one (at most one exists), so the boot scene can hand the
-// directories, the HTTP client, the mixer and the native services to the services it creates.
+// appPlatform::current() is the live one (at most one exists). The app shell (appShell.h) owns
+// it and hands its pieces to the screens through their context.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

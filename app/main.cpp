@@ -1,5 +1,5 @@
-// The game's executable: builds the platform, runs the start-up and then either the play loop or
-// a driver script.
+// The game's executable: builds the platform, the configuration and the (still empty) services
+// record, runs the start-up and then either the play loop or a driver script.
 #include <cstdlib>
 #include <iostream>
 #include <iterator>
@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "app/appEntry.h"
-#include "app/appPlatform.h"
+#include "app/appShell.h"
 #include "app/commandLine.h"
 #include "lib/tarnwickLib.h"
 #include "platform/driver.h"
 #include "platform/log.h"
+#include "res/buildConfig.h"
 
 int main(int argc, char** argv) {
     const std::string program = argc > 0 ? argv[0] : "brisk-tile-words";
@@ -38,25 +39,32 @@ int main(int argc, char** argv) {
     });
     tarnwickLib::setLogSink([](std::string_view line) { std::cerr << line << std::endl; });
 
-    app::appPlatform::Options platformOptions;
-    platformOptions.resourceDir = options.resourceDir;
-    platformOptions.dataDir = options.dataDir;
-    platformOptions.headless = options.headless;
-    platformOptions.seed = options.seed;
-    app::appPlatform shell(platformOptions);
-    app::registerAppScenes(shell.scenes());
+    app::appShell::Options shellOptions;
+    shellOptions.platform.resourceDir = options.resourceDir;
+    shellOptions.platform.dataDir = options.dataDir;
+    shellOptions.platform.headless = options.headless;
+    shellOptions.platform.seed = options.seed;
+    std::unique_ptr<app::appShell> shell;
+    try {
+        shell = std::make_unique<app::appShell>(std::move(shellOptions));
+    } catch (const res::BuildConfigError& error) {
+        std::cerr << program << ": " << error.what() << "\n";
+        return 1;
+    }
+    app::registerAppScenes(shell->context());
+    app::appPlatform& platform = shell->platform();
 
     app::appEntry::Options entryOptions;
-    entryOptions.runtime = &shell.runtime();
-    entryOptions.scenes = &shell.scenes();
-    entryOptions.keys = &shell.keys();
+    entryOptions.runtime = &platform.runtime();
+    entryOptions.scenes = &platform.scenes();
+    entryOptions.keys = &platform.keys();
     entryOptions.seed = options.seed;
     app::appEntry entry(entryOptions);
     entry.start();
 
     if (options.script || options.headless) {
         platform::ScriptRunner::Options runnerOptions;
-        runnerOptions.runtime = &shell.runtime();
+        runnerOptions.runtime = &platform.runtime();
         runnerOptions.scriptName = options.script.value_or("standard input");
         platform::ScriptRunner runner(runnerOptions);
         if (options.script) {
@@ -65,5 +73,5 @@ int main(int argc, char** argv) {
         std::string text(std::istreambuf_iterator<char>(std::cin), {});
         return runner.runText(text);
     }
-    return shell.runtime().run();
+    return platform.runtime().run();
 }

@@ -1,21 +1,15 @@
 #include "app/scene_splash.h"
 
-#include "platform/runtime.h"
-#include "platform/shapes.h"
 #include "platform/text.h"
 
 namespace app {
 
-void scene_splash::create(const platform::SceneEvent&) {
-    platform::Runtime* runtime = platform::Runtime::current();
-    const float width = runtime ? static_cast<float>(runtime->contentWidth()) : 640.0f;
-    const float height = runtime ? static_cast<float>(runtime->contentHeight()) : 960.0f;
+scene_splash::scene_splash(const screens::screenContext& context)
+    : screens::screenBase({.context = &context}) {}
 
-    auto background =
-        std::make_shared<platform::Rect>(width, height, platform::Color{0.11f, 0.16f, 0.27f, 1});
-    background->setAnchor(0, 0);
-    background->name = "splashBackground";
-    view().insert(background);
+void scene_splash::create(const platform::SceneEvent&) {
+    const res::Globals& globals = context().globals;
+    addBackgroundColor(platform::Color{0.11f, 0.16f, 0.27f, 1});
 
     platform::Text::Options titleOptions;
     titleOptions.text = "Brisk Tile Words";
@@ -24,7 +18,8 @@ void scene_splash::create(const platform::SceneEvent&) {
     titleOptions.align = platform::TextAlign::Center;
     auto title = std::make_shared<platform::Text>(titleOptions);
     title->name = "splashTitle";
-    title->setPosition(width / 2, height / 2);
+    title->setPosition(static_cast<float>(globals.actualContentCenterX),
+                       static_cast<float>(globals.actualContentCenterY));
     view().insert(title);
 }
 

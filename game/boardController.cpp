@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <stdexcept>
 
 #include "lib/tarnwickLib.h"
 #include "lib/twk_easingFunctions.h"
@@ -20,38 +21,23 @@ constexpr double kStepMs = 75;
 constexpr double kDegreesToRadians = 0.0174532925;
 constexpr int kN = boardController::numberOfLetters;
 
-platform::Runtime* runtime() {
-    return platform::Runtime::current();
+platform::Runtime* requiredRuntime(platform::Runtime* given) {
+    platform::Runtime* runtime = given ? given : platform::Runtime::current();
+    if (runtime == nullptr) {
+        throw std::invalid_argument("boardController needs a runtime");
+    }
+    return runtime;
 }
 
-double contentSize(bool width) {
-    if (res::isGLOBALSBuilt()) {
-        const res::Globals& g = res::GLOBALS();
-        return 2 * (width ? g.actualContentCenterX : g.actualContentCenterY);
+twk_soundController* requiredSounds(twk_soundController* given) {
+    if (given == nullptr) {
+        throw std::invalid_argument("boardController needs its sound controller");
     }
-    if (const platform::Runtime* rt = runtime()) {
-        return width ? rt->contentWidth() : rt->contentHeight();
-    }
-    return width ? 640 : 960;
+    return given;
 }
 
 std::string defaultImageFolder() {
-    if (res::isGLOBALSBuilt()) {
-        return res::GLOBALS().selectedSkin.paths.images;
-    }
     return res::Paths{}.skins + "designer/images/";
-}
-
-std::string defaultFontId() {
-    if (res::isGLOBALSBuilt()) {
-        return res::GLOBALS().selectedSkin.bitmapFonts.letterTile.fontId.medium;
-    }
-    return "letterTile_medium";
-}
-
-twk_soundController* defaultSounds() {
-    return res::isGLOBALSBuilt() ? res::GLOBALS().twk_soundController.get<twk_soundController>()
-                                 : nullptr;
 }
 
 }  // namespace
@@ -59,8 +45,9 @@ twk_soundController* defaultSounds() {
 boardController::boardController(boardControllerOptions options)
     : options_(std::move(options)),
       imageFolder_(options_.imageFolder ? *options_.imageFolder : defaultImageFolder()),
-      fontId_(options_.fontId ? *options_.fontId : defaultFontId()),
-      sounds_(options_.soundController ? options_.soundController : defaultSounds()) {
+      fontId_(options_.fontId ? *options_.fontId : std::string("letterTile_medium")),
+      sounds_(requiredSounds(options_.soundController)),
+      runtime_(requiredRuntime(options_.runtime)) {
     stage_.fill(-1);
     view_ = std::make_shared<platform::Group>();
     view_->alpha = 0;
@@ -69,7 +56,7 @@ boardController::boardController(boardControllerOptions options)
     const double spacing = options_.stageLetterSpacingX;
     const double pitch = width + spacing;
     const double centreX =
-        options_.contentCenterX ? *options_.contentCenterX : contentSize(true) / 2;
+        options_.contentCenterX ? *options_.contentCenterX : runtime_->contentWidth() / 2;
     const double firstX = kN % 2 == 1 ? centreX - pitch * (kN / 2)
                                       : centreX - (spacing / 2 + width / 2) - (kN / 2 - 1) * pitch;
     for (int k = 0; k < kN; ++k) {
@@ -84,8 +71,8 @@ boardController::boardController(boardControllerOptions options)
         slotImages_.push_back(std::move(slot));
     }
 
-    const double px = options_.pickerX ? *options_.pickerX : contentSize(true) / 2;
-    const double py = options_.pickerY ? *options_.pickerY : contentSize(false) / 2;
+    const double px = options_.pickerX ? *options_.pickerX : runtime_->contentWidth() / 2;
+    const double py = options_.pickerY ? *options_.pickerY : runtime_->contentHeight() / 2;
     for (int k = 0; k < kN; ++k) {
         const double a = pickerAnglesInDegrees[k] * kDegreesToRadians;
         pickerGrid_[k] = {px + options_.pickerRadius * std::cos(a),
@@ -165,7 +152,7 @@ bool boardController::createWord(const boardCreateWordOptions& options) {
     if (options.chooseNewLetterTileBackground || letterTileImageFilename_.empty()) {
         letterTileImageFilename_ = chooser_.get();
     }
-    platform::Runtime* rt = runtime();
+    platform::Runtime* rt = runtime_;
     for (int i = 1; i <= kN; ++i) {
         const char letter = word_[static_cast<size_t>(i - 1)];
         ghosts_.push_back(makeTile(Kind::Ghost, i, letter, pickerGrid_[i - 1]));
@@ -188,7 +175,7 @@ bool boardController::createWord(const boardCreateWordOptions& options) {
 }
 
 void boardController::startBobbing(const std::shared_ptr<Button>& tile) {
-    platform::Runtime* rt = runtime();
+    platform::Runtime* rt = runtime_;
     if (!rt) {
         return;
     }
@@ -237,7 +224,7 @@ void boardController::onTileReleased(Kind kind, int id, unsigned generation) {
 
 void boardController::fade(const std::shared_ptr<platform::DisplayObject>& target, float alpha,
                            double timeMs, double delayMs, std::function<void()> onDone) {
-    platform::Runtime* rt = runtime();
+    platform::Runtime* rt = runtime_;
     if (!rt || !target) {
         return;
     }
@@ -254,7 +241,7 @@ void boardController::fade(const std::shared_ptr<platform::DisplayObject>& targe
 
 void boardController::shrink(const std::shared_ptr<platform::DisplayObject>& target, float scale,
                              double timeMs, double delayMs, std::function<void()> onDone) {
-    platform::Runtime* rt = runtime();
+    platform::Runtime* rt = runtime_;
     if (!rt || !target) {
         return;
     }
@@ -270,7 +257,7 @@ void boardController::shrink(const std::shared_ptr<platform::DisplayObject>& tar
 }
 
 void boardController::fadeSlot(int slot, float alpha, double timeMs, double delayMs) {
-    platform::Runtime* rt = runtime();
+    platform::Runtime* rt = runtime_;
     if (!rt) {
         return;
     }
@@ -300,7 +287,7 @@ bool boardController::moveLetterButtonToStage(int letterButtonId) {
     const auto tile = stageTiles_[static_cast<size_t>(letterButtonId)];
     fade(picker->view, 0, kStepMs);
     fadeSlot(k, 0, kStepMs);
-    if (platform::Runtime* rt = runtime()) {
+    if (platform::Runtime* rt = runtime_) {
         const std::weak_ptr<Button> weak = tile;
         const double slotX = stageGrid_[static_cast<size_t>(k - 1)].x;
         rt->timers().after(
@@ -336,7 +323,7 @@ bool boardController::moveLetterButtonToPicker(int letterButtonId) {
     }
     const auto picker = picker_[static_cast<size_t>(letterButtonId)];
     const auto tile = stageTiles_[static_cast<size_t>(letterButtonId)];
-    if (platform::Runtime* rt = runtime()) {
+    if (platform::Runtime* rt = runtime_) {
         rt->transitions().cancelAll(*tile->view);
     }
     // Still from now on, on the row rather than where the bobbing left it.
@@ -377,7 +364,7 @@ void boardController::moveLetterButtonFromStageToStage(int letterButtonId, int t
     }
     const auto tile = stageTiles_[static_cast<size_t>(letterButtonId)];
     fade(tile->view, 0, kStepMs);
-    if (platform::Runtime* rt = runtime()) {
+    if (platform::Runtime* rt = runtime_) {
         const std::weak_ptr<Button> weak = tile;
         const double slotX = stageGrid_[static_cast<size_t>(targetStageIndex - 1)].x;
         rt->timers().after(
@@ -495,7 +482,7 @@ void boardController::doIncorrectWord() {
     }
     stage_.fill(-1);
     wordReported_ = false;
-    platform::Runtime* rt = runtime();
+    platform::Runtime* rt = runtime_;
     for (int i = 1; i <= kN; ++i) {
         const auto picker = picker_[static_cast<size_t>(i)];
         const auto ghost = ghosts_[static_cast<size_t>(i)];
@@ -531,7 +518,7 @@ void boardController::doCreateAnima() {
         return;
     }
     view_->alpha = 1;
-    platform::Runtime* rt = runtime();
+    platform::Runtime* rt = runtime_;
     if (!rt) {
         return;
     }
@@ -549,7 +536,7 @@ void boardController::doDestroyAnima() {
         return;
     }
     view_->alpha = 1;
-    platform::Runtime* rt = runtime();
+    platform::Runtime* rt = runtime_;
     if (!rt) {
         return;
     }

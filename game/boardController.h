@@ -35,6 +35,10 @@
 
 class twk_soundController;
 
+namespace platform {
+class Runtime;
+}
+
 namespace game {
 
 struct boardWordEnteredEvent {
@@ -59,18 +63,22 @@ struct boardControllerOptions {
     // Called when the stage has become full, once the tiles have landed.
     std::function<void(const boardWordEnteredEvent&)> onWordEntered{};
 
-    // Where the board finds what the running program keeps in GLOBALS; each falls back to it
-    // (and, without GLOBALS, to the designer skin, the running runtime's content size, no sound).
-    // The horizontal centre the stage is laid out around.
+    // What the screen hands the board from the configuration and the app's services.
+    // The horizontal centre the stage is laid out around; half the runtime's content width when
+    // absent.
     std::optional<double> contentCenterX{};
-    // Folder of the tile and slot images.
+    // Folder of the tile and slot images; the designer skin's when absent.
     std::optional<std::string> imageFolder{};
-    // The bitmap font of the letters.
+    // The bitmap font of the letters; "letterTile_medium" (the designer skin's) when absent.
     std::optional<std::string> fontId{};
-    // Fills what the letters' text options leave out.
+    // Fills what the letters' text options leave out; null: the buttons' own defaults.
     const nlohmann::json* bitmapTextDefaults = nullptr;
-    // Plays the tap sound.
+    // Required: plays the tap sound.
     twk_soundController* soundController = nullptr;
+    // Required: runs the board's timers and transitions and draws its random choices;
+    // Runtime::current() when null. Without either, or without a sound controller, the board
+    // is not built (std::invalid_argument).
+    platform::Runtime* runtime = nullptr;
 };
 
 struct boardCreateWordOptions {
@@ -98,7 +106,7 @@ class boardController {
 
     // Lays out the stage slots and picker places; the board starts fully transparent, enabled and
     // without tiles.
-    explicit boardController(boardControllerOptions options = {});
+    explicit boardController(boardControllerOptions options);
     ~boardController();
     boardController(const boardController&) = delete;
     boardController& operator=(const boardController&) = delete;
@@ -183,6 +191,7 @@ class boardController {
     std::string imageFolder_;
     std::string fontId_;
     twk_soundController* sounds_;
+    platform::Runtime* runtime_;
     randomLetterBackgroundChooser chooser_;
     std::shared_ptr<platform::Group> view_;
     std::vector<std::shared_ptr<platform::Image>> slotImages_;

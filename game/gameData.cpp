@@ -1,6 +1,7 @@
 #include "game/gameData.h"
 
 #include <chrono>
+#include <stdexcept>
 
 #include "lib/tarnwickLib.h"
 #include "lib/twk_dataVault.h"
@@ -53,13 +54,13 @@ gameData::gameData(gameDataOptions options)
       stats_(options.appStatsDataVault),
       clockMs_(std::move(options.clockMs)) {
     const res::GameModes* modes = options.gameModes;
-    if (modes == nullptr && res::isGLOBALSBuilt()) {
-        modes = &res::GLOBALS().gameModes;
+    if (modes == nullptr) {
+        throw std::invalid_argument("gameData needs the game modes");
     }
-    if (stats_ == nullptr && res::isGLOBALSBuilt()) {
-        stats_ = res::GLOBALS().appStatsDataVault.get<twk_dataVault>();
+    if (stats_ == nullptr) {
+        throw std::invalid_argument("gameData needs the statistics vault");
     }
-    const res::GameMode* mode = modes != nullptr ? modes->find(modeId_) : nullptr;
+    const res::GameMode* mode = modes->find(modeId_);
     if (mode != nullptr) {
         gameMode = *mode;
     } else {

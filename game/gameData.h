@@ -19,10 +19,10 @@ namespace game {
 struct gameDataOptions {
     // Key of the mode in gameModes: "classic", "timeTrial", "lightning" or "zen".
     std::string gameModeId{};
-    // The game modes; GLOBALS.gameModes when null.
+    // Required: the game modes (gameModes of the configuration record).
     const res::GameModes* gameModes = nullptr;
-    // The statistics vault that updateAppStatsWithGameData changes and saves;
-    // GLOBALS.appStatsDataVault when null.
+    // Required: the statistics vault that updateAppStatsWithGameData changes and saves (the app's
+    // appStatsDataVault). A record built without either throws std::invalid_argument.
     twk_dataVault* appStatsDataVault = nullptr;
     // The millisecond clock since start, read when a puzzle appears and is solved; the running
     // platform's clock when empty (a steady clock from first use without one).

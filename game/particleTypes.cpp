@@ -4,16 +4,13 @@
 
 namespace game {
 
-std::string selectedSkinImageFolder() {
-    if (res::isGLOBALSBuilt()) {
-        return res::GLOBALS().selectedSkin.paths.images;
-    }
+std::string defaultSkinImageFolder() {
     return res::Paths{}.skins + "designer/images/";
 }
 
 particleTypes::particleTypes(particleTypesOptions options) {
     const std::string folder =
-        options.imageFolder ? *options.imageFolder : selectedSkinImageFolder();
+        options.imageFolder ? *options.imageFolder : defaultSkinImageFolder();
     using platform::BlendMode;
     using platform::ParticleTypeOptions;
 

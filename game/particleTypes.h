@@ -12,8 +12,8 @@
 namespace game {
 
 struct particleTypesOptions {
-    // Folder of the effect images, relative to the resource directory; the selected skin's image
-    // folder from GLOBALS when absent (the designer skin's before GLOBALS is built).
+    // Folder of the effect images, relative to the resource directory; the designer skin's image
+    // folder (defaultSkinImageFolder()) when absent. The boot passes the selected skin's.
     std::optional<std::string> imageFolder{};
 };
 
@@ -40,7 +40,8 @@ class particleTypes {
     std::map<std::string, particleTypeEntry> particles_;
 };
 
-// The folder the catalogue and the timer bar read their images from by default.
-std::string selectedSkinImageFolder();
+// The folder the catalogue and the timer bar read their images from by default: the designer
+// skin's, "assets/skins/designer/images/".
+std::string defaultSkinImageFolder();
 
 }  // namespace game

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "game/particleTypes.h"
 #include "lib/tarnwickLib.h"
 #include "platform/runtime.h"
-#include "res/globals.h"
 
 namespace game {
 
@@ -16,9 +16,6 @@ constexpr double kFullUnits = 100;
 constexpr float kFlareInset = 2;
 
 float contentCentreY() {
-    if (res::isGLOBALSBuilt()) {
-        return static_cast<float>(res::GLOBALS().actualContentCenterY);
-    }
     if (const platform::Runtime* rt = platform::Runtime::current()) {
         return static_cast<float>(rt->contentHeight() / 2);
     }
@@ -30,6 +27,9 @@ float contentCentreY() {
 timerBar::timerBar(timerBarOptions options)
     : particles_(options.particleSystem ? options.particleSystem
                                         : &platform::ParticleSystem::shared()) {
+    if (options.catalogue == nullptr) {
+        throw std::invalid_argument("timerBar needs its particle catalogue");
+    }
     if (!(options.startTimeInSeconds > 0)) {
         tarnwickLib::printError("start time must be positive, using 60 s", "timerBar", "new");
         options.startTimeInSeconds = 60;
@@ -37,7 +37,7 @@ timerBar::timerBar(timerBarOptions options)
     barUnitsToSecondsRatio_ = kFullUnits / options.startTimeInSeconds;
     pixelsToBarUnitsRatio_ = options.width / kFullUnits;
     const std::string folder =
-        options.imageFolder ? *options.imageFolder : selectedSkinImageFolder();
+        options.imageFolder ? *options.imageFolder : defaultSkinImageFolder();
 
     view_ = std::make_shared<platform::Group>();
     view_->setPosition(options.left, options.y ? *options.y : contentCentreY());
@@ -72,16 +72,7 @@ timerBar::~timerBar() {
 }
 
 void timerBar::startFlare(const timerBarOptions& options) {
-    const particleTypes* catalogue = options.catalogue;
-    std::unique_ptr<particleTypes> own;
-    if (!catalogue && res::isGLOBALSBuilt()) {
-        catalogue = res::GLOBALS().particleTypes.get<particleTypes>();
-    }
-    if (!catalogue) {
-        own = std::make_unique<particleTypes>();
-        catalogue = own.get();
-    }
-    const particleTypeEntry* flare = catalogue->find("timerBarFlare");
+    const particleTypeEntry* flare = options.catalogue->find("timerBarFlare");
     if (!flare) {
         return;
     }

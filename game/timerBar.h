@@ -23,15 +23,15 @@ struct timerBarOptions {
     // The group the bar inserts itself into (none: the bar stands alone).
     std::shared_ptr<platform::Group> parentView{};
     float left = 10;
-    // Vertical centre; the content centre's y when absent.
+    // Vertical centre; half the running runtime's content height when absent (480 without one).
     std::optional<float> y{};
     float width = 620;
     float height = 50;
     double startTimeInSeconds = 60;  // must be positive (60 otherwise, with a log line)
-    // Folder of "timerBarBackground.png" and "timerBar.png"; the selected skin's when absent.
+    // Folder of "timerBarBackground.png" and "timerBar.png"; the designer skin's when absent.
     std::optional<std::string> imageFolder{};
-    // The catalogue holding the flare type; GLOBALS.particleTypes, or one of the skin's own, when
-    // null.
+    // Required: the catalogue holding the flare type (the app's particleTypes service). The bar
+    // refuses to be built without one (std::invalid_argument).
     const particleTypes* catalogue = nullptr;
     // The particle system the flare lives in; the shared one when null.
     platform::ParticleSystem* particleSystem = nullptr;
@@ -42,7 +42,7 @@ class timerBar {
     static constexpr const char* timerBarEmitterName = "TIMERBAR_EMITTER";
 
     // Builds the bar fully transparent and full, and starts the flare.
-    explicit timerBar(timerBarOptions options = {});
+    explicit timerBar(timerBarOptions options);
     ~timerBar();
     timerBar(const timerBar&) = delete;
     timerBar& operator=(const timerBar&) = delete;

@@ -63,6 +63,11 @@ SceneManager::~SceneManager() {
     if (gCurrent == this) {
         gCurrent = previous_;
     }
+    close();
+    layer_->removeSelf();
+}
+
+void SceneManager::close() {
     closing_ = true;
     queue_.clear();
     overlayName_.clear();
@@ -71,7 +76,6 @@ SceneManager::~SceneManager() {
         dropScene(scenes_.begin()->first);
     }
     graveyard_.clear();
-    layer_->removeSelf();
 }
 
 SceneManager* SceneManager::current() {

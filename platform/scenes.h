@@ -159,6 +159,10 @@ class SceneManager {
     bool removeScene(const std::string& name);
     // Removes every created scene except the current one and the overlay.
     void removeHidden();
+    // Removes every created scene, the current one and the overlay included (destroy steps run),
+    // and accepts no change afterwards. The owner calls it before it takes down what the scenes
+    // use; the destructor does the same.
+    void close();
 
     // True while a change is queued or running.
     bool isChanging() const { return busy_ || !queue_.empty(); }

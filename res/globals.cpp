@@ -282,7 +282,7 @@ Globals makeGlobals(const GlobalsOptions& options) {
 
     g.buildConfig = std::move(config);
 
-    // 19-20. An empty state; the services are added by the boot sequence.
+    // 19. An empty state.
     g.state.clear();
     return g;
 }

@@ -1,9 +1,11 @@
-// GLOBALS: the one process-wide record of configuration and of the shared services.
+// GLOBALS: the record of configuration, plus the small run-time `state`.
 //
 // It is built once per run, section by section in a fixed order, so that an entry that depends
 // on an earlier one (the skin on the fonts, the default text options on the skin) reads the
-// earlier value as it stands at that moment. Afterwards the boot sequence fills the service
-// slots and replaces `selectedSkin` and `state`; after boot only `state` changes.
+// earlier value as it stands at that moment. Afterwards the boot replaces `selectedSkin` and
+// `state`; after boot only `state` changes. The shared services are not here: they live in the
+// typed record the app owns (services/appServices.h), and reach the layers below the screens
+// through their options.
 //
 // Records that are stored as JSON or addressed by dotted key paths (the default options and
 // statistics records, the default text options, the cross-promotion defaults) are
@@ -25,7 +27,6 @@
 #include "res/buildConfig.h"
 #include "res/res_ruleDescriptors.h"
 #include "res/res_tutorialDescriptors.h"
-#include "res/service_slot.h"
 
 namespace res {
 
@@ -199,10 +200,11 @@ struct RateAppUpsellControllerOptions {
 
 // ----- 19: run-time state of the current game
 
+// The current game's record itself is typed and lives one layer up, beside the services
+// (services/appServices.h), because its type belongs to the game layer.
 struct State {
     std::optional<std::string> selectedGameModeId;
     std::optional<std::string> selectedLeaderboardId;
-    ServiceSlot gameData;           // the current game's record
     std::optional<std::string> id;  // "starting", "play", "timeUp" or "gameOver"
 
     void clear() { *this = State{}; }
@@ -302,22 +304,6 @@ struct Globals {
 
     // 19. Run-time state
     State state;
-
-    // 20. Services the boot sequence adds, in the order of creation. Each slot holds the
-    // service object of the module of its name.
-    ServiceSlot twk_gameNetwork;
-    ServiceSlot appOptionsDataVault;
-    ServiceSlot appStatsDataVault;
-    ServiceSlot dictionaryAtlas;
-    ServiceSlot twk_achievementHelper;
-    ServiceSlot twk_moreGamesLinker;
-    ServiceSlot twk_appRater;
-    ServiceSlot adsManager;  // only when isAdEnabled
-    ServiceSlot twk_soundController;
-    ServiceSlot rateAppUpsellController;
-    ServiceSlot particleTypes;
-    ServiceSlot anagramFinder;
-    ServiceSlot twk_crossPromotionController;
 };
 
 // Builds a record; throws BuildConfigError for a bad build-configuration file and

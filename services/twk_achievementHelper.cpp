@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <stdexcept>
 
 #include "game/dictionaryAtlas.h"
 #include "game/gameData.h"
@@ -48,19 +49,15 @@ double modeNumber(const nlohmann::json& stats, std::string_view modeId, std::str
 }  // namespace
 
 twk_achievementHelper::twk_achievementHelper(twk_achievementHelperOptions options)
-    : appStoreId_(options.appStoreId.value_or(
-          res::isGLOBALSBuilt() ? res::GLOBALS().selectedAppStoreId : std::string("google"))),
+    : appStoreId_(options.appStoreId.value_or(std::string("google"))),
       gameNetwork_(options.twk_gameNetworkRef),
       statsVault_(options.appStatsDataVaultRef),
       achievementIds_(std::move(options.achievementIds)),
       atlas_(options.dictionaryAtlasRef) {
-    if (res::isGLOBALSBuilt()) {
-        if (gameNetwork_ == nullptr) {
-            gameNetwork_ = res::GLOBALS().twk_gameNetwork.get<twk_gameNetwork>();
-        }
-        if (statsVault_ == nullptr) {
-            statsVault_ = res::GLOBALS().appStatsDataVault.get<twk_dataVault>();
-        }
+    if (gameNetwork_ == nullptr || statsVault_ == nullptr || atlas_ == nullptr) {
+        throw std::invalid_argument(
+            "twk_achievementHelper needs the game network, the statistics vault and the "
+            "dictionary atlas");
     }
 }
 
@@ -69,16 +66,11 @@ bool twk_achievementHelper::isAppStoreSupported() const {
 }
 
 const nlohmann::json& twk_achievementHelper::stats() const {
-    return statsVault_ != nullptr ? statsVault_->data : emptyRecord();
+    return statsVault_->data;
 }
 
 double twk_achievementHelper::dictionaryShare() const {
-    const game::dictionaryAtlas* atlas = atlas_;
-    if (atlas == nullptr && res::isGLOBALSBuilt()) {
-        atlas = res::GLOBALS().dictionaryAtlas.get<game::dictionaryAtlas>();
-    }
-    const std::size_t length =
-        atlas != nullptr ? atlas->getDictionaryLength(game::dictionaryIds::wordListLength7) : 0;
+    const std::size_t length = atlas_->getDictionaryLength(game::dictionaryIds::wordListLength7);
     if (length == 0) {
         return 0;
     }
@@ -167,17 +159,7 @@ void twk_achievementHelper::updateAchievementProgressAll(
                                kFile, "updateAchievementProgressAll");
         return;
     }
-    nlohmann::json ids = nullptr;
-    if (achievementIds_.has_value()) {
-        ids = *achievementIds_;
-    } else if (res::isGLOBALSBuilt()) {
-        const auto& networks = res::GLOBALS().gameNetworks;
-        const auto network = networks.find(appStoreId_);
-        if (network != networks.end() && network->second.is_object() &&
-            network->second.contains("achievementIds")) {
-            ids = network->second["achievementIds"];
-        }
-    }
+    const nlohmann::json ids = achievementIds_.value_or(nlohmann::json(nullptr));
     if (!ids.is_object()) {
         return;
     }

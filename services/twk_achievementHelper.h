@@ -20,18 +20,18 @@ class gameData;
 }  // namespace game
 
 struct twk_achievementHelperOptions {
-    // The store the build is made for; GLOBALS.selectedAppStoreId when absent ("google" before
-    // GLOBALS is built).
+    // The store the build is made for (selectedAppStoreId of the configuration); "google" when
+    // absent.
     std::optional<std::string> appStoreId{};
-    // The game network that unlocks; GLOBALS.twk_gameNetwork when null.
+    // Required: the game network that unlocks.
     twk_gameNetwork* twk_gameNetworkRef = nullptr;
-    // The statistics vault; GLOBALS.appStatsDataVault when null.
+    // Required: the statistics vault.
     twk_dataVault* appStatsDataVaultRef = nullptr;
-    // Key -> id of the store's achievements; GLOBALS.gameNetworks[appStoreId].achievementIds,
-    // read at each evaluation, when absent.
+    // Key -> id of the store's achievements (achievementIds of the store's entry of gameNetworks
+    // in the configuration); none when absent, so nothing is evaluated.
     std::optional<nlohmann::json> achievementIds{};
-    // The word lists whose seven-letter list measures the dictionary share;
-    // GLOBALS.dictionaryAtlas, read at each evaluation, when null.
+    // Required: the word lists whose seven-letter list measures the dictionary share.
+    // A helper built without any of the three required ones throws std::invalid_argument.
     const game::dictionaryAtlas* dictionaryAtlasRef = nullptr;
 };
 
@@ -47,7 +47,7 @@ struct twk_achievementHelperUpdateByIdOptions {
 
 class twk_achievementHelper {
   public:
-    explicit twk_achievementHelper(twk_achievementHelperOptions options = {});
+    explicit twk_achievementHelper(twk_achievementHelperOptions options);
 
     // False for "windowsPhone" and "nook".
     bool isAppStoreSupported() const;

@@ -4,32 +4,18 @@
 
 #include "lib/tarnwickLib.h"
 #include "platform/native.h"
-#include "res/globals.h"
 
 namespace {
 
 constexpr std::string_view kFile = "twk_gameNetwork";
 constexpr std::string_view kNotLoggedIn = "Cannot complete request. User is not logged in.";
 
-std::string defaultAppStoreId() {
-    return res::isGLOBALSBuilt() ? res::GLOBALS().selectedAppStoreId : std::string("google");
-}
-
-nlohmann::json defaultGameNetworkData(const std::string& appStoreId) {
-    if (!res::isGLOBALSBuilt()) {
-        return nullptr;
-    }
-    const auto& networks = res::GLOBALS().gameNetworks;
-    const auto found = networks.find(appStoreId);
-    return found == networks.end() ? nlohmann::json(nullptr) : found->second;
-}
-
 }  // namespace
 
 twk_gameNetwork::twk_gameNetwork(twk_gameNetworkOptions options)
-    : appStoreId_(options.appStoreId.value_or(defaultAppStoreId())),
+    : appStoreId_(options.appStoreId.value_or(std::string("google"))),
       gameNetworkData_(options.gameNetworkData.has_value() ? std::move(*options.gameNetworkData)
-                                                           : defaultGameNetworkData(appStoreId_)),
+                                                           : nlohmann::json(nullptr)),
       service_(options.service ? std::move(options.service)
                                : std::make_shared<twk_desktopGameService>()),
       alerts_(options.alerts) {

@@ -21,11 +21,11 @@ class Alerts;
 }
 
 struct twk_gameNetworkOptions {
-    // The store the build is made for; GLOBALS.selectedAppStoreId when absent ("google" before
-    // GLOBALS is built).
+    // The store the build is made for (selectedAppStoreId of the configuration); "google" when
+    // absent.
     std::optional<std::string> appStoreId{};
-    // {"leaderboardIds": {...}, "achievementIds": {...}} of that store; its entry of
-    // GLOBALS.gameNetworks when absent (none when the store has no entry).
+    // {"leaderboardIds": {...}, "achievementIds": {...}} of that store (its entry of gameNetworks
+    // in the configuration); none when absent.
     std::optional<nlohmann::json> gameNetworkData{};
     // The game service; the desktop's, which has no service to offer, when null.
     std::shared_ptr<twk_gameService> service{};

@@ -1,5 +1,6 @@
 #include "services/twk_moreGamesLinker.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "lib/tarnwickLib.h"
@@ -44,19 +45,10 @@ std::optional<std::string> twk_moreGamesLinker::linkFor(const std::string& appSt
     return link;
 }
 
-twk_moreGamesLinker::twk_moreGamesLinker(std::string appStoreId)
-    : twk_moreGamesLinker(std::move(appStoreId), Options{}) {}
-
 twk_moreGamesLinker::twk_moreGamesLinker(std::string appStoreId, Options options)
     : appStoreId_(std::move(appStoreId)), options_(std::move(options)) {
     if (!options_.linkIds || !options_.storeHosts) {
-        const res::Globals& globals = res::GLOBALS();
-        if (!options_.linkIds) {
-            options_.linkIds = globals.moreFromPublisherLinkIds;
-        }
-        if (!options_.storeHosts) {
-            options_.storeHosts = globals.moreFromPublisherStoreHosts;
-        }
+        throw std::invalid_argument("twk_moreGamesLinker needs the publisher link ids and hosts");
     }
     url_ = linkFor(appStoreId_, *options_.linkIds, *options_.storeHosts);
 }

@@ -17,13 +17,12 @@ class twk_moreGamesLinker {
     struct Options {
         // Required for open(): the system's link opener.
         platform::LinkOpener* links = nullptr;
-        // None: GLOBALS.moreFromPublisherLinkIds and GLOBALS.moreFromPublisherStoreHosts.
+        // Required: moreFromPublisherLinkIds and moreFromPublisherStoreHosts of the
+        // configuration. A linker built without them throws std::invalid_argument.
         std::optional<res::PublisherLinkIds> linkIds = std::nullopt;
         std::optional<res::PublisherStoreHosts> storeHosts = std::nullopt;
     };
 
-    // Default options: no link opener, the links of GLOBALS.
-    explicit twk_moreGamesLinker(std::string appStoreId);
     twk_moreGamesLinker(std::string appStoreId, Options options);
 
     // The link of a store; none for a store without one.

@@ -64,10 +64,13 @@ twk_sharePopover::twk_sharePopover(Options options)
     if (!options_.parentView) {
         throw std::invalid_argument("twk_sharePopover needs a parentView");
     }
-    const res::Globals& globals = options_.globals ? *options_.globals : res::GLOBALS();
+    if (!options_.globals) {
+        throw std::invalid_argument("twk_sharePopover needs the configuration record");
+    }
+    const res::Globals& globals = *options_.globals;
     const nlohmann::json& textDefaults = options_.bitmapTextDefaults
                                              ? *options_.bitmapTextDefaults
-                                             : res::GLOBALS().defaultBitmapTextOptions;
+                                             : globals.defaultBitmapTextOptions;
     const res::Skin& skin = globals.selectedSkin;
     const res::SkinBitmapFont& font = skin.bitmapFonts.defaultNormal;
     const std::vector<double> accent = colorOf(font.accentColorRGB);

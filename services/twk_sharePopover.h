@@ -39,13 +39,13 @@ class twk_sharePopover {
         // Required: the share popups, links and alerts.
         platform::NativeServices* native = nullptr;
         const platform::Files* files = nullptr;  // none: picture names passed as they are
-        // Skin, paths and content size; null: the process-wide GLOBALS.
+        // Required: the configuration (skin, paths and content size).
         const res::Globals* globals = nullptr;
-        // Fills what the labels leave out; null: GLOBALS.defaultBitmapTextOptions.
+        // Fills what the labels leave out; null: defaultBitmapTextOptions of `globals`.
         const nlohmann::json* bitmapTextDefaults = nullptr;
     };
 
-    // Builds and shows the popover in parentView. A missing parentView or native is a
+    // Builds and shows the popover in parentView. A missing parentView, native or globals is a
     // programming error (std::invalid_argument).
     explicit twk_sharePopover(Options options);
     ~twk_sharePopover();

@@ -28,7 +28,8 @@ struct Started {
         runtime = std::make_unique<platform::Runtime>(options);
         keys = std::make_unique<platform::KeyDispatcher>(platform::KeyDispatcher::Options{});
         scenes = std::make_unique<platform::SceneManager>(platform::SceneManager::Options{});
-        app::registerAppScenes(*scenes);
+        // A plain first scene: what the entry does does not depend on the scene it opens.
+        scenes->registerScene("scene_splash", [] { return std::make_unique<platform::Scene>(); });
         app::appEntry::Options entryOptions;
         entryOptions.seed = seed;
         entryOptions.router.log = [this](const std::string& line) { lines.push_back(line); };

@@ -155,6 +155,7 @@ TEST_F(BoardTest, ANewBoardIsTransparentEnabledAndWithoutTiles) {
     game::boardControllerOptions o;
     o.parentView = runtime.stagePtr();
     o.imageFolder = globals.selectedSkin.paths.images;
+    o.soundController = sounds.get();
     boardController b(std::move(o));
     EXPECT_EQ(b.view()->alpha, 0.0f);
     EXPECT_TRUE(b.getIsEnabled());
@@ -164,6 +165,14 @@ TEST_F(BoardTest, ANewBoardIsTransparentEnabledAndWithoutTiles) {
     EXPECT_NEAR(b.stageGridCoords()[0].x, 320 - 3 * 90, 1e-9);
     EXPECT_EQ(b.stageGridCoords()[0].y, 200);
     EXPECT_NEAR(b.pickerGridCoords()[6].y, 480 - 100, 1e-3);
+}
+
+TEST_F(BoardTest, ABoardWithoutItsSoundControllerIsNotBuilt) {
+    game::boardControllerOptions o;
+    o.parentView = runtime.stagePtr();
+    const std::size_t before = runtime.stagePtr()->numChildren();
+    EXPECT_THROW(boardController{o}, std::invalid_argument);
+    EXPECT_EQ(runtime.stagePtr()->numChildren(), before);
 }
 
 TEST_F(BoardTest, ScrambleIsAPermutationReproducibleFromTheSeedAndCoversEveryOrder) {

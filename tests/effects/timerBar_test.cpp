@@ -16,9 +16,11 @@ using game::timerBarOptions;
 struct BarFixture : ::testing::Test {
     Headless h;
     platform::ParticleSystem particles;
+    const game::particleTypes catalogue;
 
     timerBarOptions options(double startTimeInSeconds = 80) {
         timerBarOptions o;
+        o.catalogue = &catalogue;
         o.parentView = h.layer;
         o.left = 70;
         o.y = 910;
@@ -157,8 +159,9 @@ TEST_F(BarFixture, AnOldBarLeavesTheNextBarsFlareAlone) {
 
 TEST(TimerBarDefaults, TheSharedSystemAndTheSkinsImages) {
     Headless h;
+    const game::particleTypes catalogue;
     {
-        timerBar bar({.parentView = h.layer});
+        timerBar bar({.parentView = h.layer, .catalogue = &catalogue});
         EXPECT_FLOAT_EQ(bar.view()->x, 10);
         EXPECT_FLOAT_EQ(bar.view()->y, 480);
         EXPECT_FLOAT_EQ(bar.clipView()->width, 620);
@@ -168,6 +171,14 @@ TEST(TimerBarDefaults, TheSharedSystemAndTheSkinsImages) {
     }
     EXPECT_EQ(platform::ParticleSystem::shared().emitter("TIMERBAR_EMITTER"), nullptr);
     platform::ParticleSystem::shared().clear();
+}
+
+TEST_F(BarFixture, ABarWithoutItsParticleCatalogueIsNotBuilt) {
+    timerBarOptions o = options();
+    o.catalogue = nullptr;
+    EXPECT_THROW(timerBar{o}, std::invalid_argument);
+    EXPECT_EQ(h.layer->numChildren(), 0u);
+    EXPECT_EQ(particles.emitter("TIMERBAR_EMITTER"), nullptr);
 }
 
 }  // namespace

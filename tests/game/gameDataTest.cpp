@@ -78,6 +78,13 @@ TEST_F(GameDataTest, StartsFromTheModesParameters) {
     EXPECT_EQ(zen.skipWordLeft, -1);
 }
 
+TEST_F(GameDataTest, ARecordWithoutItsModesOrStatisticsIsNotBuilt) {
+    EXPECT_THROW(gameData({.gameModeId = "classic", .appStatsDataVault = &*stats_}),
+                 std::invalid_argument);
+    EXPECT_THROW(gameData({.gameModeId = "classic", .gameModes = &shipped().gameModes}),
+                 std::invalid_argument);
+}
+
 TEST_F(GameDataTest, SpeedBonusUpToAndIncludingTheCutoff) {
     struct Case {
         double solveMs;

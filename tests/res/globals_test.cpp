@@ -236,25 +236,14 @@ TEST(Globals, AnUnknownStoredSkinFallsBackToDesignerWithALogLine) {
     EXPECT_TRUE(g.selectSkin("designer"));
 }
 
-TEST(Globals, StateAndServiceSlotsStartEmptyAndHoldAnyType) {
+TEST(Globals, StateStartsEmptyAndClears) {
     res::Globals g = build();
-    EXPECT_FALSE(g.state.selectedGameModeId || g.state.id || g.state.gameData.has());
-    EXPECT_FALSE(g.twk_gameNetwork.has());
-
-    struct FakeVault {
-        int loads = 0;
-    };
-    g.appOptionsDataVault.set(std::make_shared<FakeVault>());
-    ASSERT_NE(g.appOptionsDataVault.get<FakeVault>(), nullptr);
-    g.appOptionsDataVault.get<FakeVault>()->loads = 3;
-    EXPECT_EQ(g.appOptionsDataVault.share<FakeVault>()->loads, 3);
-    EXPECT_EQ(g.appOptionsDataVault.get<int>(), nullptr);  // another type gives nothing
-
+    EXPECT_FALSE(g.state.selectedGameModeId || g.state.selectedLeaderboardId || g.state.id);
     g.state.selectedGameModeId = "zen";
-    g.state.gameData.set(std::make_shared<int>(7));
+    g.state.selectedLeaderboardId = "board";
+    g.state.id = "play";
     g.state.clear();
-    EXPECT_FALSE(g.state.selectedGameModeId.has_value());
-    EXPECT_FALSE(g.state.gameData.has());
+    EXPECT_FALSE(g.state.selectedGameModeId || g.state.selectedLeaderboardId || g.state.id);
 }
 
 TEST(Globals, TheProcessWideRecordIsBuiltOnce) {

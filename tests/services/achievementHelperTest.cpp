@@ -295,4 +295,23 @@ TEST_F(AchievementTest, DictionaryShareRoundsHalfUpAndNeedsAList) {
     EXPECT_TRUE(unlocked().empty());
 }
 
+TEST_F(AchievementTest, EachRequiredCollaboratorIsCheckedAtConstruction) {
+    twk_achievementHelperOptions all{.appStoreId = "google",
+                                     .twk_gameNetworkRef = &network_,
+                                     .appStatsDataVaultRef = &stats_,
+                                     .achievementIds = ids("google"),
+                                     .dictionaryAtlasRef = &atlasOfFortyThousand()};
+    EXPECT_NO_THROW(twk_achievementHelper{all});
+    for (int missing = 0; missing < 3; ++missing) {
+        twk_achievementHelperOptions o = all;
+        if (missing == 0)
+            o.twk_gameNetworkRef = nullptr;
+        if (missing == 1)
+            o.appStatsDataVaultRef = nullptr;
+        if (missing == 2)
+            o.dictionaryAtlasRef = nullptr;
+        EXPECT_THROW(twk_achievementHelper{o}, std::invalid_argument) << "missing #" << missing;
+    }
+}
+
 }  // namespace

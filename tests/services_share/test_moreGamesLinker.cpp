@@ -88,6 +88,12 @@ TEST(MoreGamesLinker, ReportsALinkTheSystemCouldNotOpen) {
               (NativeCallLog{{"openUrl", {"amzn://apps/android?s=com.maker.apps"}}}));
 }
 
+TEST(MoreGamesLinker, ALinkerWithoutTheLinkIdsOrHostsIsNotBuilt) {
+    EXPECT_THROW(twk_moreGamesLinker("google", {.storeHosts = storeHosts()}),
+                 std::invalid_argument);
+    EXPECT_THROW(twk_moreGamesLinker("google", {.linkIds = linkIds()}), std::invalid_argument);
+}
+
 TEST(MoreGamesLinker, ReadsIdsAndHostsFromTheBuildConfiguration) {
     const res::Globals globals = res::makeGlobals({.selectedAppStoreId = "windowsPhone"});
     ASSERT_FALSE(globals.moreFromPublisherLinkIds.windowsPhone.empty());

@@ -88,6 +88,25 @@ TEST_F(SharePopoverTest, EachTargetStartsItsShareAndThePopoverStaysOpen) {
     }
 }
 
+TEST_F(SharePopoverTest, APopoverWithoutItsParentNativeOrConfigurationIsNotBuilt) {
+    for (int missing = 0; missing < 3; ++missing) {
+        twk_sharePopover::Options o;
+        o.parentView = runtime.stagePtr();
+        o.native = &native.services;
+        o.globals = &globals;
+        if (missing == 0)
+            o.parentView = nullptr;
+        if (missing == 1)
+            o.native = nullptr;
+        if (missing == 2)
+            o.globals = nullptr;
+        const std::size_t before = runtime.stagePtr()->numChildren();
+        EXPECT_THROW(twk_sharePopover{std::move(o)}, std::invalid_argument)
+            << "missing #" << missing;
+        EXPECT_EQ(runtime.stagePtr()->numChildren(), before);
+    }
+}
+
 TEST_F(SharePopoverTest, GridIsTwoColumnsOfRows200Apart) {
     auto popover = open();
     const auto a = centreOf(*popover, 0), b = centreOf(*popover, 1), c = centreOf(*popover, 2);

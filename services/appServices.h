@@ -1,0 +1,53 @@
+#pragma once
+// The shared services of one run, typed, in the order the boot creates them. The app owns the
+// record (after its platform, before the platform goes); the screens reach it through their
+// context, and hand each lower-layer module the collaborators it needs through its options.
+//
+// Members are declared in creation order, so they are destroyed in the reverse order: a service
+// never outlives one it was handed (the achievement helper its game network and statistics
+// vault, the anagram finder the dictionary atlas). An empty member is a service not created (yet):
+// the ads manager exists only when ads are enabled.
+#include <memory>
+
+#include "game/anagramFinder.h"
+#include "game/dictionaryAtlas.h"
+#include "game/gameData.h"
+#include "game/particleTypes.h"
+#include "lib/twk_dataVault.h"
+#include "lib/twk_soundController.h"
+#include "services/twk_achievementHelper.h"
+#include "services/twk_adBanner.h"
+#include "services/twk_appRater.h"
+#include "services/twk_gameNetwork.h"
+#include "services/twk_moreGamesLinker.h"
+#include "services/twk_rateAppUpsellController.h"
+
+namespace services {
+
+struct appServices {
+    std::unique_ptr<::twk_gameNetwork> twk_gameNetwork;
+    std::unique_ptr<::twk_dataVault> appOptionsDataVault;
+    std::unique_ptr<::twk_dataVault> appStatsDataVault;
+    std::unique_ptr<game::dictionaryAtlas> dictionaryAtlas;
+    std::unique_ptr<::twk_achievementHelper> twk_achievementHelper;
+    std::unique_ptr<services::twk_moreGamesLinker> twk_moreGamesLinker;
+    std::unique_ptr<::twk_appRater> twk_appRater;
+    // Only when ads are enabled.
+    std::unique_ptr<twk_adBanner> adsManager;
+    std::unique_ptr<::twk_soundController> twk_soundController;
+    std::unique_ptr<::twk_rateAppUpsellController> rateAppUpsellController;
+    std::unique_ptr<game::particleTypes> particleTypes;
+    std::unique_ptr<game::anagramFinder> anagramFinder;
+    // The cross-promotion controller joins here, last, when it exists.
+
+    // The current game's record (`gameData` of the run-time state). It is typed here rather
+    // than in the configuration's state because its type belongs to the game layer; declared
+    // last, it goes first, before the statistics vault it writes to.
+    std::shared_ptr<game::gameData> gameData;
+
+    appServices() = default;
+    appServices(const appServices&) = delete;
+    appServices& operator=(const appServices&) = delete;
+};
+
+}  // namespace services

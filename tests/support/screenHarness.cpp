@@ -1,0 +1,132 @@
+#include "tests/support/screenHarness.h"
+
+#include <SDL.h>
+
+#include "app/appEntry.h"
+#include "lib/tarnwickLib.h"
+#include "platform/display.h"
+#include "platform/keys.h"
+#include "platform/renderer.h"
+#include "platform/runtime.h"
+#include "platform/scenes.h"
+
+namespace testsupport {
+
+namespace {
+
+constexpr int64_t kTouchDevice = 0x48524e53;  // "HRNS"
+// A move that fades takes its time plus a frame or two; give up well after any real one.
+constexpr int kMaxFramesPerMove = 600;
+
+}  // namespace
+
+screenHarness::screenHarness() : screenHarness(Options{}) {}
+
+screenHarness::screenHarness(Options options) : clock_(std::make_shared<platform::VirtualClock>()) {
+    wasLogging_ = tarnwickLib::isLoggingEnabled();
+    tarnwickLib::setLogSink([this](std::string_view line) { logLines_.emplace_back(line); });
+    tarnwickLib::setLoggingEnabled(true);
+
+    app::appShell::Options shellOptions;
+    shellOptions.platform.headless = true;
+    shellOptions.platform.clock = clock_;
+    shellOptions.platform.seed = options.seed;
+    shellOptions.platform.dataDir = folder_.path;
+    shellOptions.selectedAppStoreId = options.selectedAppStoreId;
+    shellOptions.isAdEnabled = options.isAdEnabled;
+    shell_ = std::make_unique<app::appShell>(std::move(shellOptions));
+
+    if (options.registerScenes) {
+        options.registerScenes(shell_->context());
+    } else {
+        app::registerAppScenes(shell_->context());
+    }
+    // The program's own key routing, so a screen's back key is reached as in a real run.
+    router_ = std::make_unique<app::backKeyRouter>(
+        app::backKeyRouter::Options{.sceneManager = &scenes(), .log = {}});
+    shell_->platform().keys().addHandler(
+        [router = router_.get()](const platform::KeyEvent& event) {
+            return router->onKeyEvent(event);
+        },
+        &scope_);
+}
+
+screenHarness::~screenHarness() {
+    shell_.reset();
+    tarnwickLib::setLoggingEnabled(wasLogging_);
+    tarnwickLib::setLogSink({});
+}
+
+bool screenHarness::open(const std::string& sceneName, nlohmann::json params) {
+    if (!scenes().gotoScene(sceneName, {platform::SceneEffect::None, 0, std::move(params)})) {
+        return false;
+    }
+    for (int frame = 0; frame < kMaxFramesPerMove && (frame == 0 || scenes().isChanging());
+         ++frame) {
+        runtime().advanceFrames(1);
+    }
+    // Changes are applied after a frame is drawn: one more frame shows the scene.
+    runtime().advanceFrames(1);
+    return scenes().getSceneName("current") == sceneName && !scenes().isChanging();
+}
+
+platform::Scene* screenHarness::current() const {
+    platform::SceneManager& manager = shell_->platform().scenes();
+    return manager.getScene(manager.getSceneName("current"));
+}
+
+platform::DisplayObject* screenHarness::find(const std::string& objectName) const {
+    return shell_->platform().runtime().stage().findByName(objectName);
+}
+
+bool screenHarness::tap(const std::string& objectName) {
+    platform::DisplayObject* object = find(objectName);
+    if (object == nullptr) {
+        return false;
+    }
+    const platform::Bounds bounds = object->contentBounds();
+    tapAt((bounds.xMin + bounds.xMax) / 2, (bounds.yMin + bounds.yMax) / 2);
+    return true;
+}
+
+void screenHarness::tapAt(float x, float y) {
+    SDL_Event event{};
+    event.tfinger.touchId = kTouchDevice;
+    event.tfinger.fingerId = 1;
+    event.tfinger.x = static_cast<float>(x / runtime().contentWidth());
+    event.tfinger.y = static_cast<float>(y / runtime().contentHeight());
+    event.tfinger.pressure = 1;
+    event.type = SDL_FINGERDOWN;
+    runtime().pushEvent(event);
+    event.type = SDL_FINGERUP;
+    runtime().pushEvent(event);
+    runtime().advanceFrames(1);
+}
+
+void screenHarness::pressKey(const std::string& keyName) {
+    SDL_Event event{};
+    event.key.keysym.sym = platform::KeyDispatcher::keyCode(keyName).value_or(SDLK_UNKNOWN);
+    event.key.state = SDL_PRESSED;
+    event.type = SDL_KEYDOWN;
+    runtime().pushEvent(event);
+    event.key.state = SDL_RELEASED;
+    event.type = SDL_KEYUP;
+    runtime().pushEvent(event);
+    runtime().advanceFrames(1);
+}
+
+void screenHarness::advanceFrames(int frames) {
+    runtime().advanceFrames(frames);
+}
+
+void screenHarness::advanceMs(double ms) {
+    runtime().advanceMs(ms);
+}
+
+platform::Color screenHarness::pixel(float x, float y) const {
+    const platform::Renderer& renderer = shell_->platform().runtime().renderer();
+    const double scale = renderer.pixelsPerContentUnit();
+    return renderer.readPixels().at(static_cast<int>(x * scale), static_cast<int>(y * scale));
+}
+
+}  // namespace testsupport
