@@ -23,9 +23,8 @@ bool nativeHostAdProvider::start(const std::string&, const std::string&,
     host_.onInterstitialAdEvent(
         [listener = std::move(listener), owner](const twk_interstitialAdEvent& event) {
             if (!owner.expired()) {
-                listener({.isError = event.isError,
-                          .phase = event.phase,
-                          .response = event.response});
+                listener(
+                    {.isError = event.isError, .phase = event.phase, .response = event.response});
             }
         },
         &listening_);
