@@ -41,13 +41,13 @@ bool RecordingAdProvider::showBanner(const AdShowParams& params) {
         --failingBanners;
         emit({.isError = true, .phase = "failed", .response = "no fill"});
     }
-    return true;
+    return showResult;
 }
 
 bool RecordingAdProvider::showInterstitial(const AdShowParams& params) {
     calls.push_back("showInterstitial " + describe(params));
     interstitialLoaded = false;
-    return true;
+    return showResult;
 }
 
 void RecordingAdProvider::hide() {

@@ -66,6 +66,7 @@ class RecordingAdProvider : public AdProvider {
     bool interstitialLoaded = false;
     std::optional<double> height = 50;
     bool startResult = true;
+    bool showResult = true;  // what the shows answer
     // How many of the next banner shows report {isError, "failed"} from inside showBanner.
     int failingBanners = 0;
 

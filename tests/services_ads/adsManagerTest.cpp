@@ -21,8 +21,8 @@ TEST_F(AdsTest, InterstitialsAreSpacedStrictlyMoreThanTheConfiguredTimeTheFirstA
     EXPECT_EQ(ads->timeLastInterstitialAdShown(), -1);
     now = 500'000;  // late in a run: the first is allowed however long the run has lasted
     EXPECT_TRUE(ads->areConstraintsMetToShowInterstitialAd());
-    provider->startResult = false;  // irrelevant once started; the ask alone counts
-    ads->showAd("interstitial");
+    provider->showResult = false;  // nothing is shown: the ask alone counts
+    EXPECT_FALSE(ads->showAd("interstitial"));
     EXPECT_EQ(ads->timeLastInterstitialAdShown(), 500'000);
     struct Case {
         double after;
