@@ -47,6 +47,8 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {
     renderer_ = std::make_unique<Renderer>(ro);
     stage_ = std::make_shared<Group>();
     stage_->name = "stage";
+    topLayer_ = std::make_shared<Group>();
+    topLayer_->name = "topLayer";
     startMs_ = clock_->nowMs();
     timers_.setNow(0);
     transitions_.setNow(0);
@@ -61,7 +63,9 @@ Runtime::~Runtime() {
     addedInputSinks_.clear();
     timers_.cancelAll();
     transitions_.cancelAll();
+    topLayer_->clear();
     stage_->clear();
+    topLayer_.reset();
     stage_.reset();
     renderer_.reset();
     if (sdlStarted_) {
@@ -89,6 +93,20 @@ ListenerHandle Runtime::addFrameListener(FrameListener listener, const Scope* sc
     const uint64_t id = nextListenerId_++;
     (walking_ > 0 ? addedFrameListeners_ : frameListeners_)
         .push_back(Listener{id, tokenOf(scope), false, {}, std::move(listener)});
+    return ListenerHandle{id};
+}
+
+ListenerHandle Runtime::addFirstInputSink(InputSink sink, const Scope* scope) {
+    if (!sink) {
+        return {};
+    }
+    const uint64_t id = nextListenerId_++;
+    Listener listener{id, tokenOf(scope), false, std::move(sink), {}, true};
+    if (walking_ > 0) {
+        addedInputSinks_.push_back(std::move(listener));
+    } else {
+        inputSinks_.insert(inputSinks_.begin(), std::move(listener));
+    }
     return ListenerHandle{id};
 }
 
@@ -133,7 +151,11 @@ void Runtime::mergeAdded() {
     compact(inputSinks_);
     compact(frameListeners_);
     for (auto& l : addedInputSinks_) {
-        inputSinks_.push_back(std::move(l));
+        if (l.first) {
+            inputSinks_.insert(inputSinks_.begin(), std::move(l));
+        } else {
+            inputSinks_.push_back(std::move(l));
+        }
     }
     for (auto& l : addedFrameListeners_) {
         frameListeners_.push_back(std::move(l));
@@ -142,6 +164,18 @@ void Runtime::mergeAdded() {
     addedFrameListeners_.clear();
     compact(inputSinks_);
     compact(frameListeners_);
+}
+
+void Runtime::raiseTopLayer() {
+    if (topLayer_->numChildren() == 0) {
+        if (topLayer_->parent() == stage_.get()) {
+            stage_->remove(*topLayer_);
+        }
+        return;
+    }
+    if (stage_->children().empty() || stage_->children().back() != topLayer_) {
+        stage_->insert(topLayer_);  // moves it to the top; a move keeps its transitions
+    }
 }
 
 void Runtime::pushEvent(const SDL_Event& event) {
@@ -205,6 +239,7 @@ void Runtime::runFrameAt(double clockMs) {
     timers_.setNow(now);
     transitions_.setNow(now);
 
+    raiseTopLayer();
     processInput();
     timers_.update(now);
     transitions_.update(now);
@@ -220,6 +255,7 @@ void Runtime::runFrameAt(double clockMs) {
     --walking_;
     mergeAdded();
 
+    raiseTopLayer();
     renderer_->draw(*stage_);
 
     // Work queued from here on waits for the next frame.

@@ -74,6 +74,13 @@ class Runtime {
     // The root of everything drawn.
     Group& stage() { return *stage_; }
     const std::shared_ptr<Group>& stagePtr() const { return stage_; }
+    // A layer above everything else on the stage (named "topLayer"), for what the platform shows
+    // above every scene. Before each frame's input and again before its drawing, the runtime
+    // makes it the stage's last child while it holds anything, so whatever is inserted into the
+    // stage later (the scene manager's layer, say) stays below it: it is drawn last and
+    // hit-tested first. While it is empty it is kept off the stage, which then holds only what
+    // others put there.
+    Group& topLayer() { return *topLayer_; }
 
     // Time of the current frame, in ms since start.
     double getTimer() const { return frameTimeMs_; }
@@ -87,6 +94,9 @@ class Runtime {
 
     using InputSink = std::function<bool(const SDL_Event&)>;
     ListenerHandle addInputSink(InputSink sink, const Scope* scope = nullptr);
+    // A sink offered every event before all those of addInputSink (the latest such sink first),
+    // for what covers the whole window in the top layer and must see input before the scenes.
+    ListenerHandle addFirstInputSink(InputSink sink, const Scope* scope);
     bool removeInputSink(ListenerHandle handle);
     // Queues a synthetic event for the next frame's input step.
     void pushEvent(const SDL_Event& event);
@@ -118,11 +128,13 @@ class Runtime {
         bool removed;
         InputSink sink;
         FrameListener frame;
+        bool first = false;  // an input sink offered before the others
     };
     void processInput();
     void dispatchEvent(const SDL_Event& event);
     static void compact(std::vector<Listener>& list);
     void mergeAdded();
+    void raiseTopLayer();
     void runFrameAt(double clockMs);
 
     Options options_;
@@ -133,6 +145,7 @@ class Runtime {
     Random random_;
     std::unique_ptr<Renderer> renderer_;
     std::shared_ptr<Group> stage_;
+    std::shared_ptr<Group> topLayer_;
     std::vector<Listener> inputSinks_;
     std::vector<Listener> frameListeners_;
     std::vector<Listener> addedInputSinks_;  // added while the lists are walked

@@ -1,0 +1,96 @@
+#include "platform/ads.h"
+
+#include <cmath>
+
+namespace platform {
+namespace {
+
+std::string number(std::optional<float> value) {
+    if (!value) {
+        return "-";
+    }
+    const float v = *value;
+    return std::floor(v) == v ? std::to_string(static_cast<long long>(v)) : std::to_string(v);
+}
+
+std::string describe(const AdShowParams& params) {
+    return number(params.x) + " " + number(params.y) + " " + params.appId +
+           (params.testMode ? " test" : "");
+}
+
+}  // namespace
+
+bool RecordingAdProvider::start(const std::string& providerName, const std::string& appId,
+                                AdListener listener, const Scope* scope) {
+    calls.push_back("start " + providerName + " " + appId);
+    if (!startResult) {
+        return false;
+    }
+    listener_ = std::move(listener);
+    token_ = tokenOf(scope);
+    return true;
+}
+
+void RecordingAdProvider::setCurrentProvider(const std::string& providerName) {
+    calls.push_back("setCurrentProvider " + providerName);
+}
+
+bool RecordingAdProvider::showBanner(const AdShowParams& params) {
+    calls.push_back("showBanner " + describe(params));
+    if (failingBanners > 0) {
+        --failingBanners;
+        emit({.isError = true, .phase = "failed", .response = "no fill"});
+    }
+    return showResult;
+}
+
+bool RecordingAdProvider::showInterstitial(const AdShowParams& params) {
+    calls.push_back("showInterstitial " + describe(params));
+    interstitialLoaded = false;
+    return showResult;
+}
+
+void RecordingAdProvider::hide() {
+    calls.push_back("hide");
+}
+
+bool RecordingAdProvider::loadInterstitial(const std::string& appId, bool testMode) {
+    calls.push_back("load " + appId + (testMode ? " test" : ""));
+    return true;
+}
+
+bool RecordingAdProvider::isInterstitialLoaded() const {
+    calls.push_back("isInterstitialLoaded");
+    return interstitialLoaded;
+}
+
+std::optional<double> RecordingAdProvider::bannerHeight() const {
+    calls.push_back("bannerHeight");
+    return height;
+}
+
+void RecordingAdProvider::stop() {
+    calls.push_back("stop");
+    listener_ = {};
+}
+
+bool RecordingAdProvider::emit(const AdEvent& event) {
+    if (!isListening()) {
+        return false;
+    }
+    const AdListener listener = listener_;  // the listener may stop the provider
+    listener(event);
+    return true;
+}
+
+std::vector<std::string> RecordingAdProvider::callsStartingWith(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& call : calls) {
+        if (call.rfind(prefix, 0) == 0) {
+            out.push_back(call);
+        }
+    }
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,95 @@
+#pragma once
+// Ads: the interface of an ad provider (the ad plug-in of a store's ad network, or a stand-in),
+// and a recording provider for tests.
+//
+// A provider is started once with the network's name, the banner's unit id and a listener; it
+// then reports ad events (an error while loading, an interstitial on screen, ...) to the
+// listener for as long as the listener's scope lives, on the UI thread, never from inside a
+// call made to it unless it says so. Positions are content units.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/scope.h"
+
+namespace platform {
+
+// One event of a provider.
+struct AdEvent {
+    bool isError = false;    // an ad failed to load or show
+    std::string phase{};     // "shown" once an interstitial is on screen; "loaded", "closed"...
+    std::string response{};  // a text for the log
+};
+
+using AdListener = std::function<void(const AdEvent&)>;
+
+struct AdShowParams {
+    std::optional<float> x{};  // default: the screen's left edge
+    std::optional<float> y{};  // default: the screen's top edge
+    std::string appId{};       // the ad unit id
+    bool testMode = false;     // ask for test ads
+};
+
+class AdProvider {
+  public:
+    virtual ~AdProvider() = default;
+
+    // Starts the provider for the network `providerName` with the banner unit `appId`. Events
+    // go to `listener` until `scope` ends or stop() is called. False when it cannot start.
+    virtual bool start(const std::string& providerName, const std::string& appId,
+                       AdListener listener, const Scope* scope) = 0;
+    // Selects the network that later calls go to.
+    virtual void setCurrentProvider(const std::string& providerName) = 0;
+    // Shows a banner at the position (its top left corner). False when nothing is shown.
+    virtual bool showBanner(const AdShowParams& params) = 0;
+    // Shows an interstitial. False when nothing is shown.
+    virtual bool showInterstitial(const AdShowParams& params) = 0;
+    // Takes every ad of this provider off the screen.
+    virtual void hide() = 0;
+    // Starts loading an interstitial to show later.
+    virtual bool loadInterstitial(const std::string& appId, bool testMode) = 0;
+    virtual bool isInterstitialLoaded() const = 0;
+    // The banner's height in content units, when the provider can tell.
+    virtual std::optional<double> bannerHeight() const = 0;
+    // Stops reporting events and lets go of the listener.
+    virtual void stop() = 0;
+};
+
+// Records every call as a line ("start admob banner-id", "showBanner 0 0 banner-id test",
+// "showInterstitial ...", "hide", "load id", "isInterstitialLoaded", "bannerHeight",
+// "setCurrentProvider admob", "stop") and answers from its public fields. Events are delivered
+// with emit(); failingBanners makes the next shows of a banner report an error at once.
+class RecordingAdProvider : public AdProvider {
+  public:
+    mutable std::vector<std::string> calls{};  // queries are recorded too
+    bool interstitialLoaded = false;
+    std::optional<double> height = 50;
+    bool startResult = true;
+    bool showResult = true;  // what the shows answer
+    // How many of the next banner shows report {isError, "failed"} from inside showBanner.
+    int failingBanners = 0;
+
+    bool start(const std::string& providerName, const std::string& appId, AdListener listener,
+               const Scope* scope) override;
+    void setCurrentProvider(const std::string& providerName) override;
+    bool showBanner(const AdShowParams& params) override;
+    bool showInterstitial(const AdShowParams& params) override;
+    void hide() override;
+    bool loadInterstitial(const std::string& appId, bool testMode) override;
+    bool isInterstitialLoaded() const override;
+    std::optional<double> bannerHeight() const override;
+    void stop() override;
+
+    // Delivers an event to the listener while it is live; false when there is none.
+    bool emit(const AdEvent& event);
+    // The recorded calls that start with `prefix`.
+    std::vector<std::string> callsStartingWith(const std::string& prefix) const;
+    bool isListening() const { return listener_ && !token_.expired(); }
+
+  private:
+    AdListener listener_{};
+    ScopeToken token_{};
+};
+
+}  // namespace platform
