@@ -97,7 +97,8 @@ TEST(WordListBuilder, AcceptsTheMergedSpellingListsSortedWithoutDuplicates) {
     f.scowl("british_z", 50, {"organize"});
     f.scowl("variant_1", 55, {"na\xC3\xAFve"});
     f.scowl("british_variant_2", 60, {"encyclopaedia"});
-    // Beyond the accepted size, and lists that are not spelling lists.
+    // A word of the defined-only size that WordNet does not know, and lists that are not
+    // spelling lists.
     f.scowl("english", 70, {"zymurgy"});
     f.scowl("english-abbreviations", 10, {"etc"});
     f.scowl("american-proper-names", 10, {"smith"});
@@ -184,6 +185,60 @@ TEST(WordListBuilder, ExceptionListsComeFirstAndTheBaseMustBeADefinedMasterWord)
     for (const char* word : {"smote", "lice", "bed"}) {
         EXPECT_FALSE(r.master.at(word).contains("referenceWord")) << r.master.at(word).dump();
     }
+}
+
+TEST(WordListBuilder, LargerSizeWordsNeedADefinitionOrABaseAndChangeNoSmallerSizeEntry) {
+    SourceFixture f("defined_only");
+    f.synset('n', {"falafel"}, "croquette of mashed chick peas");
+    f.synset('n', {"teahouse"}, "a restaurant where tea is served");
+    f.synset('n', {"compression"}, "the act of compressing");
+    f.synset('v', {"smite"}, "strike with a firm blow");
+    f.exception('v', "smote", "smite");
+    f.synset('n', {"Cabernet"}, "a red wine");  // WordNet spells it only with a capital
+    f.synset('n', {"miso"}, "\"miso soup\"");   // a gloss that defines nothing
+    f.synset('n', {"cross"}, "a marked figure");
+    f.synset('n', {"crosse"}, "a stick used in lacrosse");
+    f.synset('n', {"sashimi"}, "thinly sliced raw fish");
+    f.scowl("english", 10, {"cross", "crosses"});
+    f.scowl("english", 60, {"compression"});
+    f.scowl("english", 70,
+            {"falafel", "teahouse", "teahouses", "compressions", "smite", "smote", "cabernet",
+             "miso", "crosse", "blorft"});
+    f.scowl("british", 70, {"falafels"});
+    f.scowl("english", 80, {"sashimi"});  // beyond the largest size
+    const SourceFixture::Result r = f.build();
+    ASSERT_TRUE(r.ok);
+
+    const struct {
+        const char* word;
+        const char* referenceWord;  // "" for none
+        const char* partOfSpeech;
+        bool hasDefinition;
+    } accepted[] = {
+        {"falafel", "", "noun", true},
+        {"teahouse", "", "noun", true},
+        {"crosse", "", "noun", true},
+        {"smite", "", "verb", true},
+        {"compressions", "compression", "noun", false},  // base of a smaller size
+        {"teahouses", "teahouse", "noun", false},        // base of the same size
+        {"falafels", "falafel", "noun", false},          // another spelling list
+        {"smote", "smite", "verb", false},               // exception list
+    };
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(c.word);
+        ASSERT_TRUE(r.master.count(c.word));
+        const json& e = r.master.at(c.word);
+        EXPECT_EQ(field(e, "referenceWord"), c.referenceWord) << e.dump();
+        EXPECT_EQ(field(e, "partOfSpeech"), c.partOfSpeech) << e.dump();
+        EXPECT_EQ(e.contains("definition"), c.hasDefinition) << e.dump();
+    }
+    for (const char* word : {"cabernet", "miso", "blorft", "sashimi"}) {
+        EXPECT_FALSE(r.master.count(word)) << word;
+    }
+    // "crosses" matches "crosse" by the first suffix rule, but keeps the base of its own sizes.
+    EXPECT_EQ(field(r.master.at("crosses"), "referenceWord"), "cross");
+    EXPECT_EQ(r.counts.masterEntries, 11u);
+    EXPECT_EQ(r.counts.withDefinition, 6u);
 }
 
 TEST(WordListBuilder, PartOfSpeechIsTheMostTaggedThenTheOneWithMoreSensesThenTheEarlier) {
@@ -295,6 +350,55 @@ TEST(WordListBuilder, PuzzlesAreCommonSevenLetterWordsThatAreNotOffensiveWeakOrB
     // parties, pirates and traipse share their letters.
     EXPECT_EQ(r.counts.puzzleAnagramHistogram,
               (std::map<std::size_t, std::size_t>{{1, 3}, {3, 2}}));
+}
+
+TEST(WordListBuilder, LargerSizePuzzlesNeedEvidenceOfUseUnlessTheyNameAThing) {
+    SourceFixture f("commonness");
+    // Nouns are in noun.cognition (9), which names no physical thing, unless told.
+    auto add = [&](char pos, const char* word, const char* gloss, std::vector<int> tags = {},
+                   int lexFile = 9) {
+        f.lexFile(f.synset(pos, {word}, gloss, std::move(tags)), pos == 'n' ? lexFile : 0);
+    };
+    add('n', "balcony", "a platform outside a window", {2});  // two tags
+    add('n', "lottery", "a game of chance", {1});             // a tag and an example use
+    add('v', "win", "be the winner; \"she won the lottery\"");
+    add('n', "tabloid", "a newspaper; \"a tabloid story\"");     // its own example: no use
+    add('v', "read", "look at text; \"he read the tabloids\"");  // two uses by forms of it
+    add('n', "gossip", "idle talk; \"tabloid gossip\"");
+    // Its own example is no use, and a synset that uses it twice is one use.
+    add('n', "operand", "a quantity; \"the operand is zero\"");
+    add('n', "math", "a science; \"operand times operand\"");
+    add('a', "simplex", "allowing one direction at a time", {1});  // one tag
+    add('n', "pumpkin", "a large orange fruit", {}, 13);           // noun.food
+    add('n', "anagram", "a word made by reordering letters");      // a smaller size
+    // Forms of other words: a noun or verb inflection borrows its base's tags, a comparative
+    // or a derivation does not, and naming a thing does not exempt them.
+    add('v', "beg", "ask for alms", {3});
+    add('n', "begging", "a solicitation of money", {}, 4);
+    f.exception('v', "begging", "beg");
+    add('v', "bush", "provide with a bushing");
+    add('n', "bushing", "a cylindrical lining", {}, 6);  // noun.artifact
+    add('a', "secure", "free from danger", {7});
+    add('n', "securer", "someone who obtains", {}, 18);  // noun.person
+    add('n', "shell", "a hard outer covering", {9});
+    add('n', "sheller", "a worker who removes shells", {1}, 18);
+    f.scowl("english", 10, {"win", "read", "gossip", "math", "beg", "bush", "secure", "shell"});
+    f.scowl("english", 20, {"anagram"});
+    f.scowl("english", 35,
+            {"balcony", "lottery", "tabloid", "operand", "simplex", "pumpkin", "begging", "bushing",
+             "securer", "sheller"});
+    const SourceFixture::Result r = f.build();
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.puzzles, (std::vector<std::string>{"anagram", "balcony", "begging", "lottery",
+                                                   "pumpkin", "tabloid"}));
+    EXPECT_EQ(r.counts.uncommonPuzzleWords,
+              (std::vector<std::string>{"bushing", "operand", "securer", "sheller", "simplex"}));
+    EXPECT_EQ(r.counts.puzzlesUncommon, 5u);
+    EXPECT_EQ(r.counts.puzzleWords, 6u);
+    // The words left out are still accepted.
+    for (const char* word : {"bushing", "operand", "securer", "sheller", "simplex"}) {
+        EXPECT_TRUE(r.master.count(word)) << word;
+    }
 }
 
 TEST(WordListBuilder, FailsWithoutTouchingEarlierOutputWhenASourceIsMissing) {

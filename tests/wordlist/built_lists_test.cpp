@@ -98,7 +98,7 @@ TEST_F(BuiltWordLists, EveryLineIsOneJsonObjectAndThereAreNoBlankLines) {
     }
     // A realistic dictionary, not a stub.
     EXPECT_GT(master_.entries.size(), 70000u);
-    EXPECT_GT(puzzles_.entries.size(), 2000u);
+    EXPECT_GE(puzzles_.entries.size(), 2500u);
 }
 
 TEST_F(BuiltWordLists, MasterEntriesHaveOnlyTheKnownFieldsWithTheirTypes) {
@@ -228,6 +228,38 @@ TEST_F(BuiltWordLists, CommonWordsAreAcceptedAndInflectionsPointToTheirBase) {
     // Common seven-letter words, the length the board submits.
     for (const char* word : {"dancing", "players", "walking", "between", "kitchen", "greener"}) {
         EXPECT_NE(masterEntry(word), nullptr) << word;
+    }
+}
+
+TEST_F(BuiltWordLists, LessCommonWordsThatWordNetKnowsAreAccepted) {
+    const struct {
+        const char* word;
+        const char* referenceWord;  // "" for a word with its own definition
+    } cases[] = {
+        {"seatbelt", ""}, {"falafel", ""}, {"teahouse", ""},
+        {"miso", ""},     {"duffel", ""},  {"compressions", "compression"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const json* entry = masterEntry(c.word);
+        ASSERT_NE(entry, nullptr) << c.word << " is not accepted";
+        EXPECT_EQ(entry->value("referenceWord", ""), c.referenceWord) << entry->dump();
+        if (!*c.referenceWord) {
+            EXPECT_TRUE(entry->contains("definition")) << entry->dump();
+        }
+    }
+}
+
+TEST_F(BuiltWordLists, WordsOnlySpecialistsKnowAreAcceptedButNeverPuzzles) {
+    for (const char* word : {"operand", "simplex", "castled", "courser", "sheller", "snuffer",
+                             "cogency", "bushing", "securer", "validly"}) {
+        EXPECT_NE(masterEntry(word), nullptr) << word;
+        EXPECT_FALSE(isPuzzle(word)) << word;
+    }
+    // Everyday words the rule keeps: names of things that texts seldom use, an inflection of a
+    // common verb, and words with tagged uses.
+    for (const char* word : {"pumpkin", "gorilla", "toddler", "begging", "kitchen", "balcony"}) {
+        EXPECT_TRUE(isPuzzle(word)) << word;
     }
 }
 

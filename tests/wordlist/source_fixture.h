@@ -30,6 +30,7 @@ class SourceFixture {
         std::string gloss;
         std::vector<int> usageDomains;  // ids of noun synsets this one is a usage of
         std::vector<int> tagCounts;     // per word; missing means 0
+        int lexFile = 0;                // lexicographer file, e.g. 6 for noun.artifact
     };
 
     // The sources live in a folder of their own per test and process (test runs of several
@@ -54,6 +55,7 @@ class SourceFixture {
                             std::move(tagCounts)});
         return static_cast<int>(synsets_.size()) - 1;
     }
+    void lexFile(int synsetId, int file) { synsets_[synsetId].lexFile = file; }
     void exception(char pos, const std::string& form, const std::string& base) {
         exceptions_[pos] += form + " " + base + "\n";
     }
@@ -173,7 +175,7 @@ class SourceFixture {
     std::string dataLine(const Synset& s, const std::vector<long>& offsets, long offset) const {
         char buffer[64];
         std::string line;
-        std::snprintf(buffer, sizeof buffer, "%08ld 00 %c %02x ", offset,
+        std::snprintf(buffer, sizeof buffer, "%08ld %02d %c %02x ", offset, s.lexFile,
                       s.pos == 'r' ? 'r' : s.pos, static_cast<unsigned>(s.words.size()));
         line += buffer;
         for (const std::string& w : s.words) {

@@ -40,8 +40,15 @@ int main(int argc, char** argv) {
     std::printf("  with a referenceWord:  %zu\n", c.withReferenceWord);
     std::printf("  with neither:          %zu\n", c.withNeither);
     std::printf("  puzzle words:          %zu\n", c.puzzleWords);
-    std::printf("  puzzle candidates left out: %zu blocked, %zu offensive, %zu weak inflections\n",
-                c.puzzlesBlocked, c.puzzlesOffensive, c.puzzlesWeakInflection);
+    std::printf(
+        "  puzzle candidates left out: %zu blocked, %zu offensive, %zu weak inflections, "
+        "%zu uncommon\n",
+        c.puzzlesBlocked, c.puzzlesOffensive, c.puzzlesWeakInflection, c.puzzlesUncommon);
+    std::printf("  uncommon candidates left out:");
+    for (std::size_t i = 0; i < c.uncommonPuzzleWords.size(); ++i) {
+        std::printf(i % 12 == 0 ? "\n    %s" : " %s", c.uncommonPuzzleWords[i].c_str());
+    }
+    std::printf("\n");
     std::printf("  puzzle words by number of seven-letter anagrams in master (itself included):\n");
     for (const auto& [anagrams, words] : c.puzzleAnagramHistogram) {
         std::printf("    %zu: %zu\n", anagrams, words);

@@ -39,6 +39,26 @@ constexpr std::array<SuffixRule, 20> kSuffixRules = {{
     {kAdj, "er", ""},      {kAdj, "est", ""},     {kAdj, "er", "e"},     {kAdj, "est", "e"},
 }};
 
+// Derivational endings by which a word is formed from another word: agent nouns and
+// comparatives ("sheller", "courser"), and adverbs ("validly", "funnily", "audibly").
+struct Derivation {
+    std::string_view suffix;
+    std::string_view ending;
+};
+constexpr std::array<Derivation, 5> kDerivations = {{
+    {"er", ""},
+    {"er", "e"},
+    {"ly", ""},
+    {"ily", "y"},
+    {"ly", "le"},
+}};
+// Endings after which a doubled final consonant of the base is undone ("bagging" -> "bag").
+constexpr std::array<std::string_view, 4> kDoublingSuffixes = {"ed", "ing", "er", "est"};
+
+// WordNet lexicographer files of nouns that name physical things and kinds of person: animal,
+// artifact, body, food, location, object, person, phenomenon, plant, substance.
+constexpr std::array<int, 10> kConcreteNounFiles = {5, 6, 8, 13, 15, 17, 18, 19, 20, 27};
+
 // Phrases by which a definition says that its word is offensive.
 constexpr std::array<std::string_view, 17> kOffensivePhrases = {
     "offensive term",   "offensive name",  "offensive word",       "offensive slang",
@@ -169,6 +189,7 @@ std::string_view trim(std::string_view text, std::string_view junk = " \t") {
 struct Sense {
     std::string_view gloss;
     int tagCount = 0;
+    int lexFile = 0;  // WordNet lexicographer file of the synset
 };
 
 // An index lemma of one part of speech: its synsets in sense order and their tag counts.
@@ -186,6 +207,8 @@ struct Entry {
     std::optional<Pos> referencePos;  // part of speech through which the base was found
     GlossParts gloss;                 // of ownPos's first sense
     std::vector<std::string> examples;
+    // Only from the SCOWL sizes whose words need a WordNet definition or base to be accepted.
+    bool definedOnly = false;
 };
 
 int tagSum(const std::vector<Sense>& senses) {
@@ -400,10 +423,13 @@ struct WordListBuilder::Impl {
         std::vector<std::string_view> words;  // adjective markers such as "(p)" stripped
         std::vector<std::uint32_t> usageDomains;
         std::string_view gloss;
+        int lexFile = 0;
     };
     SynsetFields parseSynset(Pos pos, std::uint32_t offset) const {
+        return parseSynsetLine(pos, synsetLine(pos, offset));
+    }
+    static SynsetFields parseSynsetLine(Pos pos, std::string_view line) {
         SynsetFields fields;
-        std::string_view line = synsetLine(pos, offset);
         const std::size_t bar = line.find(" | ");
         if (bar != std::string_view::npos) {
             fields.gloss = trim(line.substr(bar + 3));
@@ -411,7 +437,7 @@ struct WordListBuilder::Impl {
         }
         std::string_view rest = line;
         nextField(rest);  // offset
-        nextField(rest);  // lex_filenum
+        fields.lexFile = static_cast<int>(parseNumber(nextField(rest)));
         nextField(rest);  // ss_type
         const unsigned long wordCount = parseNumber(nextField(rest), 16);
         for (unsigned long i = 0; i < wordCount; ++i) {
@@ -495,7 +521,7 @@ struct WordListBuilder::Impl {
         for (std::size_t i = 0; i < lemma.offsets.size(); ++i) {
             const SynsetFields fields = parseSynset(pos, lemma.offsets[i]);
             if (std::find(fields.words.begin(), fields.words.end(), word) != fields.words.end()) {
-                senses.push_back({fields.gloss, lemma.tagCounts[i]});
+                senses.push_back({fields.gloss, lemma.tagCounts[i], fields.lexFile});
             }
         }
         return senses;
@@ -523,6 +549,95 @@ struct WordListBuilder::Impl {
             }
         }
         return false;
+    }
+
+    // Sum of the tag counts of an index lemma's senses in one part of speech.
+    int lemmaTagSum(Pos pos, const std::string& word) const {
+        auto it = index[pos].find(word);
+        if (it == index[pos].end()) {
+            return 0;
+        }
+        int sum = 0;
+        for (int count : it->second.tagCounts) {
+            sum += count;
+        }
+        return sum;
+    }
+
+    // The words a token can be a form of: itself and its bases by the exception lists and the
+    // suffix rules (base a lemma of the rule's part of speech).
+    std::vector<std::string> basesOf(const std::string& token) const {
+        std::vector<std::string> bases = {token};
+        for (int p = 0; p < kPosCount; ++p) {
+            auto it = exceptions[p].find(token);
+            if (it != exceptions[p].end()) {
+                bases.insert(bases.end(), it->second.begin(), it->second.end());
+            }
+        }
+        for (const SuffixRule& rule : kSuffixRules) {
+            if (token.size() > rule.suffix.size() && token.ends_with(rule.suffix)) {
+                std::string base = token.substr(0, token.size() - rule.suffix.size());
+                base += rule.ending;
+                if (isLemma(rule.pos, base)) {
+                    bases.push_back(std::move(base));
+                }
+            }
+        }
+        return bases;
+    }
+
+    // For each of `words`: how many synsets that do not hold the word use it, or one of its
+    // forms, in their example sentences. A word's own examples only illustrate it, so they are
+    // no evidence that it is used.
+    std::unordered_map<std::string, int> exampleUses(
+        const std::unordered_set<std::string>& words) const {
+        std::unordered_map<std::string, int> uses;
+        std::vector<std::string> found;
+        for (int p = 0; p < kPosCount; ++p) {
+            forEachLine(data[p], [&](std::string_view line) {
+                const std::size_t bar = line.find(" | ");
+                if (line.empty() || line[0] == ' ' || bar == std::string_view::npos ||
+                    line.find('"', bar) == std::string_view::npos) {
+                    return;  // licence header, or a gloss without examples
+                }
+                found.clear();
+                std::string token;
+                auto take = [&]() {
+                    if (!token.empty()) {
+                        for (std::string& base : basesOf(token)) {
+                            if (words.count(base)) {
+                                found.push_back(std::move(base));
+                            }
+                        }
+                    }
+                    token.clear();
+                };
+                const SynsetFields fields = parseSynsetLine(static_cast<Pos>(p), line);
+                for (const std::string& example : splitGloss(fields.gloss).examples) {
+                    for (char c : example) {
+                        if (c >= 'A' && c <= 'Z') {
+                            token += static_cast<char>(c - 'A' + 'a');
+                        } else if (c >= 'a' && c <= 'z') {
+                            token += c;
+                        } else {
+                            take();
+                        }
+                    }
+                    take();
+                }
+                std::sort(found.begin(), found.end());
+                found.erase(std::unique(found.begin(), found.end()), found.end());
+                for (const std::string& word : found) {
+                    const bool member =
+                        std::any_of(fields.words.begin(), fields.words.end(),
+                                    [&](std::string_view w) { return toLowerAscii(w) == word; });
+                    if (!member) {
+                        ++uses[word];
+                    }
+                }
+            });
+        }
+        return uses;
     }
 
     bool exampleShowsWord(std::string_view example, const std::string& word) const {
@@ -557,14 +672,17 @@ bool WordListBuilder::run() {
         return false;
     }
 
-    // Accepted words and the puzzle candidates, from SCOWL.
-    std::vector<std::string> words;
-    std::unordered_set<std::string> puzzleSource;
+    // Accepted words (each with whether it comes only from the defined-only sizes) and the
+    // puzzle candidates with their smallest SCOWL size, from SCOWL.
+    std::vector<std::pair<std::string, bool>> words;
+    std::unordered_map<std::string, int> puzzleSource;
+    const int largestSize = std::max(options_.maxAcceptedSize, options_.maxDefinedOnlySize);
     for (std::string_view category : kAcceptedCategories) {
         for (int size : kScowlSizes) {
-            if (size > options_.maxAcceptedSize) {
+            if (size > largestSize) {
                 break;
             }
+            const bool definedOnly = size > options_.maxAcceptedSize;
             const auto path =
                 options_.scowlDir / (std::string(category) + "-words." + std::to_string(size));
             if (!std::filesystem::exists(path)) {
@@ -578,15 +696,19 @@ bool WordListBuilder::run() {
             forEachLine(text, [&](std::string_view line) {
                 if (auto word = foldToAsciiWord(line)) {
                     if (forPuzzles && word->size() == 7) {
-                        puzzleSource.insert(*word);
+                        puzzleSource.emplace(*word, size);  // sizes come in ascending order
                     }
-                    words.push_back(std::move(*word));
+                    words.emplace_back(std::move(*word), definedOnly);
                 }
             });
         }
     }
+    // Sorted by word, a word's plain listing (false) before its defined-only one, which the
+    // removal of duplicates then drops.
     std::sort(words.begin(), words.end());
-    words.erase(std::unique(words.begin(), words.end()), words.end());
+    words.erase(std::unique(words.begin(), words.end(),
+                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                words.end());
     if (words.empty()) {
         std::cerr << "ERROR: no SCOWL words found in " << options_.scowlDir.string() << "\n";
         return false;
@@ -598,7 +720,8 @@ bool WordListBuilder::run() {
     position.reserve(words.size());
     for (std::size_t i = 0; i < words.size(); ++i) {
         Entry& e = entries[i];
-        e.word = std::move(words[i]);
+        e.word = std::move(words[i].first);
+        e.definedOnly = words[i].second;
         position.emplace(e.word, i);
         for (int p = 0; p < kPosCount; ++p) {
             e.senses[p] = wn.exactSenses(static_cast<Pos>(p), e.word);
@@ -636,8 +759,14 @@ bool WordListBuilder::run() {
         return it != position.end() && entries[it->second].ownPos ? &entries[it->second] : nullptr;
     };
 
-    // Pass 2: base words and the examples that show the word.
+    // Pass 2: base words and the examples that show the word. A word of the plainly accepted
+    // sizes takes its base from those sizes only, so that the rarer words accepted for their
+    // definitions change none of its entries ("crosses" stays a form of "cross", not "crosse").
     for (Entry& e : entries) {
+        auto isBase = [&](const std::string& base) {
+            const Entry* b = definedEntry(base);
+            return b && (e.definedOnly || !b->definedOnly);
+        };
         std::vector<std::pair<std::string, Pos>> candidates;
         for (int p = 0; p < kPosCount; ++p) {
             auto it = wn.exceptions[p].find(e.word);
@@ -645,7 +774,7 @@ bool WordListBuilder::run() {
                 continue;
             }
             for (const std::string& base : it->second) {
-                if (base != e.word && definedEntry(base)) {
+                if (base != e.word && isBase(base)) {
                     candidates.emplace_back(base, static_cast<Pos>(p));
                 }
             }
@@ -661,7 +790,7 @@ bool WordListBuilder::run() {
                 }
                 std::string base = e.word.substr(0, e.word.size() - rule.suffix.size());
                 base += rule.ending;
-                if (wn.isLemma(rule.pos, base) && definedEntry(base)) {
+                if (wn.isLemma(rule.pos, base) && isBase(base)) {
                     candidates.emplace_back(std::move(base), rule.pos);
                 }
             }
@@ -693,10 +822,17 @@ bool WordListBuilder::run() {
         return false;
     }
 
+    // A word of the defined-only sizes is accepted when it has a definition or a base. No
+    // entry points to one that is not: a base always has a definition.
+    auto accepted = [](const Entry& e) { return !e.definedOnly || e.ownPos || e.referenceWord; };
+
     // Pass 3: the master dictionary, in the byte order of `word` (the order of `entries`).
     std::string master;
     master.reserve(entries.size() * 100);
     for (const Entry& e : entries) {
+        if (!accepted(e)) {
+            continue;
+        }
         const std::optional<Pos> shownPos = e.ownPos ? e.ownPos : e.referencePos;
         nlohmann::ordered_json line;
         line["word"] = e.word;
@@ -718,19 +854,98 @@ bool WordListBuilder::run() {
         }
         master += line.dump();
         master += '\n';
+        ++counts_.masterEntries;
     }
-    counts_.masterEntries = entries.size();
+
+    // Evidence that a puzzle candidate of the larger puzzle sizes is in common use, and whether
+    // it is formed from another word (by an inflection or a derivational ending); a word
+    // formed so is only as well known as its own use, however common its base.
+    std::unordered_set<std::string> rareCandidates;
+    for (const auto& [word, size] : puzzleSource) {
+        if (size > options_.commonPuzzleSize) {
+            rareCandidates.insert(word);
+        }
+    }
+    const std::unordered_map<std::string, int> exampleUses = wn.exampleUses(rareCandidates);
+    struct Usage {
+        int evidence = 0;
+        bool formed = false;
+    };
+    auto usageOf = [&](const Entry& e) {
+        Usage u;
+        for (const auto& senses : e.senses) {
+            u.evidence += tagSum(senses);
+        }
+        auto uses = exampleUses.find(e.word);
+        if (uses != exampleUses.end()) {
+            u.evidence += uses->second;
+        }
+        // Every verb has its -ing and -ed forms and nearly every noun its plural, so these are
+        // used about as often as their base in that part of speech; comparatives are not (one
+        // says "more secure" rather than "securer").
+        int baseTags = 0;
+        for (int p = 0; p < kPosCount; ++p) {
+            auto it = wn.exceptions[p].find(e.word);
+            if (it == wn.exceptions[p].end()) {
+                continue;
+            }
+            for (const std::string& base : it->second) {
+                if (base != e.word) {
+                    u.formed = true;
+                    if (p == kNoun || p == kVerb) {
+                        baseTags = std::max(baseTags, wn.lemmaTagSum(static_cast<Pos>(p), base));
+                    }
+                }
+            }
+        }
+        for (const SuffixRule& rule : kSuffixRules) {
+            if (e.word.size() <= rule.suffix.size() || !e.word.ends_with(rule.suffix)) {
+                continue;
+            }
+            std::string base = e.word.substr(0, e.word.size() - rule.suffix.size());
+            base += rule.ending;
+            if (base != e.word && wn.isLemma(rule.pos, base)) {
+                u.formed = true;
+                if (rule.pos == kNoun || rule.pos == kVerb) {
+                    baseTags = std::max(baseTags, wn.lemmaTagSum(rule.pos, base));
+                }
+            }
+        }
+        u.evidence += baseTags;
+        for (const Derivation& d : kDerivations) {
+            if (e.word.size() > d.suffix.size() + 2 && e.word.ends_with(d.suffix)) {
+                std::string base = e.word.substr(0, e.word.size() - d.suffix.size());
+                base += d.ending;
+                u.formed = u.formed || (base != e.word && definedEntry(base));
+            }
+        }
+        for (std::string_view suffix : kDoublingSuffixes) {
+            if (e.word.size() > suffix.size() + 3 && e.word.ends_with(suffix)) {
+                const std::string stem = e.word.substr(0, e.word.size() - suffix.size());
+                if (stem[stem.size() - 1] == stem[stem.size() - 2]) {
+                    u.formed = u.formed || definedEntry(stem.substr(0, stem.size() - 1));
+                }
+            }
+        }
+        return u;
+    };
+    auto namesAThing = [](const Entry& e) {
+        return std::any_of(e.senses[kNoun].begin(), e.senses[kNoun].end(), [](const Sense& s) {
+            return std::find(kConcreteNounFiles.begin(), kConcreteNounFiles.end(), s.lexFile) !=
+                   kConcreteNounFiles.end();
+        });
+    };
 
     // Puzzle words: seven letters, spelled the same everywhere, with a definition of their own,
     // not blocked, never offensive, not an inflection of a base that is hardly ever used in
-    // that part of speech ("tinning" of the verb "tin").
+    // that part of speech ("tinning" of the verb "tin"), and in common use.
     std::unordered_map<std::string, std::size_t> anagramCounts;
     auto letters = [](std::string word) {
         std::sort(word.begin(), word.end());
         return word;
     };
     for (const Entry& e : entries) {
-        if (e.word.size() == 7) {
+        if (e.word.size() == 7 && accepted(e)) {
             ++anagramCounts[letters(e.word)];
         }
     }
@@ -752,6 +967,14 @@ bool WordListBuilder::run() {
             tagSum(definedEntry(*e.referenceWord)->senses[*e.referencePos]) == 0) {
             ++counts_.puzzlesWeakInflection;
             continue;
+        }
+        if (rareCandidates.count(e.word)) {
+            const Usage usage = usageOf(e);
+            if (usage.evidence < options_.minPuzzleEvidence && (usage.formed || !namesAThing(e))) {
+                ++counts_.puzzlesUncommon;
+                counts_.uncommonPuzzleWords.push_back(e.word);
+                continue;
+            }
         }
         puzzles += nlohmann::ordered_json{{"word", e.word}}.dump();
         puzzles += '\n';

@@ -25,8 +25,15 @@ struct BuilderOptions {
     std::filesystem::path outputDir = ".";
     // Largest SCOWL size whose words are accepted (60 is SCOWL's advice for spell checking).
     int maxAcceptedSize = 60;
+    // Largest SCOWL size whose words are accepted only when WordNet defines them as a lemma of
+    // their own or they are forms of a WordNet lemma (they then point to it).
+    int maxDefinedOnlySize = 70;
     // Largest SCOWL size of the spelled-the-same-everywhere list that puzzles are drawn from.
     int maxPuzzleSize = 35;
+    // Puzzle candidates up to this SCOWL size are common enough as they are; larger ones need
+    // at least minPuzzleEvidence uses in WordNet (see BuildCounts::puzzlesUncommon).
+    int commonPuzzleSize = 20;
+    int minPuzzleEvidence = 2;
 };
 
 struct BuildCounts {
@@ -41,6 +48,13 @@ struct BuildCounts {
     std::size_t puzzlesBlocked = 0;
     std::size_t puzzlesOffensive = 0;
     std::size_t puzzlesWeakInflection = 0;
+    // Candidates above commonPuzzleSize with too little evidence of use: the word's tag counts,
+    // the example sentences of other words that use it, and for a noun or verb inflection the
+    // tag counts of its base in that part of speech. Names of physical things and of kinds of
+    // person (animals, plants, foods, artefacts...) that are not formed from another word need
+    // none: written texts seldom name them, yet everybody knows them.
+    std::size_t puzzlesUncommon = 0;
+    std::vector<std::string> uncommonPuzzleWords;  // in byte order, for review
     // Number of seven-letter master words with the same letters (the word included) -> how many
     // puzzle words have that many.
     std::map<std::size_t, std::size_t> puzzleAnagramHistogram;
