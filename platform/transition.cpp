@@ -8,26 +8,56 @@
 namespace platform {
 namespace {
 
-float& field(DisplayObject& o, Property p) {
+float read(const DisplayObject& o, Property p) {
     switch (p) {
         case Property::X:
-            return o.x;
+            return o.x();
         case Property::Y:
-            return o.y;
+            return o.y();
         case Property::XScale:
-            return o.xScale;
+            return o.xScale();
         case Property::YScale:
-            return o.yScale;
+            return o.yScale();
         case Property::Rotation:
-            return o.rotation;
+            return o.rotation();
         case Property::Alpha:
             return o.alpha;
         case Property::Width:
-            return o.width;
+            return o.width();
         case Property::Height:
-            return o.height;
+            return o.height();
     }
-    return o.x;
+    return o.x();
+}
+
+// Writes through the object's setters, so that its cached transform and bounds follow.
+void write(DisplayObject& o, Property p, float value) {
+    switch (p) {
+        case Property::X:
+            o.setX(value);
+            return;
+        case Property::Y:
+            o.setY(value);
+            return;
+        case Property::XScale:
+            o.setXScale(value);
+            return;
+        case Property::YScale:
+            o.setYScale(value);
+            return;
+        case Property::Rotation:
+            o.setRotation(value);
+            return;
+        case Property::Alpha:
+            o.alpha = value;
+            return;
+        case Property::Width:
+            o.setWidth(value);
+            return;
+        case Property::Height:
+            o.setHeight(value);
+            return;
+    }
 }
 
 template <typename Fn>
@@ -95,10 +125,10 @@ TransitionHandle Transitions::from(const std::shared_ptr<DisplayObject>& target,
     entry.from = true;
     // The current values become the destination; the object jumps to the origin at once.
     forEachGiven(options, [&](Property p, float v) {
-        float& f = field(*target, p);
-        float origin = options.delta ? f + v : v;
-        entry.channels.push_back({p, origin, f, v});
-        f = origin;
+        const float current = read(*target, p);
+        const float origin = options.delta ? current + v : v;
+        entry.channels.push_back({p, origin, current, v});
+        write(*target, p, origin);
     });
     entry.options = std::move(options);
     return add(std::move(entry));
@@ -185,7 +215,7 @@ bool Transitions::step(Entry& entry, double nowMs) {
         entry.started = true;
         if (target && !entry.from) {
             for (auto& ch : entry.channels) {
-                ch.start = field(*target, ch.property);
+                ch.start = read(*target, ch.property);
                 ch.end = entry.options.delta ? ch.start + ch.given : ch.given;
             }
         }
@@ -215,13 +245,10 @@ bool Transitions::step(Entry& entry, double nowMs) {
     }
     if (target) {
         for (const auto& ch : entry.channels) {
-            float& f = field(*target, ch.property);
-            if (done) {
-                f = ch.end;
-            } else {
-                f = static_cast<float>(ease(entry.options.easing, t, duration, ch.start,
-                                            static_cast<double>(ch.end) - ch.start));
-            }
+            write(*target, ch.property,
+                  done ? ch.end
+                       : static_cast<float>(ease(entry.options.easing, t, duration, ch.start,
+                                                 static_cast<double>(ch.end) - ch.start)));
         }
     } else if (entry.apply) {
         entry.apply(done ? entry.valueTo

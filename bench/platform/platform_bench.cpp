@@ -68,7 +68,7 @@ void BM_UpdateTransitions2000(benchmark::State& state) {
         now += 1000.0 / 60;
         transitions.update(now);
     }
-    benchmark::DoNotOptimize(scene.rects[0]->x);
+    benchmark::DoNotOptimize(scene.rects[0]->x());
     state.counters["ns_per_object"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kObjects,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
