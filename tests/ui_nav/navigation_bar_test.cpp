@@ -205,6 +205,22 @@ TEST_F(NavigationBarTest, ReleasingSwitchAndRadioButtonsUpdatesTheirSelectionFir
         {"cancelled inside", {{390, 45}, {390, 45}}, TouchPhase::Cancelled, "0100", "r1"},
         {"plain", {{590, 45}, {590, 45}}, TouchPhase::Ended, "0100", "plain"},
         {"switch beside a radio", {{290, 45}, {290, 45}}, TouchPhase::Ended, "1100", "sw"},
+        // Only a touch that began on a button releases it.
+        {"began on the band, ended on a radio",
+         {{100, 45}, {490, 45}},
+         TouchPhase::Ended,
+         "1100",
+         ""},
+        {"began on a radio, ended on another",
+         {{390, 45}, {490, 45}},
+         TouchPhase::Ended,
+         "1100",
+         ""},
+        {"began below the bar, cancelled on the switch",
+         {{290, 300}, {290, 45}},
+         TouchPhase::Cancelled,
+         "1100",
+         ""},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -222,6 +238,27 @@ TEST_F(NavigationBarTest, ReleasingSwitchAndRadioButtonsUpdatesTheirSelectionFir
             EXPECT_TRUE(seen.empty());
         }
     }
+}
+
+TEST_F(NavigationBarTest, OnlyTheTouchThatBeganOnAButtonReleasesIt) {
+    auto o = options();
+    o.actionButtonDescriptors = {button("plain", 100)};  // centred on screen at 590
+    auto bar = make(o);
+    // A second finger lands beside the bar and lifts over the button, while the first one,
+    // which began on the button, is still down; then the first one lifts.
+    const int64_t first = touch.nextTouchId();
+    touch.dispatch(TouchPhase::Began, 590, 45, first);
+    const int64_t second = touch.nextTouchId();
+    touch.dispatch(TouchPhase::Began, 300, 45, second);
+    touch.dispatch(TouchPhase::Moved, 590, 40, second);
+    touch.dispatch(TouchPhase::Ended, 590, 40, second);
+    EXPECT_TRUE(seen.empty());
+    touch.dispatch(TouchPhase::Ended, 580, 50, first);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].targetId, "plain");
+    // That touch is spent: a stray end of it later releases nothing.
+    touch.dispatch(TouchPhase::Ended, 590, 45, first);
+    EXPECT_EQ(seen.size(), 1u);
 }
 
 TEST_F(NavigationBarTest, AnEnabledBackButtonNeedsItsDescriptorAndWidth) {
