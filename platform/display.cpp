@@ -80,6 +80,22 @@ void DisplayObject::markChanged(bool transform) {
     ++top->changeCount_;
 }
 
+void DisplayObject::change(float& field, float value, bool transform) {
+    if (field != value) {
+        field = value;
+        markChanged(transform);
+    }
+}
+
+void DisplayObject::change(float& first, float firstValue, float& second, float secondValue,
+                           bool transform) {
+    if (first != firstValue || second != secondValue) {
+        first = firstValue;
+        second = secondValue;
+        markChanged(transform);
+    }
+}
+
 void DisplayObject::invalidateWorld() const {
     if (worldDirty_) {
         return;
@@ -89,98 +105,55 @@ void DisplayObject::invalidateWorld() const {
 }
 
 void DisplayObject::setX(float value) {
-    if (x_ != value) {
-        x_ = value;
-        markChanged(true);
-    }
+    change(x_, value, true);
 }
 
 void DisplayObject::setY(float value) {
-    if (y_ != value) {
-        y_ = value;
-        markChanged(true);
-    }
-}
-
-void DisplayObject::setPosition(float px, float py) {
-    if (x_ != px || y_ != py) {
-        x_ = px;
-        y_ = py;
-        markChanged(true);
-    }
+    change(y_, value, true);
 }
 
 void DisplayObject::setXScale(float value) {
-    if (xScale_ != value) {
-        xScale_ = value;
-        markChanged(true);
-    }
+    change(xScale_, value, true);
 }
 
 void DisplayObject::setYScale(float value) {
-    if (yScale_ != value) {
-        yScale_ = value;
-        markChanged(true);
-    }
-}
-
-void DisplayObject::setScale(float sx, float sy) {
-    if (xScale_ != sx || yScale_ != sy) {
-        xScale_ = sx;
-        yScale_ = sy;
-        markChanged(true);
-    }
+    change(yScale_, value, true);
 }
 
 void DisplayObject::setRotation(float degrees) {
-    if (rotation_ != degrees) {
-        rotation_ = degrees;
-        markChanged(true);
-    }
+    change(rotation_, degrees, true);
 }
 
 void DisplayObject::setWidth(float value) {
-    if (width_ != value) {
-        width_ = value;
-        markChanged(false);
-    }
+    change(width_, value, false);
 }
 
 void DisplayObject::setHeight(float value) {
-    if (height_ != value) {
-        height_ = value;
-        markChanged(false);
-    }
-}
-
-void DisplayObject::setSize(float w, float h) {
-    if (width_ != w || height_ != h) {
-        width_ = w;
-        height_ = h;
-        markChanged(false);
-    }
+    change(height_, value, false);
 }
 
 void DisplayObject::setAnchorX(float value) {
-    if (anchorX_ != value) {
-        anchorX_ = value;
-        markChanged(false);
-    }
+    change(anchorX_, value, false);
 }
 
 void DisplayObject::setAnchorY(float value) {
-    if (anchorY_ != value) {
-        anchorY_ = value;
-        markChanged(false);
-    }
+    change(anchorY_, value, false);
+}
+
+void DisplayObject::setPosition(float px, float py) {
+    change(x_, px, y_, py, true);
+}
+
+void DisplayObject::setScale(float sx, float sy) {
+    change(xScale_, sx, yScale_, sy, true);
+}
+
+void DisplayObject::setSize(float w, float h) {
+    change(width_, w, height_, h, false);
 }
 
 void DisplayObject::setAnchor(float ax, float ay) {
-    if (anchorX_ != ax || anchorY_ != ay) {
-        anchorX_ = ax;
-        anchorY_ = ay;
-        markChanged(false);
-    }
+    change(anchorX_, ax, anchorY_, ay, false);
 }
 
 const Affine& DisplayObject::localTransform() const {

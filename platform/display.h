@@ -196,6 +196,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     // Records a change: the local transform (when `transform`), this object's hit reach and every
     // ancestor's go stale, the world transforms of this subtree too, and the root counts it.
     void markChanged(bool transform);
+    // Stores the values and, when that changed anything, records the change.
+    void change(float& field, float value, bool transform);
+    void change(float& first, float firstValue, float& second, float secondValue, bool transform);
     // Marks the cached world transform of this object and its descendants stale. A stale object
     // has only stale descendants, so the walk stops at the first stale one.
     void invalidateWorld() const;

@@ -8,56 +8,35 @@
 namespace platform {
 namespace {
 
+// How each property is read and written, in the order of Property. Writes go through the
+// object's setters, so that its cached transform and bounds follow.
+struct Access {
+    float (*read)(const DisplayObject&);
+    void (*write)(DisplayObject&, float);
+};
+constexpr Access kAccess[] = {
+    {[](const DisplayObject& o) { return o.x(); }, [](DisplayObject& o, float v) { o.setX(v); }},
+    {[](const DisplayObject& o) { return o.y(); }, [](DisplayObject& o, float v) { o.setY(v); }},
+    {[](const DisplayObject& o) { return o.xScale(); },
+     [](DisplayObject& o, float v) { o.setXScale(v); }},
+    {[](const DisplayObject& o) { return o.yScale(); },
+     [](DisplayObject& o, float v) { o.setYScale(v); }},
+    {[](const DisplayObject& o) { return o.rotation(); },
+     [](DisplayObject& o, float v) { o.setRotation(v); }},
+    {[](const DisplayObject& o) { return o.alpha; },
+     [](DisplayObject& o, float v) { o.alpha = v; }},
+    {[](const DisplayObject& o) { return o.width(); },
+     [](DisplayObject& o, float v) { o.setWidth(v); }},
+    {[](const DisplayObject& o) { return o.height(); },
+     [](DisplayObject& o, float v) { o.setHeight(v); }},
+};
+
 float read(const DisplayObject& o, Property p) {
-    switch (p) {
-        case Property::X:
-            return o.x();
-        case Property::Y:
-            return o.y();
-        case Property::XScale:
-            return o.xScale();
-        case Property::YScale:
-            return o.yScale();
-        case Property::Rotation:
-            return o.rotation();
-        case Property::Alpha:
-            return o.alpha;
-        case Property::Width:
-            return o.width();
-        case Property::Height:
-            return o.height();
-    }
-    return o.x();
+    return kAccess[static_cast<size_t>(p)].read(o);
 }
 
-// Writes through the object's setters, so that its cached transform and bounds follow.
 void write(DisplayObject& o, Property p, float value) {
-    switch (p) {
-        case Property::X:
-            o.setX(value);
-            return;
-        case Property::Y:
-            o.setY(value);
-            return;
-        case Property::XScale:
-            o.setXScale(value);
-            return;
-        case Property::YScale:
-            o.setYScale(value);
-            return;
-        case Property::Rotation:
-            o.setRotation(value);
-            return;
-        case Property::Alpha:
-            o.alpha = value;
-            return;
-        case Property::Width:
-            o.setWidth(value);
-            return;
-        case Property::Height:
-            o.setHeight(value);
-            return;
-    }
+    kAccess[static_cast<size_t>(p)].write(o, value);
 }
 
 template <typename Fn>
