@@ -294,8 +294,7 @@ bool boardController::moveLetterButtonToStage(int letterButtonId) {
             kStepMs,
             [weak, slotX] {
                 if (auto t = weak.lock(); t && t->view) {
-                    t->x = slotX;
-                    t->view->x = static_cast<float>(slotX);
+                    t->setX(slotX);
                 }
             },
             &scope_);
@@ -327,8 +326,7 @@ bool boardController::moveLetterButtonToPicker(int letterButtonId) {
         rt->transitions().cancelAll(*tile->view);
     }
     // Still from now on, on the row rather than where the bobbing left it.
-    tile->y = options_.stageY;
-    tile->view->y = static_cast<float>(options_.stageY);
+    tile->setY(options_.stageY);
     removeLetterButtonFromStage(letterButtonId);
     fade(tile->view, 0, kStepMs);
     fade(picker->view, 1, kStepMs, kStepMs);
@@ -371,8 +369,7 @@ void boardController::moveLetterButtonFromStageToStage(int letterButtonId, int t
             kStepMs,
             [weak, slotX] {
                 if (auto t = weak.lock(); t && t->view) {
-                    t->x = slotX;
-                    t->view->x = static_cast<float>(slotX);
+                    t->setX(slotX);
                 }
             },
             &scope_);

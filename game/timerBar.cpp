@@ -114,8 +114,8 @@ void timerBar::setBarUnits(double units) {
     if (!clip_) {
         return;
     }
-    clip_->width = static_cast<float>(barUnits_ * pixelsToBarUnitsRatio_);
-    emitterGroup_->x = clip_->width - kFlareInset;
+    clip_->setWidth(static_cast<float>(barUnits_ * pixelsToBarUnitsRatio_));
+    emitterGroup_->setX(clip_->width() - kFlareInset);
 }
 
 void timerBar::setVisible(bool visible) {

@@ -49,8 +49,8 @@ std::vector<uint32_t> decodeUtf8(const std::string& text) {
 
 BitmapGlyphImage::BitmapGlyphImage(std::shared_ptr<Picture> atlas, int sx, int sy, int sw, int sh)
     : atlas_(std::move(atlas)), sourceX_(sx), sourceY_(sy), sourceW_(sw), sourceH_(sh) {
-    width = static_cast<float>(sw);
-    height = static_cast<float>(sh);
+    setWidth(static_cast<float>(sw));
+    setHeight(static_cast<float>(sh));
     hitWithinOwnRect_ = true;
 }
 
@@ -65,8 +65,8 @@ void BitmapGlyphImage::draw(DrawContext& context, const Affine& parentToPixels, 
 }
 
 BitmapText::BitmapText(Options options) : options_(std::move(options)) {
-    anchorX = options_.anchorX;
-    anchorY = options_.anchorY;
+    setAnchorX(options_.anchorX);
+    setAnchorY(options_.anchorY);
     hitWithinOwnRect_ = true;
     font_ = BitmapFonts::find(options_.fontId);
     if (!font_) {
@@ -105,8 +105,8 @@ void BitmapText::layout() {
     characters_.clear();
     lineWidths_.clear();
     if (!font_) {
-        width = options_.fixedWidth.value_or(0);
-        height = options_.fixedHeight.value_or(0);
+        setWidth(options_.fixedWidth.value_or(0));
+        setHeight(options_.fixedHeight.value_or(0));
         return;
     }
     const BitmapFont& font = *font_;
@@ -193,9 +193,9 @@ void BitmapText::layout() {
     }
     const float lineHeight = static_cast<float>(font.lineHeight());
     const float n = static_cast<float>(wrapped.size());
-    width = options_.fixedWidth.value_or(blockW);
-    height = options_.fixedHeight.value_or(n * lineHeight + (n - 1) * options_.lineSpacing);
-    const float left = -anchorX * width, top = -anchorY * height;
+    setWidth(options_.fixedWidth.value_or(blockW));
+    setHeight(options_.fixedHeight.value_or(n * lineHeight + (n - 1) * options_.lineSpacing));
+    const float left = -anchorX() * width(), top = -anchorY() * height();
 
     for (size_t l = 0; l < wrapped.size(); ++l) {
         const auto& line = wrapped[l];
@@ -204,10 +204,10 @@ void BitmapText::layout() {
             case TextFlow::Left:
                 break;
             case TextFlow::Center:
-                pen = (width - lineWidths_[l]) / 2;
+                pen = (width() - lineWidths_[l]) / 2;
                 break;
             case TextFlow::Right:
-                pen = width - lineWidths_[l];
+                pen = width() - lineWidths_[l];
                 break;
         }
         const float lineTop = top + static_cast<float>(l) * (lineHeight + options_.lineSpacing);
@@ -226,7 +226,7 @@ void BitmapText::layout() {
             holder->insert(image);
             insert(holder);
             characters_.push_back(
-                Character{line[i], static_cast<int>(l), holder->x, holder->y, holder, image});
+                Character{line[i], static_cast<int>(l), holder->x(), holder->y(), holder, image});
             pen += static_cast<float>(g.xadvance);
         }
     }

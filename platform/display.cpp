@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "platform/draw_context.h"
@@ -21,6 +22,18 @@ Bounds boundsOfCorners(const Affine& m, const Bounds& r) {
         b.yMax = std::max(b.yMax, p.y);
     }
     return b;
+}
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr Bounds kEverywhere{-kInfinity, -kInfinity, kInfinity, kInfinity};
+constexpr Bounds kNowhere{kInfinity, kInfinity, -kInfinity, -kInfinity};
+
+// Widens a reach a little, so that rounding between it and the exact hit test (which works in
+// floats from the object's fields) never passes over a point on an edge.
+Bounds padded(const Bounds& b) {
+    const float px = 1e-3f + 1e-5f * std::max(std::fabs(b.xMin), std::fabs(b.xMax));
+    const float py = 1e-3f + 1e-5f * std::max(std::fabs(b.yMin), std::fabs(b.yMax));
+    return Bounds{b.xMin - px, b.yMin - py, b.xMax + px, b.yMax + py};
 }
 
 }  // namespace
@@ -52,21 +65,142 @@ void DisplayObject::bumpGeneration() {
     ++generation_;
 }
 
-Affine DisplayObject::localTransform() const {
-    if (rotation == 0.0f) {
-        return Affine{xScale, 0, 0, yScale, x, y};
+void DisplayObject::markChanged(bool transform) {
+    if (transform) {
+        localDirty_ = true;
+        invalidateWorld();
     }
-    const double r = rotation * std::numbers::pi / 180.0;
-    const double cs = std::cos(r), sn = std::sin(r);
-    return Affine{cs * xScale, sn * xScale, -sn * yScale, cs * yScale, x, y};
+    reachDirty_ = true;
+    DisplayObject* top = this;
+    for (Group* p = parent_; p; p = p->parent_) {
+        p->childReachDirty_ = true;
+        p->reachDirty_ = true;
+        top = p;
+    }
+    ++top->changeCount_;
 }
 
-Affine DisplayObject::contentTransform() const {
-    Affine m = localTransform();
-    for (const Group* p = parent_; p; p = p->parent_) {
-        m = m.then(p->localTransform());
+void DisplayObject::change(float& field, float value, bool transform) {
+    if (field != value) {
+        field = value;
+        markChanged(transform);
     }
-    return m;
+}
+
+void DisplayObject::change(float& first, float firstValue, float& second, float secondValue,
+                           bool transform) {
+    if (first != firstValue || second != secondValue) {
+        first = firstValue;
+        second = secondValue;
+        markChanged(transform);
+    }
+}
+
+void DisplayObject::invalidateWorld() const {
+    if (worldDirty_) {
+        return;
+    }
+    worldDirty_ = true;
+    invalidateChildrenWorld();
+}
+
+void DisplayObject::setX(float value) {
+    change(x_, value, true);
+}
+
+void DisplayObject::setY(float value) {
+    change(y_, value, true);
+}
+
+void DisplayObject::setXScale(float value) {
+    change(xScale_, value, true);
+}
+
+void DisplayObject::setYScale(float value) {
+    change(yScale_, value, true);
+}
+
+void DisplayObject::setRotation(float degrees) {
+    change(rotation_, degrees, true);
+}
+
+void DisplayObject::setWidth(float value) {
+    change(width_, value, false);
+}
+
+void DisplayObject::setHeight(float value) {
+    change(height_, value, false);
+}
+
+void DisplayObject::setAnchorX(float value) {
+    change(anchorX_, value, false);
+}
+
+void DisplayObject::setAnchorY(float value) {
+    change(anchorY_, value, false);
+}
+
+void DisplayObject::setPosition(float px, float py) {
+    change(x_, px, y_, py, true);
+}
+
+void DisplayObject::setScale(float sx, float sy) {
+    change(xScale_, sx, yScale_, sy, true);
+}
+
+void DisplayObject::setSize(float w, float h) {
+    change(width_, w, height_, h, false);
+}
+
+void DisplayObject::setAnchor(float ax, float ay) {
+    change(anchorX_, ax, anchorY_, ay, false);
+}
+
+const Affine& DisplayObject::localTransform() const {
+    if (localDirty_) {
+        if (rotation_ == 0.0f) {
+            local_ = Affine{xScale_, 0, 0, yScale_, x_, y_};
+        } else {
+            const double r = rotation_ * std::numbers::pi / 180.0;
+            const double cs = std::cos(r), sn = std::sin(r);
+            local_ = Affine{cs * xScale_, sn * xScale_, -sn * yScale_, cs * yScale_, x_, y_};
+        }
+        localDirty_ = false;
+    }
+    return local_;
+}
+
+const Affine& DisplayObject::contentTransform() const {
+    if (worldDirty_) {
+        world_ = parent_ ? localTransform().then(parent_->contentTransform()) : localTransform();
+        worldDirty_ = false;
+    }
+    return world_;
+}
+
+bool DisplayObject::localHitReach(Bounds& local) const {
+    if (!hitWithinOwnRect_) {
+        return false;
+    }
+    local = localRect();
+    return true;
+}
+
+bool DisplayObject::hitReach(Bounds& inParent) const {
+    if (reachDirty_) {
+        Bounds local;
+        reachBounded_ = localHitReach(local);
+        if (!reachBounded_) {
+            reach_ = kEverywhere;
+        } else if (!(local.xMin <= local.xMax && local.yMin <= local.yMax)) {
+            reach_ = kNowhere;
+        } else {
+            reach_ = padded(boundsOfCorners(localTransform(), local));
+        }
+        reachDirty_ = false;
+    }
+    inParent = reach_;
+    return reachBounded_;
 }
 
 Point DisplayObject::localToContent(float lx, float ly) const {
@@ -78,8 +212,8 @@ Point DisplayObject::contentToLocal(float cx, float cy) const {
 }
 
 Bounds DisplayObject::localRect() const {
-    return Bounds{-anchorX * width, -anchorY * height, (1 - anchorX) * width,
-                  (1 - anchorY) * height};
+    return Bounds{-anchorX_ * width_, -anchorY_ * height_, (1 - anchorX_) * width_,
+                  (1 - anchorY_) * height_};
 }
 
 Bounds DisplayObject::contentBounds() const {
@@ -108,11 +242,11 @@ DisplayObject* DisplayObject::hitTestFrom(float contentX, float contentY, bool h
 }
 
 bool DisplayObject::parentToLocal(float px, float py, Point& local) const {
-    if (rotation == 0.0f) {
-        if (xScale == 0.0f || yScale == 0.0f) {
+    if (rotation_ == 0.0f) {
+        if (xScale_ == 0.0f || yScale_ == 0.0f) {
             return false;
         }
-        local = {(px - x) / xScale, (py - y) / yScale};
+        local = {(px - x_) / xScale_, (py - y_) / yScale_};
         return true;
     }
     const Affine inv = localTransform().inverse();
@@ -127,7 +261,7 @@ DisplayObject* DisplayObject::hitTestInParent(float px, float py, bool hiddenAbo
     if (hitHidden(hiddenAbove)) {
         return nullptr;
     }
-    if (rotation == 0.0f && xScale > 0.0f && yScale > 0.0f) {
+    if (rotation_ == 0.0f && xScale_ > 0.0f && yScale_ > 0.0f) {
         return rectMayContain(px, py) ? this : nullptr;
     }
     Point local;
@@ -142,8 +276,50 @@ DisplayObject* DisplayObject::hitTestInParent(float px, float py, bool hiddenAbo
 Group::~Group() {
     for (auto& child : children_) {
         child->parent_ = nullptr;
+        child->invalidateWorld();
         child->bumpGeneration();
     }
+}
+
+void Group::childrenChanged() {
+    childReachDirty_ = true;
+    markChanged(false);
+}
+
+void Group::invalidateChildrenWorld() const {
+    for (const auto& child : children_) {
+        child->invalidateWorld();
+    }
+}
+
+void Group::refreshChildReach() const {
+    if (!childReachDirty_) {
+        return;
+    }
+    childReach_.resize(children_.size());
+    for (size_t i = 0; i < children_.size(); ++i) {
+        children_[i]->hitReach(childReach_[i]);
+    }
+    childReachDirty_ = false;
+}
+
+bool Group::localHitReach(Bounds& local) const {
+    if (hitWithinOwnRect_) {
+        return DisplayObject::localHitReach(local);
+    }
+    refreshChildReach();
+    local = kNowhere;
+    for (size_t i = 0; i < children_.size(); ++i) {
+        const Bounds& b = childReach_[i];
+        if (b.xMin == -kInfinity) {
+            return false;  // an unbounded child
+        }
+        local.xMin = std::min(local.xMin, b.xMin);
+        local.yMin = std::min(local.yMin, b.yMin);
+        local.xMax = std::max(local.xMax, b.xMax);
+        local.yMax = std::max(local.yMax, b.yMax);
+    }
+    return true;
 }
 
 void Group::insert(std::shared_ptr<DisplayObject> child) {
@@ -168,13 +344,17 @@ void Group::insert(size_t index, std::shared_ptr<DisplayObject> child) {
     }
     index = std::min(index, children_.size());
     child->parent_ = this;
+    child->invalidateWorld();
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+    childrenChanged();
 }
 
 std::shared_ptr<DisplayObject> Group::detach(size_t index) {
     std::shared_ptr<DisplayObject> child = std::move(children_[index]);
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
     child->parent_ = nullptr;
+    child->invalidateWorld();
+    childrenChanged();
     return child;
 }
 
@@ -201,6 +381,10 @@ void Group::clear() {
     children_.clear();
     for (auto& child : old) {
         child->parent_ = nullptr;
+        child->invalidateWorld();
+    }
+    childrenChanged();
+    for (auto& child : old) {
         child->bumpGeneration();
     }
 }
@@ -279,19 +463,14 @@ void Group::drawChildren(DrawContext& context, const Affine& toPixels, float alp
 }
 
 DisplayObject* Group::hitTestChildren(float lx, float ly, bool hidden) {
-    constexpr size_t kAhead = 16;
+    // The reaches lie side by side, so the walk reads a child only where its reach holds the
+    // point.
+    refreshChildReach();
     for (size_t i = children_.size(); i-- > 0;) {
-        // The walk is bound by fetching each child from memory: ask for later ones early.
-        if (i >= kAhead) {
-            const char* later = reinterpret_cast<const char*>(children_[i - kAhead].get());
-            __builtin_prefetch(later);
-            __builtin_prefetch(later + 63);
-        }
-        DisplayObject* child = children_[i].get();
-        if (child->hitWithinOwnRect_ && !child->rectMayContain(lx, ly)) {
+        if (!childReach_[i].contains(lx, ly)) {
             continue;
         }
-        if (DisplayObject* hit = child->hitTestInParent(lx, ly, hidden)) {
+        if (DisplayObject* hit = children_[i]->hitTestInParent(lx, ly, hidden)) {
             return hit;
         }
     }

@@ -9,8 +9,17 @@
 // which quietly ends their transitions (see transition.h). Moving an object into another group
 // with insert() does not.
 //
+// The geometry (position, scale, rotation, size, anchor) is read through getters and changed
+// through setters. Each object caches its local and content transforms and its hit reach (the
+// region of its parent's space where a point can hit it or anything under it); a setter marks
+// them stale along the path that depends on it (transforms downwards, reaches upwards), so they
+// are recomputed only when asked for after a change. A group keeps its children's reaches side
+// by side and passes over a child, or a whole subtree, whose reach misses the point. The root of
+// a tree counts every change beneath it (Group::changeCount()).
+//
 // A kind of its own overrides draw() (drawing through the primitives of draw_context.h) and, when
-// its hit shape is not its own rectangle, hitTestInParent().
+// its hit shape is not its own rectangle, hitTestInParent() (and localHitReach(), when it can
+// bound the shape; without it the kind's reach is unbounded and it is always asked).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -59,23 +68,10 @@ struct Affine {
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   public:
-    float x = 0, y = 0;
-    float xScale = 1, yScale = 1;
-    float rotation = 0;  // degrees
     float alpha = 1;
-    float width = 0, height = 0;  // own size before scaling (groups: unused)
-    float anchorX = 0.5f, anchorY = 0.5f;
     bool isVisible = true;
     // Hit even while invisible or fully transparent (for itself and, on a group, its subtree).
     bool isHitTestable = false;
-
-  protected:
-    // Set by kinds whose hit shape lies within their own rectangle (rect, image, text, container),
-    // so a group can reject them without a call. A subclass that hits outside it clears this.
-    // Kept beside the fields above, so that a group's hit test reads one cache line per child.
-    bool hitWithinOwnRect_ = false;
-
-  public:
     Color tint;  // multiplies the object's own colours (not its children's); tint alpha is ignored
     BlendMode blendMode = BlendMode::Normal;
     std::string name;  // for lookups by tools and tests
@@ -95,23 +91,38 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     // Changes whenever this object (or an ancestor) is removed from its parent.
     uint32_t lifetimeGeneration() const { return generation_; }
 
-    void setPosition(float px, float py) {
-        x = px;
-        y = py;
-    }
-    void setScale(float sx, float sy) {
-        xScale = sx;
-        yScale = sy;
-    }
-    void setAnchor(float ax, float ay) {
-        anchorX = ax;
-        anchorY = ay;
-    }
+    // The geometry. Every setter marks the object's transform (or size) changed, so that the
+    // cached transforms and hit bounds of it, its ancestors and its descendants are recomputed
+    // when next asked for, and counts a change of the tree (Group::changeCount()).
+    float x() const { return x_; }
+    float y() const { return y_; }
+    float xScale() const { return xScale_; }
+    float yScale() const { return yScale_; }
+    float rotation() const { return rotation_; }  // degrees
+    // Own size before scaling (groups: unused, apart from containers).
+    float width() const { return width_; }
+    float height() const { return height_; }
+    float anchorX() const { return anchorX_; }
+    float anchorY() const { return anchorY_; }
 
-    // Parent space <- local space.
-    Affine localTransform() const;
-    // Content space <- local space (through every ancestor).
-    Affine contentTransform() const;
+    void setX(float value);
+    void setY(float value);
+    void setPosition(float px, float py);
+    void setXScale(float value);
+    void setYScale(float value);
+    void setScale(float sx, float sy);
+    void setRotation(float degrees);
+    void setWidth(float value);
+    void setHeight(float value);
+    void setSize(float w, float h);
+    void setAnchorX(float value);
+    void setAnchorY(float value);
+    void setAnchor(float ax, float ay);
+
+    // Parent space <- local space (cached).
+    const Affine& localTransform() const;
+    // Content space <- local space (through every ancestor; cached).
+    const Affine& contentTransform() const;
     Point localToContent(float lx, float ly) const;
     Point contentToLocal(float cx, float cy) const;
     // The object's own rectangle in local space.
@@ -147,18 +158,22 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     // for unturned, unmirrored objects; for the others, outside the circle around the object's
     // origin that holds the rectangle at any angle (so most misses need no trigonometry).
     bool rectMayContain(float parentX, float parentY) const {
-        if (rotation != 0.0f || xScale <= 0.0f || yScale <= 0.0f) {
-            const float reachX =
-                std::max(std::fabs(anchorX), std::fabs(1 - anchorX)) * width * std::fabs(xScale);
-            const float reachY =
-                std::max(std::fabs(anchorY), std::fabs(1 - anchorY)) * height * std::fabs(yScale);
-            const float dx = parentX - x, dy = parentY - y;
+        if (rotation_ != 0.0f || xScale_ <= 0.0f || yScale_ <= 0.0f) {
+            const float reachX = std::max(std::fabs(anchorX_), std::fabs(1 - anchorX_)) * width_ *
+                                 std::fabs(xScale_);
+            const float reachY = std::max(std::fabs(anchorY_), std::fabs(1 - anchorY_)) * height_ *
+                                 std::fabs(yScale_);
+            const float dx = parentX - x_, dy = parentY - y_;
             return !(dx * dx + dy * dy > reachX * reachX + reachY * reachY);
         }
-        const float w = width * xScale, h = height * yScale;
-        const float left = x - anchorX * w, top = y - anchorY * h;
+        const float w = width_ * xScale_, h = height_ * yScale_;
+        const float left = x_ - anchorX_ * w, top = y_ - anchorY_ * h;
         return parentX >= left && parentX <= left + w && parentY >= top && parentY <= top + h;
     }
+
+    // The region of the parent's space outside which a point can hit neither this object nor
+    // anything under it (false: unbounded, for kinds with a hit shape of their own). Cached.
+    bool hitReach(Bounds& inParent) const;
 
   protected:
     bool hiddenHere(bool hiddenAbove) const { return hiddenAbove || !isVisible || alpha <= 0.0f; }
@@ -166,10 +181,46 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     bool hitHidden(bool hiddenAbove) const { return hiddenHere(hiddenAbove) && !isHitTestable; }
     virtual void bumpGeneration();
 
+    // The hit reach in local space (false: unbounded). The default is the own rectangle for
+    // kinds with hitWithinOwnRect_, unbounded for the others. An empty reach (xMin > xMax) holds
+    // no point.
+    virtual bool localHitReach(Bounds& local) const;
+
+    // Set by kinds whose hit shape lies within their own rectangle (rect, image, text, container,
+    // bitmap text), so that their hit reach is that rectangle. A kind that hits outside it leaves
+    // this unset.
+    bool hitWithinOwnRect_ = false;
+
   private:
     friend class Group;
+    // Records a change: the local transform (when `transform`), this object's hit reach and every
+    // ancestor's go stale, the world transforms of this subtree too, and the root counts it.
+    void markChanged(bool transform);
+    // Stores the values and, when that changed anything, records the change.
+    void change(float& field, float value, bool transform);
+    void change(float& first, float firstValue, float& second, float secondValue, bool transform);
+    // Marks the cached world transform of this object and its descendants stale. A stale object
+    // has only stale descendants, so the walk stops at the first stale one.
+    void invalidateWorld() const;
+    virtual void invalidateChildrenWorld() const {}
+
+    float x_ = 0, y_ = 0;
+    float xScale_ = 1, yScale_ = 1;
+    float rotation_ = 0;
+    float width_ = 0, height_ = 0;
+    float anchorX_ = 0.5f, anchorY_ = 0.5f;
+
     Group* parent_ = nullptr;
     uint32_t generation_ = 0;
+    uint64_t changeCount_ = 0;  // counted on the root only
+
+    mutable bool localDirty_ = true;
+    mutable bool worldDirty_ = true;
+    mutable bool reachDirty_ = true;
+    mutable bool reachBounded_ = false;
+    mutable Bounds reach_;
+    mutable Affine local_;
+    mutable Affine world_;
 };
 
 class Group : public DisplayObject {
@@ -200,20 +251,38 @@ class Group : public DisplayObject {
     // Depth-first search of the subtree (this group excluded) for the first object of that name.
     DisplayObject* findByName(std::string_view objectName) const;
 
+    // On the root of a tree (the stage): grows with every setter call, insert and remove
+    // anywhere in the tree, so a caller that remembers it can tell whether anything changed
+    // since. Direct writes of the plain fields (alpha, isVisible, tint, ...) are not counted.
+    uint64_t changeCount() const { return changeCount_; }
+
     Bounds contentBounds() const override;
     const char* kindName() const override { return "group"; }
     void draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) override;
     DisplayObject* hitTestInParent(float parentX, float parentY, bool hiddenAbove) override;
 
   protected:
+    // A group's hit reach is the union of its children's (its own rectangle when
+    // hitWithinOwnRect_ is set).
+    bool localHitReach(Bounds& local) const override;
     void bumpGeneration() override;
     void drawChildren(DrawContext& context, const Affine& toPixels, float alphaHere);
-    // Children from the top down; (localX, localY) is in this group's space.
+    // Children from the top down; (localX, localY) is in this group's space. A child whose hit
+    // reach does not hold the point is passed over without touching it.
     DisplayObject* hitTestChildren(float localX, float localY, bool hidden);
 
   private:
+    friend class DisplayObject;
     std::shared_ptr<DisplayObject> detach(size_t index);
+    // A child joined or left: the cached reaches go stale and the root counts a change.
+    void childrenChanged();
+    // The children's hit reaches in this group's space, one per child, rebuilt when stale.
+    void refreshChildReach() const;
+    void invalidateChildrenWorld() const override;
+
     std::vector<std::shared_ptr<DisplayObject>> children_;
+    mutable std::vector<Bounds> childReach_;
+    mutable bool childReachDirty_ = true;
 };
 
 // A group that clips its children to its own rectangle (width x height around its anchor).
@@ -221,8 +290,7 @@ class Group : public DisplayObject {
 class Container : public Group {
   public:
     Container(float w, float h) {
-        width = w;
-        height = h;
+        setSize(w, h);
         hitWithinOwnRect_ = true;
     }
     Bounds contentBounds() const override;

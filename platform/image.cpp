@@ -192,8 +192,8 @@ Image::Image(Options options) {
     const std::string plain = resolve(options.path);
     resolvedPath_ = chooseVariant(options.path, ppcu);
     picture_ = loadPicture(resolvedPath_);
-    width = options.width;
-    height = options.height;
+    setWidth(options.width);
+    setHeight(options.height);
     if (!picture_) {
         logError("Image: cannot read image file '" + resolvedPath_ + "' (" + IMG_GetError() +
                  "); drawing an empty placeholder");
@@ -202,20 +202,20 @@ Image::Image(Options options) {
     const double factor = variantFactor(plain, resolvedPath_);
     const float natW = static_cast<float>(picture_->pixelWidth() / factor);
     const float natH = static_cast<float>(picture_->pixelHeight() / factor);
-    if (width <= 0 && height <= 0) {
-        width = natW;
-        height = natH;
-    } else if (width <= 0) {
-        width = natH > 0 ? height * natW / natH : 0;
-    } else if (height <= 0) {
-        height = natW > 0 ? width * natH / natW : 0;
+    if (width() <= 0 && height() <= 0) {
+        setWidth(natW);
+        setHeight(natH);
+    } else if (width() <= 0) {
+        setWidth(natH > 0 ? height() * natW / natH : 0);
+    } else if (height() <= 0) {
+        setHeight(natW > 0 ? width() * natH / natW : 0);
     }
 }
 
 Image::Image(std::shared_ptr<Picture> picture, float w, float h) : picture_(std::move(picture)) {
     hitWithinOwnRect_ = true;
-    width = w;
-    height = h;
+    setWidth(w);
+    setHeight(h);
 }
 
 void Image::draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) {

@@ -82,9 +82,9 @@ ParticleLook particleLookAt(const ParticleTypeOptions& type, double ageMs, float
 
 ParticleEmitter::ParticleEmitter(std::string emitterName, const EmitterOptions& options) {
     name = std::move(emitterName);
-    x = options.x;
-    y = options.y;
-    rotation = options.rotation;
+    setX(options.x);
+    setY(options.y);
+    setRotation(options.rotation);
     auto marker = std::make_shared<Rect>(kMarkerSize, kMarkerSize, Color{1, 0, 0, 1});
     marker->isVisible = !options.hidden;
     marker_ = marker;
@@ -265,8 +265,8 @@ void ParticleSystem::update(double timeMs) {
         }
         const ParticleLook look = particleLookAt(p.type->options, age, p.rotationAtBirth);
         image->alpha = look.alpha;
-        image->xScale = image->yScale = look.scale;
-        image->rotation = look.rotation;
+        image->setScale(look.scale, look.scale);
+        image->setRotation(look.rotation);
         keep(p, kept);
     }
     particles_.erase(kept, particles_.end());
@@ -351,8 +351,8 @@ void ParticleSystem::birth(EmitterState& e, const std::shared_ptr<const Type>& t
         image = std::make_shared<Image>(Image::Options{o.imagePath, o.width, o.height, {}});
         type->loaded = true;
         type->picture = image->picture();
-        type->width = image->width;
-        type->height = image->height;
+        type->width = image->width();
+        type->height = image->height();
     } else {
         image = std::make_shared<Image>(type->picture, type->width, type->height);
     }
@@ -361,15 +361,15 @@ void ParticleSystem::birth(EmitterState& e, const std::shared_ptr<const Type>& t
         rotationAtBirth += (*o.rotationStartMax - o.rotationStart) * randomUnit();
     }
     if (o.followEmitterRotation) {
-        rotationAtBirth += e.view->rotation;
+        rotationAtBirth += e.view->rotation();
     }
-    image->x = e.view->x;
-    image->y = e.view->y;
+    image->setX(e.view->x());
+    image->setY(e.view->y());
     image->blendMode = o.blendMode;
     const ParticleLook look = particleLookAt(o, nowMs - birthMs, rotationAtBirth);
     image->alpha = look.alpha;
-    image->xScale = image->yScale = look.scale;
-    image->rotation = look.rotation;
+    image->setScale(look.scale, look.scale);
+    image->setRotation(look.rotation);
     const int below = group->indexOf(*e.view);
     group->insert(static_cast<size_t>(std::max(below, 0)), image);
     particles_.push_back(Particle{image, type, &e, birthMs, rotationAtBirth});

@@ -19,8 +19,8 @@ constexpr float kMinBarHeight = 20;
 
 ScrollView::ScrollView(Options options)
     : Container(options.width, options.height), options_(std::move(options)) {
-    anchorX = 0;
-    anchorY = 0;
+    setAnchorX(0);
+    setAnchorY(0);
     runtime_ = options_.runtime ? options_.runtime : Runtime::current();
 
     background_ = std::make_shared<Rect>(options_.width, options_.height);
@@ -87,7 +87,7 @@ void ScrollView::scrollToY(float y) {
 
 void ScrollView::setOffset(float offset) {
     offset_ = offset;
-    content_->y = options_.topPadding + offset_;
+    content_->setY(options_.topPadding + offset_);
     layoutScrollBar();
 }
 
@@ -101,9 +101,9 @@ void ScrollView::layoutScrollBar() {
     float travel = options_.height - barHeight;
     float share = std::clamp(-offset_ / maxScroll(), 0.0f, 1.0f);
     scrollBar_->isVisible = true;
-    scrollBar_->height = barHeight;
-    scrollBar_->x = options_.width - options_.scrollBarWidth - 2;
-    scrollBar_->y = share * travel;
+    scrollBar_->setHeight(barHeight);
+    scrollBar_->setX(options_.width - options_.scrollBarWidth - 2);
+    scrollBar_->setY(share * travel);
 }
 
 void ScrollView::stopMotion() {

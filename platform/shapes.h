@@ -13,8 +13,8 @@ class Rect : public DisplayObject {
     float strokeWidth = 0;  // content units, drawn inside the rectangle's edge
 
     Rect(float w, float h) {
-        width = w;
-        height = h;
+        setWidth(w);
+        setHeight(h);
         hitWithinOwnRect_ = true;
     }
     Rect(float w, float h, Color fill) : Rect(w, h) { fillColor = fill; }

@@ -121,8 +121,8 @@ void Text::measure() {
         pixelH = static_cast<float>(TTF_FontHeight(font));  // an empty text keeps a line's height
     }
     const float pixelW = rendered_ ? static_cast<float>(rendered_->pixelWidth()) : 0.0f;
-    width = options_.wrapWidth ? *options_.wrapWidth : pixelW * unitsPerPixel;
-    height = pixelH * unitsPerPixel;
+    setWidth(options_.wrapWidth ? *options_.wrapWidth : pixelW * unitsPerPixel);
+    setHeight(pixelH * unitsPerPixel);
 }
 
 void Text::draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) {

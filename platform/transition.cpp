@@ -8,26 +8,35 @@
 namespace platform {
 namespace {
 
-float& field(DisplayObject& o, Property p) {
-    switch (p) {
-        case Property::X:
-            return o.x;
-        case Property::Y:
-            return o.y;
-        case Property::XScale:
-            return o.xScale;
-        case Property::YScale:
-            return o.yScale;
-        case Property::Rotation:
-            return o.rotation;
-        case Property::Alpha:
-            return o.alpha;
-        case Property::Width:
-            return o.width;
-        case Property::Height:
-            return o.height;
-    }
-    return o.x;
+// How each property is read and written, in the order of Property. Writes go through the
+// object's setters, so that its cached transform and bounds follow.
+struct Access {
+    float (*read)(const DisplayObject&);
+    void (*write)(DisplayObject&, float);
+};
+constexpr Access kAccess[] = {
+    {[](const DisplayObject& o) { return o.x(); }, [](DisplayObject& o, float v) { o.setX(v); }},
+    {[](const DisplayObject& o) { return o.y(); }, [](DisplayObject& o, float v) { o.setY(v); }},
+    {[](const DisplayObject& o) { return o.xScale(); },
+     [](DisplayObject& o, float v) { o.setXScale(v); }},
+    {[](const DisplayObject& o) { return o.yScale(); },
+     [](DisplayObject& o, float v) { o.setYScale(v); }},
+    {[](const DisplayObject& o) { return o.rotation(); },
+     [](DisplayObject& o, float v) { o.setRotation(v); }},
+    {[](const DisplayObject& o) { return o.alpha; },
+     [](DisplayObject& o, float v) { o.alpha = v; }},
+    {[](const DisplayObject& o) { return o.width(); },
+     [](DisplayObject& o, float v) { o.setWidth(v); }},
+    {[](const DisplayObject& o) { return o.height(); },
+     [](DisplayObject& o, float v) { o.setHeight(v); }},
+};
+
+float read(const DisplayObject& o, Property p) {
+    return kAccess[static_cast<size_t>(p)].read(o);
+}
+
+void write(DisplayObject& o, Property p, float value) {
+    kAccess[static_cast<size_t>(p)].write(o, value);
 }
 
 template <typename Fn>
@@ -95,10 +104,10 @@ TransitionHandle Transitions::from(const std::shared_ptr<DisplayObject>& target,
     entry.from = true;
     // The current values become the destination; the object jumps to the origin at once.
     forEachGiven(options, [&](Property p, float v) {
-        float& f = field(*target, p);
-        float origin = options.delta ? f + v : v;
-        entry.channels.push_back({p, origin, f, v});
-        f = origin;
+        const float current = read(*target, p);
+        const float origin = options.delta ? current + v : v;
+        entry.channels.push_back({p, origin, current, v});
+        write(*target, p, origin);
     });
     entry.options = std::move(options);
     return add(std::move(entry));
@@ -185,7 +194,7 @@ bool Transitions::step(Entry& entry, double nowMs) {
         entry.started = true;
         if (target && !entry.from) {
             for (auto& ch : entry.channels) {
-                ch.start = field(*target, ch.property);
+                ch.start = read(*target, ch.property);
                 ch.end = entry.options.delta ? ch.start + ch.given : ch.given;
             }
         }
@@ -215,13 +224,10 @@ bool Transitions::step(Entry& entry, double nowMs) {
     }
     if (target) {
         for (const auto& ch : entry.channels) {
-            float& f = field(*target, ch.property);
-            if (done) {
-                f = ch.end;
-            } else {
-                f = static_cast<float>(ease(entry.options.easing, t, duration, ch.start,
-                                            static_cast<double>(ch.end) - ch.start));
-            }
+            write(*target, ch.property,
+                  done ? ch.end
+                       : static_cast<float>(ease(entry.options.easing, t, duration, ch.start,
+                                                 static_cast<double>(ch.end) - ch.start)));
         }
     } else if (entry.apply) {
         entry.apply(done ? entry.valueTo

@@ -128,8 +128,8 @@ twk_sharePopover::twk_sharePopover(Options options)
     divider_ = std::make_shared<platform::Rect>(
         static_cast<float>(panelWidth), static_cast<float>(kDividerThickness),
         platform::Color{1 / 255.f, 104 / 255.f, 147 / 255.f, 1});
-    divider_->anchorX = 0;
-    divider_->anchorY = 0;
+    divider_->setAnchorX(0);
+    divider_->setAnchorY(0);
     divider_->setPosition(static_cast<float>(panelLeft),
                           static_cast<float>(panelTop + kTitleBandHeight));
     divider_->name = "divider";
@@ -143,8 +143,8 @@ twk_sharePopover::twk_sharePopover(Options options)
     scrollOptions.height = static_cast<float>(scrollHeight);
     scrollOptions.hideScrollBar = true;
     scroll_ = std::make_shared<platform::ScrollView>(scrollOptions);
-    scroll_->anchorX = 0;
-    scroll_->anchorY = 0;
+    scroll_->setAnchorX(0);
+    scroll_->setAnchorY(0);
     scroll_->setPosition(static_cast<float>(panelLeft + kScrollPaddingX),
                          static_cast<float>(scrollTop));
     scroll_->name = "scrollView";

@@ -68,12 +68,32 @@ void BM_UpdateTransitions2000(benchmark::State& state) {
         now += 1000.0 / 60;
         transitions.update(now);
     }
-    benchmark::DoNotOptimize(scene.rects[0]->x);
+    benchmark::DoNotOptimize(scene.rects[0]->x());
     state.counters["ns_per_object"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kObjects,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UpdateTransitions2000)->Unit(benchmark::kMicrosecond);
+
+// A frame's update as above followed by one hit test in the empty strip, the first after every
+// object moved: what the hit test adds when it must rebuild the cached reaches of the whole tree.
+void BM_UpdateThenHitTest2000(benchmark::State& state) {
+    Scene scene;
+    Transitions transitions;
+    scene.animate(transitions);
+    double now = 0;
+    DisplayObject* hit = nullptr;
+    for (auto _ : state) {
+        now += 1000.0 / 60;
+        transitions.update(now);
+        hit = scene.stage->hitTest(620, 940);
+        benchmark::DoNotOptimize(hit);
+    }
+    if (hit != nullptr) {
+        state.SkipWithError("unexpected hit");
+    }
+}
+BENCHMARK(BM_UpdateThenHitTest2000)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawFrame2000Software(benchmark::State& state) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");

@@ -406,7 +406,7 @@ void twk_bitmapText::applyIdle(double timeMs) {
     const double cycle = a.cycleTime > 0 ? a.cycleTime : 1000;
     const double angle = 2 * std::numbers::pi * timeMs / cycle;
     // The block's centre: the text as a whole scales about it.
-    const double centreX = (0.5 - anchorX) * width, centreY = (0.5 - anchorY) * height;
+    const double centreX = (0.5 - anchorX()) * width(), centreY = (0.5 - anchorY()) * height();
     const auto& chars = characters();
     for (size_t i = 0; i < chars.size(); ++i) {
         const double phase = a.perCharacter ? static_cast<double>(i) * kCharacterPhase : 0;

@@ -30,7 +30,7 @@ Size measure(const platform::DisplayObject& src, bool useContentSize) {
         const platform::Bounds b = src.contentBounds();
         return {b.width(), b.height()};
     }
-    return {src.width, src.height};
+    return {src.width(), src.height()};
 }
 
 Size onScreen(const platform::DisplayObject& src) {
@@ -100,8 +100,8 @@ ScaleResult scaleAspectFit(platform::DisplayObject& src, double boxWidth, double
     static_cast<ScaleFactorResult&>(r) =
         calculateScaleFactorForAspectFit(size.width, size.height, boxWidth, boxHeight);
     if (shouldApply(r.scaleFactor, options)) {
-        src.xScale = static_cast<float>(src.xScale * r.scaleFactor);
-        src.yScale = static_cast<float>(src.yScale * r.scaleFactor);
+        src.setXScale(static_cast<float>(src.xScale() * r.scaleFactor));
+        src.setYScale(static_cast<float>(src.yScale() * r.scaleFactor));
         r.didScale = true;
     }
     return r;
@@ -117,8 +117,8 @@ TransformResult transformAspectFit(platform::DisplayObject& src, double boxWidth
     static_cast<ScaleFactorResult&>(r) =
         calculateScaleFactorForAspectFit(size.width, size.height, boxWidth, boxHeight);
     if (shouldApply(r.scaleFactor, options)) {
-        src.width = static_cast<float>(src.width * r.scaleFactor);
-        src.height = static_cast<float>(src.height * r.scaleFactor);
+        src.setWidth(static_cast<float>(src.width() * r.scaleFactor));
+        src.setHeight(static_cast<float>(src.height() * r.scaleFactor));
         r.didTransform = true;
     }
     return r;
@@ -134,8 +134,8 @@ ScaleResult scaleAspectFill(platform::DisplayObject& src, double boxWidth, doubl
     static_cast<ScaleFactorResult&>(r) =
         calculateScaleFactorForAspectFill(size.width, size.height, boxWidth, boxHeight);
     if (shouldApply(r.scaleFactor, options)) {
-        src.xScale = static_cast<float>(src.xScale * r.scaleFactor);
-        src.yScale = static_cast<float>(src.yScale * r.scaleFactor);
+        src.setXScale(static_cast<float>(src.xScale() * r.scaleFactor));
+        src.setYScale(static_cast<float>(src.yScale() * r.scaleFactor));
         r.didScale = true;
     }
     return r;
@@ -147,14 +147,14 @@ bool scaleToDimensions(platform::DisplayObject& src, double boxWidth, double box
     if (refuseEmpty(size, "scaleToDimensions")) {
         return false;
     }
-    src.xScale = static_cast<float>(src.xScale * (boxWidth / size.width));
-    src.yScale = static_cast<float>(src.yScale * (boxHeight / size.height));
+    src.setXScale(static_cast<float>(src.xScale() * (boxWidth / size.width)));
+    src.setYScale(static_cast<float>(src.yScale() * (boxHeight / size.height)));
     return true;
 }
 
 ScaleFactorResult scaleDownToBoundsAspectFit(platform::DisplayObject& src, double boxWidth,
                                              double boxHeight) {
-    const double width = src.width, height = src.height;
+    const double width = src.width(), height = src.height();
     if (!(boxWidth < width || boxHeight < height)) {
         return {};
     }
@@ -167,8 +167,8 @@ ScaleFactorResult scaleDownToBoundsAspectFit(platform::DisplayObject& src, doubl
     ScaleFactorResult r = overWidth > overHeight
                               ? ScaleFactorResult{boxWidth / screen.width, kSnappedToWidth}
                               : ScaleFactorResult{boxHeight / screen.height, kSnappedToHeight};
-    src.xScale = static_cast<float>(src.xScale * r.scaleFactor);
-    src.yScale = static_cast<float>(src.yScale * r.scaleFactor);
+    src.setXScale(static_cast<float>(src.xScale() * r.scaleFactor));
+    src.setYScale(static_cast<float>(src.yScale() * r.scaleFactor));
     return r;
 }
 
@@ -185,7 +185,7 @@ std::shared_ptr<platform::Image> crop(std::shared_ptr<platform::DisplayObject> s
     // Measured in its own units: a scale or turn left over from earlier use would shift the
     // rectangle away from what it names.
     src->setScale(1, 1);
-    src->rotation = 0;
+    src->setRotation(0);
     src->setAnchor(0, 0);
     src->setPosition(0, 0);
 
@@ -317,7 +317,7 @@ std::shared_ptr<platform::Image> copy(platform::DisplayObject& src, const CopyOp
 }
 
 double getImageAspectRatio(const platform::DisplayObject& src) {
-    return src.height != 0 ? static_cast<double>(src.width) / src.height : 0.0;
+    return src.height() != 0 ? static_cast<double>(src.width()) / src.height() : 0.0;
 }
 
 }  // namespace ui::twk_image

@@ -32,7 +32,7 @@ twk_text::twk_text(const Options& options)
     : platform::Text(textOptions(options)), boxHeight_(options.height) {
     setPosition(static_cast<float>(options.x), static_cast<float>(options.y));
     if (boxHeight_) {
-        height = static_cast<float>(*boxHeight_);
+        setHeight(static_cast<float>(*boxHeight_));
     }
 }
 
@@ -44,7 +44,7 @@ void twk_text::setFillColor(double r, double g, double b) {
 void twk_text::setText(std::string newText) {
     platform::Text::setText(std::move(newText));
     if (boxHeight_) {
-        height = static_cast<float>(*boxHeight_);
+        setHeight(static_cast<float>(*boxHeight_));
     }
 }
 

@@ -55,10 +55,7 @@ twk_text::Options textOptionsFrom(const nlohmann::json& r) {
 }  // namespace
 
 twk_widget_actionButton::twk_widget_actionButton(Options options)
-    : id(options.id),
-      data(options.data),
-      x(options.x),
-      y(options.y),
+    : twk_widgetBase(options.id, options.data),
       useBitmapFont(options.useBitmapFont),
       options_(std::move(options)) {
     if (!options_.width || !options_.height) {
@@ -68,15 +65,15 @@ twk_widget_actionButton::twk_widget_actionButton(Options options)
     const double width = *options_.width, height = *options_.height;
     handlers_ = {options_.onPress, options_.onRelease, options_.onEvent};
 
-    view = std::make_shared<twk_widgetView>();
-    view->setPosition(static_cast<float>(x), static_cast<float>(y));
+    buildView(options_.x, options_.y, width, height);
 
     backgroundGroup_ = std::make_shared<platform::Group>();
     backgroundGroup_->name = "backgrounds";
     iconGroup_ = std::make_shared<platform::Group>();
     iconGroup_->name = "icons";
-    view->insert(backgroundGroup_);
-    view->insert(iconGroup_);
+    // Below the hit box, which buildView() inserted.
+    view->insert(0, backgroundGroup_);
+    view->insert(1, iconGroup_);
     view->addDrawnPart(backgroundGroup_.get());
     view->addDrawnPart(iconGroup_.get());
     for (Look look : {defaultLook, overLook, selectedLook, disabledLook}) {
@@ -92,16 +89,6 @@ twk_widget_actionButton::twk_widget_actionButton(Options options)
             show(icons_[look], false);
         }
     }
-
-    hitBox_ = std::make_shared<platform::Rect>(
-        static_cast<float>(width), static_cast<float>(height), platform::Color{0, 0, 0, 0});
-    hitBox_->name = "hitBox";
-    const platform::ScopeToken alive = touch_.alive.token();
-    hitBox_->touchHandler = [this, alive](const platform::TouchEvent& event) {
-        return !alive.expired() && handleTouch(event);
-    };
-    view->insert(hitBox_);
-    view->setHitBox(hitBox_.get());
 
     if (options_.label) {
         nlohmann::json record = {{"text", *options_.label},
@@ -135,10 +122,7 @@ twk_widget_actionButton::twk_widget_actionButton(Options options)
 
     setToDefaultAppearance();
 
-    if (options_.parentView) {
-        parent_ = options_.parentView;
-        parent_->insert(view);
-    }
+    insertIntoParent(options_.parentView);
 }
 
 twk_widget_actionButton::~twk_widget_actionButton() {
@@ -268,54 +252,6 @@ void twk_widget_actionButton::setToNotSelectedAppearance() {
     placeLabel(defaultLook, true);
 }
 
-void twk_widget_actionButton::setEnabled(bool enabled) {
-    touch_.isEnabled = enabled;
-    if (view) {
-        view->setTakesTouches(enabled);
-    }
-    if (enabled) {
-        setToDefaultAppearance();
-    } else {
-        setToDisabledAppearance();
-    }
-}
-
-void twk_widget_actionButton::setIsSelected(bool selected) {
-    isSelected_ = selected;
-    if (selected) {
-        setToSelectedAppearance();
-    } else {
-        setToNotSelectedAppearance();
-    }
-}
-
-bool twk_widget_actionButton::toggleIsSelected() {
-    setIsSelected(!isSelected_);
-    return isSelected_;
-}
-
-void twk_widget_actionButton::setX(double newX) {
-    setPosition(newX, y);
-}
-
-void twk_widget_actionButton::setY(double newY) {
-    setPosition(x, newY);
-}
-
-void twk_widget_actionButton::setPosition(double newX, double newY) {
-    x = newX;
-    y = newY;
-    if (view) {
-        view->setPosition(static_cast<float>(x), static_cast<float>(y));
-    }
-}
-
-void twk_widget_actionButton::setVisibility(bool visible) {
-    if (view) {
-        view->alpha = visible ? 1.0f : 0.0f;
-    }
-}
-
 void twk_widget_actionButton::setLabel(const SetLabelOptions& options) {
     const std::string text = options.label.value_or("");
     if (bitmapLabel_) {
@@ -325,16 +261,6 @@ void twk_widget_actionButton::setLabel(const SetLabelOptions& options) {
     }
 }
 
-bool twk_widget_actionButton::isWithinBounds(const platform::DisplayObject* object,
-                                             const platform::TouchEvent& event) {
-    return twk_isWithinBounds(object, event.x, event.y);
-}
-
-bool twk_widget_actionButton::isWithinBounds(const platform::DisplayObject* object,
-                                             const Event& event) {
-    return twk_isWithinBounds(object, event.x, event.y);
-}
-
 bool twk_widget_actionButton::handleTouch(const platform::TouchEvent& event) {
     return twk_handleButtonTouch<twk_widget_actionButton>(
         *this, touch_, handlers_, *hitBox_,
@@ -342,13 +268,9 @@ bool twk_widget_actionButton::handleTouch(const platform::TouchEvent& event) {
 }
 
 void twk_widget_actionButton::destroy() {
-    if (destroyed_) {
+    if (!beginDestroy()) {
         return;
     }
-    destroyed_ = true;
-    // Ends a touch handler that is running now, and every later event of a held touch.
-    touch_.alive.cancelAll();
-    touch_.isFocus = false;
     if (bitmapLabel_) {
         bitmapLabel_->remove();
         bitmapLabel_.reset();
@@ -373,13 +295,7 @@ void twk_widget_actionButton::destroy() {
         backgroundGroup_->removeSelf();
         backgroundGroup_.reset();
     }
-    if (view) {
-        hitBox_->touchHandler = nullptr;
-        view->removeSelf();
-        view.reset();
-    }
-    hitBox_.reset();
-    parent_.reset();
+    destroyView();
     options_.parentView.reset();
 }
 

@@ -30,6 +30,7 @@
 
 #include "lib/ui/twk_bitmapText.h"
 #include "lib/ui/twk_text.h"
+#include "lib/ui/twk_widgetBase.h"
 #include "lib/ui/twk_widgetTouch.h"
 #include "platform/display.h"
 #include "platform/image.h"
@@ -37,7 +38,7 @@
 
 namespace ui {
 
-class twk_widget_actionButton {
+class twk_widget_actionButton : public twk_widgetBase {
   public:
     using Event = twk_widgetTouchEvent<twk_widget_actionButton>;
     using Handler = std::function<void(const Event&)>;
@@ -104,40 +105,17 @@ class twk_widget_actionButton {
     // Builds the button, applies the default look and inserts the view into parentView. A
     // missing width or height is a programming error (std::invalid_argument).
     explicit twk_widget_actionButton(Options options);
-    virtual ~twk_widget_actionButton();
-    twk_widget_actionButton(const twk_widget_actionButton&) = delete;
-    twk_widget_actionButton& operator=(const twk_widget_actionButton&) = delete;
+    ~twk_widget_actionButton() override;
 
-    virtual void setToDefaultAppearance();
-    virtual void setToOverAppearance();
-    virtual void setToDisabledAppearance();
-    virtual void setToSelectedAppearance();
-    virtual void setToNotSelectedAppearance();
+    // The looks; enabling, selection, position and visibility are the base's.
+    void setToDefaultAppearance() override;
+    void setToOverAppearance() override;
+    void setToDisabledAppearance() override;
+    void setToSelectedAppearance() override;
+    void setToNotSelectedAppearance() override;
 
-    // The default look (true) or the disabled look (false). A disabled button neither reacts to
-    // touches nor swallows them.
-    void setEnabled(bool enabled);
-    bool getIsEnabled() const { return touch_.isEnabled; }
-    void setIsSelected(bool selected);
-    // Flips the selection; returns the new value.
-    bool toggleIsSelected();
-    bool getIsSelected() const { return isSelected_; }
-    // True while the button tracks a touch.
-    bool getIsFocus() const { return touch_.isFocus; }
-
-    void setX(double x);
-    void setY(double y);
-    void setPosition(double x, double y);
-    // Opacity 1 or 0; at 0 the button takes no touches.
-    void setVisibility(bool visible);
     // Replaces the label's text (nothing without a label).
     void setLabel(const SetLabelOptions& options);
-
-    // True when the event's point lies within the object's screen bounds, edges included; also
-    // true without an object.
-    static bool isWithinBounds(const platform::DisplayObject* object,
-                               const platform::TouchEvent& event);
-    static bool isWithinBounds(const platform::DisplayObject* object, const Event& event);
 
     // Removes the label, the icons and their group, the backgrounds and their group, and the
     // view with its hit box; forgets the parent. Harmless a second time; the destructor calls it.
@@ -147,17 +125,10 @@ class twk_widget_actionButton {
     std::string toString() const;
 
     std::string objectType = "twk_widget_actionButton";
-    std::string id;
-    nlohmann::json data;
-    double x = 0;
-    double y = 0;
     bool useBitmapFont = true;
-    // The button's group; null after destroy().
-    std::shared_ptr<twk_widgetView> view;
 
     enum Look { defaultLook = 0, overLook, selectedLook, disabledLook };
     // The parts; null when absent or destroyed.
-    platform::Rect* hitBox() const { return hitBox_.get(); }
     platform::Group* backgroundGroup() const { return backgroundGroup_.get(); }
     platform::Group* iconGroup() const { return iconGroup_.get(); }
     platform::Image* backgroundImage(Look look) const { return backgrounds_[look].get(); }
@@ -181,18 +152,13 @@ class twk_widget_actionButton {
                                                std::optional<double> width,
                                                std::optional<double> height, double xOffset,
                                                double yOffset, platform::Group& into);
-    bool handleTouch(const platform::TouchEvent& event);
+    bool handleTouch(const platform::TouchEvent& event) override;
 
     Options options_;
-    bool isSelected_ = false;
-    bool destroyed_ = false;
-    std::shared_ptr<platform::Group> parent_;
     std::shared_ptr<platform::Group> backgroundGroup_, iconGroup_;
     std::shared_ptr<platform::Image> backgrounds_[4], icons_[4];
-    std::shared_ptr<platform::Rect> hitBox_;
     std::shared_ptr<twk_bitmapText> bitmapLabel_;
     std::shared_ptr<twk_text> textLabel_;
-    twk_buttonTouchState touch_;
     twk_buttonHandlers<twk_widget_actionButton> handlers_;
 };
 

@@ -24,7 +24,7 @@ const nlohmann::json& labelDefaults(const nlohmann::json* given) {
 }  // namespace
 
 twk_widget_button::twk_widget_button(Options options)
-    : id(options.id), data(options.data), x(options.x), y(options.y), options_(std::move(options)) {
+    : twk_widgetBase(options.id, options.data), options_(std::move(options)) {
     if (!options_.width || !options_.height) {
         throw std::invalid_argument("twk_widget_button \"" + id + "\" needs a width and a height");
     }
@@ -34,18 +34,7 @@ twk_widget_button::twk_widget_button(Options options)
     const double width = *options_.width, height = *options_.height;
     handlers_ = {options_.onPress, options_.onRelease, options_.onEvent};
 
-    view = std::make_shared<twk_widgetView>();
-    view->setPosition(static_cast<float>(x), static_cast<float>(y));
-
-    hitBox_ = std::make_shared<platform::Rect>(
-        static_cast<float>(width), static_cast<float>(height), platform::Color{0, 0, 0, 0});
-    hitBox_->name = "hitBox";
-    const platform::ScopeToken alive = touch_.alive.token();
-    hitBox_->touchHandler = [this, alive](const platform::TouchEvent& event) {
-        return !alive.expired() && handleTouch(event);
-    };
-    view->insert(hitBox_);
-    view->setHitBox(hitBox_.get());
+    buildView(options_.x, options_.y, width, height);
 
     defaultImage_ = makeImage(options_.defaultAppearance, width, height);
     overImage_ = makeImage(options_.overAppearance, width, height);
@@ -80,10 +69,7 @@ twk_widget_button::twk_widget_button(Options options)
         view->addDrawnPart(label_.get());
     }
 
-    if (options_.parentView) {
-        parent_ = options_.parentView;
-        parent_->insert(view);
-    }
+    insertIntoParent(options_.parentView);
 }
 
 twk_widget_button::~twk_widget_button() {
@@ -167,63 +153,6 @@ void twk_widget_button::setToNotSelectedAppearance() {
     colorLabel(options_.defaultAppearance.labelColor, true);
 }
 
-void twk_widget_button::setEnabled(bool enabled) {
-    touch_.isEnabled = enabled;
-    if (view) {
-        view->setTakesTouches(enabled);
-    }
-    if (enabled) {
-        setToDefaultAppearance();
-    } else {
-        setToDisabledAppearance();
-    }
-}
-
-void twk_widget_button::setIsSelected(bool selected) {
-    isSelected_ = selected;
-    if (selected) {
-        setToSelectedAppearance();
-    } else {
-        setToNotSelectedAppearance();
-    }
-}
-
-bool twk_widget_button::toggleIsSelected() {
-    setIsSelected(!isSelected_);
-    return isSelected_;
-}
-
-void twk_widget_button::setX(double newX) {
-    setPosition(newX, y);
-}
-
-void twk_widget_button::setY(double newY) {
-    setPosition(x, newY);
-}
-
-void twk_widget_button::setPosition(double newX, double newY) {
-    x = newX;
-    y = newY;
-    if (view) {
-        view->setPosition(static_cast<float>(x), static_cast<float>(y));
-    }
-}
-
-void twk_widget_button::setVisibility(bool visible) {
-    if (view) {
-        view->alpha = visible ? 1.0f : 0.0f;
-    }
-}
-
-bool twk_widget_button::isWithinBounds(const platform::DisplayObject* object,
-                                       const platform::TouchEvent& event) {
-    return twk_isWithinBounds(object, event.x, event.y);
-}
-
-bool twk_widget_button::isWithinBounds(const platform::DisplayObject* object, const Event& event) {
-    return twk_isWithinBounds(object, event.x, event.y);
-}
-
 bool twk_widget_button::handleTouch(const platform::TouchEvent& event) {
     return twk_handleButtonTouch<twk_widget_button>(
         *this, touch_, handlers_, *hitBox_,
@@ -231,13 +160,9 @@ bool twk_widget_button::handleTouch(const platform::TouchEvent& event) {
 }
 
 void twk_widget_button::destroy() {
-    if (destroyed_) {
+    if (!beginDestroy()) {
         return;
     }
-    destroyed_ = true;
-    // Ends a touch handler that is running now, and every later event of a held touch.
-    touch_.alive.cancelAll();
-    touch_.isFocus = false;
     if (label_) {
         label_->remove();
         label_.reset();
@@ -248,13 +173,7 @@ void twk_widget_button::destroy() {
             image->reset();
         }
     }
-    if (view) {
-        hitBox_->touchHandler = nullptr;
-        view->removeSelf();
-        view.reset();
-    }
-    hitBox_.reset();
-    parent_.reset();
+    destroyView();
     options_.parentView.reset();
 }
 

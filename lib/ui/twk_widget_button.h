@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "lib/ui/twk_bitmapText.h"
+#include "lib/ui/twk_widgetBase.h"
 #include "lib/ui/twk_widgetTouch.h"
 #include "platform/display.h"
 #include "platform/image.h"
@@ -29,7 +30,7 @@
 
 namespace ui {
 
-class twk_widget_button {
+class twk_widget_button : public twk_widgetBase {
   public:
     using Event = twk_widgetTouchEvent<twk_widget_button>;
     using Handler = std::function<void(const Event&)>;
@@ -72,38 +73,14 @@ class twk_widget_button {
     // Builds the button and inserts its view into parentView. A missing width, height or default
     // image is a programming error (std::invalid_argument).
     explicit twk_widget_button(Options options);
-    ~twk_widget_button();
-    twk_widget_button(const twk_widget_button&) = delete;
-    twk_widget_button& operator=(const twk_widget_button&) = delete;
+    ~twk_widget_button() override;
 
-    void setToDefaultAppearance();
-    void setToOverAppearance();
-    void setToDisabledAppearance();
-    void setToSelectedAppearance();
-    void setToNotSelectedAppearance();
-
-    // The default look (true) or the disabled look (false). A disabled button neither reacts to
-    // touches nor swallows them.
-    void setEnabled(bool enabled);
-    bool getIsEnabled() const { return touch_.isEnabled; }
-    void setIsSelected(bool selected);
-    // Flips the selection; returns the new value.
-    bool toggleIsSelected();
-    bool getIsSelected() const { return isSelected_; }
-    // True while the button tracks a touch.
-    bool getIsFocus() const { return touch_.isFocus; }
-
-    void setX(double x);
-    void setY(double y);
-    void setPosition(double x, double y);
-    // Opacity 1 or 0; at 0 the button takes no touches.
-    void setVisibility(bool visible);
-
-    // True when the event's point lies within the object's screen bounds, edges included; also
-    // true without an object.
-    static bool isWithinBounds(const platform::DisplayObject* object,
-                               const platform::TouchEvent& event);
-    static bool isWithinBounds(const platform::DisplayObject* object, const Event& event);
+    // The looks; enabling, selection, position and visibility are the base's.
+    void setToDefaultAppearance() override;
+    void setToOverAppearance() override;
+    void setToDisabledAppearance() override;
+    void setToSelectedAppearance() override;
+    void setToNotSelectedAppearance() override;
 
     // Removes the label, the images and the view with its hit box, and forgets the parent.
     // Harmless a second time; the destructor calls it.
@@ -112,15 +89,7 @@ class twk_widget_button {
     // "twk_widget_button: id=" and the id.
     std::string toString() const;
 
-    std::string id;
-    nlohmann::json data;
-    double x = 0;
-    double y = 0;
-    // The button's group; null after destroy().
-    std::shared_ptr<twk_widgetView> view;
-
     // The parts, for owners that place things relative to them; null when absent or destroyed.
-    platform::Rect* hitBox() const { return hitBox_.get(); }
     platform::Image* defaultImage() const { return defaultImage_.get(); }
     platform::Image* overImage() const { return overImage_.get(); }
     platform::Image* selectedImage() const { return selectedImage_.get(); }
@@ -130,16 +99,11 @@ class twk_widget_button {
   private:
     std::shared_ptr<platform::Image> makeImage(const Appearance& look, double width, double height);
     void colorLabel(const std::optional<std::vector<double>>& color, bool whiteWhenAbsent);
-    bool handleTouch(const platform::TouchEvent& event);
+    bool handleTouch(const platform::TouchEvent& event) override;
 
     Options options_;
-    bool isSelected_ = false;
-    bool destroyed_ = false;
-    std::shared_ptr<platform::Group> parent_;
-    std::shared_ptr<platform::Rect> hitBox_;
     std::shared_ptr<platform::Image> defaultImage_, overImage_, selectedImage_, disabledImage_;
     std::shared_ptr<twk_bitmapText> label_;
-    twk_buttonTouchState touch_;
     twk_buttonHandlers<twk_widget_button> handlers_;
 };
 

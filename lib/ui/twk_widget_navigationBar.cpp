@@ -169,28 +169,38 @@ twk_widget_navigationBar::createActionButtonDisplayGroup(CreateActionButtonOptio
     o.x = 0;
     o.y = options_.height / 2;
     const platform::ScopeToken alive = alive_.token();
-    o.onEvent = [this, alive, inputType = d.inputType](const Event& event) {
+    // The widget owns the button, so the handler never outlives it.
+    ActionButtonWidget* owner = widget.get();
+    o.onEvent = [this, alive, owner](const Event& event) {
         if (!alive.expired()) {
-            onActionButtonEvent(event, inputType);
+            onActionButtonEvent(event, *owner);
         }
     };
     widget->buttonReference = std::make_unique<twk_widget_actionButton>(std::move(o));
     return widget;
 }
 
-void twk_widget_navigationBar::onActionButtonEvent(const Event& event,
-                                                   const std::optional<std::string>& inputType) {
+void twk_widget_navigationBar::onActionButtonEvent(const Event& event, ActionButtonWidget& owner) {
     using platform::TouchPhase;
+    if (event.phase == TouchPhase::Began) {
+        owner.touchBegun = event.id;
+        return;
+    }
     if (event.phase != TouchPhase::Ended && event.phase != TouchPhase::Cancelled) {
         return;
     }
+    // Only the end of the touch that began on the button releases it.
+    if (owner.touchBegun != event.id) {
+        return;
+    }
+    owner.touchBegun.reset();
     twk_widget_actionButton* button = event.target;
     if (button == nullptr || !twk_isWithinBounds(button->hitBox(), event.x, event.y)) {
         return;
     }
-    if (inputType == "switch") {
+    if (owner.inputType == "switch") {
         button->toggleIsSelected();
-    } else if (inputType == "radio") {
+    } else if (owner.inputType == "radio") {
         for (const auto& widget : actionButtonWidgets) {
             widget->buttonReference->setIsSelected(false);
         }

@@ -14,9 +14,12 @@
 // band with centerTitleText. The right-hand buttons stand side by side from the right edge
 // inwards, `actionButtonPadding` apart and that far inside the edge, each in its own group.
 //
-// A right-hand button released within its hit box first updates its selection ("switch" flips
-// it, "radio" deselects every right-hand button of the bar and selects this one), then reports
-// the event to actionButtonOnRelease. The handler may destroy the bar.
+// A right-hand button released within its hit box by the touch that last began on it (a touch
+// that ends or is cancelled there) first updates its selection ("switch" flips it, "radio"
+// deselects every right-hand button of the bar and selects this one), then reports the event to
+// actionButtonOnRelease. A touch that began elsewhere and ends over the button does nothing. The
+// handler may destroy the bar.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -101,6 +104,8 @@ class twk_widget_navigationBar {
         std::string id;
         bool isScrollable = false;
         std::optional<std::string> inputType;
+        // The touch that last began on the button, until it ends or is cancelled.
+        std::optional<int64_t> touchBegun;
     };
 
     struct CreateActionButtonOptions {
@@ -143,7 +148,7 @@ class twk_widget_navigationBar {
 
   private:
     twk_widget_actionButton::Options buttonOptions(const ButtonDescriptor& d) const;
-    void onActionButtonEvent(const Event& event, const std::optional<std::string>& inputType);
+    void onActionButtonEvent(const Event& event, ActionButtonWidget& owner);
 
     Options options_;
     double contentWidth_ = 640;

@@ -102,7 +102,7 @@ class BoardTest : public uitest::UiTest {
             EXPECT_EQ(alphaOf(board->pickerLetterButtons(), id), slot ? 0.0f : 1.0f);
             EXPECT_EQ(alphaOf(board->stageLetterButtons(), id), slot ? 1.0f : 0.0f);
             if (slot) {
-                EXPECT_FLOAT_EQ(board->stageLetterButtons()[static_cast<size_t>(id)]->view->x,
+                EXPECT_FLOAT_EQ(board->stageLetterButtons()[static_cast<size_t>(id)]->view->x(),
                                 static_cast<float>(board->stageGridCoords()[*slot - 1].x));
             }
         }
@@ -145,9 +145,9 @@ TEST_F(BoardTest, LaysOutSlotsAroundTheCentreAndThePickerOnItsCircle) {
     EXPECT_GT(p[1].y, 600);
     // Shown by the appearance: opaque, slots grown to full size, picker tiles popped in.
     EXPECT_EQ(board->view()->alpha, 1.0f);
-    EXPECT_FLOAT_EQ(board->stageLetterBackgrounds()[0]->xScale, 1.0f);
-    EXPECT_FLOAT_EQ(board->pickerLetterButtons()[1]->view->xScale, 1.0f);
-    EXPECT_FLOAT_EQ(board->ghostPickerLetterButtons()[1]->defaultImage()->width, 99.0f);
+    EXPECT_FLOAT_EQ(board->stageLetterBackgrounds()[0]->xScale(), 1.0f);
+    EXPECT_FLOAT_EQ(board->pickerLetterButtons()[1]->view->xScale(), 1.0f);
+    EXPECT_FLOAT_EQ(board->ghostPickerLetterButtons()[1]->defaultImage()->width(), 99.0f);
     expectAtRest();
 }
 
@@ -266,8 +266,8 @@ TEST_F(BoardTest, ALetterSentBackStopsBobbingWhileTheOthersGoOn) {
     std::set<float> bobbing, still;
     for (int i = 0; i < 40; ++i) {
         runtime.advanceMs(70);
-        still.insert(tiles[1]->view->y);
-        bobbing.insert(tiles[2]->view->y);
+        still.insert(tiles[1]->view->y());
+        bobbing.insert(tiles[2]->view->y());
     }
     EXPECT_EQ(still, std::set<float>{150});
     EXPECT_GT(bobbing.size(), 10u);
@@ -319,8 +319,8 @@ TEST_F(BoardTest, VerdictsLayOutTheNextPuzzle) {
         EXPECT_EQ(board->getStageWord()[0], board->word()[6]);
         for (int k = 0; k < 7; ++k) {  // the shake ends where it began
             const auto& slot = *board->stageLetterBackgrounds()[static_cast<size_t>(k)];
-            EXPECT_FLOAT_EQ(slot.x, static_cast<float>(board->stageGridCoords()[k].x));
-            EXPECT_FLOAT_EQ(slot.xScale, 1.0f);
+            EXPECT_FLOAT_EQ(slot.x(), static_cast<float>(board->stageGridCoords()[k].x));
+            EXPECT_FLOAT_EQ(slot.xScale(), 1.0f);
         }
         // One view: seven slots and three tiles per letter.
         EXPECT_EQ(board->view()->numChildren(), 7u + 21u);
@@ -366,7 +366,7 @@ TEST_F(BoardTest, BreakUpLeavesEveryTileTransparent) {
     }
     for (const auto& slot : board->stageLetterBackgrounds()) {
         EXPECT_EQ(slot->alpha, 0.0f);
-        EXPECT_FLOAT_EQ(slot->xScale, 0.1f);
+        EXPECT_FLOAT_EQ(slot->xScale(), 0.1f);
     }
 }
 

@@ -154,13 +154,13 @@ TEST(Particles, ParticlesAreImagesInTheEmittersGroupAndDieAtTheirLifetime) {
     auto* image = dynamic_cast<platform::Image*>(h.layer->child(0));
     ASSERT_NE(image, nullptr);
     EXPECT_FALSE(image->isPlaceholder());
-    EXPECT_FLOAT_EQ(image->x, 30);
-    EXPECT_FLOAT_EQ(image->y, 40);
-    EXPECT_FLOAT_EQ(image->width, 64);
+    EXPECT_FLOAT_EQ(image->x(), 30);
+    EXPECT_FLOAT_EQ(image->y(), 40);
+    EXPECT_FLOAT_EQ(image->width(), 64);
     EXPECT_EQ(image->blendMode, platform::BlendMode::Additive);
     EXPECT_NEAR(image->alpha, 0.3f, 1e-4);
-    EXPECT_GE(image->rotation, 11.9f);  // random start in 0..360, 30 degrees/s for ~0.4 s
-    EXPECT_LT(image->rotation, 372);
+    EXPECT_GE(image->rotation(), 11.9f);  // random start in 0..360, 30 degrees/s for ~0.4 s
+    EXPECT_LT(image->rotation(), 372);
 
     h.runtime.advanceMs(1580);  // 1980 ms old
     EXPECT_EQ(system.particleCount(), 1u);
@@ -184,7 +184,7 @@ TEST(Particles, StartRotationsComeFromTheRuntimesSeededGenerator) {
         std::vector<float> out;
         for (const auto& child : h.layer->children()) {
             if (child->kindName() == std::string("image")) {
-                out.push_back(child->rotation);
+                out.push_back(child->rotation());
             }
         }
         return out;
@@ -217,7 +217,7 @@ TEST(Particles, OneLateFrameEndsWhereManyFramesEnd) {
         }
         std::vector<float> looks;
         for (const auto& child : h.layer->children()) {
-            looks.push_back(child->xScale);
+            looks.push_back(child->xScale());
             looks.push_back(child->alpha);
         }
         return looks;

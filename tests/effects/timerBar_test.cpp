@@ -37,13 +37,13 @@ TEST_F(BarFixture, BuildsHiddenAndFullWithItsFlareRunning) {
     ASSERT_EQ(h.layer->numChildren(), 1u);
     const auto& view = bar.view();
     EXPECT_EQ(h.layer->child(0), view.get());
-    EXPECT_FLOAT_EQ(view->x, 70);
-    EXPECT_FLOAT_EQ(view->y, 910);
+    EXPECT_FLOAT_EQ(view->x(), 70);
+    EXPECT_FLOAT_EQ(view->y(), 910);
     EXPECT_FLOAT_EQ(view->alpha, 0);
     EXPECT_DOUBLE_EQ(bar.barUnits(), 100);
     EXPECT_DOUBLE_EQ(bar.barUnitsToSecondsRatio(), 1.25);
-    EXPECT_FLOAT_EQ(bar.clipView()->width, 500);
-    EXPECT_FLOAT_EQ(bar.emitterView()->x, 498);
+    EXPECT_FLOAT_EQ(bar.clipView()->width(), 500);
+    EXPECT_FLOAT_EQ(bar.emitterView()->x(), 498);
 
     // Background, clipped bar, flare group, in that order; both images from the skin.
     ASSERT_EQ(view->numChildren(), 3u);
@@ -102,8 +102,8 @@ TEST_F(BarFixture, TimeLeftSetsTheFillAndTheFlaresPlace) {
         timerBar bar(options(c.startTime));
         bar.updateTime(c.secondsLeft);
         EXPECT_NEAR(bar.barUnits(), c.units, 1e-9);
-        EXPECT_NEAR(bar.clipView()->width, c.units * 5, 1e-4);
-        EXPECT_NEAR(bar.emitterView()->x, c.units * 5 - 2, 1e-4);
+        EXPECT_NEAR(bar.clipView()->width(), c.units * 5, 1e-4);
+        EXPECT_NEAR(bar.emitterView()->x(), c.units * 5 - 2, 1e-4);
     }
 }
 
@@ -113,7 +113,7 @@ TEST_F(BarFixture, BonusTimeGrowsTheFillUpToFull) {
     EXPECT_DOUBLE_EQ(lightning.barUnits(), 15);
     lightning.addBonusTimeForScore(2, 17);  // refilled to 20 s
     EXPECT_DOUBLE_EQ(lightning.barUnits(), 100);
-    EXPECT_FLOAT_EQ(lightning.emitterView()->x, 498);
+    EXPECT_FLOAT_EQ(lightning.emitterView()->x(), 498);
     lightning.destroy();
 
     timerBar classic(options(80));
@@ -162,10 +162,10 @@ TEST(TimerBarDefaults, TheSharedSystemAndTheSkinsImages) {
     const game::particleTypes catalogue;
     {
         timerBar bar({.parentView = h.layer, .catalogue = &catalogue});
-        EXPECT_FLOAT_EQ(bar.view()->x, 10);
-        EXPECT_FLOAT_EQ(bar.view()->y, 480);
-        EXPECT_FLOAT_EQ(bar.clipView()->width, 620);
-        EXPECT_FLOAT_EQ(bar.clipView()->height, 50);
+        EXPECT_FLOAT_EQ(bar.view()->x(), 10);
+        EXPECT_FLOAT_EQ(bar.view()->y(), 480);
+        EXPECT_FLOAT_EQ(bar.clipView()->width(), 620);
+        EXPECT_FLOAT_EQ(bar.clipView()->height(), 50);
         EXPECT_DOUBLE_EQ(bar.barUnitsToSecondsRatio(), 100.0 / 60);
         EXPECT_NE(platform::ParticleSystem::shared().emitter("TIMERBAR_EMITTER"), nullptr);
     }

@@ -39,7 +39,7 @@ TEST(Display, StrokeTextSurroundsTheFillCopyWithStrokeCopies) {
         EXPECT_EQ(copy->text(), "SCORE");
         EXPECT_FLOAT_EQ(copy->color().b, 0.2f);
         EXPECT_FLOAT_EQ(copy->color().r, 0.0f);
-        strokeOffsets.emplace(copy->x, copy->y);
+        strokeOffsets.emplace(copy->x(), copy->y());
     }
     EXPECT_EQ(strokeOffsets.size(), 24u);
     EXPECT_FALSE(strokeOffsets.contains({0.0f, 0.0f}));
@@ -47,8 +47,8 @@ TEST(Display, StrokeTextSurroundsTheFillCopyWithStrokeCopies) {
 
     const auto* fill = dynamic_cast<const platform::Text*>(group->child(24));  // drawn on top
     ASSERT_NE(fill, nullptr);
-    EXPECT_EQ(fill->x, 0);
-    EXPECT_EQ(fill->y, 0);
+    EXPECT_EQ(fill->x(), 0);
+    EXPECT_EQ(fill->y(), 0);
     EXPECT_FLOAT_EQ(fill->color().r, 1.0f);
     // The group's origin is the middle of its contents.
     const platform::Bounds bounds = group->contentBounds();

@@ -47,7 +47,7 @@ TEST(Easing, CurvesDriveTransitions) {
     platform::Transitions transitions;
     // A tile floating in an endless loop: its end value is where it stands.
     auto tile = std::make_shared<platform::Rect>(10.0f, 10.0f);
-    tile->y = 100;
+    tile->setY(100);
     platform::TransitionOptions floating;
     floating.y = 100;
     floating.timeMs = 1000;
@@ -60,21 +60,21 @@ TEST(Easing, CurvesDriveTransitions) {
     } floats[] = {{250, 105}, {750, 95}, {1250, 105}, {10500, 100}};
     for (const auto& c : floats) {
         transitions.update(c.nowMs);
-        EXPECT_NEAR(tile->y, c.y, 1e-3) << c.nowMs;
+        EXPECT_NEAR(tile->y(), c.y, 1e-3) << c.nowMs;
     }
 
     // A one-shot shake jitters on the way and ends where it was sent.
     tl::setRandomIntSource([](std::int64_t, std::int64_t hi) { return hi; });
     auto board = std::make_shared<platform::Rect>(10.0f, 10.0f);
-    board->x = 200;
+    board->setX(200);
     platform::TransitionOptions shaking;
     shaking.x = 200;
     shaking.timeMs = 1000;
     shaking.easing = ease::shake;
     transitions.to(board, shaking);
     transitions.update(11000);
-    EXPECT_FLOAT_EQ(board->x, 200 + 51 - 25.5f);  // halfway: s = 51
+    EXPECT_FLOAT_EQ(board->x(), 200 + 51 - 25.5f);  // halfway: s = 51
     transitions.update(12000);
-    EXPECT_FLOAT_EQ(board->x, 200);
+    EXPECT_FLOAT_EQ(board->x(), 200);
     tl::setRandomIntSource({});
 }

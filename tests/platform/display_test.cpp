@@ -88,7 +88,7 @@ TEST(HitTest, GroupsPassTheirStateAndTransformToChildren) {
     auto bar = std::make_shared<Rect>(100.f, 20.f);
     bar->name = "bar";
     bar->setPosition(400, 400);
-    bar->rotation = 90;
+    bar->setRotation(90);
     stage->insert(bar);
     EXPECT_STREQ(nameOf(stage->hitTest(400, 445)), "bar");
     EXPECT_STREQ(nameOf(stage->hitTest(445, 400)), "none");
@@ -116,7 +116,7 @@ TEST(HitTest, AnchorScaleAndMirroringShapeTheHitArea) {
         auto stage = std::make_shared<Group>();
         auto r = std::make_shared<Rect>(40.f, 20.f);
         r->setPosition(300, 300);
-        r->anchorX = k.anchorX;
+        r->setAnchorX(k.anchorX);
         r->setScale(k.xScale, k.yScale);
         stage->insert(r);
         EXPECT_EQ(stage->hitTest(k.x, k.y) == r.get(), k.hit);
@@ -135,9 +135,9 @@ TEST(HitTest, AnchorScaleAndMirroringShapeTheHitArea) {
         auto stage = std::make_shared<Group>();
         auto r = std::make_shared<Rect>(40.f, 20.f);
         r->setPosition(300, 300);
-        r->anchorX = k.anchorX;
+        r->setAnchorX(k.anchorX);
         r->setScale(k.xScale, k.yScale);
-        r->rotation = 90;
+        r->setRotation(90);
         stage->insert(r);
         EXPECT_EQ(stage->hitTest(k.x, k.y) == r.get(), k.hit);
     }
@@ -170,7 +170,7 @@ TEST(Display, BoundsFollowAnchorScaleRotationAndAncestors) {
     EXPECT_FLOAT_EQ(b.xMax, 150);
     EXPECT_FLOAT_EQ(b.yMin, 50);
     EXPECT_FLOAT_EQ(b.yMax, 70);
-    r->rotation = 90;
+    r->setRotation(90);
     b = r->contentBounds();
     EXPECT_NEAR(b.xMin, 100, 1e-4);
     EXPECT_NEAR(b.xMax, 120, 1e-4);

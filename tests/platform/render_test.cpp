@@ -166,7 +166,7 @@ TEST(Rendering, DrawnSceneReadsBackAsTheReference) {
     // Turned by 45 degrees: drawn through the general (non axis-aligned) path.
     auto diamond = std::make_shared<Rect>(100.f, 100.f, blue);
     diamond->setPosition(500, 700);
-    diamond->rotation = 45;
+    diamond->setRotation(45);
     stage.insert(diamond);
     // A stroked frame and a thick line.
     auto framed = rectAt(40, 600, 160, 100, Color{1, 1, 1, 1});
@@ -272,14 +272,14 @@ TEST(Images, VariantsAreChosenByDensityAndSizedInContentUnits) {
 
     Image natural(imageOptions(plain, 0, 0, 2.0));
     EXPECT_EQ(natural.resolvedPath(), dir.file("tile@2x.png"));
-    EXPECT_FLOAT_EQ(natural.width, 10);  // 20 pixels of a double-density file
-    EXPECT_FLOAT_EQ(natural.height, 10);
+    EXPECT_FLOAT_EQ(natural.width(), 10);  // 20 pixels of a double-density file
+    EXPECT_FLOAT_EQ(natural.height(), 10);
     ASSERT_NE(natural.picture(), nullptr);
     expectColor(pixelOf(*natural.picture(), 3, 3), Color{0, 1, 0, 1});
 
     Image sized(imageOptions(plain, 30, 0, 1.0));
-    EXPECT_FLOAT_EQ(sized.width, 30);
-    EXPECT_FLOAT_EQ(sized.height, 30);  // keeps the picture's proportions
+    EXPECT_FLOAT_EQ(sized.width(), 30);
+    EXPECT_FLOAT_EQ(sized.height(), 30);  // keeps the picture's proportions
 
     // One decoded picture per file.
     Image again(imageOptions(plain, 0, 0, 1.0));
@@ -296,7 +296,7 @@ TEST(Images, VariantsAreChosenByDensityAndSizedInContentUnits) {
         Runtime rt(o);
         Image relative(imageOptions("tile.png"));
         EXPECT_EQ(relative.resolvedPath(), dir.file("tile@2x.png"));
-        EXPECT_FLOAT_EQ(relative.width, 10);
+        EXPECT_FLOAT_EQ(relative.width(), 10);
     }
     // The densities of the variants are the runtime's settings.
     o.content.suffix2xFrom = 2.5;
@@ -338,8 +338,8 @@ TEST(Images, MissingFileGivesALoggedPlaceholderOfTheAskedSize) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("no/such/picture.png"), std::string::npos);
     EXPECT_TRUE(ghost->isPlaceholder());
-    EXPECT_FLOAT_EQ(ghost->width, 120);
-    EXPECT_FLOAT_EQ(ghost->height, 80);
+    EXPECT_FLOAT_EQ(ghost->width(), 120);
+    EXPECT_FLOAT_EQ(ghost->height(), 80);
     ghost->setPosition(320, 480);
     h.runtime.stage().insert(ghost);
     h.runtime.advanceFrames(1);  // draws nothing, and does not fail
@@ -355,7 +355,7 @@ TEST(Images, MissingFileGivesALoggedPlaceholderOfTheAskedSize) {
     }
     Image junk(imageOptions(dir.file("junk.png"), 5, 6));
     EXPECT_TRUE(junk.isPlaceholder());
-    EXPECT_FLOAT_EQ(junk.height, 6);
+    EXPECT_FLOAT_EQ(junk.height(), 6);
 }
 
 TEST(RenderTargets, DrawSaveAndTurnIntoAnImage) {
@@ -388,13 +388,13 @@ TEST(RenderTargets, DrawSaveAndTurnIntoAnImage) {
         SCOPED_TRACE(name);
         Image loaded(imageOptions(dir.file(name), 0, 0, 1.0));
         ASSERT_FALSE(loaded.isPlaceholder());
-        EXPECT_FLOAT_EQ(loaded.width, 200);
+        EXPECT_FLOAT_EQ(loaded.width(), 200);
         expectColor(pixelOf(*loaded.picture(), 10, 10), Color{1, 0, 0, 1}, 12 / 255.f);
     }
     EXPECT_FALSE(target.savePng(dir.file("missing-folder/shot.png")));
 
     auto image = target.toImage();
-    EXPECT_FLOAT_EQ(image->width, 100);
+    EXPECT_FLOAT_EQ(image->width(), 100);
     EXPECT_EQ(image->picture()->pixelWidth(), 200);
     expectColor(pixelOf(*image->picture(), 5, 5), Color{1, 0, 0, 1});
 }
@@ -406,7 +406,7 @@ TEST(RenderTargets, CaptureOfAScreenRectangleIsANewImage) {
     rt.stage().insert(rectAt(100, 100, 100, 100, Color{1, 0, 0, 1}));
     rt.advanceFrames(1);
     auto shot = rt.renderer().captureRect(80, 80, 140, 140);
-    EXPECT_FLOAT_EQ(shot->width, 140);
+    EXPECT_FLOAT_EQ(shot->width(), 140);
     ASSERT_NE(shot->picture(), nullptr);
     ASSERT_EQ(shot->picture()->pixelWidth(), 70);
     expectColor(pixelOf(*shot->picture(), 35, 35), Color{1, 0, 0, 1});
@@ -431,17 +431,17 @@ TEST(Text, MeasuresWrapsAndDrawsInsideItsBounds) {
     Runtime& rt = h.runtime;
     auto shortText = std::make_shared<Text>(textOptions("Hi", 40));
     Text longer(textOptions("Hi there, tiles", 40));
-    EXPECT_GT(shortText->width, 20);
-    EXPECT_GT(longer.width, shortText->width * 3);
-    EXPECT_NEAR(shortText->height, 40 * 1.2, 40 * 0.3);
+    EXPECT_GT(shortText->width(), 20);
+    EXPECT_GT(longer.width(), shortText->width() * 3);
+    EXPECT_NEAR(shortText->height(), 40 * 1.2, 40 * 0.3);
 
     Text wrapped(textOptions("Hi there, tiles and words", 40, 150.f));
-    EXPECT_FLOAT_EQ(wrapped.width, 150);
-    EXPECT_GT(wrapped.height, shortText->height * 2.5);
+    EXPECT_FLOAT_EQ(wrapped.width(), 150);
+    EXPECT_GT(wrapped.height(), shortText->height() * 2.5);
 
     Text empty(textOptions("", 40));
-    EXPECT_FLOAT_EQ(empty.width, 0);
-    EXPECT_GT(empty.height, 0);
+    EXPECT_FLOAT_EQ(empty.width(), 0);
+    EXPECT_GT(empty.height(), 0);
 
     shortText->setPosition(320, 480);
     shortText->setColor(Color{1, 1, 0, 1});
@@ -468,7 +468,7 @@ TEST(Text, MeasuresWrapsAndDrawsInsideItsBounds) {
     EXPECT_EQ(outside, 0);
 
     shortText->setText("Hi there, tiles");
-    EXPECT_FLOAT_EQ(shortText->width, longer.width);
+    EXPECT_FLOAT_EQ(shortText->width(), longer.width());
 }
 
 }  // namespace
@@ -504,12 +504,12 @@ namespace {
 
 TEST(Text, RendersSharpAtATargetsDensityAndSurvivesAMissingFont) {
     auto label = std::make_shared<Text>(textOptions("Words", 30));
-    const float w = label->width, h = label->height;
+    const float w = label->width(), h = label->height();
     label->setAnchor(0, 0);
     RenderTarget target(targetOptions(200, 60, 2));
     target.draw(*label);
-    EXPECT_FLOAT_EQ(label->width, w);  // layout size is unchanged by drawing at another density
-    EXPECT_FLOAT_EQ(label->height, h);
+    EXPECT_FLOAT_EQ(label->width(), w);  // layout size is unchanged by drawing at another density
+    EXPECT_FLOAT_EQ(label->height(), h);
     const Pixels p = target.readPixels();
     int maxX = 0, maxY = 0, lit = 0;
     for (int y = 0; y < p.height; ++y) {
@@ -535,7 +535,7 @@ TEST(Text, RendersSharpAtATargetsDensityAndSurvivesAMissingFont) {
     Text broken(o);
     setLogSink({});
     setLoggingEnabled(false);
-    EXPECT_FLOAT_EQ(broken.width, 0);
+    EXPECT_FLOAT_EQ(broken.width(), 0);
     ASSERT_FALSE(errors.empty());
     EXPECT_NE(errors[0].find("no/such/font.ttf"), std::string::npos);
     target.draw(broken);  // nothing to draw, no failure

@@ -34,7 +34,7 @@ TEST(Transitions, ToFromAndDeltaReachTheirTargets) {
         SCOPED_TRACE(k.what);
         Transitions tr;
         auto r = makeRect();
-        r->x = k.startX;
+        r->setX(k.startX);
         int completed = 0;
         TransitionOptions o;
         o.x = k.given;
@@ -47,15 +47,15 @@ TEST(Transitions, ToFromAndDeltaReachTheirTargets) {
         if (k.useFrom) {
             tr.from(r, o);
             // A "from" jumps to its origin at once.
-            EXPECT_FLOAT_EQ(r->x, k.delta ? k.startX + k.given : k.given);
+            EXPECT_FLOAT_EQ(r->x(), k.delta ? k.startX + k.given : k.given);
         } else {
             tr.to(r, o);
         }
         tr.update(50);
-        EXPECT_FLOAT_EQ(r->x, k.atHalf);
+        EXPECT_FLOAT_EQ(r->x(), k.atHalf);
         EXPECT_EQ(completed, 0);
         tr.update(100);
-        EXPECT_FLOAT_EQ(r->x, k.atEnd);
+        EXPECT_FLOAT_EQ(r->x(), k.atEnd);
         EXPECT_EQ(completed, 1);
         tr.update(200);
         EXPECT_EQ(completed, 1);
@@ -75,19 +75,19 @@ TEST(Transitions, SeveralPropertiesAndEasing) {
     tr.to(r, o);
     tr.update(100);
     EXPECT_FLOAT_EQ(r->alpha, static_cast<float>(easing::outQuad(100, 200, 1, -1)));
-    EXPECT_FLOAT_EQ(r->xScale, static_cast<float>(easing::outQuad(100, 200, 1, 2)));
-    EXPECT_FLOAT_EQ(r->rotation, static_cast<float>(easing::outQuad(100, 200, 0, 90)));
-    EXPECT_FLOAT_EQ(r->yScale, 1.0f);  // untouched
+    EXPECT_FLOAT_EQ(r->xScale(), static_cast<float>(easing::outQuad(100, 200, 1, 2)));
+    EXPECT_FLOAT_EQ(r->rotation(), static_cast<float>(easing::outQuad(100, 200, 0, 90)));
+    EXPECT_FLOAT_EQ(r->yScale(), 1.0f);  // untouched
     tr.update(250);
     EXPECT_FLOAT_EQ(r->alpha, 0.0f);
-    EXPECT_FLOAT_EQ(r->xScale, 3.0f);
-    EXPECT_FLOAT_EQ(r->rotation, 90.0f);
+    EXPECT_FLOAT_EQ(r->xScale(), 3.0f);
+    EXPECT_FLOAT_EQ(r->rotation(), 90.0f);
 }
 
 TEST(Transitions, CustomCurveGetsElapsedDurationStartAndChange) {
     Transitions tr;
     auto r = makeRect();
-    r->y = 5;
+    r->setY(5);
     std::vector<std::array<double, 4>> calls;
     TransitionOptions o;
     o.y = 25;
@@ -103,7 +103,7 @@ TEST(Transitions, CustomCurveGetsElapsedDurationStartAndChange) {
     EXPECT_DOUBLE_EQ(calls[0][1], 80);
     EXPECT_DOUBLE_EQ(calls[0][2], 5);
     EXPECT_DOUBLE_EQ(calls[0][3], 20);
-    EXPECT_FLOAT_EQ(r->y, 10.0f);
+    EXPECT_FLOAT_EQ(r->y(), 10.0f);
 }
 
 TEST(Transitions, DelayWaitsAndReadsStartValuesWhenItEnds) {
@@ -117,14 +117,14 @@ TEST(Transitions, DelayWaitsAndReadsStartValuesWhenItEnds) {
     o.onStart = [&](DisplayObject&) { ++started; };
     tr.to(r, o);
     tr.update(60);
-    EXPECT_FLOAT_EQ(r->x, 0.0f);
+    EXPECT_FLOAT_EQ(r->x(), 0.0f);
     EXPECT_EQ(started, 0);
-    r->x = 20;  // moved by someone else during the delay
+    r->setX(20);  // moved by someone else during the delay
     tr.update(150);
     EXPECT_EQ(started, 1);
-    EXPECT_FLOAT_EQ(r->x, 60.0f);  // halfway from 20 to 100
+    EXPECT_FLOAT_EQ(r->x(), 60.0f);  // halfway from 20 to 100
     tr.update(200);
-    EXPECT_FLOAT_EQ(r->x, 100.0f);
+    EXPECT_FLOAT_EQ(r->x(), 100.0f);
     EXPECT_EQ(started, 1);
 }
 
@@ -139,12 +139,12 @@ TEST(Transitions, IterationsRepeatAndCompleteOnceAfterTheLast) {
     o.onComplete = [&](DisplayObject&) { ++completed; };
     tr.to(r, o);
     tr.update(150);
-    EXPECT_FLOAT_EQ(r->x, 50.0f);  // second iteration restarts from the start value
+    EXPECT_FLOAT_EQ(r->x(), 50.0f);  // second iteration restarts from the start value
     tr.update(290);
-    EXPECT_NEAR(r->x, 90.0f, 1e-3);
+    EXPECT_NEAR(r->x(), 90.0f, 1e-3);
     EXPECT_EQ(completed, 0);
     tr.update(300);
-    EXPECT_FLOAT_EQ(r->x, 100.0f);
+    EXPECT_FLOAT_EQ(r->x(), 100.0f);
     EXPECT_EQ(completed, 1);
 
     // Endless ones never complete and keep cycling.
@@ -201,7 +201,7 @@ TEST(Transitions, LeftOverTimeCarriesOverWhateverTheStepSize) {
             now += s;
             tr.update(now);
         }
-        return Final{r->x, r->y, r->alpha, completions};
+        return Final{r->x(), r->y(), r->alpha, completions};
     };
     const Final oneStep = runWithSteps({100});
     // Ends at 53 + 40: third transition is 7 ms in at t = 100.
@@ -243,13 +243,13 @@ TEST(Transitions, CancelIsQuietAndOnlyTouchesWhatItNames) {
     EXPECT_TRUE(tr.cancel(ax));
     EXPECT_FALSE(tr.cancel(ax));
     tr.update(60);
-    EXPECT_FLOAT_EQ(a->x, 50.0f);  // left where it was
-    EXPECT_FLOAT_EQ(a->y, 60.0f);  // the other one on a still runs
+    EXPECT_FLOAT_EQ(a->x(), 50.0f);  // left where it was
+    EXPECT_FLOAT_EQ(a->y(), 60.0f);  // the other one on a still runs
 
     tr.cancelAll(*a);
     tr.update(200);
-    EXPECT_FLOAT_EQ(a->y, 60.0f);
-    EXPECT_FLOAT_EQ(b->x, 100.0f);  // b's ran to its end
+    EXPECT_FLOAT_EQ(a->y(), 60.0f);
+    EXPECT_FLOAT_EQ(b->x(), 100.0f);  // b's ran to its end
     EXPECT_EQ(completed, 1);
 }
 
@@ -301,7 +301,7 @@ TEST(Transitions, TargetGoneOrRemovedEndsQuietly) {
     tr.update(30);
     parent->insert(group);
     tr.update(200);
-    EXPECT_FLOAT_EQ(child->x, 10.0f);  // started at 10, stopped at 20
+    EXPECT_FLOAT_EQ(child->x(), 10.0f);  // started at 10, stopped at 20
     EXPECT_EQ(completed, 0);
     EXPECT_EQ(tr.activeCount(), 0u);
 
@@ -312,7 +312,7 @@ TEST(Transitions, TargetGoneOrRemovedEndsQuietly) {
     tr.to(moved, o);
     other->insert(moved);
     tr.update(300);
-    EXPECT_FLOAT_EQ(moved->x, 100.0f);
+    EXPECT_FLOAT_EQ(moved->x(), 100.0f);
     EXPECT_EQ(completed, 1);
 }
 

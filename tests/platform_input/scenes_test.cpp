@@ -225,7 +225,7 @@ TEST_F(ScenesTest, OverlayOpensAboveTheSceneWhichIsToldAndGetsNoTouches) {
     EXPECT_TRUE(scene("a")->view().isVisible) << "the scene below stays on screen";
 
     // The overlay covers only its top half: touches elsewhere are swallowed, not passed below.
-    scene("o")->area->height = 400;
+    scene("o")->area->setHeight(400);
     log.clear();
     tapMiddle();
     int64_t id = touch.nextTouchId();

@@ -26,7 +26,7 @@ class ScrollViewTest : public ::testing::Test {
         for (int i = 0; i < 10; ++i) {
             auto row = std::make_shared<Rect>(400, 100);
             row->setAnchor(0, 0);
-            row->y = static_cast<float>(i * 100);
+            row->setY(static_cast<float>(i * 100));
             row->name = "row" + std::to_string(i);
             view->insert(row);
             rows.push_back(row);
@@ -58,7 +58,7 @@ TEST_F(ScrollViewTest, ContentGrowsWithInsertsAndScrollsOnlyVerticallyWithinBoun
     EXPECT_FLOAT_EQ(view->maxScroll(), 500);
     auto extra = std::make_shared<Rect>(400, 50);
     extra->setAnchor(0, 0);
-    extra->y = 1000;
+    extra->setY(1000);
     view->insert(extra);
     EXPECT_FLOAT_EQ(view->maxScroll(), 550);
 
@@ -164,7 +164,7 @@ TEST_F(ScrollViewTest, ScrollBarShowsThePositionAndTheViewClipsItsContent) {
     DisplayObject* bar = view->findByName("scrollView.scrollBar");
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isVisible);
-    EXPECT_FLOAT_EQ(bar->height, 250);  // half the content is visible
+    EXPECT_FLOAT_EQ(bar->height(), 250);  // half the content is visible
     view->scrollToY(500);
     EXPECT_FLOAT_EQ(bar->contentBounds().yMax, 700);  // the view's bottom edge
     // Rows scrolled out of the window cannot be hit.
@@ -198,9 +198,9 @@ TEST(ScrollViewLifetime, DestroyedWhileMovingNothingRunsAfterwards) {
     auto content = view->content().shared_from_this();
     view->removeSelf();
     view.reset();
-    const float yAtDestruction = content->y;
+    const float yAtDestruction = content->y();
     runtime.advanceMs(1000);
-    EXPECT_EQ(content->y, yAtDestruction);
+    EXPECT_EQ(content->y(), yAtDestruction);
 }
 
 }  // namespace

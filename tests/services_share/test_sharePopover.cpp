@@ -110,11 +110,11 @@ TEST_F(SharePopoverTest, APopoverWithoutItsParentNativeOrConfigurationIsNotBuilt
 TEST_F(SharePopoverTest, GridIsTwoColumnsOfRows200Apart) {
     auto popover = open();
     const auto a = centreOf(*popover, 0), b = centreOf(*popover, 1), c = centreOf(*popover, 2);
-    const float scrollWidth = popover->scrollView()->width;
+    const float scrollWidth = popover->scrollView()->width();
     EXPECT_FLOAT_EQ(b[0] - a[0], scrollWidth / 2);
     EXPECT_FLOAT_EQ(c[0], a[0]);
     EXPECT_FLOAT_EQ(c[1] - a[1], 200);
-    EXPECT_FLOAT_EQ(popover->panel()->width, 640 - 70);
+    EXPECT_FLOAT_EQ(popover->panel()->width(), 640 - 70);
     EXPECT_EQ(popover->title()->text(), "SHARE VIA...");
 }
 
@@ -152,7 +152,7 @@ TEST_F(SharePopoverTest, TouchingOutsideThePanelClosesItButThePanelDoesNot) {
     auto popover = open();
     bool belowTouched = false;
     auto below = std::make_shared<platform::Rect>(640.f, 960.f);
-    below->anchorX = below->anchorY = 0;
+    below->setAnchor(0, 0);
     below->touchHandler = [&](const platform::TouchEvent&) { return belowTouched = true; };
     runtime.stagePtr()->insert(0, below);
 

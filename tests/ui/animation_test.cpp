@@ -55,10 +55,10 @@ void expectAtRest(const twk_bitmapText& text) {
         const auto& c = text.characters()[i];
         SCOPED_TRACE("character " + std::to_string(i));
         EXPECT_TRUE(c.holder->isVisible);
-        EXPECT_FLOAT_EQ(c.holder->x, c.restX);
-        EXPECT_FLOAT_EQ(c.holder->y, c.restY);
-        EXPECT_FLOAT_EQ(c.holder->xScale, 1);
-        EXPECT_FLOAT_EQ(c.holder->yScale, 1);
+        EXPECT_FLOAT_EQ(c.holder->x(), c.restX);
+        EXPECT_FLOAT_EQ(c.holder->y(), c.restY);
+        EXPECT_FLOAT_EQ(c.holder->xScale(), 1);
+        EXPECT_FLOAT_EQ(c.holder->yScale(), 1);
         EXPECT_FLOAT_EQ(c.holder->alpha, 1);
     }
 }
@@ -80,16 +80,16 @@ TEST_F(AnimationTest, StaggeredEntranceRevealsCharactersInTurnAndEndsAtRest) {
     for (size_t i = 0; i < 3; ++i) {
         const double elapsed = t - 20.0 * double(i);
         const auto& c = text->characters()[i];
-        EXPECT_NEAR(c.holder->xScale, platform::easing::outQuad(elapsed, 500, 4, -3), 1e-4) << i;
-        EXPECT_NEAR(c.holder->y, platform::easing::outQuad(elapsed, 500, c.restY + 1440, -1440),
+        EXPECT_NEAR(c.holder->xScale(), platform::easing::outQuad(elapsed, 500, 4, -3), 1e-4) << i;
+        EXPECT_NEAR(c.holder->y(), platform::easing::outQuad(elapsed, 500, c.restY + 1440, -1440),
                     1e-2)
             << i;
-        EXPECT_FLOAT_EQ(c.holder->x, c.restX);
+        EXPECT_FLOAT_EQ(c.holder->x(), c.restX);
     }
 
     runUntil(530);  // the last step ends at 540
     EXPECT_TRUE(text->isInOutAnimationRunning());
-    EXPECT_GT(text->character(2).xScale, 1.0f);
+    EXPECT_GT(text->character(2).xScale(), 1.0f);
     runUntil(540);
     EXPECT_FALSE(text->isInOutAnimationRunning());
     expectAtRest(*text);
@@ -123,7 +123,7 @@ TEST_F(AnimationTest, TogetherGrowStayShrinkAndRemoveThemselvesWhenDone) {
     const auto scales = [&] {
         std::vector<float> s;
         for (const auto& c : weak.lock()->characters()) {
-            s.push_back(c.holder->xScale);
+            s.push_back(c.holder->xScale());
         }
         return s;
     };
@@ -168,7 +168,7 @@ TEST_F(AnimationTest, DisappearingCharactersStayHiddenOrAtTheirEndState) {
         runUntil(start + 250);  // the first character's disappear step has ended at 250
         const auto& first = text->characters()[0];
         EXPECT_EQ(first.holder->isVisible, !hideAfter);
-        EXPECT_FLOAT_EQ(first.holder->x, first.restX + 30);
+        EXPECT_FLOAT_EQ(first.holder->x(), first.restX + 30);
         EXPECT_FLOAT_EQ(first.holder->alpha, 0.25f);
         EXPECT_TRUE(text->character(1).isVisible);  // still on its way out
         runUntil(start + 400);
@@ -191,7 +191,7 @@ TEST_F(AnimationTest, AnAnimationNotStartedAtOnceWaitsForItsStart) {
     text->startInOutAnimation();
     runtime.advanceFrames(1);
     EXPECT_TRUE(text->character(0).isVisible);
-    EXPECT_GT(text->character(0).xScale, 3.0f);
+    EXPECT_GT(text->character(0).xScale(), 3.0f);
     runtime.advanceMs(600);
     expectAtRest(*text);
 }
@@ -210,7 +210,7 @@ TEST_F(AnimationTest, ChangeTextRestartsTheAppearOnlyWhenAskedTo) {
             EXPECT_TRUE(text->isInOutAnimationRunning());
             for (size_t i = 0; i < 3; ++i) {
                 EXPECT_FALSE(text->character(i).isVisible) << i;
-                EXPECT_FLOAT_EQ(text->character(i).xScale, 4) << i;
+                EXPECT_FLOAT_EQ(text->character(i).xScale(), 4) << i;
             }
             runtime.advanceFrames(1);
             EXPECT_TRUE(text->character(0).isVisible);
@@ -226,9 +226,9 @@ TEST_F(AnimationTest, ChangeTextRestartsTheAppearOnlyWhenAskedTo) {
 struct Extent {
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f, minS = 1e9f, maxS = -1e9f;
     void add(const platform::DisplayObject& g) {
-        minX = std::min(minX, g.x), maxX = std::max(maxX, g.x);
-        minY = std::min(minY, g.y), maxY = std::max(maxY, g.y);
-        minS = std::min(minS, g.xScale), maxS = std::max(maxS, g.xScale);
+        minX = std::min(minX, g.x()), maxX = std::max(maxX, g.x());
+        minY = std::min(minY, g.y()), maxY = std::max(maxY, g.y());
+        minS = std::min(minS, g.xScale()), maxS = std::max(maxS, g.xScale());
     }
 };
 
@@ -260,9 +260,9 @@ TEST_F(AnimationTest, IdleWobbleStaysWithinItsRangesAndRepeatsEachCycle) {
             for (size_t i = 0; i < 3; ++i) {
                 extents[i].add(text->glyph(i));
                 // The character itself is the in/out animation's: the wobble leaves it alone.
-                EXPECT_FLOAT_EQ(text->character(i).xScale, 1);
+                EXPECT_FLOAT_EQ(text->character(i).xScale(), 1);
             }
-            firstYs.push_back(text->glyph(0).y);
+            firstYs.push_back(text->glyph(0).y());
         }
         for (const Extent& e : extents) {
             EXPECT_GE(e.minX, -c.moveX - 1e-4);
@@ -275,9 +275,9 @@ TEST_F(AnimationTest, IdleWobbleStaysWithinItsRangesAndRepeatsEachCycle) {
         }
         // Each character on its own: neighbours are not in step.
         if (c.moveY > 0) {
-            EXPECT_NE(text->glyph(0).y, text->glyph(1).y);
+            EXPECT_NE(text->glyph(0).y(), text->glyph(1).y());
         } else {
-            EXPECT_NE(text->glyph(0).xScale, text->glyph(1).xScale);
+            EXPECT_NE(text->glyph(0).xScale(), text->glyph(1).xScale());
         }
         // One cycle later, the same state (the cycles here are whole numbers of frames when
         // taken three at a time: 450, 900 and 750 ms).
@@ -297,14 +297,14 @@ TEST_F(AnimationTest, AWholeTextWobbleScalesTheTextAboutItsCentre) {
     idle.scaleRangeX = idle.scaleRangeY = 0.2;
     text->setIdleAnimation(idle);
     runtime.advanceFrames(5);
-    const float s = text->glyph(0).xScale;
+    const float s = text->glyph(0).xScale();
     ASSERT_GT(std::fabs(s - 1), 0.05f);
     // The block is centred on the origin, so every glyph's centre is its rest times the scale.
     for (size_t i = 0; i < 3; ++i) {
         const auto& c = text->characters()[i];
-        EXPECT_FLOAT_EQ(text->glyph(i).xScale, s);
-        EXPECT_NEAR(c.restX + text->glyph(i).x, c.restX * s, 1e-3) << i;
-        EXPECT_NEAR(c.restY + text->glyph(i).y, c.restY * s, 1e-3) << i;
+        EXPECT_FLOAT_EQ(text->glyph(i).xScale(), s);
+        EXPECT_NEAR(c.restX + text->glyph(i).x(), c.restX * s, 1e-3) << i;
+        EXPECT_NEAR(c.restY + text->glyph(i).y(), c.restY * s, 1e-3) << i;
     }
 }
 
@@ -324,11 +324,11 @@ TEST_F(AnimationTest, EntranceAndWobbleRunTogether) {
     text->startInOutAnimation();
     runtime.advanceFrames(3);
     EXPECT_TRUE(text->isIdleAnimationRunning());
-    EXPECT_GT(text->character(0).xScale, 1.5f);
-    EXPECT_NE(text->glyph(0).xScale, 1.0f);
+    EXPECT_GT(text->character(0).xScale(), 1.5f);
+    EXPECT_NE(text->glyph(0).xScale(), 1.0f);
     runtime.advanceMs(600);
     expectAtRest(*text);  // the wobble goes on in the glyphs only
-    EXPECT_NE(text->glyph(1).xScale, 1.0f);
+    EXPECT_NE(text->glyph(1).xScale(), 1.0f);
 }
 
 // ---- lifetime -------------------------------------------------------------------------------
@@ -368,13 +368,13 @@ TEST_F(AnimationTest, ATextTakenOffTheDisplayEndsItsAnimationsQuietly) {
     runtime.advanceFrames(1);
     std::vector<std::array<float, 4>> frozen;
     for (size_t i = 0; i < 3; ++i) {
-        frozen.push_back(
-            {text->character(i).y, text->character(i).alpha, text->glyph(i).x, text->glyph(i).y});
+        frozen.push_back({text->character(i).y(), text->character(i).alpha, text->glyph(i).x(),
+                          text->glyph(i).y()});
     }
     runtime.advanceMs(2000);
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(frozen[i], (std::array<float, 4>{text->character(i).y, text->character(i).alpha,
-                                                   text->glyph(i).x, text->glyph(i).y}))
+        EXPECT_EQ(frozen[i], (std::array<float, 4>{text->character(i).y(), text->character(i).alpha,
+                                                   text->glyph(i).x(), text->glyph(i).y()}))
             << i;
     }
     EXPECT_FALSE(text->isInOutAnimationRunning());
@@ -405,9 +405,9 @@ TEST_F(AnimationTest, RemovingOrDestroyingATextLeavesNothingScheduled) {
         EXPECT_EQ(runtime.transitions().activeCount(), 0u);
         EXPECT_EQ(runtime.timers().pendingCount(), 0u);
         if (text) {
-            const float y = text->glyph(0).y;
+            const float y = text->glyph(0).y();
             runtime.advanceFrames(5);
-            EXPECT_EQ(text->glyph(0).y, y);
+            EXPECT_EQ(text->glyph(0).y(), y);
             text->remove();  // a second call is harmless
         }
     }

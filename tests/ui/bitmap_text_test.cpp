@@ -97,8 +97,8 @@ TEST_F(BitmapTextTest, ScaleIsTheSizeOverTheNativeSize) {
         o.fontId = c.fontId;
         o.fontSize = c.fontSize;
         twk_bitmapText text(o);
-        EXPECT_DOUBLE_EQ(text.xScale, c.scale) << c.fontId << " " << c.fontSize;
-        EXPECT_DOUBLE_EQ(text.yScale, c.scale) << c.fontId << " " << c.fontSize;
+        EXPECT_DOUBLE_EQ(text.xScale(), c.scale) << c.fontId << " " << c.fontSize;
+        EXPECT_DOUBLE_EQ(text.yScale(), c.scale) << c.fontId << " " << c.fontSize;
     }
 }
 
@@ -110,7 +110,7 @@ TEST_F(BitmapTextTest, OnlyAFontIdShowsThePlaceholderCentredOnTheOrigin) {
     runtime.stage().insert(text);
     EXPECT_EQ(text->text(), "ENTER TEXT HERE");
     EXPECT_EQ(text->numCharacters(), 15u);
-    EXPECT_FLOAT_EQ(text->xScale, 0.5f);
+    EXPECT_FLOAT_EQ(text->xScale(), 0.5f);
     const platform::Bounds b = text->contentBounds();
     EXPECT_NEAR(b.xMin, -b.xMax, 1e-3);
     EXPECT_NEAR(b.yMin, -b.yMax, 1e-3);
@@ -143,8 +143,8 @@ TEST_F(BitmapTextTest, LinesMeasureTheirAdvancesWithSpacingAndKerning) {
         SCOPED_TRACE(c.text);
         ASSERT_EQ(text.numLines(), 1u);
         EXPECT_FLOAT_EQ(text.lineWidth(0), float(c.width));
-        EXPECT_FLOAT_EQ(text.width, float(c.width));
-        EXPECT_FLOAT_EQ(text.height, float(kTinyLineHeight));
+        EXPECT_FLOAT_EQ(text.width(), float(c.width));
+        EXPECT_FLOAT_EQ(text.height(), float(kTinyLineHeight));
     }
 }
 
@@ -174,8 +174,8 @@ TEST_F(BitmapTextTest, LinesStackByLineHeightAndAlignWithinTheBlock) {
         o.lineSpacing = 6;
         twk_bitmapText text(o);
         ASSERT_EQ(text.numLines(), 2u);
-        EXPECT_FLOAT_EQ(text.width, wide);
-        EXPECT_FLOAT_EQ(text.height, 2 * kTinyLineHeight + 6);
+        EXPECT_FLOAT_EQ(text.width(), wide);
+        EXPECT_FLOAT_EQ(text.height(), 2 * kTinyLineHeight + 6);
         const auto& chars = text.characters();
         ASSERT_EQ(chars.size(), 4u);
         const TinyGlyph& g = tiny('A');
@@ -372,7 +372,7 @@ TEST_F(BitmapTextTest, ScaledAndTurnedTextDrawsItsGlyphBoxesInItsColour) {
         o.y = 200;
         o.fontColor = std::vector<double>{255, 51, 0};
         auto text = std::make_shared<twk_bitmapText>(o);
-        text->rotation = rotation;
+        text->setRotation(rotation);
         runtime.stage().insert(text);
         runtime.advanceFrames(1);
         const platform::Pixels px = runtime.renderer().readPixels();
@@ -472,13 +472,13 @@ TEST_F(BitmapTextTest, SystemFontTextTakesItsColourAndBox) {
     o.fontColor = {51, 102, 255, 0};  // alpha is ignored
     o.x = 10;
     ui::twk_text boxed(o);
-    EXPECT_FLOAT_EQ(boxed.width, 200);
-    EXPECT_FLOAT_EQ(boxed.height, 300);
-    EXPECT_FLOAT_EQ(boxed.x, 10);
+    EXPECT_FLOAT_EQ(boxed.width(), 200);
+    EXPECT_FLOAT_EQ(boxed.height(), 300);
+    EXPECT_FLOAT_EQ(boxed.x(), 10);
     EXPECT_FLOAT_EQ(boxed.color().g, 0.4f);
     EXPECT_FLOAT_EQ(boxed.color().a, 1);
     boxed.setText("short");
-    EXPECT_FLOAT_EQ(boxed.height, 300);
+    EXPECT_FLOAT_EQ(boxed.height(), 300);
 
     for (const std::vector<double>& bad :
          {std::vector<double>{256, 0, 0}, std::vector<double>{0, -1, 0},

@@ -153,8 +153,8 @@ TEST_F(ActionButtonTest, EachLookPlacesAndColoursTheLabelByItsKind) {
             EXPECT_FLOAT_EQ(c.r, want[0]);
             EXPECT_FLOAT_EQ(c.g, want[1]);
             EXPECT_FLOAT_EQ(c.b, want[2]);
-            EXPECT_FLOAT_EQ(button.label()->x, 3);
-            EXPECT_FLOAT_EQ(button.label()->y, s.labelY);
+            EXPECT_FLOAT_EQ(button.label()->x(), 3);
+            EXPECT_FLOAT_EQ(button.label()->y(), s.labelY);
         }
     }
 }
@@ -166,13 +166,13 @@ TEST_F(ActionButtonTest, TheLabelJumpsToTheOverOffsetWhilePressed) {
     twk_widget_actionButton button(o);
     const int64_t id = touch.nextTouchId();
     touch.dispatch(TouchPhase::Began, 200, 300, id);
-    EXPECT_FLOAT_EQ(button.label()->y, 12);
+    EXPECT_FLOAT_EQ(button.label()->y(), 12);
     touch.dispatch(TouchPhase::Moved, 500, 300, id);
-    EXPECT_FLOAT_EQ(button.label()->y, 0);
+    EXPECT_FLOAT_EQ(button.label()->y(), 0);
     touch.dispatch(TouchPhase::Moved, 201, 300, id);
-    EXPECT_FLOAT_EQ(button.label()->y, 12);
+    EXPECT_FLOAT_EQ(button.label()->y(), 12);
     touch.dispatch(TouchPhase::Ended, 201, 300, id);
-    EXPECT_FLOAT_EQ(button.label()->y, 0);
+    EXPECT_FLOAT_EQ(button.label()->y(), 0);
     EXPECT_EQ(count(seen, "release"), 1u);
 }
 
@@ -191,13 +191,13 @@ TEST_F(ActionButtonTest, ImagesTakeTheirSizesAndOffsetsAndEveryLookTreatsBothPar
     twk_widget_actionButton button(o);
 
     const platform::Image* icon = button.iconImage(Look::defaultLook);
-    EXPECT_FLOAT_EQ(icon->x, -30);
-    EXPECT_FLOAT_EQ(icon->y, 5);
-    EXPECT_FLOAT_EQ(icon->width, 100);
-    EXPECT_FLOAT_EQ(button.iconImage(Look::overLook)->x, 30);
-    EXPECT_FLOAT_EQ(button.iconImage(Look::overLook)->width, 16);
-    EXPECT_FLOAT_EQ(button.iconImage(Look::overLook)->height, 60);
-    EXPECT_FLOAT_EQ(button.backgroundImage(Look::selectedLook)->height, 80);
+    EXPECT_FLOAT_EQ(icon->x(), -30);
+    EXPECT_FLOAT_EQ(icon->y(), 5);
+    EXPECT_FLOAT_EQ(icon->width(), 100);
+    EXPECT_FLOAT_EQ(button.iconImage(Look::overLook)->x(), 30);
+    EXPECT_FLOAT_EQ(button.iconImage(Look::overLook)->width(), 16);
+    EXPECT_FLOAT_EQ(button.iconImage(Look::overLook)->height(), 60);
+    EXPECT_FLOAT_EQ(button.backgroundImage(Look::selectedLook)->height(), 80);
     ASSERT_EQ(button.view->numChildren(), 3u);  // backgrounds, icons, hit box
     EXPECT_EQ(button.view->child(0), button.backgroundGroup());
     EXPECT_EQ(button.view->child(1), button.iconGroup());

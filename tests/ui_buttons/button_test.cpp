@@ -397,18 +397,18 @@ TEST_F(WidgetButtonTest, LabelSizeDefaultsPositionAndTextForm) {
     ASSERT_NE(button.label(), nullptr);
     EXPECT_EQ(button.label()->options().fontId, globals.defaultBitmapTextOptions["fontId"]);
     EXPECT_DOUBLE_EQ(button.label()->fontScale(), 0.5);
-    EXPECT_FLOAT_EQ(button.label()->x, 10);
-    EXPECT_FLOAT_EQ(button.label()->y, -5);
+    EXPECT_FLOAT_EQ(button.label()->x(), 10);
+    EXPECT_FLOAT_EQ(button.label()->y(), -5);
     EXPECT_EQ(button.view->numChildren(), 6u);  // hit box, four images, label
     EXPECT_EQ(button.view->child(0), button.hitBox());
     EXPECT_EQ(button.view->child(5), button.label());
     EXPECT_EQ(button.toString(), "twk_widget_button: id=letter7");
 
     button.setPosition(50, 60);
-    EXPECT_FLOAT_EQ(button.view->x, 50);
+    EXPECT_FLOAT_EQ(button.view->x(), 50);
     button.setY(70);
-    EXPECT_FLOAT_EQ(button.view->y, 70);
-    EXPECT_DOUBLE_EQ(button.x, 50);
+    EXPECT_FLOAT_EQ(button.view->y(), 70);
+    EXPECT_DOUBLE_EQ(button.x(), 50);
     const platform::Bounds b = button.hitBox()->contentBounds();
     EXPECT_FLOAT_EQ(b.xMin, 0);
     EXPECT_FLOAT_EQ(b.yMax, 100);

@@ -165,9 +165,9 @@ TEST(ImageFactors, ScalingAppliesTheFactorUnlessItWouldEnlargeAndThatIsOff) {
         EXPECT_EQ(r.snappedTo, c.side);
         EXPECT_EQ(r.didScale, c.applied);
         const float want = c.applied ? float(c.factor) : 1.0f;
-        EXPECT_FLOAT_EQ(o->xScale, want);
-        EXPECT_FLOAT_EQ(o->yScale, want);
-        EXPECT_FLOAT_EQ(o->width, c.w);  // the size itself is untouched
+        EXPECT_FLOAT_EQ(o->xScale(), want);
+        EXPECT_FLOAT_EQ(o->yScale(), want);
+        EXPECT_FLOAT_EQ(o->width(), c.w);  // the size itself is untouched
     }
 }
 
@@ -177,15 +177,15 @@ TEST(ImageFactors, ContentSizeMeasuresAfterTheCurrentScaleOwnSizeBefore) {
     const auto onScreen = img::scaleAspectFit(*a, 100, 100);
     EXPECT_DOUBLE_EQ(onScreen.scaleFactor, 0.5);
     EXPECT_EQ(onScreen.snappedTo, "width");
-    EXPECT_FLOAT_EQ(a->xScale, 1.0f);
-    EXPECT_FLOAT_EQ(a->yScale, 0.5f);
+    EXPECT_FLOAT_EQ(a->xScale(), 1.0f);
+    EXPECT_FLOAT_EQ(a->yScale(), 0.5f);
 
     auto b = sized(100, 100);
     b->setScale(2, 1);
     const auto own = img::scaleAspectFit(*b, 100, 100, {.useContentSize = false});
     EXPECT_DOUBLE_EQ(own.scaleFactor, 1.0);
     EXPECT_EQ(own.snappedTo, "height");
-    EXPECT_FLOAT_EQ(b->xScale, 2.0f);
+    EXPECT_FLOAT_EQ(b->xScale(), 2.0f);
 
     // Inside a scaled group the on-screen size includes the group's scale.
     auto group = std::make_shared<platform::Group>();
@@ -202,23 +202,23 @@ TEST(ImageFactors, TransformChangesTheSizeAndStretchChangesEachAxis) {
     EXPECT_DOUBLE_EQ(t.scaleFactor, 0.5);
     EXPECT_EQ(t.snappedTo, "width");
     EXPECT_TRUE(t.didTransform);
-    EXPECT_FLOAT_EQ(a->width, 200.0f);
-    EXPECT_FLOAT_EQ(a->height, 100.0f);
-    EXPECT_FLOAT_EQ(a->xScale, 1.5f);
+    EXPECT_FLOAT_EQ(a->width(), 200.0f);
+    EXPECT_FLOAT_EQ(a->height(), 100.0f);
+    EXPECT_FLOAT_EQ(a->xScale(), 1.5f);
 
     auto small = sized(100, 100);
     const auto kept = img::transformAspectFit(*small, 300, 300, {.enlargeIfSmaller = false});
     EXPECT_FALSE(kept.didTransform);
-    EXPECT_FLOAT_EQ(small->width, 100.0f);
+    EXPECT_FLOAT_EQ(small->width(), 100.0f);
 
     auto s = sized(400, 200);
     EXPECT_TRUE(img::scaleToDimensions(*s, 100, 100));
-    EXPECT_FLOAT_EQ(s->xScale, 0.25f);
-    EXPECT_FLOAT_EQ(s->yScale, 0.5f);
+    EXPECT_FLOAT_EQ(s->xScale(), 0.25f);
+    EXPECT_FLOAT_EQ(s->yScale(), 0.5f);
     auto grow = sized(50, 25);
     EXPECT_TRUE(img::scaleToDimensions(*grow, 100, 100, {.enlargeIfSmaller = false}));
-    EXPECT_FLOAT_EQ(grow->xScale, 2.0f);
-    EXPECT_FLOAT_EQ(grow->yScale, 4.0f);
+    EXPECT_FLOAT_EQ(grow->xScale(), 2.0f);
+    EXPECT_FLOAT_EQ(grow->yScale(), 4.0f);
 }
 
 TEST(ImageFactors, ShrinkIntoBoundsIsDecidedByTheLargerOvershootInUnits) {
@@ -247,8 +247,8 @@ TEST(ImageFactors, ShrinkIntoBoundsIsDecidedByTheLargerOvershootInUnits) {
         const auto r = img::scaleDownToBoundsAspectFit(*o, c.boxW, c.boxH);
         EXPECT_NEAR(r.scaleFactor, c.factor, 1e-6);
         EXPECT_EQ(r.snappedTo, c.side);
-        EXPECT_FLOAT_EQ(o->xScale, float(c.xScale * c.factor));
-        EXPECT_FLOAT_EQ(o->yScale, float(c.factor));
+        EXPECT_FLOAT_EQ(o->xScale(), float(c.xScale * c.factor));
+        EXPECT_FLOAT_EQ(o->yScale(), float(c.factor));
     }
 }
 
@@ -257,9 +257,9 @@ TEST(ImageFactors, AnObjectOfNoSizeIsNeverScaled) {
     const auto r = img::scaleAspectFit(*empty, 256, 256);
     EXPECT_EQ(r.snappedTo, "none");
     EXPECT_FALSE(r.didScale);
-    EXPECT_FLOAT_EQ(empty->xScale, 1.0f);
+    EXPECT_FLOAT_EQ(empty->xScale(), 1.0f);
     EXPECT_FALSE(img::scaleToDimensions(*empty, 100, 100));
-    EXPECT_TRUE(std::isfinite(empty->xScale));
+    EXPECT_TRUE(std::isfinite(empty->xScale()));
     auto flat = sized(100, 0);
     EXPECT_FALSE(img::scaleAspectFill(*flat, 256, 256, {.useContentSize = false}).didScale);
     EXPECT_DOUBLE_EQ(img::getImageAspectRatio(*sized(400, 200)), 2.0);
@@ -280,10 +280,10 @@ TEST_F(ImageTest, CropTakesTheRectangleInSourceUnitsAndConsumesTheSource) {
     EXPECT_TRUE(gone.expired());
     EXPECT_EQ(holder->numChildren(), 0u);
     EXPECT_EQ(runtime.stage().numChildren(), 1u);  // the holder alone: the crop group is gone
-    EXPECT_FLOAT_EQ(piece->width, 50.0f);
-    EXPECT_FLOAT_EQ(piece->height, 50.0f);
-    EXPECT_FLOAT_EQ(piece->x, 320.0f);
-    EXPECT_FLOAT_EQ(piece->y, 480.0f);
+    EXPECT_FLOAT_EQ(piece->width(), 50.0f);
+    EXPECT_FLOAT_EQ(piece->height(), 50.0f);
+    EXPECT_FLOAT_EQ(piece->x(), 320.0f);
+    EXPECT_FLOAT_EQ(piece->y(), 480.0f);
     // Across the quadrants' meeting point (640, 480): each corner of the piece is one quadrant.
     const platform::Pixels p = piece->picture()->pixels();
     ASSERT_EQ(p.width, 50);
@@ -297,8 +297,8 @@ TEST_F(ImageTest, CropTakesTheRectangleInSourceUnitsAndConsumesTheSource) {
     auto small = quadrants(100, 60);
     auto right = img::crop(small, 50, 0, 50, 30);
     ASSERT_TRUE(right);
-    EXPECT_FLOAT_EQ(right->width, 50.0f);
-    EXPECT_FLOAT_EQ(right->height, 30.0f);
+    EXPECT_FLOAT_EQ(right->width(), 50.0f);
+    EXPECT_FLOAT_EQ(right->height(), 30.0f);
     const platform::Pixels q = right->picture()->pixels();
     EXPECT_TRUE(near(q.at(2, 2), kGreen));
     EXPECT_TRUE(near(q.at(47, 27), kGreen));
@@ -307,7 +307,7 @@ TEST_F(ImageTest, CropTakesTheRectangleInSourceUnitsAndConsumesTheSource) {
 TEST_F(DenseImageTest, CropKeepsTheScreensDensity) {
     auto piece = img::crop(quadrants(100, 60), 0, 30, 50, 30);
     ASSERT_TRUE(piece);
-    EXPECT_FLOAT_EQ(piece->width, 50.0f);
+    EXPECT_FLOAT_EQ(piece->width(), 50.0f);
     const platform::Pixels p = piece->picture()->pixels();
     EXPECT_EQ(p.width, 100);
     EXPECT_EQ(p.height, 60);
@@ -403,17 +403,17 @@ TEST_F(ImageTest, CopyShowsTheCurrentPictureEvenWhenAnEarlierCopyIsAlive) {
     auto g = twoSquares();
     auto first = img::copy(*g, {.files = &files});
     ASSERT_TRUE(first);
-    EXPECT_FLOAT_EQ(first->width, 60.0f);
-    EXPECT_FLOAT_EQ(first->height, 20.0f);
-    EXPECT_FLOAT_EQ(first->x, 320.0f);
-    EXPECT_FLOAT_EQ(first->y, 480.0f);
+    EXPECT_FLOAT_EQ(first->width(), 60.0f);
+    EXPECT_FLOAT_EQ(first->height(), 20.0f);
+    EXPECT_FLOAT_EQ(first->x(), 320.0f);
+    EXPECT_FLOAT_EQ(first->y(), 480.0f);
     EXPECT_TRUE(fs::exists(files.pathFor("copyImage.jpg", platform::Directory::Temporary)));
     EXPECT_TRUE(near(first->picture()->pixels().at(8, 10), kRed, 0.08f));
 
     auto green = std::make_shared<platform::Rect>(30, 30, kGreen);
     auto second = img::copy(*green, {.files = &files});
     ASSERT_TRUE(second);
-    EXPECT_FLOAT_EQ(second->width, 30.0f);
+    EXPECT_FLOAT_EQ(second->width(), 30.0f);
     EXPECT_TRUE(near(second->picture()->pixels().at(15, 15), kGreen, 0.08f));
     EXPECT_TRUE(near(first->picture()->pixels().at(8, 10), kRed, 0.08f));
 }

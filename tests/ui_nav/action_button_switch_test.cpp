@@ -172,11 +172,11 @@ TEST_F(SwitchTest, TheSelectedLookKeepsTheLabelColourWhenItHasNone) {
         EXPECT_FLOAT_EQ(tint.r, c.want[0]);
         EXPECT_FLOAT_EQ(tint.g, c.want[1]);
         EXPECT_FLOAT_EQ(tint.b, c.want[2]);
-        EXPECT_FLOAT_EQ(sw.label()->y, -7);
+        EXPECT_FLOAT_EQ(sw.label()->y(), -7);
         sw.setIsSelected(false);
         EXPECT_FLOAT_EQ(sw.bitmapLabel()->glyph(0).tint.g, 0);
         EXPECT_FLOAT_EQ(sw.bitmapLabel()->glyph(0).tint.r, 1);
-        EXPECT_FLOAT_EQ(sw.label()->y, 4);
+        EXPECT_FLOAT_EQ(sw.label()->y(), 4);
     }
 }
 

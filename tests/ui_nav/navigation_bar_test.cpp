@@ -72,17 +72,17 @@ TEST_F(NavigationBarTest, RightHandButtonsStandSideBySideFromTheRightEdge) {
             o.actionButtonDescriptors.push_back(button("b" + std::to_string(i), c.widths[i]));
         }
         Bar bar(o);
-        EXPECT_FLOAT_EQ(bar.view->x, c.contentWidth / 2);
+        EXPECT_FLOAT_EQ(bar.view->x(), c.contentWidth / 2);
         EXPECT_DOUBLE_EQ(bar.totalNonscrollableActionButtonsWidth, c.total);
         ASSERT_EQ(bar.actionButtonXPositions.size(), c.centres.size());
         ASSERT_EQ(bar.actionButtonWidgets.size(), c.centres.size());
         for (size_t i = 0; i < c.centres.size(); ++i) {
             const auto& widget = *bar.actionButtonWidgets[i];
             EXPECT_DOUBLE_EQ(bar.actionButtonXPositions[i], c.centres[i]);
-            EXPECT_FLOAT_EQ(widget.group->x, c.centres[i]);
+            EXPECT_FLOAT_EQ(widget.group->x(), c.centres[i]);
             EXPECT_EQ(widget.id, "b" + std::to_string(i));
-            EXPECT_FLOAT_EQ(widget.buttonReference->view->y, 45);
-            EXPECT_FLOAT_EQ(widget.buttonReference->hitBox()->width, c.widths[i]);
+            EXPECT_FLOAT_EQ(widget.buttonReference->view->y(), 45);
+            EXPECT_FLOAT_EQ(widget.buttonReference->hitBox()->width(), c.widths[i]);
         }
     }
 }
@@ -129,16 +129,16 @@ TEST_F(NavigationBarTest, TheTitleStartsAfterTheBackButtonOrIsCentred) {
             o.centerTitleText = c.centred;
             Bar bar(o);
             ASSERT_NE(bar.titleTextObject(), nullptr);
-            EXPECT_FLOAT_EQ(bar.titleTextObject()->x, c.x);
-            EXPECT_FLOAT_EQ(bar.titleTextObject()->y, 50);
+            EXPECT_FLOAT_EQ(bar.titleTextObject()->x(), c.x);
+            EXPECT_FLOAT_EQ(bar.titleTextObject()->y(), 50);
             EXPECT_EQ(bar.backActionButton != nullptr, c.backButton);
             if (bitmap) {
                 ASSERT_NE(bar.bitmapTitle(), nullptr);
                 EXPECT_EQ(bar.bitmapTitle()->glyph(0).tint.r, 0);
             } else {
                 ASSERT_NE(bar.textTitle(), nullptr);
-                EXPECT_FLOAT_EQ(bar.textTitle()->anchorX, c.anchorX);
-                EXPECT_FLOAT_EQ(bar.textTitle()->anchorY, 0.5f);
+                EXPECT_FLOAT_EQ(bar.textTitle()->anchorX(), c.anchorX);
+                EXPECT_FLOAT_EQ(bar.textTitle()->anchorY(), 0.5f);
             }
         }
     }
@@ -149,8 +149,8 @@ TEST_F(NavigationBarTest, TheTitleStartsAfterTheBackButtonOrIsCentred) {
 TEST_F(NavigationBarTest, TheBackButtonReleasesToItsOwnHandler) {
     auto bar = make(options());
     ASSERT_NE(bar->backActionButton, nullptr);
-    EXPECT_FLOAT_EQ(bar->backActionButton->view->x, -320 + 45);
-    EXPECT_FLOAT_EQ(bar->backActionButton->view->y, 45);
+    EXPECT_FLOAT_EQ(bar->backActionButton->view->x(), -320 + 45);
+    EXPECT_FLOAT_EQ(bar->backActionButton->view->y(), 45);
     tap(40, 20);
     tap(40, 200);
     ASSERT_EQ(seen.size(), 1u);
@@ -205,6 +205,22 @@ TEST_F(NavigationBarTest, ReleasingSwitchAndRadioButtonsUpdatesTheirSelectionFir
         {"cancelled inside", {{390, 45}, {390, 45}}, TouchPhase::Cancelled, "0100", "r1"},
         {"plain", {{590, 45}, {590, 45}}, TouchPhase::Ended, "0100", "plain"},
         {"switch beside a radio", {{290, 45}, {290, 45}}, TouchPhase::Ended, "1100", "sw"},
+        // Only a touch that began on a button releases it.
+        {"began on the band, ended on a radio",
+         {{100, 45}, {490, 45}},
+         TouchPhase::Ended,
+         "1100",
+         ""},
+        {"began on a radio, ended on another",
+         {{390, 45}, {490, 45}},
+         TouchPhase::Ended,
+         "1100",
+         ""},
+        {"began below the bar, cancelled on the switch",
+         {{290, 300}, {290, 45}},
+         TouchPhase::Cancelled,
+         "1100",
+         ""},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -222,6 +238,27 @@ TEST_F(NavigationBarTest, ReleasingSwitchAndRadioButtonsUpdatesTheirSelectionFir
             EXPECT_TRUE(seen.empty());
         }
     }
+}
+
+TEST_F(NavigationBarTest, OnlyTheTouchThatBeganOnAButtonReleasesIt) {
+    auto o = options();
+    o.actionButtonDescriptors = {button("plain", 100)};  // centred on screen at 590
+    auto bar = make(o);
+    // A second finger lands beside the bar and lifts over the button, while the first one,
+    // which began on the button, is still down; then the first one lifts.
+    const int64_t first = touch.nextTouchId();
+    touch.dispatch(TouchPhase::Began, 590, 45, first);
+    const int64_t second = touch.nextTouchId();
+    touch.dispatch(TouchPhase::Began, 300, 45, second);
+    touch.dispatch(TouchPhase::Moved, 590, 40, second);
+    touch.dispatch(TouchPhase::Ended, 590, 40, second);
+    EXPECT_TRUE(seen.empty());
+    touch.dispatch(TouchPhase::Ended, 580, 50, first);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].targetId, "plain");
+    // That touch is spent: a stray end of it later releases nothing.
+    touch.dispatch(TouchPhase::Ended, 590, 45, first);
+    EXPECT_EQ(seen.size(), 1u);
 }
 
 TEST_F(NavigationBarTest, AnEnabledBackButtonNeedsItsDescriptorAndWidth) {
@@ -242,7 +279,7 @@ TEST_F(NavigationBarTest, AnEnabledBackButtonNeedsItsDescriptorAndWidth) {
     noDescriptor.centerTitleText = true;
     Bar tutorial(noDescriptor);
     EXPECT_EQ(tutorial.backActionButton, nullptr);
-    EXPECT_FLOAT_EQ(tutorial.titleTextObject()->x, 0);
+    EXPECT_FLOAT_EQ(tutorial.titleTextObject()->x(), 0);
 }
 
 TEST_F(NavigationBarTest, DestroyRemovesEverythingAndTheHandlerMayDestroyTheBar) {
