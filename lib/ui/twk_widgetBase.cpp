@@ -12,9 +12,11 @@ twk_widgetBase::~twk_widgetBase() = default;
 void twk_widgetBase::buildView(double x, double y, double width, double height) {
     view = std::make_shared<twk_widgetView>();
     view->setPosition(static_cast<float>(x), static_cast<float>(y));
+    // Named after the id, so that scripts and scene dumps find the button ("tap-object play").
+    view->name = id;
     hitBox_ = std::make_shared<platform::Rect>(
         static_cast<float>(width), static_cast<float>(height), platform::Color{0, 0, 0, 0});
-    hitBox_->name = "hitBox";
+    hitBox_->name = id.empty() ? "hitBox" : id + ".hitBox";
     const platform::ScopeToken alive = touch_.alive.token();
     hitBox_->touchHandler = [this, alive](const platform::TouchEvent& event) {
         return !alive.expired() && handleTouch(event);

@@ -456,5 +456,23 @@ TEST_F(WidgetButtonTest, ATapThroughTheWindowReachesTheButtonOnce) {
     EXPECT_EQ(shown(button), "1000");
 }
 
+TEST_F(WidgetButtonTest, TheViewAndHitBoxAreNamedAfterTheIdSoAScriptCanTapThem) {
+    twk_widget_button play(withPressAndRelease(options("play")));
+    auto other = options("stats");
+    other.x = 400;
+    other.onRelease = recorder<Event>(seen, "stats");
+    twk_widget_button stats(other);
+    ASSERT_EQ(runtime.stage().findByName("play"), play.view.get());
+    ASSERT_NE(runtime.stage().findByName("stats.hitBox"), nullptr);
+    EXPECT_EQ(runtime.stage().findByName("stats.hitBox")->parent(), stats.view.get());
+
+    // The centre of the named view's bounds is where a script taps.
+    const platform::Bounds b = runtime.stage().findByName("stats")->contentBounds();
+    const float cx = (b.xMin + b.xMax) / 2, cy = (b.yMin + b.yMax) / 2;
+    drag({{cx, cy}, {cx, cy}});
+    EXPECT_EQ(count(seen, "stats"), 1u);
+    EXPECT_EQ(count(seen, "release"), 0u);
+}
+
 }  // namespace
 }  // namespace buttontest
