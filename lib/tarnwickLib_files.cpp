@@ -1,9 +1,12 @@
-// Small file operations on top of std::filesystem. None of them throws.
+// Small file operations as thin calls into the platform's file API. None of them throws; every
+// write goes through platform::writeFileSafely, and a name that would leave its folder (absolute,
+// or with a ".." component) is refused with a log line.
 #include <fstream>
 #include <system_error>
 #include <vector>
 
 #include "lib/tarnwickLib.h"
+#include "platform/files.h"
 
 namespace tarnwickLib {
 
@@ -33,6 +36,11 @@ const fs::path& documentsDirectory() {
 }
 
 fs::path resolveFilePath(const std::string& filename, const std::optional<fs::path>& baseDir) {
+    if (!platform::isContainedName(filename)) {
+        printError("Refused a file name that leaves its folder: " + filename, kFile,
+                   "resolveFilePath()");
+        return {};
+    }
     return baseDir.value_or(documentsDirectory()) / filename;
 }
 
@@ -40,7 +48,7 @@ bool fileExists(const FileOptions& options) {
     const fs::path path = resolveFilePath(options.filename, options.baseDir);
     std::error_code error;
     // A directory opens for reading on some systems but is not a file that can be read.
-    if (fs::is_directory(path, error)) {
+    if (path.empty() || fs::is_directory(path, error)) {
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -49,6 +57,9 @@ bool fileExists(const FileOptions& options) {
 
 bool fileDelete(const FileOptions& options) {
     const fs::path path = resolveFilePath(options.filename, options.baseDir);
+    if (path.empty()) {
+        return false;
+    }
     std::error_code error;
     if (fs::remove(path, error)) {
         printInfo("File deleted: " + options.filename, kFile, "fileDelete()");
@@ -63,44 +74,47 @@ bool fileDelete(const FileOptions& options) {
 }
 
 bool fileSave(const FileSaveOptions& options) {
-    std::ofstream out(resolveFilePath(options.filename, options.baseDir),
-                      std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) {
+    const fs::path path = resolveFilePath(options.filename, options.baseDir);
+    if (path.empty()) {
+        return false;
+    }
+    const platform::WriteResult written = platform::writeFileSafely(path, options.data);
+    if (written.failure == platform::WriteResult::Failure::create) {
         printError("Could not open file for writing: " + options.filename, kFile, "fileSave()");
         return false;
     }
-    out.write(options.data.data(), static_cast<std::streamsize>(options.data.size()));
-    out.close();
-    return !out.fail();
+    if (!written) {
+        printError("Could not write file: " + options.filename + " - reason: " + written.reason,
+                   kFile, "fileSave()");
+        return false;
+    }
+    return true;
 }
 
 bool copyFile(const std::string& sourceName, const std::optional<fs::path>& sourceDir,
               const std::string& targetName, const std::optional<fs::path>& targetDir) {
-    std::ifstream in(resolveFilePath(sourceName, sourceDir), std::ios::binary);
-    if (!in.is_open()) {
+    const fs::path source = resolveFilePath(sourceName, sourceDir);
+    // An empty path (a refused name) fails to open.
+    const platform::ReadResult read = platform::readWholeFile(source);
+    if (read.failure == platform::ReadResult::Failure::open) {
         printError("readFileName open error!", kFile, "copyFile()");
         return false;
     }
-    std::ofstream out(resolveFilePath(targetName, targetDir), std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) {
+    if (!read) {
+        printError("read error!", kFile, "copyFile()");
+        return false;
+    }
+    const fs::path target = resolveFilePath(targetName, targetDir);
+    if (target.empty()) {
         printError("writeFileName open error!", kFile, "copyFile()");
         return false;
     }
-    char buffer[8192];
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        if (in.bad()) {
-            printError("read error!", kFile, "copyFile()");
-            return false;
-        }
-        const std::streamsize count = in.gcount();
-        if (count > 0 && !out.write(buffer, count)) {
-            printError("write error!", kFile, "copyFile()");
-            return false;
-        }
+    const platform::WriteResult written = platform::writeFileSafely(target, read.data);
+    if (written.failure == platform::WriteResult::Failure::create) {
+        printError("writeFileName open error!", kFile, "copyFile()");
+        return false;
     }
-    out.flush();
-    if (!out) {
+    if (!written) {
         printError("write error!", kFile, "copyFile()");
         return false;
     }

@@ -11,19 +11,6 @@ namespace {
 
 constexpr const char* kFile = "twk_fileSystem";
 
-bool isUnsafeName(const std::string& name) {
-    const fs::path p(name);
-    if (p.is_absolute()) {
-        return true;
-    }
-    for (const fs::path& part : p) {
-        if (part == "..") {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Removes every file below `directory`; the directories stay. False when any removal failed.
 bool removeFilesBelow(const fs::path& directory) {
     std::error_code error;
@@ -74,7 +61,7 @@ fs::path twk_fileSystem::pathFor(const std::string& name, platform::Directory di
                                 "pathFor()");
         return {};
     }
-    if (isUnsafeName(name)) {
+    if (!platform::isContainedName(name)) {
         tarnwickLib::printError("Refused a name outside the directory: " + name, kFile,
                                 "pathFor()");
         return {};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/files.h"
 #include "platform/log.h"
 
 namespace platform {
@@ -22,6 +23,9 @@ Runtime* Runtime::current() {
 }
 
 Runtime::Runtime(Options options) : options_(std::move(options)) {
+    if (!options_.resourceDir || options_.resourceDir->empty()) {
+        options_.resourceDir = resolveResourceDirectory().string();
+    }
     if (gCurrent) {
         logError("Runtime: a second runtime was created; the first one stays current");
     } else {

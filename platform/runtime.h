@@ -52,8 +52,10 @@ class Runtime {
         int windowWidth = 480;
         int windowHeight = 720;
         std::string title = "Brisk Tile Words";
-        std::optional<uint32_t> seed;            // default: the calendar time in seconds
-        std::optional<std::string> resourceDir;  // where relative image paths are looked up
+        std::optional<uint32_t> seed;  // default: the calendar time in seconds
+        // Where relative image, font and sound paths are looked up; default (also for an empty
+        // one): platform::resolveResourceDirectory(), the rule the file API uses.
+        std::optional<std::string> resourceDir;
         Color clearColor{0, 0, 0, 1};
         // The content area and the densities of the image variants. The frame rate stays 60.
         ContentSettings content;
