@@ -99,12 +99,12 @@ double twk_nativeHostEvents::getBannerAdHeight() {
 }
 
 platform::ListenerHandle twk_nativeHostEvents::onInterstitialAdEvent(
-    std::function<void(const twk_interstitialAdEvent&)> listener, const platform::Scope* scope) {
+    platform::ScopeRef scope, std::function<void(const twk_interstitialAdEvent&)> listener) {
     if (events_ == nullptr || !listener) {
         return {};
     }
     return events_->addListener(
-        names::interstitialAdListener,
+        scope, names::interstitialAdListener,
         [listener = std::move(listener)](const json& payload) -> json {
             twk_interstitialAdEvent event;
             event.isError = fieldOr(payload, "isError", false);
@@ -112,6 +112,5 @@ platform::ListenerHandle twk_nativeHostEvents::onInterstitialAdEvent(
             event.response = fieldOr(payload, "response", std::string());
             listener(event);
             return nullptr;  // every listener hears every ad event
-        },
-        scope);
+        });
 }

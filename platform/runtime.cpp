@@ -61,8 +61,6 @@ Runtime::~Runtime() {
     betweenFrames_.clear();
     frameListeners_.clear();
     inputSinks_.clear();
-    addedFrameListeners_.clear();
-    addedInputSinks_.clear();
     timers_.cancelAll();
     transitions_.cancelAll();
     stage_->clear();
@@ -76,102 +74,40 @@ Runtime::~Runtime() {
     }
 }
 
-ListenerHandle Runtime::addInputSink(InputSink sink, const Scope* scope) {
+ListenerHandle Runtime::addInputSink(ScopeRef scope, InputSink sink) {
     if (!sink) {
         return {};
     }
-    const uint64_t id = nextListenerId_++;
-    (walking_ > 0 ? addedInputSinks_ : inputSinks_)
-        .push_back(Listener{id, tokenOf(scope), false, std::move(sink), {}});
-    return ListenerHandle{id};
+    return inputSinks_.add(scope, std::move(sink));
 }
 
-ListenerHandle Runtime::addFrameListener(FrameListener listener, const Scope* scope) {
+ListenerHandle Runtime::addFrameListener(ScopeRef scope, FrameListener listener) {
     if (!listener) {
         return {};
     }
-    const uint64_t id = nextListenerId_++;
-    (walking_ > 0 ? addedFrameListeners_ : frameListeners_)
-        .push_back(Listener{id, tokenOf(scope), false, {}, std::move(listener)});
-    return ListenerHandle{id};
+    return frameListeners_.add(scope, std::move(listener));
 }
 
 bool Runtime::removeInputSink(ListenerHandle handle) {
-    for (auto* list : {&inputSinks_, &addedInputSinks_}) {
-        for (auto& l : *list) {
-            if (l.id == handle.id && !l.removed) {
-                l.removed = true;
-                if (walking_ == 0) {
-                    compact(*list);
-                }
-                return true;
-            }
-        }
-    }
-    return false;
+    return inputSinks_.remove(handle);
 }
 
 bool Runtime::removeFrameListener(ListenerHandle handle) {
-    for (auto* list : {&frameListeners_, &addedFrameListeners_}) {
-        for (auto& l : *list) {
-            if (l.id == handle.id && !l.removed) {
-                l.removed = true;
-                if (walking_ == 0) {
-                    compact(*list);
-                }
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-void Runtime::compact(std::vector<Listener>& list) {
-    std::erase_if(list, [](const Listener& l) { return l.removed || l.scope.expired(); });
-}
-
-void Runtime::mergeAdded() {
-    if (walking_ > 0) {
-        return;
-    }
-    compact(inputSinks_);
-    compact(frameListeners_);
-    for (auto& l : addedInputSinks_) {
-        inputSinks_.push_back(std::move(l));
-    }
-    for (auto& l : addedFrameListeners_) {
-        frameListeners_.push_back(std::move(l));
-    }
-    addedInputSinks_.clear();
-    addedFrameListeners_.clear();
-    compact(inputSinks_);
-    compact(frameListeners_);
+    return frameListeners_.remove(handle);
 }
 
 void Runtime::pushEvent(const SDL_Event& event) {
     queued_.push_back(event);
 }
 
-void Runtime::runBetweenFrames(std::function<void()> work, const Scope* scope) {
+void Runtime::runBetweenFrames(ScopeRef scope, std::function<void()> work) {
     if (work) {
-        betweenFrames_.emplace_back(tokenOf(scope), std::move(work));
+        betweenFrames_.emplace_back(scope.token(), std::move(work));
     }
 }
 
 void Runtime::dispatchEvent(const SDL_Event& event) {
-    ++walking_;
-    // Index loop: sinks added meanwhile wait in addedInputSinks_, so this list stays put.
-    for (size_t i = 0; i < inputSinks_.size(); ++i) {
-        Listener& l = inputSinks_[i];
-        if (l.removed || l.scope.expired()) {
-            continue;
-        }
-        if (l.sink(event)) {
-            break;
-        }
-    }
-    --walking_;
-    mergeAdded();
+    inputSinks_.walk([&](CallbackList<InputSink>::Item& item) { return item.payload(event); });
 }
 
 void Runtime::processInput() {
@@ -213,16 +149,8 @@ void Runtime::runFrameAt(double clockMs) {
     timers_.update(now);
     transitions_.update(now);
 
-    ++walking_;
-    for (size_t i = 0; i < frameListeners_.size(); ++i) {
-        Listener& l = frameListeners_[i];
-        if (l.removed || l.scope.expired()) {
-            continue;
-        }
-        l.frame(frameEvent);
-    }
-    --walking_;
-    mergeAdded();
+    frameListeners_.walk(
+        [&](CallbackList<FrameListener>::Item& item) { item.payload(frameEvent); });
 
     renderer_->draw(*stage_);
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/callback_list.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/events.h"
@@ -87,19 +88,20 @@ class Runtime {
     const ContentSettings& contentSettings() const { return options_.content; }
     uint64_t frameCount() const { return frame_; }
 
+    // The lists follow the walk rules of platform/callback_list.h.
     using InputSink = std::function<bool(const SDL_Event&)>;
-    ListenerHandle addInputSink(InputSink sink, const Scope* scope = nullptr);
+    ListenerHandle addInputSink(ScopeRef scope, InputSink sink);
     bool removeInputSink(ListenerHandle handle);
     // Queues a synthetic event for the next frame's input step.
     void pushEvent(const SDL_Event& event);
 
     using FrameListener = std::function<void(const FrameEvent&)>;
-    ListenerHandle addFrameListener(FrameListener listener, const Scope* scope = nullptr);
+    ListenerHandle addFrameListener(ScopeRef scope, FrameListener listener);
     bool removeFrameListener(ListenerHandle handle);
 
     // Runs `work` after the current frame has been drawn (or after the next one, when called
     // between frames).
-    void runBetweenFrames(std::function<void()> work, const Scope* scope = nullptr);
+    void runBetweenFrames(ScopeRef scope, std::function<void()> work);
 
     // One frame at the clock's current time.
     void stepFrame();
@@ -114,17 +116,8 @@ class Runtime {
     bool quitRequested() const { return quitRequested_; }
 
   private:
-    struct Listener {
-        uint64_t id;
-        ScopeToken scope;
-        bool removed;
-        InputSink sink;
-        FrameListener frame;
-    };
     void processInput();
     void dispatchEvent(const SDL_Event& event);
-    static void compact(std::vector<Listener>& list);
-    void mergeAdded();
     void runFrameAt(double clockMs);
 
     Options options_;
@@ -135,18 +128,14 @@ class Runtime {
     Random random_;
     std::unique_ptr<Renderer> renderer_;
     std::shared_ptr<Group> stage_;
-    std::vector<Listener> inputSinks_;
-    std::vector<Listener> frameListeners_;
-    std::vector<Listener> addedInputSinks_;  // added while the lists are walked
-    std::vector<Listener> addedFrameListeners_;
+    CallbackList<InputSink> inputSinks_;
+    CallbackList<FrameListener> frameListeners_;
     std::vector<std::pair<ScopeToken, std::function<void()>>> betweenFrames_;
     std::vector<SDL_Event> queued_;
     double frameTimeMs_ = 0;
     double startMs_ = 0;
     double targetMs_ = 0;  // advanceMs target, relative to start
     uint64_t frame_ = 0;
-    uint64_t nextListenerId_ = 1;
-    int walking_ = 0;
     bool quitRequested_ = false;
     int exitCode_ = 0;
     bool sdlStarted_ = false;
