@@ -103,14 +103,13 @@ platform::ListenerHandle twk_nativeHostEvents::onInterstitialAdEvent(
     if (events_ == nullptr || !listener) {
         return {};
     }
-    return events_->addListener(
-        scope, names::interstitialAdListener,
-        [listener = std::move(listener)](const json& payload) -> json {
-            twk_interstitialAdEvent event;
-            event.isError = fieldOr(payload, "isError", false);
-            event.phase = fieldOr(payload, "phase", std::string());
-            event.response = fieldOr(payload, "response", std::string());
-            listener(event);
-            return nullptr;  // every listener hears every ad event
-        });
+    return events_->addListener(scope, names::interstitialAdListener,
+                                [listener = std::move(listener)](const json& payload) -> json {
+                                    twk_interstitialAdEvent event;
+                                    event.isError = fieldOr(payload, "isError", false);
+                                    event.phase = fieldOr(payload, "phase", std::string());
+                                    event.response = fieldOr(payload, "response", std::string());
+                                    listener(event);
+                                    return nullptr;  // every listener hears every ad event
+                                });
 }
