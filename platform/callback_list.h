@@ -61,7 +61,14 @@ class CallbackList {
         bool removed_ = false;
     };
 
+    // An empty callback (a payload that is an empty std::function) is not added: the handle is
+    // empty.
     CallbackHandle add(ScopeRef scope, Payload payload) {
+        if constexpr (requires(const Payload& p) { p.target_type(); }) {
+            if (!payload) {
+                return {};
+            }
+        }
         const CallbackHandle handle{detail::nextCallbackId()};
         entries_.push_back(Item(handle, scope.token(), std::move(payload)));
         return handle;

@@ -76,9 +76,6 @@ KeyDispatcher* KeyDispatcher::current() {
 }
 
 ListenerHandle KeyDispatcher::addHandler(ScopeRef scope, Handler handler) {
-    if (!handler) {
-        return {};
-    }
     return handlers_.add(scope, std::move(handler));
 }
 

@@ -75,16 +75,10 @@ Runtime::~Runtime() {
 }
 
 ListenerHandle Runtime::addInputSink(ScopeRef scope, InputSink sink) {
-    if (!sink) {
-        return {};
-    }
     return inputSinks_.add(scope, std::move(sink));
 }
 
 ListenerHandle Runtime::addFrameListener(ScopeRef scope, FrameListener listener) {
-    if (!listener) {
-        return {};
-    }
     return frameListeners_.add(scope, std::move(listener));
 }
 

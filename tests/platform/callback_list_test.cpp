@@ -109,6 +109,9 @@ TEST(CallbackList, EntriesOfAGoneScopeAreNeverCalledAndCannotBeRemoved) {
     EXPECT_EQ(list.size(), 1u);
     EXPECT_TRUE(list.remove(live));
 
+    EXPECT_FALSE(list.add(processWide, {}));  // an empty callback is not added
+    EXPECT_EQ(list.size(), 0u);
+
     // Handles never match an entry of another list.
     List other;
     const CallbackHandle mine = other.add(processWide, [] {});
