@@ -122,44 +122,14 @@ bool copyFile(const std::string& sourceName, const std::optional<fs::path>& sour
 }
 
 void deleteDirectory(const DeleteDirectoryOptions& options) {
-    std::error_code error;
-    // The entries are listed first and removed afterwards, so that removing them does not
-    // disturb the walk. Advancing with an error code keeps a failing walk from throwing.
-    std::vector<fs::directory_entry> entries;
-    fs::directory_iterator it(options.directory, error);
-    if (error) {
-        printError("Error removing directory: " + error.message() +
-                       " -- directory: " + options.directory.string(),
-                   kFile, "deleteDirectory()");
-        return;
-    }
-    while (it != fs::directory_iterator()) {
-        entries.push_back(*it);
-        if (it.increment(error); error) {
-            break;
-        }
-    }
-    if (error) {
-        printError("Error removing directory: " + error.message() +
-                       " -- directory: " + options.directory.string(),
-                   kFile, "deleteDirectory()");
-    }
-    for (const fs::directory_entry& entry : entries) {
-        std::error_code entryError;
-        const bool isDirectory = entry.is_directory(entryError) && !entry.is_symlink(entryError);
-        if (isDirectory) {
-            deleteDirectory({.directory = entry.path(), .deleteContentsOnly = false});
-        } else if (!fs::remove(entry.path(), entryError)) {
-            printError("Error removing file: " + entryError.message() +
-                           " -- file: " + entry.path().filename().string(),
+    platform::removeTree(
+        options.directory, options.deleteContentsOnly, [](const platform::RemoveFailure& failure) {
+            printError(failure.isDirectory ? "Error removing directory: " + failure.reason +
+                                                 " -- directory: " + failure.path.string()
+                                           : "Error removing file: " + failure.reason +
+                                                 " -- file: " + failure.path.filename().string(),
                        kFile, "deleteDirectory()");
-        }
-    }
-    if (!options.deleteContentsOnly && !fs::remove(options.directory, error)) {
-        printError("Error removing directory: " + error.message() +
-                       " -- directory: " + options.directory.string(),
-                   kFile, "deleteDirectory()");
-    }
+        });
 }
 
 bool setCloudSync(const std::string& /*filename*/, bool /*enabled*/) {

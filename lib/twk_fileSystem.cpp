@@ -13,27 +13,13 @@ constexpr const char* kFile = "twk_fileSystem";
 
 // Removes every file below `directory`; the directories stay. False when any removal failed.
 bool removeFilesBelow(const fs::path& directory) {
-    std::error_code error;
-    fs::directory_iterator it(directory, error);
-    if (error) {
-        tarnwickLib::printError("Error removing directory: " + error.message() +
-                                    " -- directory: " + directory.filename().string(),
-                                kFile, "deleteDirectory()");
-        return false;
-    }
-    bool ok = true;
-    for (const fs::directory_entry& entry : it) {
-        std::error_code entryError;
-        if (entry.is_directory(entryError) && !entry.is_symlink(entryError)) {
-            ok = removeFilesBelow(entry.path()) && ok;
-        } else if (!fs::remove(entry.path(), entryError)) {
-            tarnwickLib::printError("Error removing file: " + entryError.message() +
-                                        " -- file: " + entry.path().filename().string(),
-                                    kFile, "deleteDirectory()");
-            ok = false;
-        }
-    }
-    return ok;
+    return platform::removeFilesBelow(directory, [](const platform::RemoveFailure& failure) {
+        tarnwickLib::printError(
+            (failure.isDirectory ? "Error removing directory: " : "Error removing file: ") +
+                failure.reason + (failure.isDirectory ? " -- directory: " : " -- file: ") +
+                failure.path.filename().string(),
+            kFile, "deleteDirectory()");
+    });
 }
 
 }  // namespace

@@ -397,38 +397,85 @@ bool Files::removeEmptyDirectoryAt(const fs::path& p) const {
 
 namespace {
 
-// Removes everything below `dir`, going on after failures; false when anything remained.
-bool removeContents(const fs::path& dir) {
+std::string reasonOf(const std::error_code& ec) {
+    return ec ? ec.message() : std::string("not removed");
+}
+
+// The entries directly inside `dir`, listed before anything is removed so that removing does not
+// disturb the walk; nullopt (reported) when the directory cannot be listed.
+std::optional<std::vector<fs::directory_entry>> entriesOf(const fs::path& dir,
+                                                          const OnRemoveFailure& onFailure) {
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
     if (ec) {
-        logError(std::string("files: Error removing directory: ") + ec.message() +
-                 " -- directory: " + dir.string());
-        return false;
+        onFailure({true, dir, ec.message()});
+        return std::nullopt;
     }
     std::vector<fs::directory_entry> entries;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         entries.push_back(*it);
     }
-    bool allRemoved = !ec;
-    for (const auto& entry : entries) {
-        const bool isDir = entry.is_directory(ec) && !entry.is_symlink(ec);
-        if (isDir) {
-            allRemoved = removeContents(entry.path()) && allRemoved;
-            if (!fs::remove(entry.path(), ec) || ec) {
-                logError(std::string("files: Error removing directory: ") +
-                         (ec ? ec.message() : std::string("not removed")) +
-                         " -- directory: " + entry.path().string());
-                allRemoved = false;
-            }
+    if (ec) {
+        onFailure({true, dir, ec.message()});
+    }
+    return entries;
+}
+
+bool isRealDirectory(const fs::directory_entry& entry) {
+    std::error_code ec;
+    return entry.is_directory(ec) && !entry.is_symlink(ec);
+}
+
+}  // namespace
+
+bool removeTree(const fs::path& dir, bool keepDirectory, const OnRemoveFailure& onFailure) {
+    const auto entries = entriesOf(dir, onFailure);
+    if (!entries) {
+        return false;
+    }
+    bool ok = true;
+    for (const auto& entry : *entries) {
+        std::error_code ec;
+        if (isRealDirectory(entry)) {
+            ok = removeTree(entry.path(), false, onFailure) && ok;
         } else if (!fs::remove(entry.path(), ec) || ec) {
-            logError(std::string("files: Error removing file: ") +
-                     (ec ? ec.message() : std::string("not removed")) +
-                     " -- file: " + entry.path().string());
-            allRemoved = false;
+            onFailure({false, entry.path(), reasonOf(ec)});
+            ok = false;
         }
     }
-    return allRemoved;
+    std::error_code ec;
+    if (!keepDirectory && (!fs::remove(dir, ec) || ec)) {
+        onFailure({true, dir, reasonOf(ec)});
+        ok = false;
+    }
+    return ok;
+}
+
+bool removeFilesBelow(const fs::path& dir, const OnRemoveFailure& onFailure) {
+    const auto entries = entriesOf(dir, onFailure);
+    if (!entries) {
+        return false;
+    }
+    bool ok = true;
+    for (const auto& entry : *entries) {
+        std::error_code ec;
+        if (isRealDirectory(entry)) {
+            ok = removeFilesBelow(entry.path(), onFailure) && ok;
+        } else if (!fs::remove(entry.path(), ec) || ec) {
+            onFailure({false, entry.path(), reasonOf(ec)});
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+namespace {
+
+// The log line of Files for a failed removal.
+void logRemoveFailure(const RemoveFailure& failure) {
+    logError(std::string("files: Error removing ") +
+             (failure.isDirectory ? "directory: " : "file: ") + failure.reason +
+             (failure.isDirectory ? " -- directory: " : " -- file: ") + failure.path.string());
 }
 
 }  // namespace
@@ -443,46 +490,14 @@ bool Files::removeDirectoryTreeAt(const fs::path& p, bool keepDirectory) const {
                  p.string());
         return false;
     }
-    bool ok = removeContents(p);
-    if (!keepDirectory) {
-        if (!fs::remove(p, ec) || ec) {
-            logError(std::string("files: Error removing directory: ") +
-                     (ec ? ec.message() : std::string("not removed")) +
-                     " -- directory: " + p.string());
-            ok = false;
-        }
-    }
-    return ok;
+    return removeTree(p, keepDirectory, logRemoveFailure);
 }
 
 bool Files::removeFilesInAt(const fs::path& p) const {
     if (refuseResourceWrite(p, "remove files")) {
         return false;
     }
-    std::error_code ec;
-    fs::recursive_directory_iterator it(p, ec);
-    if (ec) {
-        logError(std::string("files: Error removing directory: ") + ec.message() +
-                 " -- directory: " + p.string());
-        return false;
-    }
-    std::vector<fs::path> files;
-    for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::error_code typeEc;
-        if (!it->is_directory(typeEc) || it->is_symlink(typeEc)) {
-            files.push_back(it->path());
-        }
-    }
-    bool ok = !ec;
-    for (const fs::path& file : files) {
-        if (!fs::remove(file, ec) || ec) {
-            logError(std::string("files: Error removing file: ") +
-                     (ec ? ec.message() : std::string("not removed")) +
-                     " -- file: " + file.string());
-            ok = false;
-        }
-    }
-    return ok;
+    return removeFilesBelow(p, logRemoveFailure);
 }
 
 bool Files::removeFileAt(const fs::path& p) const {

@@ -67,6 +67,21 @@ ReadResult readWholeFile(const std::filesystem::path& p);
 // The name prefix of writeFileSafely()'s temporary files for `target`: "." + name + ".tmp-".
 std::string temporaryPrefixFor(const std::filesystem::path& target);
 
+// One entry that a removal walk could not list or remove.
+struct RemoveFailure {
+    bool isDirectory = false;
+    std::filesystem::path path;
+    std::string reason;  // the system's message
+};
+using OnRemoveFailure = std::function<void(const RemoveFailure&)>;
+// Removes everything inside `dir`, then `dir` itself unless keepDirectory. Each failure is
+// reported and the walk goes on; a directory that cannot be listed is reported and left alone.
+// False when anything remained. No resource-directory check: callers guard their paths.
+bool removeTree(const std::filesystem::path& dir, bool keepDirectory,
+                const OnRemoveFailure& onFailure);
+// Removes every file below `dir` at any depth; the directories remain.
+bool removeFilesBelow(const std::filesystem::path& dir, const OnRemoveFailure& onFailure);
+
 // Where the read-only resources are, by the rule at the top of this file.
 struct ResourceDirectorySources {
     std::optional<std::filesystem::path> flag;           // --resource-dir
