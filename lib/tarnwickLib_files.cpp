@@ -91,31 +91,36 @@ bool fileSave(const FileSaveOptions& options) {
     return true;
 }
 
-bool copyFile(const std::string& sourceName, const std::optional<fs::path>& sourceDir,
-              const std::string& targetName, const std::optional<fs::path>& targetDir) {
-    const fs::path source = resolveFilePath(sourceName, sourceDir);
+namespace {
+
+// The first failure of a copy in copyFile's words; nullptr when the copy succeeded.
+const char* copyBytes(const std::string& sourceName, const std::optional<fs::path>& sourceDir,
+                      const std::string& targetName, const std::optional<fs::path>& targetDir) {
     // An empty path (a refused name) fails to open.
-    const platform::ReadResult read = platform::readWholeFile(source);
-    if (read.failure == platform::ReadResult::Failure::open) {
-        printError("readFileName open error!", kFile, "copyFile()");
-        return false;
-    }
+    const platform::ReadResult read =
+        platform::readWholeFile(resolveFilePath(sourceName, sourceDir));
     if (!read) {
-        printError("read error!", kFile, "copyFile()");
-        return false;
+        return read.failure == platform::ReadResult::Failure::open ? "readFileName open error!"
+                                                                   : "read error!";
     }
     const fs::path target = resolveFilePath(targetName, targetDir);
-    if (target.empty()) {
-        printError("writeFileName open error!", kFile, "copyFile()");
-        return false;
-    }
-    const platform::WriteResult written = platform::writeFileSafely(target, read.data);
-    if (written.failure == platform::WriteResult::Failure::create) {
-        printError("writeFileName open error!", kFile, "copyFile()");
-        return false;
-    }
+    const platform::WriteResult written =
+        target.empty() ? platform::WriteResult{platform::WriteResult::Failure::create, "", ""}
+                       : platform::writeFileSafely(target, read.data);
     if (!written) {
-        printError("write error!", kFile, "copyFile()");
+        return written.failure == platform::WriteResult::Failure::create
+                   ? "writeFileName open error!"
+                   : "write error!";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool copyFile(const std::string& sourceName, const std::optional<fs::path>& sourceDir,
+              const std::string& targetName, const std::optional<fs::path>& targetDir) {
+    if (const char* failure = copyBytes(sourceName, sourceDir, targetName, targetDir)) {
+        printError(failure, kFile, "copyFile()");
         return false;
     }
     return true;
