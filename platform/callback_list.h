@@ -94,6 +94,10 @@ class CallbackList {
         return false;
     }
 
+    // Ends the entry a walk handed over (it is not called again; remove() reports false for it)
+    // without searching the list.
+    void finish(Item& item) { item.removed_ = true; }
+
     // Removes every entry whose payload satisfies `pred`.
     template <typename Pred>
     void removeIf(Pred&& pred) {

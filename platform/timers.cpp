@@ -47,7 +47,7 @@ void Timers::update(double nowMs) {
         if (last) {
             // Ended before the call: a cancel from inside the callback reports false, and the
             // callback is moved out so that its captured state dies with it.
-            timers_.remove(handle);
+            timers_.finish(item);
             Callback callback = std::move(timer.callback);
             callback(event);
             return;

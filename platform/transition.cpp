@@ -187,7 +187,7 @@ bool Transitions::step(CallbackList<Entry>::Item& item, double nowMs) {
                                 entry.valueTo - entry.valueFrom));
     }
     if (done) {
-        list_.remove(item.handle());  // finished: a later cancel reports false
+        list_.finish(item);  // finished: a later cancel reports false
         if (!endless) {
             // Work started by the completion counts from the moment this transition ended, so the
             // time left over in this step carries over to it.
@@ -217,7 +217,7 @@ void Transitions::update(double nowMs) {
     list_.walkIncludingAdded(
         [&](CallbackList<Entry>::Item& item) {
             if (step(item, nowMs)) {
-                list_.remove(item.handle());
+                list_.finish(item);
             }
         },
         64);
