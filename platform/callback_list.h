@@ -5,18 +5,20 @@
 //
 // Walk rules:
 //   - A walk visits the entries present when it starts, in the order they were added.
-//   - An entry added during a walk is visited by the next walk (walkIncludingAdded() visits it in
-//     the same one, after the others); a walk started inside a callback (a nested walk) sees it.
+//   - An entry added during a walk joins the list when the outermost walk ends, so the next walk
+//     visits it (walkIncludingAdded() visits it in the same walk, after the others); a walk
+//     started inside a callback (a nested walk) does not see it yet.
 //   - An entry removed during a walk is not visited any more, not even later in the same walk.
 //   - An entry whose scope is gone or cancelled is never visited and counts as removed: remove()
 //     reports false for it, exactly as for an entry that was removed or ended before.
 // Entries stay where they are while any walk runs (so a callback may add and remove freely);
-// removed ones are dropped when the outermost walk ends, or at once outside a walk.
+// removed ones are dropped when the outermost walk ends, or at once outside a walk. The entries
+// lie in one vector, so a walk is a pass over contiguous memory.
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/scope.h"
 
@@ -70,7 +72,8 @@ class CallbackList {
             }
         }
         const CallbackHandle handle{detail::nextCallbackId()};
-        entries_.push_back(Item(handle, scope.token(), std::move(payload)));
+        // While a walk runs the walked vector must not move: new entries wait beside it.
+        (depth_ > 0 ? added_ : entries_).push_back(Item(handle, scope.token(), std::move(payload)));
         return handle;
     }
 
@@ -79,16 +82,18 @@ class CallbackList {
         if (!handle) {
             return false;
         }
-        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->handle_ == handle) {
-                if (!it->live()) {
-                    return false;
+        for (std::vector<Item>* list : {&entries_, &added_}) {
+            for (auto it = list->begin(); it != list->end(); ++it) {
+                if (it->handle_ == handle) {
+                    if (!it->live()) {
+                        return false;
+                    }
+                    it->removed_ = true;
+                    if (depth_ == 0) {
+                        list->erase(it);
+                    }
+                    return true;
                 }
-                it->removed_ = true;
-                if (depth_ == 0) {
-                    entries_.erase(it);
-                }
-                return true;
             }
         }
         return false;
@@ -101,9 +106,11 @@ class CallbackList {
     // Removes every entry whose payload satisfies `pred`.
     template <typename Pred>
     void removeIf(Pred&& pred) {
-        for (Item& entry : entries_) {
-            if (!entry.removed_ && pred(std::as_const(entry.payload))) {
-                entry.removed_ = true;
+        for (std::vector<Item>* list : {&entries_, &added_}) {
+            for (Item& entry : *list) {
+                if (!entry.removed_ && pred(std::as_const(entry.payload))) {
+                    entry.removed_ = true;
+                }
             }
         }
         compact();
@@ -134,6 +141,11 @@ class CallbackList {
                 break;
             }
             begin = end;
+            // Between two entries of the outermost walk no callback holds an entry: the added
+            // ones may join the walked vector now.
+            if (depth_ == 1) {
+                takeInAdded();
+            }
         }
         --depth_;
         compact();
@@ -141,16 +153,18 @@ class CallbackList {
 
     template <typename Pred>
     bool any(Pred&& pred) const {
-        for (const Item& entry : entries_) {
-            if (entry.live() && pred(entry.payload)) {
-                return true;
+        for (const std::vector<Item>* list : {&entries_, &added_}) {
+            for (const Item& entry : *list) {
+                if (entry.live() && pred(entry.payload)) {
+                    return true;
+                }
             }
         }
         return false;
     }
 
     // Entries held, including removed or expired ones that are not dropped yet.
-    size_t size() const { return entries_.size(); }
+    size_t size() const { return entries_.size() + added_.size(); }
     bool walking() const { return depth_ > 0; }
 
   private:
@@ -158,7 +172,7 @@ class CallbackList {
     template <typename Fn>
     bool walkRange(size_t begin, size_t end, Fn& fn) {
         for (size_t i = begin; i < end; ++i) {
-            Item& entry = entries_[i];  // a deque: adding during the call keeps it in place
+            Item& entry = entries_[i];  // stays in place: adding during the call goes to added_
             if (entry.removed_) {
                 continue;
             }
@@ -177,13 +191,23 @@ class CallbackList {
         return false;
     }
 
+    void takeInAdded() {
+        for (Item& entry : added_) {
+            entries_.push_back(std::move(entry));
+        }
+        added_.clear();
+    }
+
     void compact() {
         if (depth_ == 0) {
             std::erase_if(entries_, [](const Item& e) { return !e.live(); });
+            std::erase_if(added_, [](const Item& e) { return !e.live(); });
+            takeInAdded();
         }
     }
 
-    std::deque<Item> entries_;
+    std::vector<Item> entries_;
+    std::vector<Item> added_;
     int depth_ = 0;
 };
 

@@ -35,7 +35,7 @@ TEST(CallbackList, ChangesDuringAWalkFollowTheWalkRules) {
     CallbackHandle later, self;
     list.add(processWide, [&] {
         log.push_back("a");
-        // Added during the walk: not in this walk, but a walk started now (nested) sees it.
+        // Added during the walk: not in this walk, nor in one started now (nested).
         list.add(processWide, [&] { log.push_back("added"); });
         // Removed before the walk reaches it: not called, not even later in this walk.
         EXPECT_TRUE(list.remove(later));
@@ -57,10 +57,16 @@ TEST(CallbackList, ChangesDuringAWalkFollowTheWalkRules) {
         log.push_back("outer");
         list.remove(outer);
         list.add(processWide, [&] { log.push_back("new"); });
-        walkAll(list);  // nested: sees the entry added just now
+        walkAll(list);  // nested: the entry added just now waits for the outer walk to end
+        log.push_back("nested walk done");
     });
+    list.add(processWide, [&] { log.push_back("second"); });
     walkAll(list);
-    EXPECT_EQ(log, (Log{"outer", "new"}));
+    // The nested walk is a whole walk of its own; then the outer one goes on to "second".
+    EXPECT_EQ(log, (Log{"outer", "second", "nested walk done", "second"}));
+    log.clear();
+    walkAll(list);
+    EXPECT_EQ(log, (Log{"second", "new"}));
 }
 
 TEST(CallbackList, AWalkStopsWhenAskedAndCanTakeInWhatItsCallbacksAdd) {
