@@ -377,16 +377,26 @@ bool Files::createDirectoryAt(const fs::path& p) const {
     return true;
 }
 
+namespace {
+
+// True when `p` is a directory; logs why a removal stops otherwise.
+bool isDirectoryToRemove(const fs::path& p) {
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) {
+        return true;
+    }
+    logError(std::string("files: Error removing directory: not a directory -- directory: ") +
+             p.string());
+    return false;
+}
+
+}  // namespace
+
 bool Files::removeEmptyDirectoryAt(const fs::path& p) const {
-    if (refuseResourceWrite(p, "remove directory")) {
+    if (refuseResourceWrite(p, "remove directory") || !isDirectoryToRemove(p)) {
         return false;
     }
     std::error_code ec;
-    if (!fs::is_directory(p, ec)) {
-        logError(std::string("files: Error removing directory: not a directory -- directory: ") +
-                 p.string());
-        return false;
-    }
     if (!fs::remove(p, ec) || ec) {
         logError(std::string("files: Error removing directory: ") +
                  (ec ? ec.message() : std::string("not removed")) + " -- directory: " + p.string());
@@ -481,13 +491,7 @@ void logRemoveFailure(const RemoveFailure& failure) {
 }  // namespace
 
 bool Files::removeDirectoryTreeAt(const fs::path& p, bool keepDirectory) const {
-    if (refuseResourceWrite(p, "remove directory tree")) {
-        return false;
-    }
-    std::error_code ec;
-    if (!fs::is_directory(p, ec)) {
-        logError(std::string("files: Error removing directory: not a directory -- directory: ") +
-                 p.string());
+    if (refuseResourceWrite(p, "remove directory tree") || !isDirectoryToRemove(p)) {
         return false;
     }
     return removeTree(p, keepDirectory, logRemoveFailure);
