@@ -60,11 +60,10 @@ void appEntry::start() {
     // 3. One handler for every key, for the whole run.
     router_ = std::make_unique<backKeyRouter>(options_.router);
     if (options_.keys) {
-        options_.keys->addHandler(
-            [router = router_.get()](const platform::KeyEvent& event) {
-                return router->onKeyEvent(event);
-            },
-            &scope_);
+        options_.keys->addHandler(scope_,
+                                  [router = router_.get()](const platform::KeyEvent& event) {
+                                      return router->onKeyEvent(event);
+                                  });
     }
     // 4. The first scene, without an effect.
     if (options_.scenes) {

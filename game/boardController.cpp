@@ -162,8 +162,7 @@ bool boardController::createWord(const boardCreateWordOptions& options) {
             pop.xScale = pop.yScale = 0.01f;
             pop.timeMs = 220;
             pop.easing = platform::easing::outBack;
-            pop.scope = &scope_;
-            rt->transitions().from(picker->view, pop);
+            rt->transitions().from(scope_, picker->view, pop);
         }
         picker_.push_back(std::move(picker));
         auto stageTile = makeTile(Kind::Stage, i, letter, stageGrid_[i - 1]);
@@ -186,8 +185,7 @@ void boardController::startBobbing(const std::shared_ptr<Button>& tile) {
     bob.timeMs = periodMs;
     bob.iterations = -1;
     bob.easing = twk_easingFunctions::sin(1, 5);
-    bob.scope = &scope_;
-    rt->transitions().to(tile->view, bob);
+    rt->transitions().to(scope_, tile->view, bob);
 }
 
 std::string boardController::scrambleLetters(const std::string& word) {
@@ -232,11 +230,10 @@ void boardController::fade(const std::shared_ptr<platform::DisplayObject>& targe
     o.alpha = alpha;
     o.timeMs = timeMs;
     o.delayMs = delayMs;
-    o.scope = &scope_;
     if (onDone) {
         o.onFinish = std::move(onDone);
     }
-    rt->transitions().to(target, o);
+    rt->transitions().to(scope_, target, o);
 }
 
 void boardController::shrink(const std::shared_ptr<platform::DisplayObject>& target, float scale,
@@ -249,11 +246,10 @@ void boardController::shrink(const std::shared_ptr<platform::DisplayObject>& tar
     o.xScale = o.yScale = scale;
     o.timeMs = timeMs;
     o.delayMs = delayMs;
-    o.scope = &scope_;
     if (onDone) {
         o.onFinish = std::move(onDone);
     }
-    rt->transitions().to(target, o);
+    rt->transitions().to(scope_, target, o);
 }
 
 void boardController::fadeSlot(int slot, float alpha, double timeMs, double delayMs) {
@@ -270,8 +266,7 @@ void boardController::fadeSlot(int slot, float alpha, double timeMs, double dela
     o.alpha = alpha;
     o.timeMs = timeMs;
     o.delayMs = delayMs;
-    o.scope = &scope_;
-    handle = rt->transitions().to(slotImages_[static_cast<size_t>(slot - 1)], o);
+    handle = rt->transitions().to(scope_, slotImages_[static_cast<size_t>(slot - 1)], o);
 }
 
 bool boardController::moveLetterButtonToStage(int letterButtonId) {
@@ -290,14 +285,11 @@ bool boardController::moveLetterButtonToStage(int letterButtonId) {
     if (platform::Runtime* rt = runtime_) {
         const std::weak_ptr<Button> weak = tile;
         const double slotX = stageGrid_[static_cast<size_t>(k - 1)].x;
-        rt->timers().after(
-            kStepMs,
-            [weak, slotX] {
-                if (auto t = weak.lock(); t && t->view) {
-                    t->setX(slotX);
-                }
-            },
-            &scope_);
+        rt->timers().after(scope_, kStepMs, [weak, slotX] {
+            if (auto t = weak.lock(); t && t->view) {
+                t->setX(slotX);
+            }
+        });
     }
     fade(tile->view, 1, kStepMs, kStepMs, [this] { checkForFullStage(); });
     return true;
@@ -365,14 +357,11 @@ void boardController::moveLetterButtonFromStageToStage(int letterButtonId, int t
     if (platform::Runtime* rt = runtime_) {
         const std::weak_ptr<Button> weak = tile;
         const double slotX = stageGrid_[static_cast<size_t>(targetStageIndex - 1)].x;
-        rt->timers().after(
-            kStepMs,
-            [weak, slotX] {
-                if (auto t = weak.lock(); t && t->view) {
-                    t->setX(slotX);
-                }
-            },
-            &scope_);
+        rt->timers().after(scope_, kStepMs, [weak, slotX] {
+            if (auto t = weak.lock(); t && t->view) {
+                t->setX(slotX);
+            }
+        });
     }
     fade(tile->view, 1, kStepMs, kStepMs, [this] { checkForFullStage(); });
 }
@@ -493,9 +482,8 @@ void boardController::doIncorrectWord() {
             shake.delta = true;
             shake.timeMs = 300;
             shake.easing = twk_easingFunctions::sin(1, 10);
-            shake.scope = &scope_;
-            rt->transitions().to(tile->view, shake);
-            rt->transitions().to(slotImages_[static_cast<size_t>(i - 1)], shake);
+            rt->transitions().to(scope_, tile->view, shake);
+            rt->transitions().to(scope_, slotImages_[static_cast<size_t>(i - 1)], shake);
         }
         shrink(tile->view, 0.01f, 150, 300, [this, tile] { destroyRetired(tile); });
         shrink(picker->view, 0.01f, 150, 300, [this, picker, ghost] {
@@ -523,8 +511,7 @@ void boardController::doCreateAnima() {
         platform::TransitionOptions grow;
         grow.xScale = grow.yScale = 0.1f;
         grow.timeMs = 200;
-        grow.scope = &scope_;
-        rt->transitions().from(slot, grow);
+        rt->transitions().from(scope_, slot, grow);
     }
 }
 
@@ -543,8 +530,7 @@ void boardController::doDestroyAnima() {
         o.alpha = 0;
         o.timeMs = 200;
         o.delayMs = static_cast<double>(tarnwickLib::randomInt(200, 1200));
-        o.scope = &scope_;
-        rt->transitions().to(slot, o);
+        rt->transitions().to(scope_, slot, o);
     }
     const auto breakUp = [&](const ButtonList& tiles, const ButtonList* ghosts) {
         nlohmann::json order = nlohmann::json::array();

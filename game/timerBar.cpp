@@ -97,8 +97,7 @@ void timerBar::doCreateAnima() {
     platform::TransitionOptions o;
     o.alpha = 1;
     o.timeMs = 1000;
-    o.scope = &scope_;
-    rt->transitions().to(view_, o);
+    rt->transitions().to(scope_, view_, o);
 }
 
 void timerBar::updateTime(double secondsLeft) {

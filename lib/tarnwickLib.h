@@ -219,7 +219,10 @@ std::optional<std::size_t> binarySearch(const nlohmann::json& list, const nlohma
                                         std::string_view fieldPath);
 
 // ---------------------------------------------------------------------------------------------
-// Files. These never throw: failures are logged and reported by the result.
+// Files. These never throw: failures are logged and reported by the result. They are thin calls
+// into platform/files.h: saving and copying replace the target through its safe write, so a failed
+// write leaves the old file as it was. A file name is relative to its folder: an absolute name or
+// one with a ".." component is refused (logged; nothing is touched).
 
 // The directory a file operation uses when no baseDir is given (the app's documents directory).
 void setDocumentsDirectory(std::filesystem::path directory);
@@ -242,11 +245,16 @@ struct DeleteDirectoryOptions {
     bool deleteContentsOnly = false;
 };
 
+// baseDir (or the documents directory) / filename; empty, with an error line, for a refused name.
 std::filesystem::path resolveFilePath(const std::string& filename,
                                       const std::optional<std::filesystem::path>& baseDir);
 bool fileExists(const FileOptions& options);
 bool fileDelete(const FileOptions& options);
+// False, writing nothing, when the file cannot be created ("Could not open file for writing: ")
+// or the new content cannot be written completely ("Could not write file: ").
 bool fileSave(const FileSaveOptions& options);
+// Logs "readFileName open error!", "read error!", "writeFileName open error!" (the target
+// cannot be created) or "write error!" at its first failure.
 bool copyFile(const std::string& sourceName, const std::optional<std::filesystem::path>& sourceDir,
               const std::string& targetName, const std::optional<std::filesystem::path>& targetDir);
 void deleteDirectory(const DeleteDirectoryOptions& options);

@@ -1,9 +1,12 @@
-// Small file operations on top of std::filesystem. None of them throws.
+// Small file operations as thin calls into the platform's file API. None of them throws; every
+// write goes through platform::writeFileSafely, and a name that would leave its folder (absolute,
+// or with a ".." component) is refused with a log line.
 #include <fstream>
 #include <system_error>
 #include <vector>
 
 #include "lib/tarnwickLib.h"
+#include "platform/files.h"
 
 namespace tarnwickLib {
 
@@ -33,6 +36,11 @@ const fs::path& documentsDirectory() {
 }
 
 fs::path resolveFilePath(const std::string& filename, const std::optional<fs::path>& baseDir) {
+    if (!platform::isContainedName(filename)) {
+        printError("Refused a file name that leaves its folder: " + filename, kFile,
+                   "resolveFilePath()");
+        return {};
+    }
     return baseDir.value_or(documentsDirectory()) / filename;
 }
 
@@ -40,7 +48,7 @@ bool fileExists(const FileOptions& options) {
     const fs::path path = resolveFilePath(options.filename, options.baseDir);
     std::error_code error;
     // A directory opens for reading on some systems but is not a file that can be read.
-    if (fs::is_directory(path, error)) {
+    if (path.empty() || fs::is_directory(path, error)) {
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -49,6 +57,9 @@ bool fileExists(const FileOptions& options) {
 
 bool fileDelete(const FileOptions& options) {
     const fs::path path = resolveFilePath(options.filename, options.baseDir);
+    if (path.empty()) {
+        return false;
+    }
     std::error_code error;
     if (fs::remove(path, error)) {
         printInfo("File deleted: " + options.filename, kFile, "fileDelete()");
@@ -63,89 +74,67 @@ bool fileDelete(const FileOptions& options) {
 }
 
 bool fileSave(const FileSaveOptions& options) {
-    std::ofstream out(resolveFilePath(options.filename, options.baseDir),
-                      std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) {
+    const fs::path path = resolveFilePath(options.filename, options.baseDir);
+    if (path.empty()) {
+        return false;
+    }
+    const platform::WriteResult written = platform::writeFileSafely(path, options.data);
+    if (written.failure == platform::WriteResult::Failure::create) {
         printError("Could not open file for writing: " + options.filename, kFile, "fileSave()");
         return false;
     }
-    out.write(options.data.data(), static_cast<std::streamsize>(options.data.size()));
-    out.close();
-    return !out.fail();
+    if (!written) {
+        printError("Could not write file: " + options.filename + " - reason: " + written.reason,
+                   kFile, "fileSave()");
+        return false;
+    }
+    return true;
 }
+
+namespace {
+
+// The first failure of a copy in copyFile's words; nullptr when the copy succeeded.
+const char* copyBytes(const std::string& sourceName, const std::optional<fs::path>& sourceDir,
+                      const std::string& targetName, const std::optional<fs::path>& targetDir) {
+    // An empty path (a refused name) fails to open.
+    const platform::ReadResult read =
+        platform::readWholeFile(resolveFilePath(sourceName, sourceDir));
+    if (!read) {
+        return read.failure == platform::ReadResult::Failure::open ? "readFileName open error!"
+                                                                   : "read error!";
+    }
+    const fs::path target = resolveFilePath(targetName, targetDir);
+    const platform::WriteResult written =
+        target.empty() ? platform::WriteResult{platform::WriteResult::Failure::create, "", ""}
+                       : platform::writeFileSafely(target, read.data);
+    if (!written) {
+        return written.failure == platform::WriteResult::Failure::create
+                   ? "writeFileName open error!"
+                   : "write error!";
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 bool copyFile(const std::string& sourceName, const std::optional<fs::path>& sourceDir,
               const std::string& targetName, const std::optional<fs::path>& targetDir) {
-    std::ifstream in(resolveFilePath(sourceName, sourceDir), std::ios::binary);
-    if (!in.is_open()) {
-        printError("readFileName open error!", kFile, "copyFile()");
-        return false;
-    }
-    std::ofstream out(resolveFilePath(targetName, targetDir), std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) {
-        printError("writeFileName open error!", kFile, "copyFile()");
-        return false;
-    }
-    char buffer[8192];
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        if (in.bad()) {
-            printError("read error!", kFile, "copyFile()");
-            return false;
-        }
-        const std::streamsize count = in.gcount();
-        if (count > 0 && !out.write(buffer, count)) {
-            printError("write error!", kFile, "copyFile()");
-            return false;
-        }
-    }
-    out.flush();
-    if (!out) {
-        printError("write error!", kFile, "copyFile()");
+    if (const char* failure = copyBytes(sourceName, sourceDir, targetName, targetDir)) {
+        printError(failure, kFile, "copyFile()");
         return false;
     }
     return true;
 }
 
 void deleteDirectory(const DeleteDirectoryOptions& options) {
-    std::error_code error;
-    // The entries are listed first and removed afterwards, so that removing them does not
-    // disturb the walk. Advancing with an error code keeps a failing walk from throwing.
-    std::vector<fs::directory_entry> entries;
-    fs::directory_iterator it(options.directory, error);
-    if (error) {
-        printError("Error removing directory: " + error.message() +
-                       " -- directory: " + options.directory.string(),
-                   kFile, "deleteDirectory()");
-        return;
-    }
-    while (it != fs::directory_iterator()) {
-        entries.push_back(*it);
-        if (it.increment(error); error) {
-            break;
-        }
-    }
-    if (error) {
-        printError("Error removing directory: " + error.message() +
-                       " -- directory: " + options.directory.string(),
-                   kFile, "deleteDirectory()");
-    }
-    for (const fs::directory_entry& entry : entries) {
-        std::error_code entryError;
-        const bool isDirectory = entry.is_directory(entryError) && !entry.is_symlink(entryError);
-        if (isDirectory) {
-            deleteDirectory({.directory = entry.path(), .deleteContentsOnly = false});
-        } else if (!fs::remove(entry.path(), entryError)) {
-            printError("Error removing file: " + entryError.message() +
-                           " -- file: " + entry.path().filename().string(),
+    platform::removeTree(
+        options.directory, options.deleteContentsOnly, [](const platform::RemoveFailure& failure) {
+            printError(failure.isDirectory ? "Error removing directory: " + failure.reason +
+                                                 " -- directory: " + failure.path.string()
+                                           : "Error removing file: " + failure.reason +
+                                                 " -- file: " + failure.path.filename().string(),
                        kFile, "deleteDirectory()");
-        }
-    }
-    if (!options.deleteContentsOnly && !fs::remove(options.directory, error)) {
-        printError("Error removing directory: " + error.message() +
-                       " -- directory: " + options.directory.string(),
-                   kFile, "deleteDirectory()");
-    }
+        });
 }
 
 bool setCloudSync(const std::string& /*filename*/, bool /*enabled*/) {

@@ -43,7 +43,7 @@ twk_desktopNativeHost::twk_desktopNativeHost(twk_desktopNativeHostOptions option
         return;
     }
     auto listen = [this](const char* name, std::function<json(const json&)> handler) {
-        options_.events->addListener(name, std::move(handler), &scope_);
+        options_.events->addListener(scope_, name, std::move(handler));
     };
     listen(names::createDirectory, [this](const json& p) { return createDirectory(p); });
     listen(names::deleteDirectory, [this](const json& p) { return deleteDirectory(p); });

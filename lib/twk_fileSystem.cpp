@@ -11,42 +11,15 @@ namespace {
 
 constexpr const char* kFile = "twk_fileSystem";
 
-bool isUnsafeName(const std::string& name) {
-    const fs::path p(name);
-    if (p.is_absolute()) {
-        return true;
-    }
-    for (const fs::path& part : p) {
-        if (part == "..") {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Removes every file below `directory`; the directories stay. False when any removal failed.
 bool removeFilesBelow(const fs::path& directory) {
-    std::error_code error;
-    fs::directory_iterator it(directory, error);
-    if (error) {
-        tarnwickLib::printError("Error removing directory: " + error.message() +
-                                    " -- directory: " + directory.filename().string(),
-                                kFile, "deleteDirectory()");
-        return false;
-    }
-    bool ok = true;
-    for (const fs::directory_entry& entry : it) {
-        std::error_code entryError;
-        if (entry.is_directory(entryError) && !entry.is_symlink(entryError)) {
-            ok = removeFilesBelow(entry.path()) && ok;
-        } else if (!fs::remove(entry.path(), entryError)) {
-            tarnwickLib::printError("Error removing file: " + entryError.message() +
-                                        " -- file: " + entry.path().filename().string(),
-                                    kFile, "deleteDirectory()");
-            ok = false;
-        }
-    }
-    return ok;
+    return platform::removeFilesBelow(directory, [](const platform::RemoveFailure& failure) {
+        tarnwickLib::printError(
+            (failure.isDirectory ? "Error removing directory: " : "Error removing file: ") +
+                failure.reason + (failure.isDirectory ? " -- directory: " : " -- file: ") +
+                failure.path.filename().string(),
+            kFile, "deleteDirectory()");
+    });
 }
 
 }  // namespace
@@ -74,7 +47,7 @@ fs::path twk_fileSystem::pathFor(const std::string& name, platform::Directory di
                                 "pathFor()");
         return {};
     }
-    if (isUnsafeName(name)) {
+    if (!platform::isContainedName(name)) {
         tarnwickLib::printError("Refused a name outside the directory: " + name, kFile,
                                 "pathFor()");
         return {};

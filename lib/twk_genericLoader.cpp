@@ -63,18 +63,15 @@ void twk_genericLoader::runFrom(size_t index) {
             return;
         }
     }
-    options_.timers->after(
-        options_.delayBetweenExecutionsInMilliseconds,
-        [this, index] {
-            const std::function<void()> work = actionItems_[index].execute;
-            const platform::ScopeToken stillAlive = scope_.token();
-            if (work) {
-                work();
-                if (stillAlive.expired()) {
-                    return;
-                }
+    options_.timers->after(scope_, options_.delayBetweenExecutionsInMilliseconds, [this, index] {
+        const std::function<void()> work = actionItems_[index].execute;
+        const platform::ScopeToken stillAlive = scope_.token();
+        if (work) {
+            work();
+            if (stillAlive.expired()) {
+                return;
             }
-            runFrom(index + 1);
-        },
-        &scope_);
+        }
+        runFrom(index + 1);
+    });
 }

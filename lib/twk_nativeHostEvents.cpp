@@ -99,19 +99,17 @@ double twk_nativeHostEvents::getBannerAdHeight() {
 }
 
 platform::ListenerHandle twk_nativeHostEvents::onInterstitialAdEvent(
-    std::function<void(const twk_interstitialAdEvent&)> listener, const platform::Scope* scope) {
+    platform::ScopeRef scope, std::function<void(const twk_interstitialAdEvent&)> listener) {
     if (events_ == nullptr || !listener) {
         return {};
     }
-    return events_->addListener(
-        names::interstitialAdListener,
-        [listener = std::move(listener)](const json& payload) -> json {
-            twk_interstitialAdEvent event;
-            event.isError = fieldOr(payload, "isError", false);
-            event.phase = fieldOr(payload, "phase", std::string());
-            event.response = fieldOr(payload, "response", std::string());
-            listener(event);
-            return nullptr;  // every listener hears every ad event
-        },
-        scope);
+    return events_->addListener(scope, names::interstitialAdListener,
+                                [listener = std::move(listener)](const json& payload) -> json {
+                                    twk_interstitialAdEvent event;
+                                    event.isError = fieldOr(payload, "isError", false);
+                                    event.phase = fieldOr(payload, "phase", std::string());
+                                    event.response = fieldOr(payload, "response", std::string());
+                                    listener(event);
+                                    return nullptr;  // every listener hears every ad event
+                                });
 }

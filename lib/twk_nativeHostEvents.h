@@ -75,7 +75,7 @@ class twk_nativeHostEvents {
     // Calls `listener` for every ad event from the host until `scope` ends (or the handle is
     // removed from the events).
     platform::ListenerHandle onInterstitialAdEvent(
-        std::function<void(const twk_interstitialAdEvent&)> listener, const platform::Scope* scope);
+        platform::ScopeRef scope, std::function<void(const twk_interstitialAdEvent&)> listener);
 
     platform::Events* events() const { return events_; }
 

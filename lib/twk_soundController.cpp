@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "lib/tarnwickLib.h"
+#include "platform/files.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -27,7 +28,7 @@ class silentSoundPlayer final : public twk_soundPlayer {
 std::filesystem::path defaultResourceDirectory() {
     const platform::Runtime* runtime = platform::Runtime::current();
     return runtime && runtime->resourceDir() ? std::filesystem::path(*runtime->resourceDir())
-                                             : std::filesystem::path(".");
+                                             : platform::resolveResourceDirectory();
 }
 
 // `top` laid over `base`, the fields `top` has winning.

@@ -1,9 +1,5 @@
 #include "lib/twk_tableSerializer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -11,6 +7,7 @@
 #include <system_error>
 
 #include "lib/tarnwickLib.h"
+#include "platform/files.h"
 
 namespace twk_tableSerializer {
 
@@ -24,66 +21,17 @@ std::string systemReason(int error) {
     return std::strerror(error);
 }
 
-bool writeAll(int fd, const std::string& text, int& error) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error = errno;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Flushes the folder so that the rename itself survives a power loss.
-bool syncDirectory(const fs::path& directory, int& error) {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return false;
-    }
-    const bool ok = ::fsync(fd) == 0;
-    if (!ok) {
-        error = errno;
-    }
-    ::close(fd);
-    return ok;
-}
-
-// Temporary files of earlier saves that were cut off (the process was killed between creating
-// the temporary file and renaming it) are removed before a new one is made.
-void removeStaleTemporaries(const fs::path& target) {
-    const std::string prefix = temporaryPrefixFor(target);
-    std::error_code error;
-    fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(),
-                              error);
-    if (error) {
-        return;
-    }
-    for (const fs::directory_entry& entry : it) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
-            std::error_code ignored;
-            fs::remove(entry.path(), ignored);
-        }
-    }
-}
-
 }  // namespace
 
 std::string temporaryPrefixFor(const fs::path& target) {
-    return "." + target.filename().string() + ".tmp-";
+    return platform::temporaryPrefixFor(target);
 }
 
 bool saveTable(const SaveTableOptions& options) {
     const fs::path path = tarnwickLib::resolveFilePath(options.filename, options.baseDir);
+    if (path.empty()) {
+        return false;
+    }
     tarnwickLib::printInfo("Saving to path: " + path.string(), kFile, "saveTable()");
     if (options.doCompress) {
         tarnwickLib::printInfo("Compression is not available on this platform; saving plain", kFile,
@@ -93,46 +41,21 @@ bool saveTable(const SaveTableOptions& options) {
         options.targetTable.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     tarnwickLib::printInfo("Saving contents: " + text, kFile, "saveTable()");
 
-    const fs::path directory = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    removeStaleTemporaries(path);
-    std::string temporary = (directory / (temporaryPrefixFor(path) + "XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        tarnwickLib::printError("Could not open file: " + systemReason(errno), kFile,
-                                "saveTable()");
+    const platform::WriteResult written = platform::writeFileSafely(path, text);
+    if (written.failure == platform::WriteResult::Failure::create) {
+        tarnwickLib::printError("Could not open file: " + written.reason, kFile, "saveTable()");
         return false;
     }
-    int error = 0;
-    bool ok = writeAll(fd, text, error);
-    // The new file gets the usual permissions of a data file rather than mkstemp's owner-only.
-    if (ok && ::fchmod(fd, 0644) != 0) {
-        error = errno;
-        ok = false;
-    }
-    if (ok && ::fsync(fd) != 0) {
-        error = errno;
-        ok = false;
-    }
-    if (::close(fd) != 0 && ok) {
-        error = errno;
-        ok = false;
-    }
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = errno;
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        tarnwickLib::printError(
-            "Could not write file: " + systemReason(error) + " -- " + path.string(), kFile,
-            "saveTable()");
+    if (!written) {
+        tarnwickLib::printError("Could not write file: " + written.reason + " -- " + path.string(),
+                                kFile, "saveTable()");
         return false;
     }
-    if (!syncDirectory(directory, error)) {
+    if (!written.folderFlushFailure.empty()) {
         // The new file is in place; only the durability of its name is in doubt.
-        tarnwickLib::printError(
-            "Could not flush folder: " + systemReason(error) + " -- " + directory.string(), kFile,
-            "saveTable()");
+        tarnwickLib::printError("Could not flush folder: " + written.folderFlushFailure + " -- " +
+                                    path.parent_path().string(),
+                                kFile, "saveTable()");
     }
     return true;
 }

@@ -1,79 +1,41 @@
 #include "platform/events.h"
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace platform {
 
-struct Events::Entry {
-    uint64_t id;
-    std::string name;
-    Listener listener;
-    ScopeToken scope;
-    bool removed;
-};
-
 Events::Events() = default;
 Events::~Events() = default;
 
-ListenerHandle Events::addListener(const std::string& name, Listener listener, const Scope* scope) {
+ListenerHandle Events::addListener(ScopeRef scope, const std::string& name, Listener listener) {
     if (!listener) {
         return {};
     }
-    uint64_t id = nextId_++;
-    entries_.push_back(Entry{id, name, std::move(listener), tokenOf(scope), false});
-    return ListenerHandle{id};
+    return listeners_.add(scope, Entry{name, std::move(listener)});
 }
 
 bool Events::removeListener(ListenerHandle handle) {
-    for (auto& entry : entries_) {
-        if (entry.id == handle.id && !entry.removed) {
-            entry.removed = true;
-            compact();
-            return true;
-        }
-    }
-    return false;
+    return listeners_.remove(handle);
 }
 
 bool Events::hasListener(const std::string& name) const {
-    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
-        return !e.removed && !e.scope.expired() && e.name == name;
-    });
+    return listeners_.any([&](const Entry& e) { return e.name == name; });
 }
 
 nlohmann::json Events::dispatch(const std::string& name, const nlohmann::json& payload) {
     nlohmann::json result;
-    // Only the listeners present when the dispatch starts take part; the list may grow (and
-    // reallocate) while a listener runs, so entries are addressed by index and the callback is
-    // copied out before it is called.
-    const size_t count = entries_.size();
-    ++depth_;
-    for (size_t i = 0; i < count; ++i) {
-        if (entries_[i].removed || entries_[i].name != name) {
-            continue;
+    listeners_.walk([&](CallbackList<Entry>::Item& item) {
+        if (item.payload.name != name) {
+            return false;
         }
-        if (entries_[i].scope.expired()) {
-            entries_[i].removed = true;
-            continue;
+        nlohmann::json answer = item.payload.listener(payload);
+        if (answer.is_null()) {
+            return false;
         }
-        Listener listener = entries_[i].listener;
-        nlohmann::json answer = listener(payload);
-        if (!answer.is_null()) {
-            result = std::move(answer);
-            break;
-        }
-    }
-    --depth_;
-    compact();
+        result = std::move(answer);
+        return true;
+    });
     return result;
-}
-
-void Events::compact() {
-    if (depth_ > 0) {
-        return;
-    }
-    std::erase_if(entries_, [](const Entry& e) { return e.removed || e.scope.expired(); });
 }
 
 }  // namespace platform

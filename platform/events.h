@@ -3,14 +3,15 @@
 //
 // Listeners of a name are called in the order they were added until one returns a value other
 // than null; that value is the dispatch's result (null when none answers). A listener added during
-// a dispatch is first called by the next dispatch; one removed during a dispatch is not called.
+// a dispatch is first called by the next dispatch; one removed during a dispatch is not called
+// (the walk rules of platform/callback_list.h).
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/callback_list.h"
 #include "platform/scope.h"
 
 namespace platform {
@@ -22,18 +23,18 @@ class Events {
     Events();
     ~Events();
 
-    ListenerHandle addListener(const std::string& name, Listener listener,
-                               const Scope* scope = nullptr);
+    ListenerHandle addListener(ScopeRef scope, const std::string& name, Listener listener);
+    // False when it was not listening (removed before, or its scope is gone).
     bool removeListener(ListenerHandle handle);
     bool hasListener(const std::string& name) const;
     nlohmann::json dispatch(const std::string& name, const nlohmann::json& payload);
 
   private:
-    struct Entry;
-    void compact();
-    std::vector<Entry> entries_;
-    uint64_t nextId_ = 1;
-    int depth_ = 0;
+    struct Entry {
+        std::string name;
+        Listener listener;
+    };
+    CallbackList<Entry> listeners_;
 };
 
 }  // namespace platform

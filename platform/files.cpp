@@ -1,11 +1,16 @@
 #include "platform/files.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -100,7 +105,141 @@ fs::path defaultDataRoot(const std::string& organisation, const std::string& app
     return fallback;
 }
 
+bool writeAll(int fd, std::string_view data, int& error) {
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = errno;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Temporaries of earlier writes of `target` that were cut off between creating the temporary
+// and renaming it.
+void removeStaleTemporaries(const fs::path& folder, const fs::path& target) {
+    const std::string prefix = temporaryPrefixFor(target);
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
+
+std::optional<std::string> readProcessEnvOr(
+    const std::function<std::optional<std::string>(const char*)>& getEnv, const char* name) {
+    auto value = getEnv ? getEnv(name) : readProcessEnv(name);
+    if (value && value->empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 }  // namespace
+
+bool isContainedName(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    const fs::path relative{std::string(name)};
+    if (relative.has_root_name() || relative.has_root_directory()) {
+        return false;
+    }
+    return std::none_of(relative.begin(), relative.end(),
+                        [](const fs::path& part) { return part == ".."; });
+}
+
+std::string temporaryPrefixFor(const fs::path& target) {
+    return "." + target.filename().string() + ".tmp-";
+}
+
+WriteResult writeFileSafely(const fs::path& target, std::string_view data) {
+    WriteResult result;
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    removeStaleTemporaries(folder, target);
+    std::string temporary = (folder / (temporaryPrefixFor(target) + "XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        result.failure = WriteResult::Failure::create;
+        result.reason = std::strerror(errno);
+        return result;
+    }
+    int error = 0;
+    bool ok = writeAll(fd, data, error);
+    // A data file's usual permissions rather than mkstemp's owner-only ones.
+    if (ok && ::fchmod(fd, 0644) != 0) {
+        error = errno;
+        ok = false;
+    }
+    if (ok && ::fsync(fd) != 0) {
+        error = errno;
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        error = errno;
+        ok = false;
+    }
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        result.failure = WriteResult::Failure::write;
+        result.reason = std::strerror(error);
+        return result;
+    }
+    // Flushing the folder makes the rename itself survive a power loss.
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0 || ::fsync(dirFd) != 0) {
+        result.folderFlushFailure = std::strerror(errno);
+    }
+    if (dirFd >= 0) {
+        ::close(dirFd);
+    }
+    return result;
+}
+
+ReadResult readWholeFile(const fs::path& p) {
+    ReadResult result;
+    std::error_code ec;
+    std::ifstream in;
+    if (!p.empty() && !fs::is_directory(p, ec)) {
+        in.open(p, std::ios::binary);
+    }
+    if (!in.is_open()) {
+        result.failure = ReadResult::Failure::open;
+        return result;
+    }
+    result.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        result.failure = ReadResult::Failure::read;
+        result.data.clear();
+    }
+    return result;
+}
+
+fs::path resolveResourceDirectory(const ResourceDirectorySources& sources) {
+    if (auto flag = nonEmpty(sources.flag)) {
+        return *flag;
+    }
+    if (auto env = readProcessEnvOr(sources.getEnv, "BTW_RESOURCE_DIR")) {
+        return fs::path(*env);
+    }
+    return resourceDirNear(nonEmpty(sources.executableDir).value_or(executableFolder()));
+}
 
 const char* directoryName(Directory dir) {
     switch (dir) {
@@ -125,14 +264,8 @@ Files::Files(Options options) {
         return std::nullopt;
     };
 
-    if (auto flag = nonEmpty(options.resourceDir)) {
-        resourceDir_ = *flag;
-    } else if (auto env = envPath("BTW_RESOURCE_DIR")) {
-        resourceDir_ = *env;
-    } else {
-        resourceDir_ =
-            resourceDirNear(nonEmpty(options.executableDir).value_or(executableFolder()));
-    }
+    resourceDir_ = resolveResourceDirectory(
+        {.flag = options.resourceDir, .executableDir = options.executableDir, .getEnv = getEnv});
 
     if (auto flag = nonEmpty(options.dataDir)) {
         dataRoot_ = *flag;
@@ -176,17 +309,10 @@ fs::path Files::pathFor(std::string_view name, Directory dir) const {
         return {};
     }
     const fs::path relative{std::string(name)};
-    if (relative.has_root_name() || relative.has_root_directory()) {
-        logError(std::string("files: refused absolute name \"") + relative.string() + "\" in " +
+    if (!isContainedName(name)) {
+        logError(std::string("files: refused name \"") + relative.string() + "\" that leaves " +
                  directoryName(dir));
         return {};
-    }
-    for (const fs::path& part : relative) {
-        if (part == "..") {
-            logError(std::string("files: refused name \"") + relative.string() + "\" that leaves " +
-                     directoryName(dir));
-            return {};
-        }
     }
     return name.empty() ? path(dir) : path(dir) / relative;
 }
@@ -251,16 +377,26 @@ bool Files::createDirectoryAt(const fs::path& p) const {
     return true;
 }
 
+namespace {
+
+// True when `p` is a directory; logs why a removal stops otherwise.
+bool isDirectoryToRemove(const fs::path& p) {
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) {
+        return true;
+    }
+    logError(std::string("files: Error removing directory: not a directory -- directory: ") +
+             p.string());
+    return false;
+}
+
+}  // namespace
+
 bool Files::removeEmptyDirectoryAt(const fs::path& p) const {
-    if (refuseResourceWrite(p, "remove directory")) {
+    if (refuseResourceWrite(p, "remove directory") || !isDirectoryToRemove(p)) {
         return false;
     }
     std::error_code ec;
-    if (!fs::is_directory(p, ec)) {
-        logError(std::string("files: Error removing directory: not a directory -- directory: ") +
-                 p.string());
-        return false;
-    }
     if (!fs::remove(p, ec) || ec) {
         logError(std::string("files: Error removing directory: ") +
                  (ec ? ec.message() : std::string("not removed")) + " -- directory: " + p.string());
@@ -271,92 +407,101 @@ bool Files::removeEmptyDirectoryAt(const fs::path& p) const {
 
 namespace {
 
-// Removes everything below `dir`, going on after failures; false when anything remained.
-bool removeContents(const fs::path& dir) {
+std::string reasonOf(const std::error_code& ec) {
+    return ec ? ec.message() : std::string("not removed");
+}
+
+// The entries directly inside `dir`, listed before anything is removed so that removing does not
+// disturb the walk; nullopt (reported) when the directory cannot be listed.
+std::optional<std::vector<fs::directory_entry>> entriesOf(const fs::path& dir,
+                                                          const OnRemoveFailure& onFailure) {
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
     if (ec) {
-        logError(std::string("files: Error removing directory: ") + ec.message() +
-                 " -- directory: " + dir.string());
-        return false;
+        onFailure({true, dir, ec.message()});
+        return std::nullopt;
     }
     std::vector<fs::directory_entry> entries;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         entries.push_back(*it);
     }
-    bool allRemoved = !ec;
-    for (const auto& entry : entries) {
-        const bool isDir = entry.is_directory(ec) && !entry.is_symlink(ec);
-        if (isDir) {
-            allRemoved = removeContents(entry.path()) && allRemoved;
-            if (!fs::remove(entry.path(), ec) || ec) {
-                logError(std::string("files: Error removing directory: ") +
-                         (ec ? ec.message() : std::string("not removed")) +
-                         " -- directory: " + entry.path().string());
-                allRemoved = false;
-            }
+    if (ec) {
+        onFailure({true, dir, ec.message()});
+    }
+    return entries;
+}
+
+bool isRealDirectory(const fs::directory_entry& entry) {
+    std::error_code ec;
+    return entry.is_directory(ec) && !entry.is_symlink(ec);
+}
+
+}  // namespace
+
+bool removeTree(const fs::path& dir, bool keepDirectory, const OnRemoveFailure& onFailure) {
+    const auto entries = entriesOf(dir, onFailure);
+    if (!entries) {
+        return false;
+    }
+    bool ok = true;
+    for (const auto& entry : *entries) {
+        std::error_code ec;
+        if (isRealDirectory(entry)) {
+            ok = removeTree(entry.path(), false, onFailure) && ok;
         } else if (!fs::remove(entry.path(), ec) || ec) {
-            logError(std::string("files: Error removing file: ") +
-                     (ec ? ec.message() : std::string("not removed")) +
-                     " -- file: " + entry.path().string());
-            allRemoved = false;
+            onFailure({false, entry.path(), reasonOf(ec)});
+            ok = false;
         }
     }
-    return allRemoved;
+    std::error_code ec;
+    if (!keepDirectory && (!fs::remove(dir, ec) || ec)) {
+        onFailure({true, dir, reasonOf(ec)});
+        ok = false;
+    }
+    return ok;
+}
+
+bool removeFilesBelow(const fs::path& dir, const OnRemoveFailure& onFailure) {
+    const auto entries = entriesOf(dir, onFailure);
+    if (!entries) {
+        return false;
+    }
+    bool ok = true;
+    for (const auto& entry : *entries) {
+        std::error_code ec;
+        if (isRealDirectory(entry)) {
+            ok = removeFilesBelow(entry.path(), onFailure) && ok;
+        } else if (!fs::remove(entry.path(), ec) || ec) {
+            onFailure({false, entry.path(), reasonOf(ec)});
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+namespace {
+
+// The log line of Files for a failed removal.
+void logRemoveFailure(const RemoveFailure& failure) {
+    logError(std::string("files: Error removing ") +
+             (failure.isDirectory ? "directory: " : "file: ") + failure.reason +
+             (failure.isDirectory ? " -- directory: " : " -- file: ") + failure.path.string());
 }
 
 }  // namespace
 
 bool Files::removeDirectoryTreeAt(const fs::path& p, bool keepDirectory) const {
-    if (refuseResourceWrite(p, "remove directory tree")) {
+    if (refuseResourceWrite(p, "remove directory tree") || !isDirectoryToRemove(p)) {
         return false;
     }
-    std::error_code ec;
-    if (!fs::is_directory(p, ec)) {
-        logError(std::string("files: Error removing directory: not a directory -- directory: ") +
-                 p.string());
-        return false;
-    }
-    bool ok = removeContents(p);
-    if (!keepDirectory) {
-        if (!fs::remove(p, ec) || ec) {
-            logError(std::string("files: Error removing directory: ") +
-                     (ec ? ec.message() : std::string("not removed")) +
-                     " -- directory: " + p.string());
-            ok = false;
-        }
-    }
-    return ok;
+    return removeTree(p, keepDirectory, logRemoveFailure);
 }
 
 bool Files::removeFilesInAt(const fs::path& p) const {
     if (refuseResourceWrite(p, "remove files")) {
         return false;
     }
-    std::error_code ec;
-    fs::recursive_directory_iterator it(p, ec);
-    if (ec) {
-        logError(std::string("files: Error removing directory: ") + ec.message() +
-                 " -- directory: " + p.string());
-        return false;
-    }
-    std::vector<fs::path> files;
-    for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::error_code typeEc;
-        if (!it->is_directory(typeEc) || it->is_symlink(typeEc)) {
-            files.push_back(it->path());
-        }
-    }
-    bool ok = !ec;
-    for (const fs::path& file : files) {
-        if (!fs::remove(file, ec) || ec) {
-            logError(std::string("files: Error removing file: ") +
-                     (ec ? ec.message() : std::string("not removed")) +
-                     " -- file: " + file.string());
-            ok = false;
-        }
-    }
-    return ok;
+    return removeFilesBelow(p, logRemoveFailure);
 }
 
 bool Files::removeFileAt(const fs::path& p) const {
@@ -392,49 +537,29 @@ std::vector<std::string> Files::listAt(const fs::path& p) const {
 }
 
 std::optional<std::string> Files::readFileAt(const fs::path& p) const {
-    std::error_code ec;
-    if (p.empty() || fs::is_directory(p, ec)) {
+    ReadResult read = readWholeFile(p);
+    if (!read) {
         return std::nullopt;
     }
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return data;
+    return std::move(read.data);
 }
 
 bool Files::writeFileAt(const fs::path& p, std::string_view data) const {
     if (refuseResourceWrite(p, "write file")) {
         return false;
     }
-    fs::path temp = p;
-    temp.replace_filename("." + p.filename().string() + ".tmp");
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            logError(std::string("files: Could not open file: ") + p.string());
-            return false;
-        }
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            logError(std::string("files: write error: ") + p.string());
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, p, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        logError(std::string("files: cannot replace ") + p.string() + ": " + ec.message());
+    const WriteResult written = writeFileSafely(p, data);
+    if (written.failure == WriteResult::Failure::create) {
+        logError("files: Could not open file: " + p.string() + ": " + written.reason);
         return false;
+    }
+    if (!written) {
+        logError("files: write error: " + p.string() + ": " + written.reason);
+        return false;
+    }
+    if (!written.folderFlushFailure.empty()) {
+        logError("files: could not flush the folder of " + p.string() + ": " +
+                 written.folderFlushFailure);
     }
     return true;
 }

@@ -14,7 +14,11 @@
 //                 executable's folder itself.
 //   data root:    Options::dataDir (the app's --data-dir flag), $BTW_DATA_DIR,
 //                 SDL_GetPrefPath(organisation, application), <system temp>/<application>.
-// An empty flag or variable counts as not given.
+// An empty flag or variable counts as not given. resolveResourceDirectory() is that one rule; the
+// runtime and the configuration loader use it too, so no part falls back to the working folder.
+//
+// Every file the program writes goes through writeFileSafely(): the old content stays, byte for
+// byte, until the new content is complete on the disk.
 
 #include <filesystem>
 #include <functional>
@@ -24,6 +28,68 @@
 #include <vector>
 
 namespace platform {
+
+// Whether `name`, taken relative to some folder, stays inside it: false for an absolute name (or
+// one with a root name), a ".." component or a NUL byte.
+bool isContainedName(std::string_view name);
+
+// The outcome of writeFileSafely().
+struct WriteResult {
+    enum class Failure {
+        none,
+        create,  // the temporary file could not be made (missing or unwritable folder, ...)
+        write,   // writing, flushing or renaming it failed (full disk, I/O error, ...)
+    };
+    Failure failure = Failure::none;
+    std::string reason;  // the system's message when something failed
+    // The new content is in place, but the folder could not be flushed, so after a power loss
+    // the old name may come back; the system's message, empty when all went well.
+    std::string folderFlushFailure;
+    explicit operator bool() const { return failure == Failure::none; }
+};
+
+// Replaces the whole content of `target` (creating it when absent): writes `data` to a temporary
+// file with a unique name beside it (temporaryPrefixFor(target) + six characters), flushes it to
+// the disk, renames it over the target and flushes the folder. On a failure the target keeps its
+// old content and the temporary file is removed. Temporaries that earlier writes of the same
+// target left behind (the process was killed in the middle) are removed first. New files get the
+// permissions rw-r--r--. Does not log; callers word their own lines from the result.
+WriteResult writeFileSafely(const std::filesystem::path& target, std::string_view data);
+// The whole content of a file; which step failed otherwise (a directory fails to open).
+struct ReadResult {
+    enum class Failure { none, open, read };
+    Failure failure = Failure::none;
+    std::string data;
+    explicit operator bool() const { return failure == Failure::none; }
+};
+ReadResult readWholeFile(const std::filesystem::path& p);
+
+// The name prefix of writeFileSafely()'s temporary files for `target`: "." + name + ".tmp-".
+std::string temporaryPrefixFor(const std::filesystem::path& target);
+
+// One entry that a removal walk could not list or remove.
+struct RemoveFailure {
+    bool isDirectory = false;
+    std::filesystem::path path;
+    std::string reason;  // the system's message
+};
+using OnRemoveFailure = std::function<void(const RemoveFailure&)>;
+// Removes everything inside `dir`, then `dir` itself unless keepDirectory. Each failure is
+// reported and the walk goes on; a directory that cannot be listed is reported and left alone.
+// False when anything remained. No resource-directory check: callers guard their paths.
+bool removeTree(const std::filesystem::path& dir, bool keepDirectory,
+                const OnRemoveFailure& onFailure);
+// Removes every file below `dir` at any depth; the directories remain.
+bool removeFilesBelow(const std::filesystem::path& dir, const OnRemoveFailure& onFailure);
+
+// Where the read-only resources are, by the rule at the top of this file.
+struct ResourceDirectorySources {
+    std::optional<std::filesystem::path> flag;           // --resource-dir
+    std::optional<std::filesystem::path> executableDir;  // default: SDL_GetBasePath()
+    // Default: the process environment.
+    std::function<std::optional<std::string>(const char* name)> getEnv;
+};
+std::filesystem::path resolveResourceDirectory(const ResourceDirectorySources& sources = {});
 
 enum class Directory { Resource, Documents, Caches, Temporary };
 
@@ -86,8 +152,7 @@ class Files {
     std::vector<std::string> listAt(const std::filesystem::path& p) const;
     // Whole content of a file, or nothing when it cannot be read.
     std::optional<std::string> readFileAt(const std::filesystem::path& p) const;
-    // Replaces the file's content: writes a temporary file beside it and renames it over the
-    // target, so a failed write never leaves a half-written file.
+    // Replaces the file's content through writeFileSafely(): a failed write leaves the old file.
     bool writeFileAt(const std::filesystem::path& p, std::string_view data) const;
 
     // --- The same operations on names inside a directory (resolved with pathFor()).

@@ -343,7 +343,7 @@ std::size_t HttpClient::pendingCount() const {
 
 void HttpClient::attach(Runtime& runtime) {
     frameScope_.cancelAll();
-    runtime.addFrameListener([this](const FrameEvent&) { poll(); }, &frameScope_);
+    runtime.addFrameListener(frameScope_, [this](const FrameEvent&) { poll(); });
 }
 
 void HttpClient::detach() {

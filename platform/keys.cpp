@@ -57,17 +57,15 @@ KeyDispatcher::KeyDispatcher(Options options) : options_(std::move(options)) {
         options_.runtime = Runtime::current();
     }
     if (options_.listen && options_.runtime) {
-        sink_ = options_.runtime->addInputSink(
-            [this](const SDL_Event& event) { return handleSdlEvent(event); });
+        options_.runtime->addInputSink(
+            scope_, [this](const SDL_Event& event) { return handleSdlEvent(event); });
     }
     previous_ = gCurrent;
     gCurrent = this;
 }
 
 KeyDispatcher::~KeyDispatcher() {
-    if (sink_ && options_.runtime && Runtime::current() == options_.runtime) {
-        options_.runtime->removeInputSink(sink_);
-    }
+    // scope_ goes with this object and takes the input sink with it.
     if (gCurrent == this) {
         gCurrent = previous_;
     }
@@ -77,44 +75,20 @@ KeyDispatcher* KeyDispatcher::current() {
     return gCurrent;
 }
 
-ListenerHandle KeyDispatcher::addHandler(Handler handler, const Scope* scope) {
-    Entry entry{nextId_++, tokenOf(scope), false, std::move(handler)};
-    ListenerHandle handle{entry.id};
-    (depth_ > 0 ? added_ : handlers_).push_back(std::move(entry));
-    return handle;
+ListenerHandle KeyDispatcher::addHandler(ScopeRef scope, Handler handler) {
+    return handlers_.add(scope, std::move(handler));
 }
 
 bool KeyDispatcher::removeHandler(ListenerHandle handle) {
-    for (auto* list : {&handlers_, &added_}) {
-        for (Entry& entry : *list) {
-            if (entry.id == handle.id && !entry.removed) {
-                entry.removed = true;
-                return true;
-            }
-        }
-    }
-    return false;
+    return handlers_.remove(handle);
 }
 
 bool KeyDispatcher::dispatch(const KeyEvent& event) {
     bool handled = false;
-    ++depth_;
-    // Index-based: handlers added meanwhile go to added_, so handlers_ does not reallocate.
-    for (size_t i = 0; i < handlers_.size() && !handled; ++i) {
-        if (handlers_[i].removed || handlers_[i].scope.expired()) {
-            continue;
-        }
-        Handler handler = handlers_[i].handler;  // survives its own removal
-        handled = handler(event);
-    }
-    --depth_;
-    if (depth_ == 0) {
-        std::erase_if(handlers_, [](const Entry& e) { return e.removed || e.scope.expired(); });
-        for (Entry& entry : added_) {
-            handlers_.push_back(std::move(entry));
-        }
-        added_.clear();
-    }
+    handlers_.walk([&](CallbackList<Handler>::Item& item) {
+        handled = item.payload(event);
+        return handled;
+    });
     if (!handled) {
         if (options_.defaultHandling) {
             if (*options_.defaultHandling) {

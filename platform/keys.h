@@ -9,14 +9,15 @@
 // Each event goes to the handlers in the order they were added until one returns true. When none
 // does, the default handling runs: for "back" "down" that is leaving the app (Runtime::quit), as
 // the back key does on a phone; other keys have none. A handler added during a dispatch is first
-// called for the next event; one removed during a dispatch is not called.
+// called for the next event; one removed during a dispatch is not called (the walk rules of
+// platform/callback_list.h).
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "platform/callback_list.h"
 #include "platform/input_types.h"
 #include "platform/scope.h"
 
@@ -45,7 +46,7 @@ class KeyDispatcher {
 
     static KeyDispatcher* current();
 
-    ListenerHandle addHandler(Handler handler, const Scope* scope = nullptr);
+    ListenerHandle addHandler(ScopeRef scope, Handler handler);
     bool removeHandler(ListenerHandle handle);
 
     // True when a handler took the event (the default handling was suppressed).
@@ -59,18 +60,9 @@ class KeyDispatcher {
     static std::optional<int32_t> keyCode(std::string_view name);
 
   private:
-    struct Entry {
-        uint64_t id;
-        ScopeToken scope;
-        bool removed;
-        Handler handler;
-    };
     Options options_;
-    ListenerHandle sink_;
-    std::vector<Entry> handlers_;
-    std::vector<Entry> added_;
-    uint64_t nextId_ = 1;
-    int depth_ = 0;
+    Scope scope_;  // bounds the input sink registered with the runtime
+    CallbackList<Handler> handlers_;
     KeyDispatcher* previous_ = nullptr;
 };
 

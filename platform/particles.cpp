@@ -213,8 +213,7 @@ void ParticleSystem::setAutoUpdate(bool on) {
         return;
     }
     frameScope_ = std::make_unique<Scope>();
-    rt->addFrameListener([this](const FrameEvent& frame) { update(frame.timeMs); },
-                         frameScope_.get());
+    rt->addFrameListener(*frameScope_, [this](const FrameEvent& frame) { update(frame.timeMs); });
 }
 
 size_t ParticleSystem::particleCount(const std::string& emitterName) const {

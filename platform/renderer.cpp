@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/draw_context.h"
+#include "platform/files.h"
 #include "platform/image.h"
 #include "platform/log.h"
 
@@ -55,6 +57,52 @@ SDL_Surface* surfaceOf(const Pixels& pixels) {
     return s;
 }
 
+// An SDL stream that collects what is written to it in a string, so that encoded pictures reach
+// the disk through the one safe write.
+SDL_RWops* stringWriter(std::string& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (rw == nullptr) {
+        return nullptr;
+    }
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &out;
+    rw->hidden.unknown.data2 = nullptr;  // the write position, as an offset
+    rw->size = [](SDL_RWops* self) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+        const auto* text = static_cast<std::string*>(self->hidden.unknown.data1);
+        const auto position = reinterpret_cast<intptr_t>(self->hidden.unknown.data2);
+        const Sint64 base = whence == RW_SEEK_SET   ? 0
+                            : whence == RW_SEEK_CUR ? position
+                                                    : static_cast<Sint64>(text->size());
+        if (base + offset < 0) {
+            return SDL_SetError("seek before the start");
+        }
+        self->hidden.unknown.data2 = reinterpret_cast<void*>(static_cast<intptr_t>(base + offset));
+        return base + offset;
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        auto* text = static_cast<std::string*>(self->hidden.unknown.data1);
+        const auto position =
+            static_cast<size_t>(reinterpret_cast<intptr_t>(self->hidden.unknown.data2));
+        const size_t bytes = size * count;
+        if (text->size() < position + bytes) {
+            text->resize(position + bytes);
+        }
+        text->replace(position, bytes, static_cast<const char*>(data), bytes);
+        self->hidden.unknown.data2 =
+            reinterpret_cast<void*>(static_cast<intptr_t>(position + bytes));
+        return count;
+    };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return rw;
+}
+
 bool savePixels(const Pixels& pixels, const std::string& path, bool jpeg, int quality) {
     startImageCodecs();
     SDL_Surface* s = surfaceOf(pixels);
@@ -62,10 +110,19 @@ bool savePixels(const Pixels& pixels, const std::string& path, bool jpeg, int qu
         logError("Renderer: nothing to save to '" + path + "'");
         return false;
     }
-    const int rc = jpeg ? IMG_SaveJPG(s, path.c_str(), quality) : IMG_SavePNG(s, path.c_str());
+    std::string encoded;
+    SDL_RWops* out = stringWriter(encoded);
+    const int rc = out == nullptr ? -1
+                   : jpeg         ? IMG_SaveJPG_RW(s, out, 1, quality)
+                                  : IMG_SavePNG_RW(s, out, 1);
     SDL_FreeSurface(s);
     if (rc != 0) {
         logError("Renderer: cannot save '" + path + "': " + IMG_GetError());
+        return false;
+    }
+    const WriteResult written = writeFileSafely(path, encoded);
+    if (!written) {
+        logError("Renderer: cannot save '" + path + "': " + written.reason);
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/files.h"
 #include "platform/log.h"
 
 namespace platform {
@@ -22,6 +23,9 @@ Runtime* Runtime::current() {
 }
 
 Runtime::Runtime(Options options) : options_(std::move(options)) {
+    if (!options_.resourceDir || options_.resourceDir->empty()) {
+        options_.resourceDir = resolveResourceDirectory().string();
+    }
     if (gCurrent) {
         logError("Runtime: a second runtime was created; the first one stays current");
     } else {
@@ -59,8 +63,7 @@ Runtime::~Runtime() {
     betweenFrames_.clear();
     frameListeners_.clear();
     inputSinks_.clear();
-    addedFrameListeners_.clear();
-    addedInputSinks_.clear();
+    firstInputSinks_.clear();
     timers_.cancelAll();
     transitions_.cancelAll();
     topLayer_->clear();
@@ -76,94 +79,24 @@ Runtime::~Runtime() {
     }
 }
 
-ListenerHandle Runtime::addInputSink(InputSink sink, const Scope* scope) {
-    if (!sink) {
-        return {};
-    }
-    const uint64_t id = nextListenerId_++;
-    (walking_ > 0 ? addedInputSinks_ : inputSinks_)
-        .push_back(Listener{id, tokenOf(scope), false, std::move(sink), {}});
-    return ListenerHandle{id};
+ListenerHandle Runtime::addInputSink(ScopeRef scope, InputSink sink) {
+    return inputSinks_.add(scope, std::move(sink));
 }
 
-ListenerHandle Runtime::addFrameListener(FrameListener listener, const Scope* scope) {
-    if (!listener) {
-        return {};
-    }
-    const uint64_t id = nextListenerId_++;
-    (walking_ > 0 ? addedFrameListeners_ : frameListeners_)
-        .push_back(Listener{id, tokenOf(scope), false, {}, std::move(listener)});
-    return ListenerHandle{id};
+ListenerHandle Runtime::addFrameListener(ScopeRef scope, FrameListener listener) {
+    return frameListeners_.add(scope, std::move(listener));
 }
 
-ListenerHandle Runtime::addFirstInputSink(InputSink sink, const Scope* scope) {
-    if (!sink) {
-        return {};
-    }
-    const uint64_t id = nextListenerId_++;
-    Listener listener{id, tokenOf(scope), false, std::move(sink), {}, true};
-    if (walking_ > 0) {
-        addedInputSinks_.push_back(std::move(listener));
-    } else {
-        inputSinks_.insert(inputSinks_.begin(), std::move(listener));
-    }
-    return ListenerHandle{id};
+ListenerHandle Runtime::addFirstInputSink(ScopeRef scope, InputSink sink) {
+    return firstInputSinks_.add(scope, std::move(sink));
 }
 
 bool Runtime::removeInputSink(ListenerHandle handle) {
-    for (auto* list : {&inputSinks_, &addedInputSinks_}) {
-        for (auto& l : *list) {
-            if (l.id == handle.id && !l.removed) {
-                l.removed = true;
-                if (walking_ == 0) {
-                    compact(*list);
-                }
-                return true;
-            }
-        }
-    }
-    return false;
+    return inputSinks_.remove(handle) || firstInputSinks_.remove(handle);
 }
 
 bool Runtime::removeFrameListener(ListenerHandle handle) {
-    for (auto* list : {&frameListeners_, &addedFrameListeners_}) {
-        for (auto& l : *list) {
-            if (l.id == handle.id && !l.removed) {
-                l.removed = true;
-                if (walking_ == 0) {
-                    compact(*list);
-                }
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-void Runtime::compact(std::vector<Listener>& list) {
-    std::erase_if(list, [](const Listener& l) { return l.removed || l.scope.expired(); });
-}
-
-void Runtime::mergeAdded() {
-    if (walking_ > 0) {
-        return;
-    }
-    compact(inputSinks_);
-    compact(frameListeners_);
-    for (auto& l : addedInputSinks_) {
-        if (l.first) {
-            inputSinks_.insert(inputSinks_.begin(), std::move(l));
-        } else {
-            inputSinks_.push_back(std::move(l));
-        }
-    }
-    for (auto& l : addedFrameListeners_) {
-        frameListeners_.push_back(std::move(l));
-    }
-    addedInputSinks_.clear();
-    addedFrameListeners_.clear();
-    compact(inputSinks_);
-    compact(frameListeners_);
+    return frameListeners_.remove(handle);
 }
 
 void Runtime::raiseTopLayer() {
@@ -182,26 +115,22 @@ void Runtime::pushEvent(const SDL_Event& event) {
     queued_.push_back(event);
 }
 
-void Runtime::runBetweenFrames(std::function<void()> work, const Scope* scope) {
+void Runtime::runBetweenFrames(ScopeRef scope, std::function<void()> work) {
     if (work) {
-        betweenFrames_.emplace_back(tokenOf(scope), std::move(work));
+        betweenFrames_.emplace_back(scope.token(), std::move(work));
     }
 }
 
 void Runtime::dispatchEvent(const SDL_Event& event) {
-    ++walking_;
-    // Index loop: sinks added meanwhile wait in addedInputSinks_, so this list stays put.
-    for (size_t i = 0; i < inputSinks_.size(); ++i) {
-        Listener& l = inputSinks_[i];
-        if (l.removed || l.scope.expired()) {
-            continue;
-        }
-        if (l.sink(event)) {
-            break;
-        }
+    bool taken = false;
+    firstInputSinks_.walkNewestFirst([&](CallbackList<InputSink>::Item& item) {
+        taken = item.payload(event);
+        return taken;
+    });
+    if (taken) {
+        return;
     }
-    --walking_;
-    mergeAdded();
+    inputSinks_.walk([&](CallbackList<InputSink>::Item& item) { return item.payload(event); });
 }
 
 void Runtime::processInput() {
@@ -244,16 +173,8 @@ void Runtime::runFrameAt(double clockMs) {
     timers_.update(now);
     transitions_.update(now);
 
-    ++walking_;
-    for (size_t i = 0; i < frameListeners_.size(); ++i) {
-        Listener& l = frameListeners_[i];
-        if (l.removed || l.scope.expired()) {
-            continue;
-        }
-        l.frame(frameEvent);
-    }
-    --walking_;
-    mergeAdded();
+    frameListeners_.walk(
+        [&](CallbackList<FrameListener>::Item& item) { item.payload(frameEvent); });
 
     raiseTopLayer();
     renderer_->draw(*stage_);

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/callback_list.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/events.h"
@@ -52,8 +53,10 @@ class Runtime {
         int windowWidth = 480;
         int windowHeight = 720;
         std::string title = "Brisk Tile Words";
-        std::optional<uint32_t> seed;            // default: the calendar time in seconds
-        std::optional<std::string> resourceDir;  // where relative image paths are looked up
+        std::optional<uint32_t> seed;  // default: the calendar time in seconds
+        // Where relative image, font and sound paths are looked up; default (also for an empty
+        // one): platform::resolveResourceDirectory(), the rule the file API uses.
+        std::optional<std::string> resourceDir;
         Color clearColor{0, 0, 0, 1};
         // The content area and the densities of the image variants. The frame rate stays 60.
         ContentSettings content;
@@ -92,22 +95,23 @@ class Runtime {
     const ContentSettings& contentSettings() const { return options_.content; }
     uint64_t frameCount() const { return frame_; }
 
+    // The lists follow the walk rules of platform/callback_list.h.
     using InputSink = std::function<bool(const SDL_Event&)>;
-    ListenerHandle addInputSink(InputSink sink, const Scope* scope = nullptr);
+    ListenerHandle addInputSink(ScopeRef scope, InputSink sink);
     // A sink offered every event before all those of addInputSink (the latest such sink first),
     // for what covers the whole window in the top layer and must see input before the scenes.
-    ListenerHandle addFirstInputSink(InputSink sink, const Scope* scope);
+    ListenerHandle addFirstInputSink(ScopeRef scope, InputSink sink);
     bool removeInputSink(ListenerHandle handle);
     // Queues a synthetic event for the next frame's input step.
     void pushEvent(const SDL_Event& event);
 
     using FrameListener = std::function<void(const FrameEvent&)>;
-    ListenerHandle addFrameListener(FrameListener listener, const Scope* scope = nullptr);
+    ListenerHandle addFrameListener(ScopeRef scope, FrameListener listener);
     bool removeFrameListener(ListenerHandle handle);
 
     // Runs `work` after the current frame has been drawn (or after the next one, when called
     // between frames).
-    void runBetweenFrames(std::function<void()> work, const Scope* scope = nullptr);
+    void runBetweenFrames(ScopeRef scope, std::function<void()> work);
 
     // One frame at the clock's current time.
     void stepFrame();
@@ -122,18 +126,8 @@ class Runtime {
     bool quitRequested() const { return quitRequested_; }
 
   private:
-    struct Listener {
-        uint64_t id;
-        ScopeToken scope;
-        bool removed;
-        InputSink sink;
-        FrameListener frame;
-        bool first = false;  // an input sink offered before the others
-    };
     void processInput();
     void dispatchEvent(const SDL_Event& event);
-    static void compact(std::vector<Listener>& list);
-    void mergeAdded();
     void raiseTopLayer();
     void runFrameAt(double clockMs);
 
@@ -146,18 +140,15 @@ class Runtime {
     std::unique_ptr<Renderer> renderer_;
     std::shared_ptr<Group> stage_;
     std::shared_ptr<Group> topLayer_;
-    std::vector<Listener> inputSinks_;
-    std::vector<Listener> frameListeners_;
-    std::vector<Listener> addedInputSinks_;  // added while the lists are walked
-    std::vector<Listener> addedFrameListeners_;
+    CallbackList<InputSink> inputSinks_;
+    CallbackList<InputSink> firstInputSinks_;  // offered before inputSinks_, newest first
+    CallbackList<FrameListener> frameListeners_;
     std::vector<std::pair<ScopeToken, std::function<void()>>> betweenFrames_;
     std::vector<SDL_Event> queued_;
     double frameTimeMs_ = 0;
     double startMs_ = 0;
     double targetMs_ = 0;  // advanceMs target, relative to start
     uint64_t frame_ = 0;
-    uint64_t nextListenerId_ = 1;
-    int walking_ = 0;
     bool quitRequested_ = false;
     int exitCode_ = 0;
     bool sdlStarted_ = false;

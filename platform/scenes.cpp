@@ -166,7 +166,7 @@ void SceneManager::schedule() {
         return;
     }
     scheduled_ = true;
-    runtime_->runBetweenFrames([this] { pump(); }, &scope_);
+    runtime_->runBetweenFrames(scope_, [this] { pump(); });
 }
 
 void SceneManager::pump() {
@@ -383,22 +383,18 @@ void SceneManager::fade(Group* view, float alpha, double ms, std::function<void(
         TransitionOptions options;
         options.alpha = alpha;
         options.timeMs = ms;
-        options.scope = &scope_;
-        fadeHandle_ = runtime_->transitions().to(view->shared_from_this(), options);
+        fadeHandle_ = runtime_->transitions().to(scope_, view->shared_from_this(), options);
     }
     // The step ends on a timer of the manager's own, so it ends even when the view (and with it
     // its transition) is removed halfway. Timers run before transitions in a frame: the
     // transition is stopped here and the continuation sets the end state itself.
-    runtime_->timers().after(
-        ms,
-        [this, then = std::move(then)] {
-            if (fadeHandle_) {
-                runtime_->transitions().cancel(fadeHandle_);
-                fadeHandle_ = {};
-            }
-            then();
-        },
-        &scope_);
+    runtime_->timers().after(scope_, ms, [this, then = std::move(then)] {
+        if (fadeHandle_) {
+            runtime_->transitions().cancel(fadeHandle_);
+            fadeHandle_ = {};
+        }
+        then();
+    });
 }
 
 void SceneManager::finishChange() {
@@ -460,7 +456,7 @@ void SceneManager::dropScene(std::string name) {
     scene->view_->removeSelf();
     graveyard_.push_back(std::move(scene));
     if (runtime_ && !closing_) {
-        runtime_->runBetweenFrames([this] { graveyard_.clear(); }, &scope_);
+        runtime_->runBetweenFrames(scope_, [this] { graveyard_.clear(); });
     }
 }
 

@@ -6,17 +6,14 @@
 // Scope is destroyed (or cancelAll() is called) every token expires, and the scheduler drops the
 // work the next time it looks at it without ever calling its callback. Destroying the owner is
 // therefore enough: no callback can reach a dead object.
+//
+// Scheduling always names its scope (a ScopeRef): a Scope, or `processWide` for the few pieces of
+// work that are meant to live as long as the process (or the scheduler) does. There is no default,
+// so a scope cannot be forgotten.
 #include <cstdint>
 #include <memory>
 
 namespace platform {
-
-// Identifies one registered listener (frame, input or named-event) for removal.
-struct ListenerHandle {
-    uint64_t id = 0;
-    explicit operator bool() const { return id != 0; }
-    bool operator==(const ListenerHandle&) const = default;
-};
 
 // What schedulers keep: expired once its scope is gone or cancelled.
 class ScopeToken {
@@ -47,9 +44,28 @@ class Scope {
     std::shared_ptr<const int> alive_;
 };
 
-// Token for an optional scope pointer (null: unscoped).
+// Token for an optional scope pointer (null: unscoped), for the requests that still take one
+// (HTTP requests, native-host callbacks).
 inline ScopeToken tokenOf(const Scope* scope) {
     return scope ? scope->token() : ScopeToken{};
 }
+
+// The marker for work that no owner's scope bounds: it lives until it ends, is removed, or its
+// scheduler goes.
+struct ProcessWide {
+    explicit constexpr ProcessWide() = default;
+};
+inline constexpr ProcessWide processWide{};
+
+// The scope argument of every scheduling call: a Scope (by reference) or processWide.
+class ScopeRef {
+  public:
+    ScopeRef(const Scope& scope) : token_(scope.token()) {}  // NOLINT: implicit by design
+    ScopeRef(ProcessWide) {}                                 // NOLINT: implicit by design
+    ScopeToken token() const { return token_; }
+
+  private:
+    ScopeToken token_;
+};
 
 }  // namespace platform

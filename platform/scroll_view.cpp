@@ -46,8 +46,8 @@ ScrollView::ScrollView(Options options)
 
     touchHandler = [this](const TouchEvent& event) { return onTouch(event); };
     if (runtime_) {
-        runtime_->addFrameListener([this](const FrameEvent& frame) { onFrame(frame.deltaMs); },
-                                   &scope_);
+        runtime_->addFrameListener(scope_,
+                                   [this](const FrameEvent& frame) { onFrame(frame.deltaMs); });
     }
 }
 
@@ -215,9 +215,9 @@ void ScrollView::springBack() {
     TransitionOptions options;
     options.timeMs = kSpringMs;
     options.easing = easing::outQuad;
-    options.scope = &scope_;
     spring_ = runtime_->transitions().value(
-        offset_, target, [this](double value) { setOffset(static_cast<float>(value)); }, options);
+        scope_, offset_, target, [this](double value) { setOffset(static_cast<float>(value)); },
+        options);
     springEndsMs_ = runtime_->getTimer() + kSpringMs;
 }
 

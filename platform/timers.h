@@ -6,19 +6,14 @@
 // previous due time + d (or, after a stall, step time + d). A timer started from inside a timer
 // callback joins the list after the walk, so it fires no earlier than the next step; a timer
 // cancelled during the walk never fires again, even later in the same walk.
+// The list follows the walk rules of platform/callback_list.h.
 #include <cstdint>
 #include <functional>
-#include <vector>
 
+#include "platform/callback_list.h"
 #include "platform/scope.h"
 
 namespace platform {
-
-struct TimerHandle {
-    uint64_t id = 0;
-    explicit operator bool() const { return id != 0; }
-    bool operator==(const TimerHandle&) const = default;
-};
 
 struct TimerEvent {
     TimerHandle handle;
@@ -37,12 +32,13 @@ class Timers {
     Timers() : Timers(Options{}) {}
     explicit Timers(Options options);
 
-    // Fires `callback` after `delayMs`, `iterations` times (kForever or 0: endless).
-    TimerHandle performWithDelay(double delayMs, Callback callback, int iterations = 1,
-                                 const Scope* scope = nullptr);
+    // Fires `callback` after `delayMs`, `iterations` times (kForever or 0: endless), until the
+    // scope is gone.
+    TimerHandle performWithDelay(ScopeRef scope, double delayMs, Callback callback,
+                                 int iterations = 1);
     // One-shot convenience.
-    TimerHandle after(double delayMs, std::function<void()> callback, const Scope* scope = nullptr);
-    // Returns false when the timer had already ended or been cancelled.
+    TimerHandle after(ScopeRef scope, double delayMs, std::function<void()> callback);
+    // Returns false when the timer had already ended, been cancelled, or its scope is gone.
     bool cancel(TimerHandle handle);
     void cancelAll();
 
@@ -52,24 +48,18 @@ class Timers {
     // Fires due timers for time `nowMs`.
     void update(double nowMs);
     // Timers still pending (scoped timers whose scope is gone count until the next update).
-    size_t pendingCount() const { return active_.size() + added_.size(); }
+    size_t pendingCount() const { return timers_.size(); }
 
   private:
-    struct Entry {
-        uint64_t id;
+    struct Timer {
         double dueMs;
         double delayMs;
         int remaining;  // <= 0: endless
         int count;
         Callback callback;
-        ScopeToken scope;
-        bool cancelled;
     };
-    std::vector<Entry> active_;
-    std::vector<Entry> added_;
+    CallbackList<Timer> timers_;
     double nowMs_;
-    uint64_t nextId_ = 1;
-    bool walking_ = false;
 };
 
 }  // namespace platform

@@ -29,17 +29,15 @@ TouchDispatcher::TouchDispatcher(Options options) : options_(std::move(options))
         options_.root = options_.runtime->stagePtr();
     }
     if (options_.listen && options_.runtime) {
-        sink_ = options_.runtime->addInputSink(
-            [this](const SDL_Event& event) { return handleSdlEvent(event); });
+        options_.runtime->addInputSink(
+            scope_, [this](const SDL_Event& event) { return handleSdlEvent(event); });
     }
     previous_ = gCurrent;
     gCurrent = this;
 }
 
 TouchDispatcher::~TouchDispatcher() {
-    if (sink_ && options_.runtime && Runtime::current() == options_.runtime) {
-        options_.runtime->removeInputSink(sink_);
-    }
+    // scope_ goes with this object and takes the input sink with it.
     if (gCurrent == this) {
         gCurrent = previous_;
     }

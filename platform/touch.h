@@ -107,7 +107,7 @@ class TouchDispatcher {
     bool contentPoint(const SDL_Event& event, float& x, float& y) const;
 
     Options options_;
-    ListenerHandle sink_;
+    Scope scope_;  // bounds the input sink registered with the runtime
     std::unordered_map<int64_t, Touch> touches_;
     // SDL touch source -> our touch id.
     std::unordered_map<int64_t, int64_t> fingerIds_;

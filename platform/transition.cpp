@@ -66,17 +66,12 @@ double ease(const Easing& easing, double t, double d, double b, double c) {
 
 Transitions::Transitions(Options options) : nowMs_(options.startMs) {}
 
-TransitionHandle Transitions::add(Entry entry) {
-    entry.id = nextId_++;
+TransitionHandle Transitions::add(ScopeRef scope, Entry entry) {
     entry.startMs = nowMs_;
-    entry.scope = tokenOf(entry.options.scope);
-    entry.options.scope = nullptr;  // only the token is kept: the scope may die first
-    TransitionHandle handle{entry.id};
-    (walking_ ? added_ : active_).push_back(std::move(entry));
-    return handle;
+    return list_.add(scope, std::move(entry));
 }
 
-TransitionHandle Transitions::to(const std::shared_ptr<DisplayObject>& target,
+TransitionHandle Transitions::to(ScopeRef scope, const std::shared_ptr<DisplayObject>& target,
                                  TransitionOptions options) {
     if (!target) {
         return {};
@@ -88,10 +83,10 @@ TransitionHandle Transitions::to(const std::shared_ptr<DisplayObject>& target,
     entry.hasTarget = true;
     forEachGiven(options, [&](Property p, float v) { entry.channels.push_back({p, 0, 0, v}); });
     entry.options = std::move(options);
-    return add(std::move(entry));
+    return add(scope, std::move(entry));
 }
 
-TransitionHandle Transitions::from(const std::shared_ptr<DisplayObject>& target,
+TransitionHandle Transitions::from(ScopeRef scope, const std::shared_ptr<DisplayObject>& target,
                                    TransitionOptions options) {
     if (!target) {
         return {};
@@ -110,10 +105,10 @@ TransitionHandle Transitions::from(const std::shared_ptr<DisplayObject>& target,
         write(*target, p, origin);
     });
     entry.options = std::move(options);
-    return add(std::move(entry));
+    return add(scope, std::move(entry));
 }
 
-TransitionHandle Transitions::value(double fromValue, double toValue,
+TransitionHandle Transitions::value(ScopeRef scope, double fromValue, double toValue,
                                     std::function<void(double)> apply, TransitionOptions options) {
     if (!apply) {
         return {};
@@ -124,61 +119,24 @@ TransitionHandle Transitions::value(double fromValue, double toValue,
     entry.valueFrom = fromValue;
     entry.valueTo = toValue;
     entry.options = std::move(options);
-    return add(std::move(entry));
+    return add(scope, std::move(entry));
 }
 
 bool Transitions::cancel(TransitionHandle handle) {
-    if (!handle) {
-        return false;
-    }
-    for (auto* list : {&active_, &added_}) {
-        for (auto& entry : *list) {
-            if (entry.id == handle.id) {
-                if (entry.cancelled) {
-                    return false;
-                }
-                entry.cancelled = true;
-                if (!walking_) {
-                    std::erase_if(*list, [](const Entry& e) { return e.cancelled; });
-                }
-                return true;
-            }
-        }
-    }
-    return false;
+    return list_.remove(handle);
 }
 
 void Transitions::cancelAll(const DisplayObject& target) {
-    for (auto* list : {&active_, &added_}) {
-        for (auto& entry : *list) {
-            if (entry.hasTarget && entry.targetKey == &target) {
-                entry.cancelled = true;
-            }
-        }
-        if (!walking_) {
-            std::erase_if(*list, [](const Entry& e) { return e.cancelled; });
-        }
-    }
+    list_.removeIf(
+        [&](const Entry& entry) { return entry.hasTarget && entry.targetKey == &target; });
 }
 
 void Transitions::cancelAll() {
-    for (auto* list : {&active_, &added_}) {
-        for (auto& entry : *list) {
-            entry.cancelled = true;
-        }
-        if (!walking_) {
-            list->clear();
-        }
-    }
+    list_.clear();
 }
 
-bool Transitions::step(Entry& entry, double nowMs) {
-    if (entry.cancelled) {
-        return true;
-    }
-    if (entry.scope.expired()) {
-        return true;
-    }
+bool Transitions::step(CallbackList<Entry>::Item& item, double nowMs) {
+    Entry& entry = item.payload;
     std::shared_ptr<DisplayObject> target;
     if (entry.hasTarget) {
         target = entry.target.lock();
@@ -203,8 +161,8 @@ bool Transitions::step(Entry& entry, double nowMs) {
             if (target) {
                 onStart(*target);
             }
-            if (entry.cancelled || (target && target->lifetimeGeneration() != entry.generation)) {
-                return true;
+            if (!item.live() || (target && target->lifetimeGeneration() != entry.generation)) {
+                return true;  // cancelled by its own start callback, or taken off the stage
             }
         }
     }
@@ -235,7 +193,7 @@ bool Transitions::step(Entry& entry, double nowMs) {
                                 entry.valueTo - entry.valueFrom));
     }
     if (done) {
-        entry.cancelled = true;  // finished: a later cancel reports false
+        list_.finish(item);  // finished: a later cancel reports false
         if (!endless) {
             // Work started by the completion counts from the moment this transition ended, so the
             // time left over in this step carries over to it.
@@ -258,35 +216,17 @@ bool Transitions::step(Entry& entry, double nowMs) {
 
 void Transitions::update(double nowMs) {
     nowMs_ = nowMs;
-    walking_ = true;
-    for (size_t i = 0; i < active_.size(); ++i) {
-        if (step(active_[i], nowMs)) {
-            active_[i].cancelled = true;
-        }
-    }
     // Transitions started during the walk (typically by a completion, counting from the moment it
-    // ended) catch up to this step's time now, so a chain ends in the same state whatever the
-    // step size. The round limit stops zero-length chains that restart themselves forever.
-    for (int round = 0; round < 64 && !added_.empty(); ++round) {
-        const size_t begin = active_.size();
-        for (auto& entry : added_) {
-            active_.push_back(std::move(entry));
-        }
-        added_.clear();
-        for (size_t i = begin; i < active_.size(); ++i) {
-            if (step(active_[i], nowMs)) {
-                active_[i].cancelled = true;
+    // ended) catch up to this step's time in the same walk, so a chain ends in the same state
+    // whatever the step size. The round limit stops zero-length chains that restart themselves
+    // forever.
+    list_.walkIncludingAdded(
+        [&](CallbackList<Entry>::Item& item) {
+            if (step(item, nowMs)) {
+                list_.finish(item);
             }
-        }
-    }
-    walking_ = false;
-    std::erase_if(active_, [](const Entry& e) { return e.cancelled; });
-    for (auto& entry : added_) {
-        if (!entry.cancelled) {
-            active_.push_back(std::move(entry));
-        }
-    }
-    added_.clear();
+        },
+        64);
 }
 
 }  // namespace platform

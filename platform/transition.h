@@ -12,25 +12,21 @@
 // Lifetime: a transition holds its target weakly and remembers the target's lifetime generation.
 // When the target is destroyed, or removed from its parent (which bumps the generation of it and
 // its descendants), the transition ends quietly without its completion. A transition started with
-// a Scope also ends quietly once that scope is gone or cancelled.
+// a Scope also ends quietly once that scope is gone or cancelled. The list follows the walk rules
+// of platform/callback_list.h.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "platform/callback_list.h"
 #include "platform/easing.h"
 #include "platform/scope.h"
 
 namespace platform {
 
 class DisplayObject;
-
-struct TransitionHandle {
-    uint64_t id = 0;
-    explicit operator bool() const { return id != 0; }
-    bool operator==(const TransitionHandle&) const = default;
-};
 
 // The animatable properties of a display object.
 enum class Property { X, Y, XScale, YScale, Rotation, Alpha, Width, Height };
@@ -46,7 +42,6 @@ struct TransitionOptions {
     std::function<void(DisplayObject&)> onStart;     // when the delay ends
     std::function<void(DisplayObject&)> onComplete;  // after the last iteration
     std::function<void()> onFinish;  // after the last iteration too; also for free values
-    const Scope* scope = nullptr;
 };
 
 class Transitions {
@@ -58,14 +53,17 @@ class Transitions {
     explicit Transitions(Options options);
 
     // Animates the target from its current values to the given ones (or by them, with delta).
-    TransitionHandle to(const std::shared_ptr<DisplayObject>& target, TransitionOptions options);
+    TransitionHandle to(ScopeRef scope, const std::shared_ptr<DisplayObject>& target,
+                        TransitionOptions options);
     // Sets the target to the given values (or current + delta) and animates back to the current.
-    TransitionHandle from(const std::shared_ptr<DisplayObject>& target, TransitionOptions options);
+    TransitionHandle from(ScopeRef scope, const std::shared_ptr<DisplayObject>& target,
+                          TransitionOptions options);
     // Animates a free value; `apply` receives each new value. Only the scope bounds its life.
-    TransitionHandle value(double fromValue, double toValue, std::function<void(double)> apply,
-                           TransitionOptions options);
+    TransitionHandle value(ScopeRef scope, double fromValue, double toValue,
+                           std::function<void(double)> apply, TransitionOptions options);
 
-    // Quiet cancels: no completion is called. False when it had already ended.
+    // Quiet cancels: no completion is called. False when it had already ended, been cancelled,
+    // or its scope is gone.
     bool cancel(TransitionHandle handle);
     // Cancels every transition of this object (not of its children).
     void cancelAll(const DisplayObject& target);
@@ -75,7 +73,7 @@ class Transitions {
     double now() const { return nowMs_; }
     void update(double nowMs);
     // Transitions still registered (ones whose target died count until the next update).
-    size_t activeCount() const { return active_.size() + added_.size(); }
+    size_t activeCount() const { return list_.size(); }
 
   private:
     struct Channel {
@@ -85,30 +83,24 @@ class Transitions {
         float given;  // value from the options
     };
     struct Entry {
-        uint64_t id;
         std::weak_ptr<DisplayObject> target;
         const DisplayObject* targetKey;
         uint32_t generation;
         bool hasTarget;
         bool from;
         bool started;
-        bool cancelled;
         double startMs;
         std::vector<Channel> channels;
         std::function<void(double)> apply;
         double valueFrom, valueTo;
         TransitionOptions options;
-        ScopeToken scope;
     };
-    TransitionHandle add(Entry entry);
-    // Returns true when the entry is finished.
-    bool step(Entry& entry, double nowMs);
+    TransitionHandle add(ScopeRef scope, Entry entry);
+    // Returns true when the entry is finished (or must end quietly).
+    bool step(CallbackList<Entry>::Item& item, double nowMs);
 
-    std::vector<Entry> active_;
-    std::vector<Entry> added_;
+    CallbackList<Entry> list_;
     double nowMs_;
-    uint64_t nextId_ = 1;
-    bool walking_ = false;
 };
 
 }  // namespace platform

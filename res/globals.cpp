@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "lib/tarnwickLib.h"
+#include "platform/files.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
 
@@ -146,8 +147,9 @@ bool Globals::selectSkin(std::string_view skinId) {
 
 std::filesystem::path defaultBuildConfigFile() {
     const platform::Runtime* runtime = platform::Runtime::current();
-    const std::filesystem::path root =
-        runtime && runtime->resourceDir() ? *runtime->resourceDir() : std::string(".");
+    const std::filesystem::path root = runtime && runtime->resourceDir()
+                                           ? std::filesystem::path(*runtime->resourceDir())
+                                           : platform::resolveResourceDirectory();
     return root / kBuildConfigRelativePath;
 }
 

@@ -230,7 +230,9 @@ struct GlobalsOptions {
     std::optional<std::int64_t> calendarTimeInSeconds = std::nullopt;
 };
 
-// The build-configuration file used when GlobalsOptions names none.
+// The build-configuration file used when GlobalsOptions names none, inside the running runtime's
+// resource directory, or without a runtime the one platform::resolveResourceDirectory() finds
+// (never the working folder).
 std::filesystem::path defaultBuildConfigFile();
 
 struct Globals {

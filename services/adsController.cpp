@@ -195,9 +195,8 @@ void adsController::onAdEvent(const platform::AdEvent& event) {
         }
         if (adType_ == "banner") {
             const adsShowParams params = adParams_;
-            options_.timers->after(
-                bannerRetryDelayInMilliseconds, [this, params] { showAd("banner", params); },
-                &scope_);
+            options_.timers->after(scope_, bannerRetryDelayInMilliseconds,
+                                   [this, params] { showAd("banner", params); });
         }
         return;
     }

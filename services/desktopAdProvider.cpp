@@ -111,8 +111,7 @@ bool desktopAdProvider::showBanner(const platform::AdShowParams& params) {
     layoutBanner();
     runtime.topLayer().insert(banner_);
     // The content area widens with the window: keep the band across all of it.
-    runtime.addFrameListener([this](const platform::FrameEvent&) { layoutBanner(); },
-                             &bannerScope_);
+    runtime.addFrameListener(bannerScope_, [this](const platform::FrameEvent&) { layoutBanner(); });
     return true;
 }
 
@@ -175,8 +174,8 @@ bool desktopAdProvider::showInterstitial(const platform::AdShowParams&) {
         if (event.phase == platform::TouchPhase::Began && event.target) {
             platform::setFocus(*event.target, event.id);
         } else if (event.phase == platform::TouchPhase::Ended) {
-            options_.runtime->runBetweenFrames([this] { closeInterstitial(true); },
-                                               &interstitialScope_);
+            options_.runtime->runBetweenFrames(interstitialScope_,
+                                               [this] { closeInterstitial(true); });
         }
         return true;
     };
@@ -194,46 +193,41 @@ bool desktopAdProvider::showInterstitial(const platform::AdShowParams&) {
     runtime.topLayer().insert(interstitial_);
     loaded_ = false;
     // Every press closes it; every pointer and key event is its own while it is up.
-    runtime.addFirstInputSink(
-        [this](const SDL_Event& event) {
-            if (!isPointerOrKey(event.type)) {
-                return false;
-            }
-            if (isPress(event.type)) {
-                closeInterstitial(true);
-                swallowReleaseOf(event);
-            }
-            return true;
-        },
-        &interstitialScope_);
-    runtime.timers().after(
-        options_.interstitialDurationInMilliseconds, [this] { closeInterstitial(true); },
-        &interstitialScope_);
+    runtime.addFirstInputSink(interstitialScope_, [this](const SDL_Event& event) {
+        if (!isPointerOrKey(event.type)) {
+            return false;
+        }
+        if (isPress(event.type)) {
+            closeInterstitial(true);
+            swallowReleaseOf(event);
+        }
+        return true;
+    });
+    runtime.timers().after(interstitialScope_, options_.interstitialDurationInMilliseconds,
+                           [this] { closeInterstitial(true); });
     // Work between frames runs once the frame in which the cover was drawn is done.
-    runtime.runBetweenFrames([this] { report({.phase = "shown", .response = "stand-in"}); },
-                             &interstitialScope_);
+    runtime.runBetweenFrames(interstitialScope_,
+                             [this] { report({.phase = "shown", .response = "stand-in"}); });
     return true;
 }
 
 void desktopAdProvider::swallowReleaseOf(const SDL_Event& press) {
     // The press closed the ad; its release is the ad's too, not the scene's beneath.
     releaseScope_.cancelAll();
-    options_.runtime->addFirstInputSink(
-        [this, press](const SDL_Event& event) {
-            const bool release =
-                (press.type == SDL_KEYDOWN && event.type == SDL_KEYUP &&
-                 event.key.keysym.sym == press.key.keysym.sym) ||
-                (press.type == SDL_MOUSEBUTTONDOWN && event.type == SDL_MOUSEBUTTONUP &&
-                 event.button.button == press.button.button) ||
-                (press.type == SDL_FINGERDOWN && event.type == SDL_FINGERUP &&
-                 event.tfinger.touchId == press.tfinger.touchId &&
-                 event.tfinger.fingerId == press.tfinger.fingerId);
-            if (release) {
-                releaseScope_.cancelAll();
-            }
-            return release;
-        },
-        &releaseScope_);
+    options_.runtime->addFirstInputSink(releaseScope_, [this, press](const SDL_Event& event) {
+        const bool release =
+            (press.type == SDL_KEYDOWN && event.type == SDL_KEYUP &&
+             event.key.keysym.sym == press.key.keysym.sym) ||
+            (press.type == SDL_MOUSEBUTTONDOWN && event.type == SDL_MOUSEBUTTONUP &&
+             event.button.button == press.button.button) ||
+            (press.type == SDL_FINGERDOWN && event.type == SDL_FINGERUP &&
+             event.tfinger.touchId == press.tfinger.touchId &&
+             event.tfinger.fingerId == press.tfinger.fingerId);
+        if (release) {
+            releaseScope_.cancelAll();
+        }
+        return release;
+    });
 }
 
 void desktopAdProvider::closeInterstitial(bool reportClosed) {

@@ -20,14 +20,12 @@ bool nativeHostAdProvider::start(const std::string&, const std::string&,
     }
     listening_.cancelAll();
     const platform::ScopeToken owner = platform::tokenOf(scope);
-    host_.onInterstitialAdEvent(
-        [listener = std::move(listener), owner](const twk_interstitialAdEvent& event) {
-            if (!owner.expired()) {
-                listener(
-                    {.isError = event.isError, .phase = event.phase, .response = event.response});
-            }
-        },
-        &listening_);
+    host_.onInterstitialAdEvent(listening_, [listener = std::move(listener),
+                                             owner](const twk_interstitialAdEvent& event) {
+        if (!owner.expired()) {
+            listener({.isError = event.isError, .phase = event.phase, .response = event.response});
+        }
+    });
     return true;
 }
 

@@ -24,6 +24,7 @@ constexpr int kGroups = 40;  // 50 objects in each
 struct Scene {
     std::shared_ptr<Group> stage = std::make_shared<Group>();
     std::vector<std::shared_ptr<Rect>> rects;
+    Scope scope;  // bounds the transitions of animate()
 
     Scene() {
         std::vector<std::shared_ptr<Group>> groups;
@@ -54,7 +55,7 @@ struct Scene {
             o.timeMs = 400 + i % 300;
             o.iterations = -1;
             o.easing = (i % 2) ? easing::outQuad : Easing{};
-            transitions.to(rects[i], o);
+            transitions.to(scope, rects[i], o);
         }
     }
 };

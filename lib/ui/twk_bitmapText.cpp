@@ -312,8 +312,7 @@ void twk_bitmapText::startInOut() {
         in.delayMs = a.inWait + static_cast<double>(i) * inStagger;
         in.easing = from.easing;
         in.onStart = [](platform::DisplayObject& o) { o.isVisible = true; };
-        in.scope = &inOutScope_;
-        rt->transitions().to(c.holder, std::move(in));
+        rt->transitions().to(inOutScope_, c.holder, std::move(in));
 
         if (a.outWait) {
             const CharacterState& to = a.outTo;
@@ -329,15 +328,13 @@ void twk_bitmapText::startInOut() {
             if (a.hideAfter) {
                 out.onComplete = [](platform::DisplayObject& o) { o.isVisible = false; };
             }
-            out.scope = &inOutScope_;
-            rt->transitions().to(c.holder, std::move(out));
+            rt->transitions().to(inOutScope_, c.holder, std::move(out));
         }
     }
     // The cycle ends when its last step does, whatever happens to the characters meanwhile
     // (a new text without a restart keeps the old text's schedule).
     const double end = a.outWait ? outStart + last * outStagger + a.outTo.timeMs : inEnd;
-    rt->timers().after(
-        end, [this, cycle] { finishCycle(cycle); }, &inOutScope_);
+    rt->timers().after(inOutScope_, end, [this, cycle] { finishCycle(cycle); });
 }
 
 void twk_bitmapText::finishCycle(uint64_t cycle) {
@@ -381,20 +378,18 @@ void twk_bitmapText::startIdle() {
     idleRunning_ = true;
     idleStartMs_ = rt->getTimer();
     idleGeneration_ = lifetimeGeneration();
-    rt->addFrameListener(
-        [this](const platform::FrameEvent& e) {
-            if (!idleRunning_) {
-                return;
-            }
-            if (lifetimeGeneration() != idleGeneration_) {
-                // Taken off the display: the wobble ends like the text's transitions.
-                idleRunning_ = false;
-                idleScope_.cancelAll();
-                return;
-            }
-            applyIdle(e.timeMs - idleStartMs_);
-        },
-        &idleScope_);
+    rt->addFrameListener(idleScope_, [this](const platform::FrameEvent& e) {
+        if (!idleRunning_) {
+            return;
+        }
+        if (lifetimeGeneration() != idleGeneration_) {
+            // Taken off the display: the wobble ends like the text's transitions.
+            idleRunning_ = false;
+            idleScope_.cancelAll();
+            return;
+        }
+        applyIdle(e.timeMs - idleStartMs_);
+    });
     applyIdle(0);
 }
 

@@ -264,19 +264,12 @@ bool save(platform::DisplayObject& src, const SaveOptions& options) {
     }
     picture.draw(src, bounds.xMin, bounds.yMin);
 
-    // Written beside the target and renamed over it, so a failure leaves no half file.
-    std::filesystem::path partial = target;
-    partial.replace_filename("." + target.filename().string() + ".saving");
+    // The platform's safe write: a failure leaves the old file and no half one.
     const int quality =
         static_cast<int>(std::lround(std::clamp(options.jpegQuality, 0.0, 1.0) * 100));
     const bool written =
-        jpeg ? picture.saveJpeg(partial.string(), quality) : picture.savePng(partial.string());
-    std::error_code ec;
-    if (written) {
-        std::filesystem::rename(partial, target, ec);
-    }
-    if (!written || ec) {
-        std::filesystem::remove(partial, ec);
+        jpeg ? picture.saveJpeg(target.string(), quality) : picture.savePng(target.string());
+    if (!written) {
         tarnwickLib::printError("Cannot write " + target.string(), kFile, "save");
         return false;
     }

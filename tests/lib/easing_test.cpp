@@ -53,7 +53,7 @@ TEST(Easing, CurvesDriveTransitions) {
     floating.timeMs = 1000;
     floating.iterations = -1;
     floating.easing = ease::sin(1, 5);
-    transitions.to(tile, floating);
+    transitions.to(platform::processWide, tile, floating);
     const struct {
         double nowMs;
         float y;
@@ -71,7 +71,7 @@ TEST(Easing, CurvesDriveTransitions) {
     shaking.x = 200;
     shaking.timeMs = 1000;
     shaking.easing = ease::shake;
-    transitions.to(board, shaking);
+    transitions.to(platform::processWide, board, shaking);
     transitions.update(11000);
     EXPECT_FLOAT_EQ(board->x(), 200 + 51 - 25.5f);  // halfway: s = 51
     transitions.update(12000);

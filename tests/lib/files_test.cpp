@@ -1,13 +1,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 
 #include "lib/tarnwickLib.h"
+#include "lib/twk_tableSerializer.h"
 #include "tests/lib/log_capture.h"
+#include "tests/support/failingWrite.h"
 
 namespace fs = std::filesystem;
 namespace tl = tarnwickLib;
@@ -113,4 +116,82 @@ TEST_F(Files, CloudSyncIsNotSupportedOnTheDesktop) {
     EXPECT_THAT(
         log.lines,
         ElementsAre("INFO: tarnwickLib.cpp-setCloudSync()-- Not supported on this platform"));
+}
+
+// A save or copy that fails on the way (the disk is full, the folder cannot be written) leaves
+// the old file byte for byte and no temporary file, and says which step failed.
+TEST_F(Files, AFailedSaveOrCopyLeavesTheOldFileAndNoTemporary) {
+    struct Case {
+        WriteRestriction restriction;
+        bool copy;
+        std::string log;
+    };
+    const std::vector<Case> cases = {
+        {fullDisk(), false,
+         "ERROR: Could not write file: old.bin - reason: File too large-tarnwickLib.cpp-- "
+         "fileSave()"},
+        {unwritableFolder(), false,
+         "ERROR: Could not open file for writing: old.bin-tarnwickLib.cpp-- fileSave()"},
+        {fullDisk(), true, "ERROR: write error!-tarnwickLib.cpp-- copyFile()"},
+        {unwritableFolder(), true, "ERROR: writeFileName open error!-tarnwickLib.cpp-- copyFile()"},
+    };
+    std::string old(300, '\0');
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        old[i] = static_cast<char>(i * 13);
+    }
+    const std::string replacement(4096, 'n');
+    const fs::path folder = root_ / "out";
+    fs::create_directories(folder);
+    ASSERT_TRUE(tl::fileSave({.filename = "new.bin", .data = replacement}));
+    for (const Case& c : cases) {
+        ASSERT_TRUE(tl::fileSave({.filename = "old.bin", .baseDir = folder, .data = old}));
+        const bool failed = holdsInChild(
+            [&] { c.restriction.apply(folder); },
+            [&] {
+                LogCapture log;
+                const bool ok =
+                    c.copy ? tl::copyFile("new.bin", std::nullopt, "old.bin", folder)
+                           : tl::fileSave(
+                                 {.filename = "old.bin", .baseDir = folder, .data = replacement});
+                return !ok && !log.lines.empty() && log.lines.back() == c.log;
+            });
+        restoreFolder(folder);
+        EXPECT_TRUE(failed) << c.restriction.what << (c.copy ? ", copy" : ", save");
+        EXPECT_EQ(read(folder / "old.bin"), old) << c.restriction.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+            << c.restriction.what << ": a temporary file was left";
+    }
+}
+
+// An absolute name or one with ".." is refused by every file operation, so no outside input
+// reaches a file beyond its folder.
+TEST_F(Files, NamesThatLeaveTheirFolderAreRefused) {
+    const fs::path inner = root_ / "inner";
+    fs::create_directories(inner);
+    const fs::path outside = root_ / "outside.txt";
+    for (const std::string& name :
+         {std::string("../outside.txt"), std::string("a/../../outside.txt"), outside.string()}) {
+        std::ofstream(outside, std::ios::binary) << "kept";
+        LogCapture log;
+        EXPECT_FALSE(tl::fileExists({.filename = name, .baseDir = inner})) << name;
+        EXPECT_FALSE(tl::fileDelete({.filename = name, .baseDir = inner})) << name;
+        EXPECT_FALSE(tl::fileSave({.filename = name, .baseDir = inner, .data = "x"})) << name;
+        EXPECT_FALSE(tl::copyFile(name, inner, "copy.txt", inner)) << name;
+        ASSERT_TRUE(tl::fileSave({.filename = "in.txt", .baseDir = inner, .data = "in"}));
+        EXPECT_FALSE(tl::copyFile("in.txt", inner, name, inner)) << name;
+        EXPECT_FALSE(twk_tableSerializer::saveTable(
+            {.targetTable = nlohmann::json::object(), .filename = name, .baseDir = inner}))
+            << name;
+        EXPECT_FALSE(twk_tableSerializer::loadTable({.filename = name, .baseDir = inner})) << name;
+        EXPECT_EQ(read(outside), "kept") << name;
+        EXPECT_FALSE(fs::exists(inner / "copy.txt")) << name;
+        EXPECT_EQ(
+            std::count_if(log.lines.begin(), log.lines.end(),
+                          [](const std::string& line) {
+                              return line.find("Refused a file name that leaves its folder: ") !=
+                                     std::string::npos;
+                          }),
+            7)
+            << name;
+    }
 }

@@ -80,7 +80,7 @@ TEST(FileSystem, SendsDirectoryRequestsToTheHostOnWindowsPhone) {
     platform::Events events;
     std::vector<std::pair<std::string, json>> sent;
     for (const char* name : {"C2N_CreateDirectory", "C2N_DeleteDirectory"}) {
-        events.addListener(name, [&sent, name](const json& payload) {
+        events.addListener(platform::processWide, name, [&sent, name](const json& payload) {
             sent.emplace_back(name, payload);
             return json(true);
         });

@@ -14,7 +14,7 @@ TEST(NativeHostEvents, RequestsCarryTheirFieldsAndQueriesTakeTheAnswer) {
     for (const char* name :
          {"C2N_SendMail", "C2N_RateApp", "C2N_StartBannerAds", "C2N_StopBannerAds",
           "C2N_StartInterstitialAd", "C2N_StopInterstitialAd", "C2N_PreloadInterstitialAd"}) {
-        events.addListener(name, [&sent, name](const json& payload) {
+        events.addListener(platform::processWide, name, [&sent, name](const json& payload) {
             sent.emplace_back(name, payload);
             return json();
         });
@@ -43,8 +43,10 @@ TEST(NativeHostEvents, RequestsCarryTheirFieldsAndQueriesTakeTheAnswer) {
     };
     EXPECT_EQ(sent, expected);
 
-    events.addListener("C2N_IsInterstitialAdPreloaded", [](const json&) { return json(true); });
-    events.addListener("C2N_GetBannerAdHeight", [](const json&) { return json(96); });
+    events.addListener(platform::processWide, "C2N_IsInterstitialAdPreloaded",
+                       [](const json&) { return json(true); });
+    events.addListener(platform::processWide, "C2N_GetBannerAdHeight",
+                       [](const json&) { return json(96); });
     EXPECT_TRUE(host.isInterstitialAdPreloaded());
     EXPECT_EQ(host.getBannerAdHeight(), 96);
 }
@@ -54,11 +56,9 @@ TEST(NativeHostEvents, AdEventsReachListenersWhileTheirScopeLives) {
     twk_nativeHostEvents host({.events = &events});
     std::vector<std::string> heard;
     auto scope = std::make_unique<platform::Scope>();
-    host.onInterstitialAdEvent(
-        [&heard](const twk_interstitialAdEvent& e) {
-            heard.push_back((e.isError ? "error:" : "ok:") + e.phase + ":" + e.response);
-        },
-        scope.get());
+    host.onInterstitialAdEvent(*scope, [&heard](const twk_interstitialAdEvent& e) {
+        heard.push_back((e.isError ? "error:" : "ok:") + e.phase + ":" + e.response);
+    });
     events.dispatch("N2C_InterstitialAdListener",
                     {{"isError", false}, {"phase", "shown"}, {"response", "r"}});
     events.dispatch("N2C_InterstitialAdListener", {{"isError", "yes"}, {"phase", 3}});
@@ -88,7 +88,7 @@ class DesktopHostTest : public ::testing::Test {
     }
     void SetUp() override {
         client.onInterstitialAdEvent(
-            [this](const twk_interstitialAdEvent& e) { adEvents.push_back(e); }, &scope);
+            scope, [this](const twk_interstitialAdEvent& e) { adEvents.push_back(e); });
     }
     void runLater() {
         auto work = std::move(later);

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "tests/lib/log_capture.h"
+#include "tests/support/failingWrite.h"
 #include "tests/support/tempFolder.h"
 
 namespace {
@@ -59,71 +60,33 @@ TEST(TableSerializer, GivesNothingForMissingOrDamagedFiles) {
               ser::LoadResult::Status::unreadable);
 }
 
-// How a save run in a child process ended.
-enum class ChildSave { saved, failedWithItsLogLine, failedOtherwise };
-
-// Runs `save` in a child process after `restrict` (which makes the save fail there) and reports
-// whether it returned false with a log line that starts with `expectedLog`.
-ChildSave saveInChild(const std::function<void()>& restrict, const std::function<bool()>& save,
-                      const std::string& expectedLog) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        restrict();
-        LogCapture log;
-        if (save()) {
-            ::_exit(0);
-        }
-        const bool logged = !log.lines.empty() && log.lines.back().rfind(expectedLog, 0) == 0;
-        ::_exit(logged ? 1 : 2);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
-    return WEXITSTATUS(status) == 0   ? ChildSave::saved
-           : WEXITSTATUS(status) == 1 ? ChildSave::failedWithItsLogLine
-                                      : ChildSave::failedOtherwise;
-}
-
 TEST(TableSerializer, AFailedSaveLeavesTheOldFileAndNoTemporary) {
     struct Case {
-        const char* what;
-        std::function<void(const std::filesystem::path&)> restrict;
+        WriteRestriction restriction;
         std::string log;
     };
     const std::vector<Case> cases = {
-        {"a full disk: files may not grow past a few bytes",
-         [](const std::filesystem::path&) {
-             ::signal(SIGXFSZ, SIG_IGN);
-             rlimit limit{16, 16};
-             ::setrlimit(RLIMIT_FSIZE, &limit);
-         },
-         "ERROR: Could not write file: "},
-        {"a folder that cannot be written",
-         [](const std::filesystem::path& folder) {
-             ::chmod(folder.c_str(), 0555);
-             // Permissions do not bind the superuser: save as an ordinary user.
-             if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-                 ::_exit(3);
-             }
-         },
-         "ERROR: Could not open file: Permission denied"},
+        {fullDisk(), "ERROR: Could not write file: "},
+        {unwritableFolder(), "ERROR: Could not open file: Permission denied"},
     };
     for (const Case& c : cases) {
         TempFolder dir;
         const std::string old = "{\"score\":7}";
         dir.write("stats.json", old);
         const json bigger = {{"score", 8}, {"padding", std::string(4096, 'x')}};
-        const ChildSave result = saveInChild(
-            [&] { c.restrict(dir.path); },
-            [&] {
-                return ser::saveTable(
-                    {.targetTable = bigger, .filename = "stats.json", .baseDir = dir.path});
-            },
-            c.log);
-        ::chmod(dir.path.c_str(), 0755);
-        EXPECT_EQ(result, ChildSave::failedWithItsLogLine) << c.what;
-        EXPECT_EQ(dir.read("stats.json"), old) << c.what;
-        EXPECT_EQ(dir.names(), std::vector<std::string>{"stats.json"}) << c.what;
+        const bool failed = holdsInChild([&] { c.restriction.apply(dir.path); },
+                                         [&] {
+                                             LogCapture log;
+                                             return !ser::saveTable({.targetTable = bigger,
+                                                                     .filename = "stats.json",
+                                                                     .baseDir = dir.path}) &&
+                                                    !log.lines.empty() &&
+                                                    log.lines.back().starts_with(c.log);
+                                         });
+        restoreFolder(dir.path);
+        EXPECT_TRUE(failed) << c.restriction.what;
+        EXPECT_EQ(dir.read("stats.json"), old) << c.restriction.what;
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"stats.json"}) << c.restriction.what;
     }
 
     TempFolder dir;

@@ -127,7 +127,7 @@ TEST(DisplayCache, ATransitionMovesWhatTheHitTestFinds) {
     TransitionOptions o;
     o.x = 200;  // c moves left by 100 over 100 ms
     o.timeMs = 100;
-    transitions.to(t.c, o);
+    transitions.to(platform::processWide, t.c, o);
     transitions.update(50);
     EXPECT_EQ(t.stage->hitTest(250, 300), t.c.get());
     EXPECT_EQ(t.stage->hitTest(320, 300), nullptr);
@@ -176,7 +176,7 @@ TEST(DisplayCache, TheStageCountsEveryChangeBeneathIt) {
     TransitionOptions o;
     o.y = 40;
     o.timeMs = 100;
-    transitions.to(t.a, o);
+    transitions.to(platform::processWide, t.a, o);
     uint64_t seen = t.stage->changeCount();
     for (double now : {10.0, 20.0, 100.0}) {
         transitions.update(now);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/runtime.h"
 #include "platform/shapes.h"
 #include "platform/text.h"
+#include "tests/support/failingWrite.h"
 
 namespace platform {
 namespace {
@@ -392,6 +394,18 @@ TEST(RenderTargets, DrawSaveAndTurnIntoAnImage) {
         expectColor(pixelOf(*loaded.picture(), 10, 10), Color{1, 0, 0, 1}, 12 / 255.f);
     }
     EXPECT_FALSE(target.savePng(dir.file("missing-folder/shot.png")));
+    // A save that fails half way (a full disk) keeps the picture saved before, and no half file.
+    auto bytes = [&] {
+        std::ifstream in(dir.file("shot.png"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes();
+    EXPECT_TRUE(holdsInChild([&] { fullDisk().apply(dir.path); },
+                             [&] { return !target.savePng(dir.file("shot.png")); }));
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path),
+                            std::filesystem::directory_iterator()),
+              2);
 
     auto image = target.toImage();
     EXPECT_FLOAT_EQ(image->width(), 100);

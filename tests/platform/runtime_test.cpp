@@ -49,21 +49,21 @@ TEST(Runtime, OneFrameRunsInputTimersTransitionsListenersDrawingThenBetweenFrame
     Runtime& rt = h.runtime;
     EXPECT_EQ(Runtime::current(), &rt);
     std::vector<std::string> log;
-    rt.addInputSink([&](const SDL_Event& e) {
+    rt.addInputSink(processWide, [&](const SDL_Event& e) {
         if (e.type == SDL_USEREVENT) {
             log.push_back("input");
         }
         return false;
     });
     rt.pushEvent(userEvent(1));
-    rt.timers().after(0, [&] { log.push_back("timer"); });
+    rt.timers().after(processWide, 0, [&] { log.push_back("timer"); });
     TransitionOptions o;
     o.timeMs = 1000;
     rt.transitions().value(
-        0, 1, [&](double) { log.push_back("transition"); }, o);
-    rt.addFrameListener([&](const FrameEvent&) { log.push_back("frame"); });
+        processWide, 0, 1, [&](double) { log.push_back("transition"); }, o);
+    rt.addFrameListener(processWide, [&](const FrameEvent&) { log.push_back("frame"); });
     rt.stage().insert(std::make_shared<Probe>(log));
-    rt.runBetweenFrames([&] { log.push_back("between"); });
+    rt.runBetweenFrames(processWide, [&] { log.push_back("between"); });
     rt.advanceFrames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"input", "timer", "transition", "frame", "draw",
                                              "between"}));
@@ -72,7 +72,7 @@ TEST(Runtime, OneFrameRunsInputTimersTransitionsListenersDrawingThenBetweenFrame
 TEST(Runtime, FramesAreAtExactTimesAndFractionsCarryOver) {
     Headless a;
     std::vector<FrameEvent> frames;
-    a.runtime.addFrameListener([&](const FrameEvent& e) { frames.push_back(e); });
+    a.runtime.addFrameListener(processWide, [&](const FrameEvent& e) { frames.push_back(e); });
     for (int i = 0; i < 10; ++i) {
         a.runtime.advanceMs(10);
     }
@@ -96,7 +96,7 @@ TEST(Runtime, FramesAreAtExactTimesAndFractionsCarryOver) {
 TEST(Runtime, RunOnVirtualTimeStopsAtQuitWithItsCode) {
     Headless h;
     Runtime& rt = h.runtime;
-    rt.addFrameListener([&](const FrameEvent& e) {
+    rt.addFrameListener(processWide, [&](const FrameEvent& e) {
         if (e.frame == 5) {
             rt.quit(3);
         }
@@ -118,22 +118,23 @@ TEST(Runtime, ListenersAddedOrRemovedDuringAFrameChangeAfterIt) {
     Runtime& rt = h.runtime;
     std::vector<std::string> log;
     ListenerHandle second;
-    rt.addFrameListener([&](const FrameEvent& e) {
+    rt.addFrameListener(processWide, [&](const FrameEvent& e) {
         log.push_back("first" + std::to_string(e.frame));
         if (e.frame == 1) {
             rt.removeFrameListener(second);
-            rt.addFrameListener(
-                [&](const FrameEvent& f) { log.push_back("added" + std::to_string(f.frame)); });
+            rt.addFrameListener(processWide, [&](const FrameEvent& f) {
+                log.push_back("added" + std::to_string(f.frame));
+            });
         }
     });
-    second = rt.addFrameListener([&](const FrameEvent&) { log.push_back("second"); });
+    second = rt.addFrameListener(processWide, [&](const FrameEvent&) { log.push_back("second"); });
     rt.advanceFrames(2);
     EXPECT_EQ(log, (std::vector<std::string>{"first1", "first2", "added2"}));
 
     // Input sinks: the first that returns true consumes the event.
     int later = 0;
-    rt.addInputSink([](const SDL_Event& e) { return e.type == SDL_USEREVENT; });
-    rt.addInputSink([&](const SDL_Event& e) {
+    rt.addInputSink(processWide, [](const SDL_Event& e) { return e.type == SDL_USEREVENT; });
+    rt.addInputSink(processWide, [&](const SDL_Event& e) {
         later += e.type == SDL_USEREVENT;
         return false;
     });
@@ -148,13 +149,13 @@ TEST(Runtime, ScopedListenersAndBetweenFrameWorkEndWithTheirOwner) {
     int frames = 0, work = 0;
     {
         Scope scope;
-        rt.addFrameListener([&](const FrameEvent&) { ++frames; }, &scope);
-        rt.runBetweenFrames([&] { ++work; }, &scope);
+        rt.addFrameListener(scope, [&](const FrameEvent&) { ++frames; });
+        rt.runBetweenFrames(scope, [&] { ++work; });
         rt.advanceFrames(1);
     }
-    rt.runBetweenFrames([&] {
+    rt.runBetweenFrames(processWide, [&] {
         work += 10;
-        rt.runBetweenFrames([&] { work += 100; });  // waits for the next frame
+        rt.runBetweenFrames(processWide, [&] { work += 100; });  // waits for the next frame
     });
     rt.advanceFrames(1);
     EXPECT_EQ(frames, 1);
@@ -211,24 +212,25 @@ TEST(Events, FirstAnswerWinsAndListChangesWaitForTheNextDispatch) {
     Events events;
     std::vector<std::string> log;
     ListenerHandle removed;
-    events.addListener("ping", [&](const nlohmann::json& p) -> nlohmann::json {
+    events.addListener(processWide, "ping", [&](const nlohmann::json& p) -> nlohmann::json {
         log.push_back("a" + p.value("n", std::string()));
         events.removeListener(removed);
-        events.addListener("ping", [&](const nlohmann::json&) -> nlohmann::json {
+        events.addListener(processWide, "ping", [&](const nlohmann::json&) -> nlohmann::json {
             log.push_back("late");
             return nullptr;
         });
         return nullptr;
     });
-    removed = events.addListener("ping", [&](const nlohmann::json&) -> nlohmann::json {
+    removed = events.addListener(processWide, "ping", [&](const nlohmann::json&) -> nlohmann::json {
         log.push_back("removed");
         return nullptr;
     });
-    events.addListener("ping", [&](const nlohmann::json&) -> nlohmann::json {
+    events.addListener(processWide, "ping", [&](const nlohmann::json&) -> nlohmann::json {
         log.push_back("answer");
         return 42;
     });
-    events.addListener("other", [&](const nlohmann::json&) -> nlohmann::json { return "no"; });
+    events.addListener(processWide, "other",
+                       [&](const nlohmann::json&) -> nlohmann::json { return "no"; });
     EXPECT_EQ(events.dispatch("ping", {{"n", "1"}}), 42);
     EXPECT_EQ(log, (std::vector<std::string>{"a1", "answer"}));
     EXPECT_TRUE(events.dispatch("nobody", {}).is_null());
@@ -237,8 +239,7 @@ TEST(Events, FirstAnswerWinsAndListChangesWaitForTheNextDispatch) {
     Events scoped;
     {
         Scope scope;
-        scoped.addListener(
-            "x", [](const nlohmann::json&) -> nlohmann::json { return 1; }, &scope);
+        scoped.addListener(scope, "x", [](const nlohmann::json&) -> nlohmann::json { return 1; });
         EXPECT_TRUE(scoped.hasListener("x"));
     }
     EXPECT_FALSE(scoped.hasListener("x"));

@@ -12,7 +12,7 @@ namespace {
 TEST(Timers, OneShotFiresOnceWhenDue) {
     Timers timers;
     std::vector<double> fired;
-    timers.performWithDelay(100, [&](const TimerEvent& e) {
+    timers.performWithDelay(processWide, 100, [&](const TimerEvent& e) {
         EXPECT_EQ(e.count, 1);
         fired.push_back(e.timeMs);
     });
@@ -28,7 +28,7 @@ TEST(Timers, RepeatingCountsAndKeepsItsRhythm) {
     Timers timers;
     std::vector<std::pair<int, double>> fired;
     timers.performWithDelay(
-        50, [&](const TimerEvent& e) { fired.emplace_back(e.count, e.timeMs); }, 3);
+        processWide, 50, [&](const TimerEvent& e) { fired.emplace_back(e.count, e.timeMs); }, 3);
     for (double t : {40.0, 55.0, 101.0, 149.0, 160.0, 300.0}) {
         timers.update(t);
     }
@@ -39,7 +39,7 @@ TEST(Timers, RepeatingCountsAndKeepsItsRhythm) {
     Timers endless;
     int count = 0;
     endless.performWithDelay(
-        10, [&](const TimerEvent&) { ++count; }, Timers::kForever);
+        processWide, 10, [&](const TimerEvent&) { ++count; }, Timers::kForever);
     endless.update(1000);  // a long stall fires once, not a hundred times
     EXPECT_EQ(count, 1);
     endless.update(1005);
@@ -54,14 +54,14 @@ TEST(Timers, ListChangedDuringTheWalkChangesAfterIt) {
     Timers timers;
     std::vector<std::string> log;
     TimerHandle second;
-    timers.after(10, [&] {
+    timers.after(processWide, 10, [&] {
         log.push_back("first");
         // Started inside a timer: even with no delay it waits for the next step.
-        timers.after(0, [&] { log.push_back("started-inside"); });
+        timers.after(processWide, 0, [&] { log.push_back("started-inside"); });
         // Cancelled while the walk has yet to reach it: never fires.
         EXPECT_TRUE(timers.cancel(second));
     });
-    second = timers.after(10, [&] { log.push_back("second"); });
+    second = timers.after(processWide, 10, [&] { log.push_back("second"); });
     timers.update(10);
     EXPECT_EQ(log, std::vector<std::string>{"first"});
     timers.update(11);
@@ -72,7 +72,7 @@ TEST(Timers, CancelStopsARepeatingTimerAndReportsWhetherItWasLive) {
     Timers timers;
     int count = 0;
     TimerHandle h = timers.performWithDelay(
-        10,
+        processWide, 10,
         [&](const TimerEvent& e) {
             ++count;
             if (e.count == 2) {
@@ -86,17 +86,17 @@ TEST(Timers, CancelStopsARepeatingTimerAndReportsWhetherItWasLive) {
     EXPECT_EQ(count, 2);
     EXPECT_FALSE(timers.cancel(h));
 
-    TimerHandle done = timers.after(1, [] {});
+    TimerHandle done = timers.after(processWide, 1, [] {});
     timers.update(100);
     EXPECT_FALSE(timers.cancel(done));  // already ended
     EXPECT_FALSE(timers.cancel(TimerHandle{}));
 
     int all = 0;
-    timers.after(5, [&] {
+    timers.after(processWide, 5, [&] {
         ++all;
         timers.cancelAll();
     });
-    timers.after(5, [&] { ++all; });
+    timers.after(processWide, 5, [&] { ++all; });
     timers.update(105);
     timers.update(200);
     EXPECT_EQ(all, 1);
@@ -106,7 +106,7 @@ TEST(Timers, StartTimeIsTheFrameTimeAndOwnerScopeEndsThemQuietly) {
     Timers timers;
     timers.setNow(1000);
     int early = 0;
-    timers.after(50, [&] { ++early; });
+    timers.after(processWide, 50, [&] { ++early; });
     timers.update(1049);
     EXPECT_EQ(early, 0);
     timers.update(1050);
@@ -119,7 +119,7 @@ TEST(Timers, StartTimeIsTheFrameTimeAndOwnerScopeEndsThemQuietly) {
     auto owner = std::make_unique<Owner>();
     Owner* raw = owner.get();
     timers.performWithDelay(
-        10, [raw](const TimerEvent&) { ++raw->calls; }, Timers::kForever, &owner->scope);
+        owner->scope, 10, [raw](const TimerEvent&) { ++raw->calls; }, Timers::kForever);
     timers.update(1060);
     EXPECT_EQ(raw->calls, 1);
     owner.reset();  // anything touching raw now is a use after free, which asan would report
@@ -130,11 +130,9 @@ TEST(Timers, StartTimeIsTheFrameTimeAndOwnerScopeEndsThemQuietly) {
     // cancelAll() on a scope keeps the scope usable for new work.
     Scope scope;
     int n = 0;
-    timers.after(
-        10, [&] { ++n; }, &scope);
+    timers.after(scope, 10, [&] { ++n; });
     scope.cancelAll();
-    timers.after(
-        10, [&] { n += 10; }, &scope);
+    timers.after(scope, 10, [&] { n += 10; });
     timers.update(2000);
     EXPECT_EQ(n, 10);
 }

@@ -63,9 +63,9 @@ TEST(TopLayer, FirstInputSinksSeeEventsBeforeTheOthersLatestFirst) {
             return takes;
         };
     };
-    runtime.addInputSink(sink("plain", true), &scope);
-    runtime.addFirstInputSink(sink("first", false), &scope);
-    ListenerHandle later = runtime.addFirstInputSink(sink("later", false), &scope);
+    runtime.addInputSink(scope, sink("plain", true));
+    runtime.addFirstInputSink(scope, sink("first", false));
+    ListenerHandle later = runtime.addFirstInputSink(scope, sink("later", false));
     SDL_Event event{};
     event.type = SDL_USEREVENT;
     runtime.pushEvent(event);
@@ -77,19 +77,17 @@ TEST(TopLayer, FirstInputSinksSeeEventsBeforeTheOthersLatestFirst) {
     heard.clear();
     runtime.removeInputSink(later);
     auto inner = std::make_unique<Scope>();
-    runtime.addFirstInputSink(
-        [&](const SDL_Event&) {
-            heard.push_back("taker");
-            runtime.addFirstInputSink(sink("added", false), inner.get());
-            return true;
-        },
-        inner.get());
+    runtime.addFirstInputSink(*inner, [&](const SDL_Event&) {
+        heard.push_back("taker");
+        runtime.addFirstInputSink(*inner, sink("added", false));
+        return true;
+    });
     runtime.pushEvent(event);
     runtime.advanceFrames(1);
     EXPECT_EQ(heard, std::vector<std::string>{"taker"});
     heard.clear();
     inner.reset();
-    runtime.addFirstInputSink(sink("again", false), &scope);
+    runtime.addFirstInputSink(scope, sink("again", false));
     runtime.pushEvent(event);
     runtime.advanceFrames(1);
     EXPECT_EQ(heard, (std::vector<std::string>{"again", "first", "plain"}))

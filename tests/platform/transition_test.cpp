@@ -45,11 +45,11 @@ TEST(Transitions, ToFromAndDeltaReachTheirTargets) {
             EXPECT_EQ(&obj, r.get());
         };
         if (k.useFrom) {
-            tr.from(r, o);
+            tr.from(processWide, r, o);
             // A "from" jumps to its origin at once.
             EXPECT_FLOAT_EQ(r->x(), k.delta ? k.startX + k.given : k.given);
         } else {
-            tr.to(r, o);
+            tr.to(processWide, r, o);
         }
         tr.update(50);
         EXPECT_FLOAT_EQ(r->x(), k.atHalf);
@@ -72,7 +72,7 @@ TEST(Transitions, SeveralPropertiesAndEasing) {
     o.rotation = 90;
     o.timeMs = 200;
     o.easing = easing::outQuad;
-    tr.to(r, o);
+    tr.to(processWide, r, o);
     tr.update(100);
     EXPECT_FLOAT_EQ(r->alpha, static_cast<float>(easing::outQuad(100, 200, 1, -1)));
     EXPECT_FLOAT_EQ(r->xScale(), static_cast<float>(easing::outQuad(100, 200, 1, 2)));
@@ -96,7 +96,7 @@ TEST(Transitions, CustomCurveGetsElapsedDurationStartAndChange) {
         calls.push_back({t, d, b, c});
         return b + c * (t / d) * (t / d);
     };
-    tr.to(r, o);
+    tr.to(processWide, r, o);
     tr.update(40);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_DOUBLE_EQ(calls[0][0], 40);
@@ -115,7 +115,7 @@ TEST(Transitions, DelayWaitsAndReadsStartValuesWhenItEnds) {
     o.timeMs = 100;
     o.delayMs = 100;
     o.onStart = [&](DisplayObject&) { ++started; };
-    tr.to(r, o);
+    tr.to(processWide, r, o);
     tr.update(60);
     EXPECT_FLOAT_EQ(r->x(), 0.0f);
     EXPECT_EQ(started, 0);
@@ -137,7 +137,7 @@ TEST(Transitions, IterationsRepeatAndCompleteOnceAfterTheLast) {
     o.timeMs = 100;
     o.iterations = 3;
     o.onComplete = [&](DisplayObject&) { ++completed; };
-    tr.to(r, o);
+    tr.to(processWide, r, o);
     tr.update(150);
     EXPECT_FLOAT_EQ(r->x(), 50.0f);  // second iteration restarts from the start value
     tr.update(290);
@@ -155,7 +155,7 @@ TEST(Transitions, IterationsRepeatAndCompleteOnceAfterTheLast) {
     forever.timeMs = 100;
     forever.iterations = -1;
     forever.onComplete = [&](DisplayObject&) { ++endlessCompleted; };
-    auto handle = tr.to(e, forever);
+    auto handle = tr.to(processWide, e, forever);
     tr.update(300 + 10'050);
     EXPECT_NEAR(e->alpha, 0.5f, 1e-3);
     EXPECT_EQ(endlessCompleted, 0);
@@ -191,11 +191,11 @@ TEST(Transitions, LeftOverTimeCarriesOverWhateverTheStepSize) {
                 third.alpha = 0;
                 third.timeMs = 50;
                 third.easing = easing::outSine;
-                tr.to(r, third);
+                tr.to(processWide, r, third);
             };
-            tr.to(r, second);
+            tr.to(processWide, r, second);
         };
-        tr.to(r, first);
+        tr.to(processWide, r, first);
         double now = 0;
         for (double s : steps) {
             now += s;
@@ -232,12 +232,12 @@ TEST(Transitions, CancelIsQuietAndOnlyTouchesWhatItNames) {
     o.x = 100;
     o.timeMs = 100;
     o.onComplete = [&](DisplayObject&) { ++completed; };
-    auto ax = tr.to(a, o);
+    auto ax = tr.to(processWide, a, o);
     TransitionOptions oy = o;
     oy.x.reset();
     oy.y = 100;
-    tr.to(a, oy);
-    tr.to(b, o);
+    tr.to(processWide, a, oy);
+    tr.to(processWide, b, o);
     tr.update(50);
 
     EXPECT_TRUE(tr.cancel(ax));
@@ -267,8 +267,8 @@ TEST(Transitions, CancelFromACompletionStopsAnotherInTheSameStep) {
     ob.x = 10;
     ob.timeMs = 50;
     ob.onComplete = [&](DisplayObject&) { bCompleted = true; };
-    tr.to(a, oa);
-    hb = tr.to(b, ob);
+    tr.to(processWide, a, oa);
+    hb = tr.to(processWide, b, ob);
     tr.update(50);
     EXPECT_FALSE(bCompleted);
 }
@@ -283,7 +283,7 @@ TEST(Transitions, TargetGoneOrRemovedEndsQuietly) {
 
     // Destroyed while pending.
     auto dead = makeRect();
-    tr.to(dead, o);
+    tr.to(processWide, dead, o);
     tr.update(10);
     dead.reset();
 
@@ -294,8 +294,8 @@ TEST(Transitions, TargetGoneOrRemovedEndsQuietly) {
     auto child = makeRect();
     parent->insert(group);
     group->insert(child);
-    tr.to(group, o);
-    tr.to(child, o);
+    tr.to(processWide, group, o);
+    tr.to(processWide, child, o);
     tr.update(20);
     group->removeSelf();
     tr.update(30);
@@ -309,7 +309,7 @@ TEST(Transitions, TargetGoneOrRemovedEndsQuietly) {
     auto other = std::make_shared<Group>();
     auto moved = makeRect();
     parent->insert(moved);
-    tr.to(moved, o);
+    tr.to(processWide, moved, o);
     other->insert(moved);
     tr.update(300);
     EXPECT_FLOAT_EQ(moved->x(), 100.0f);
@@ -328,17 +328,15 @@ TEST(Transitions, OwnerScopeDestroyedEndsQuietly) {
     TransitionOptions o;
     o.alpha = 0;
     o.timeMs = 100;
-    o.scope = &owner->scope;
     o.onComplete = [raw](DisplayObject&) { ++raw->calls; };  // would be a use after free
     std::vector<double> seen;
     TransitionOptions vo;
     vo.timeMs = 100;
-    vo.scope = &owner->scope;
     vo.onFinish = [raw] { ++raw->calls; };
     tr.value(
-        0, 1, [&seen, raw](double v) { seen.push_back(v + raw->calls); }, vo);
+        owner->scope, 0, 1, [&seen, raw](double v) { seen.push_back(v + raw->calls); }, vo);
     auto view = owner->view;  // the view outlives its owner
-    tr.to(view, o);
+    tr.to(owner->scope, view, o);
     tr.update(50);
     ASSERT_EQ(seen.size(), 1u);
     owner.reset();
@@ -357,7 +355,7 @@ TEST(Transitions, FreeValuesReportEachStepAndFinish) {
     o.timeMs = 100;
     o.onFinish = [&] { finished = true; };
     tr.value(
-        10, 20, [&](double v) { values.push_back(v); }, o);
+        processWide, 10, 20, [&](double v) { values.push_back(v); }, o);
     tr.update(25);
     tr.update(150);
     EXPECT_EQ(values, (std::vector<double>{12.5, 20}));

@@ -73,7 +73,7 @@ class DriverTest : public ::testing::Test {
             return true;
         };
         runtime.stage().insert(button);
-        keys.addHandler([this](const KeyEvent& event) {
+        keys.addHandler(processWide, [this](const KeyEvent& event) {
             keysSeen.push_back(event.keyName + " " + event.phase);
             return true;
         });

@@ -46,16 +46,16 @@ TEST(KeyDispatch, HandlersRunInOrderUntilOneTakesTheKeyOtherwiseTheDefaultRuns) 
         calls.push_back("default " + event.keyName + " " + event.phase);
     };
     KeyDispatcher keys{options};
-    keys.addHandler([&](const KeyEvent& event) {
+    keys.addHandler(processWide, [&](const KeyEvent& event) {
         calls.push_back("first " + event.keyName + " " + event.phase);
         return false;
     });
     bool secondTakes = true;
-    auto second = keys.addHandler([&](const KeyEvent& event) {
+    auto second = keys.addHandler(processWide, [&](const KeyEvent& event) {
         calls.push_back("second " + event.keyName + " " + event.phase);
         return secondTakes;
     });
-    keys.addHandler([&](const KeyEvent&) {
+    keys.addHandler(processWide, [&](const KeyEvent&) {
         calls.push_back("third");
         return true;
     });
@@ -81,7 +81,7 @@ TEST(KeyDispatch, AnUnhandledBackKeyLeavesTheAppAndAHandledOneDoesNot) {
     Runtime runtime{headlessOptions()};
     KeyDispatcher keys{{}};
     bool handle = true;
-    keys.addHandler([&](const KeyEvent&) { return handle; });
+    keys.addHandler(processWide, [&](const KeyEvent&) { return handle; });
     keys.dispatch({"back", "down"});
     EXPECT_FALSE(runtime.quitRequested());
     handle = false;
@@ -99,10 +99,10 @@ TEST(KeyDispatch, HandlersAddedOrRemovedDuringADispatchWaitAndScopedOnesEnd) {
     KeyDispatcher keys{options};
     std::vector<std::string> calls;
     ListenerHandle later;
-    keys.addHandler([&](const KeyEvent&) {
+    keys.addHandler(processWide, [&](const KeyEvent&) {
         calls.push_back("adder");
         if (!later) {
-            later = keys.addHandler([&](const KeyEvent&) {
+            later = keys.addHandler(processWide, [&](const KeyEvent&) {
                 calls.push_back("added");
                 return false;
             });
@@ -111,12 +111,10 @@ TEST(KeyDispatch, HandlersAddedOrRemovedDuringADispatchWaitAndScopedOnesEnd) {
         return false;
     });
     auto scope = std::make_unique<Scope>();
-    keys.addHandler(
-        [&](const KeyEvent&) {
-            calls.push_back("scoped");
-            return false;
-        },
-        scope.get());
+    keys.addHandler(*scope, [&](const KeyEvent&) {
+        calls.push_back("scoped");
+        return false;
+    });
     keys.dispatch({"a", "down"});
     scope.reset();
     keys.dispatch({"a", "down"});

@@ -180,8 +180,7 @@ TEST_F(ScenesTest, UnknownNamesAndTheCurrentSceneChangeNothing) {
 TEST_F(ScenesTest, RemoveHiddenDestroysOtherScenesAndTheirPendingWorkNeverRuns) {
     startAt("a");
     bool timerFired = false;
-    runtime.timers().after(
-        100, [&] { timerFired = true; }, scene("a")->scopePtr());
+    runtime.timers().after(*scene("a")->scopePtr(), 100, [&] { timerFired = true; });
     scene("b");  // not created yet
     scenes.registerScene("b", [this] {
         auto b = std::make_unique<RecordingScene>(log);

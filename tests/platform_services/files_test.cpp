@@ -6,6 +6,7 @@
 #include <map>
 
 #include "tests/platform_services/support.h"
+#include "tests/support/failingWrite.h"
 
 namespace fs = std::filesystem;
 using platform::Directory;
@@ -157,6 +158,27 @@ TEST_F(FilesTest, FailedWritesChangeNothingAndLeaveNoPartialFile) {
     EXPECT_FALSE(files.writeFile("taken", Directory::Documents, "new"));
     EXPECT_EQ(readRaw(docs / "taken" / "inner.txt"), "inner");
     EXPECT_EQ(files.list("", Directory::Documents), std::vector<std::string>{"taken"});
+
+    // A write that fails half way (a full disk) or cannot start (an unwritable folder) leaves
+    // the old file byte for byte.
+    const std::string old = "{\"score\":7,\"name\":\"old\"}";
+    for (const auto& [restriction, logged] : {std::pair{fullDisk(), "write error: "},
+                                              std::pair{unwritableFolder(), "Could not open"}}) {
+        ASSERT_TRUE(files.writeFile("stats.json", Directory::Caches, old));
+        const fs::path caches = files.path(Directory::Caches);
+        const bool failed = holdsInChild(
+            [&] { restriction.apply(caches); },
+            [&] {
+                btw_test::LogCapture childLog;
+                return !files.writeFile("stats.json", Directory::Caches, std::string(4096, 'n')) &&
+                       childLog.has(logged);
+            });
+        restoreFolder(caches);
+        EXPECT_TRUE(failed) << restriction.what;
+        EXPECT_EQ(files.readFile("stats.json", Directory::Caches), old) << restriction.what;
+        EXPECT_EQ(files.list("", Directory::Caches), std::vector<std::string>{"stats.json"})
+            << restriction.what;
+    }
 }
 
 TEST_F(FilesTest, ResourceDirectoryIsNeverWritten) {

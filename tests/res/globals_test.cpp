@@ -5,6 +5,7 @@
 #include <random>
 
 #include "lib/tarnwickLib.h"
+#include "platform/files.h"
 #include "platform/runtime.h"
 #include "res/globals.h"
 #include "tests/res/fixture.h"
@@ -296,4 +297,28 @@ TEST(Globals, WhatTheCallerLeavesOutComesFromTheRunningProgram) {
         }
     }
     std::filesystem::remove_all(empty);
+}
+
+// The configuration is found in the resource directory, never relative to the working folder:
+// from a folder that holds no resources, with and without a runtime that names none.
+TEST(Globals, TheConfigurationIsFoundFromAnyWorkingFolder) {
+    const std::filesystem::path elsewhere =
+        std::filesystem::temp_directory_path() /
+        ("btw_elsewhere_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(elsewhere);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(elsewhere);
+    EXPECT_TRUE(
+        std::filesystem::equivalent(res::defaultBuildConfigFile(), exampleBuildConfigFile()));
+    EXPECT_EQ(res::makeGlobals({}).supportEmail, "support@example.invalid");
+    {
+        platform::Runtime::Options options;
+        options.headless = true;
+        platform::Runtime runtime(options);
+        EXPECT_TRUE(std::filesystem::equivalent(*runtime.resourceDir(),
+                                                platform::resolveResourceDirectory()));
+        EXPECT_EQ(res::makeGlobals({}).supportEmail, "support@example.invalid");
+    }
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(elsewhere);
 }

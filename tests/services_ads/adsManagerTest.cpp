@@ -239,15 +239,13 @@ TEST_F(AdsTest, TheNativeProviderTalksToTheHostThroughNamedEvents) {
                              "C2N_StopInterstitialAd", "C2N_PreloadInterstitialAd",
                              "C2N_IsInterstitialAdPreloaded", "C2N_GetBannerAdHeight"}) {
         runtime.events().addListener(
-            name,
-            [&sent, name](const nlohmann::json& payload) -> nlohmann::json {
+            hostScope, name, [&sent, name](const nlohmann::json& payload) -> nlohmann::json {
                 sent.push_back(std::string(name) + (payload.empty() ? "" : " " + payload.dump()));
                 if (std::string(name) == "C2N_GetBannerAdHeight") {
                     return 96;
                 }
                 return nullptr;
-            },
-            &hostScope);
+            });
     }
     auto ads = adsManager::create({.adConfiguration = configurationOf("windowsPhone"),
                                    .nowInMilliseconds = [this] { return now; }});

@@ -140,12 +140,10 @@ TEST_F(DesktopAdsTest, TheInterstitialReportsShownAfterItsFirstFrameAndClosesOnA
         int keys = 0;
         platform::KeyDispatcher keyDispatcher({});
         platform::Scope keyScope;
-        keyDispatcher.addHandler(
-            [&keys](const platform::KeyEvent&) {
-                ++keys;
-                return true;
-            },
-            &keyScope);
+        keyDispatcher.addHandler(keyScope, [&keys](const platform::KeyEvent&) {
+            ++keys;
+            return true;
+        });
         ads->showBanner({});
         ads->loadInterstitial("interstitial-id", false);
         EXPECT_TRUE(ads->isInterstitialLoaded());

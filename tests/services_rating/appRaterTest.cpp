@@ -24,10 +24,11 @@ struct Host {
     platform::Events events;
     int rateRequests = 0;
     Host() {
-        events.addListener(twk_nativeHostEventNames::rateApp, [this](const nlohmann::json&) {
-            ++rateRequests;
-            return nlohmann::json();
-        });
+        events.addListener(platform::processWide, twk_nativeHostEventNames::rateApp,
+                           [this](const nlohmann::json&) {
+                               ++rateRequests;
+                               return nlohmann::json();
+                           });
     }
 };
 

@@ -44,11 +44,10 @@ screenHarness::screenHarness(Options options) : clock_(std::make_shared<platform
     // The program's own key routing, so a screen's back key is reached as in a real run.
     router_ = std::make_unique<app::backKeyRouter>(
         app::backKeyRouter::Options{.sceneManager = &scenes(), .log = {}});
-    shell_->platform().keys().addHandler(
-        [router = router_.get()](const platform::KeyEvent& event) {
-            return router->onKeyEvent(event);
-        },
-        &scope_);
+    shell_->platform().keys().addHandler(scope_,
+                                         [router = router_.get()](const platform::KeyEvent& event) {
+                                             return router->onKeyEvent(event);
+                                         });
 }
 
 screenHarness::~screenHarness() {
