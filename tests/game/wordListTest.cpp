@@ -110,6 +110,19 @@ TEST(WordList, SkipsBadLinesNamingFileAndLineAndKeepsTheRest) {
         {"", "Not valid JSON"},
         {R"({"definition":"no word"})", "Entry without a word"},
         {R"({"word":7})", "Entry without a word"},
+        // Bytes that are not UTF-8, in a kept field, an example or a field of no use: a stray
+        // continuation byte, a cut-off sequence, overlong forms, a surrogate, beyond U+10FFFF.
+        {"{\"word\":\"a\x80"
+         "b\"}",
+         "Not valid UTF-8"},
+        {"{\"word\":\"ab\",\"definition\":\"caf\xC3\"}", "Not valid UTF-8"},
+        {"{\"word\":\"ab\",\"examples\":[\"\xC0\xAF\"]}", "Not valid UTF-8"},
+        {"{\"word\":\"ab\",\"other\":\"\xE0\x80\xAF\"}", "Not valid UTF-8"},
+        {"{\"word\":\"\xED\xA0\x80\"}", "Not valid UTF-8"},
+        {"{\"word\":\"\xF4\x90\x80\x80\"}", "Not valid UTF-8"},
+        {"{\"word\":\"\xFF\"}", "Not valid UTF-8"},
+        // A rejected line whose first text unescapes to a line break is still dropped whole.
+        {R"({"word":"a\n{\"word\":\"evil\"}\n",x})", "Not valid JSON"},
     };
     for (const Case& c : bad) {
         Loaded l =
@@ -121,6 +134,17 @@ TEST(WordList, SkipsBadLinesNamingFileAndLineAndKeepsTheRest) {
         ASSERT_EQ(l.errors.size(), 1u) << c.line;
         EXPECT_EQ(l.errors[0], c.why + " in fixture.txt at line 2, line skipped") << c.line;
     }
+}
+
+TEST(WordList, KeepsUtf8OfEveryLengthAndTurnsItBackIntoJson) {
+    const std::string word = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBFplain";
+    Loaded l = parse("{\"word\":\"" + word +
+                     "\",\"definition\":\"d\xC3\xA9"
+                     "f\"}\n");
+    ASSERT_TRUE(l.errors.empty()) << l.errors.front();
+    ASSERT_EQ(l.list.size(), 1u);
+    EXPECT_EQ(l.list.word(0), word);
+    EXPECT_EQ(nlohmann::json::parse(l.list.entry(0).toOneLineText())["word"], word);
 }
 
 TEST(WordList, AcceptsCarriageReturnsAndAMissingLastLineBreak) {
