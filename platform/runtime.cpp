@@ -220,7 +220,9 @@ void Runtime::runFrameAt(double clockMs) {
     --walking_;
     mergeAdded();
 
-    renderer_->draw(*stage_);
+    if (drawsFrames_) {
+        renderer_->draw(*stage_);
+    }
 
     // Work queued from here on waits for the next frame.
     auto work = std::move(betweenFrames_);
