@@ -40,8 +40,9 @@ class Runtime;
 
 // The largest reply a download may have (Options::maxDownloadBytes by default).
 inline constexpr std::size_t kDefaultMaxDownloadBytes = 64u << 20;
-// Body bytes one poll() takes in over all transfers by default (Options::pollByteBudget): copying
-// and writing 1 MiB takes well under a millisecond, so the frame stays within its budget.
+// Body bytes one poll() takes in over all transfers by default (Options::pollByteBudget): taking
+// in and writing 1 MiB from a loopback server costs about 1.5 ms (bench/downloads), a tenth of
+// a 60 Hz frame, and still lets downloads run at 60 MiB/s.
 inline constexpr std::size_t kDefaultPollByteBudget = 1u << 20;
 // The most one network read hands over at once; one poll() may exceed its budget by this much.
 inline constexpr std::size_t kMaxReadBytes = 16u << 10;
