@@ -163,6 +163,24 @@ bool isValidUtf8(const char* p, const char* end) {
     return true;
 }
 
+// Whether [p, end) is ASCII alone, as the shipped lists are: then no line needs a UTF-8 check.
+// One branch-free pass, 16 bytes at a time where the processor has SSE2.
+bool isAscii(const char* p, const char* end) {
+    unsigned char high = 0;
+#if defined(__SSE2__)
+    __m128i any = _mm_setzero_si128();
+    while (end - p >= 16) {
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        p += 16;
+    }
+    high = _mm_movemask_epi8(any) != 0 ? 0x80 : 0;
+#endif
+    while (p < end) {
+        high |= static_cast<unsigned char>(*p++);
+    }
+    return (high & 0x80) == 0;
+}
+
 std::string lineError(std::string_view source, size_t lineNumber, std::string_view what) {
     return std::string(what) + " in " + std::string(source) + " at line " +
            std::to_string(lineNumber) + ", line skipped";
@@ -630,23 +648,33 @@ void WordList::decode(std::string_view sourceName, const LoadOptions& options) {
     const char* p = base;
     size_t lineNumber = 0;
     bool reportedOrder = false;
+    // Bytes above ASCII must form UTF-8: a line that does not is skipped like any bad line.
+    const bool allAscii = isAscii(base, end);
     while (p < end) {
         ++lineNumber;
-        // The line's end is found before anything on it is decoded: unescaping in place may
-        // write a line feed (from "\n") into the buffer, which must not be taken for the end of
-        // the line afterwards.
-        const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
-        const char* const lineEnd = nl ? static_cast<const char*>(nl) : end;
         Entry entry;
         bool hasWord = false;
         const char* problem = nullptr;
-        if (!isValidUtf8(p, lineEnd)) {
-            problem = "Not valid UTF-8";
-        } else if (decoder.decodeCompactLine(p, lineEnd, entry)) {
+        const char* lineEnd = nullptr;
+        if (decoder.decodeCompactLine(p, end, entry)) {
+            // The compact layout has no escapes, so nothing was rewritten, and it ends at its
+            // own line break.
             hasWord = true;
+            lineEnd = decoder.position();
+            if (!allAscii && !isValidUtf8(p, lineEnd)) {
+                problem = "Not valid UTF-8";
+            }
         } else {
+            // The line's end is found, and the line checked, before the general decoder runs:
+            // unescaping in place may write a line feed (from "\n") into the buffer, which must
+            // not be taken for the end of the line afterwards, and leaves stray bytes behind
+            // each unescaped text.
+            const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            lineEnd = nl ? static_cast<const char*>(nl) : end;
             entry = Entry{};
-            if (!decoder.decodeLine(p, lineEnd, entry, hasWord)) {
+            if (!allAscii && !isValidUtf8(p, lineEnd)) {
+                problem = "Not valid UTF-8";
+            } else if (!decoder.decodeLine(p, lineEnd, entry, hasWord)) {
                 problem = "Not valid JSON";
             } else if (!hasWord) {
                 problem = "Entry without a word";

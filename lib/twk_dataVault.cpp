@@ -290,8 +290,9 @@ twk_dataVaultUpdateResult twk_dataVault::update(const twk_dataVaultUpdateOptions
     const json& value = options.value;
 
     // A number out of range in the record (set directly, not loaded) would read as another
-    // value; the update is refused rather than made from it.
-    if (field.is_number() && !isUsableNumber(field)) {
+    // value; an update that reads the field is refused rather than made from it.
+    const bool readsField = options.condition != "none" || options.modifier.id != "replace";
+    if (readsField && field.is_number() && !isUsableNumber(field)) {
         tarnwickLib::printError("The value at " + *options.key + " is out of range", kFile,
                                 "updateValue()");
         return Result::failed;

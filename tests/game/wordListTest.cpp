@@ -136,15 +136,23 @@ TEST(WordList, SkipsBadLinesNamingFileAndLineAndKeepsTheRest) {
     }
 }
 
+// Both decoders keep UTF-8 of every length, the general one also right after an escape it
+// unescaped in place.
 TEST(WordList, KeepsUtf8OfEveryLengthAndTurnsItBackIntoJson) {
     const std::string word = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBFplain";
-    Loaded l = parse("{\"word\":\"" + word +
-                     "\",\"definition\":\"d\xC3\xA9"
-                     "f\"}\n");
+    const std::string compact = "{\"word\":\"" + word + "\",\"definition\":\"d\xC3\xA9\"}";
+    // Ends in a multi-byte character, so the bytes the unescaping leaves behind are not ASCII.
+    const std::string tail = word.substr(2) + "\xC3\xA9";
+    const std::string general = "{\"definition\": \"d\xC3\xA9\", \"word\": \"\\n\\t" + tail + "\"}";
+    Loaded l = parse(compact + "\n" + general + "\n");
     ASSERT_TRUE(l.errors.empty()) << l.errors.front();
-    ASSERT_EQ(l.list.size(), 1u);
+    ASSERT_EQ(l.list.size(), 2u);
     EXPECT_EQ(l.list.word(0), word);
-    EXPECT_EQ(nlohmann::json::parse(l.list.entry(0).toOneLineText())["word"], word);
+    EXPECT_EQ(l.list.word(1), "\n\t" + tail);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(l.list.entry(i).definition, "d\xC3\xA9");
+        EXPECT_EQ(nlohmann::json::parse(l.list.entry(i).toOneLineText())["word"], l.list.word(i));
+    }
 }
 
 TEST(WordList, AcceptsCarriageReturnsAndAMissingLastLineBreak) {
