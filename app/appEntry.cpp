@@ -5,6 +5,7 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "platform/system_ui.h"
+#include "screens/scene_interstitialCrossPromotion.h"
 
 namespace app {
 
@@ -24,6 +25,8 @@ platform::ContentSettings displaySettings() {
 }
 
 void registerAppScenes(const screens::screenContext& context) {
+    screens::registerScreen<screens::scene_interstitialCrossPromotion>(
+        context, "scene_interstitialCrossPromotion");
     screens::registerScreen<scene_splash>(context, "scene_splash");
 }
 
