@@ -130,6 +130,17 @@ std::string versionString(const json& descriptors) {
     return out;
 }
 
+// The folder of a version's images inside the downloads folder: a plain version names it, any
+// other text (and one that would take the stored document's name) is replaced by a hash.
+std::string versionFolderName(const json& descriptors) {
+    const std::string version = versionString(descriptors);
+    std::string name = ui::twk_imageCache::safeComponentName(version);
+    if (name == twk_crossPromotionController::kRemoteDescriptorsFilename) {
+        name = ui::twk_imageCache::safeComponentName("/" + version);
+    }
+    return name;
+}
+
 bool isString(const json& record, const char* key, std::size_t maxLength, bool nonEmpty) {
     const auto it = record.find(key);
     return it != record.end() && it->is_string() &&
@@ -577,8 +588,7 @@ std::shared_ptr<platform::Image> twk_crossPromotionController::createPeekImage(
 std::unique_ptr<ui::twk_imageCache> twk_crossPromotionController::populateImageCache(
     const json& descriptors, bool isPending) {
     const json& app = *appOf(descriptors);
-    const std::string folder = std::string(kFolder) + "/" +
-                               ui::twk_imageCache::safeComponentName(versionString(descriptors));
+    const std::string folder = std::string(kFolder) + "/" + versionFolderName(descriptors);
     options_.files->createDirectory(folder, platform::Directory::Documents);
     ui::twk_imageCache::Options cacheOptions{.http = options_.http, .files = options_.files};
     if (isPending) {
@@ -756,7 +766,7 @@ bool twk_crossPromotionController::saveDocument(const json& descriptors) {
 
 void twk_crossPromotionController::promotePending() {
     tarnwickLib::printInfo("Refreshing cross promotion cache!", kFile, "promotePending");
-    const std::string keep = ui::twk_imageCache::safeComponentName(versionString(pending_));
+    const std::string keep = versionFolderName(pending_);
     removeFolderEntriesExcept(keep);
     if (!saveDocument(pending_)) {
         tarnwickLib::printError(

@@ -438,8 +438,9 @@ TEST(CrossPromotionController, HostileRepliesAreRefusedAndTheStoredCopyKept) {
 // cross_promotion/.
 TEST(CrossPromotionController, VersionsNeverLeadOutOfTheDownloadsFolder) {
     LocalServer images(imageRoutes());
-    for (const json& version : {json("../.."), json("/tmp/evil"), json(""), json("."), json(".."),
-                                json("a/../../b"), json(3.5)}) {
+    for (const json& version :
+         {json("../.."), json("/tmp/evil"), json(""), json("."), json(".."), json("a/../../b"),
+          json("res_crossPromotionRemoteDescriptors.json"), json(3.5)}) {
         SCOPED_TRACE(version.dump());
         TempFolder folder;
         LocalServer api({{kApiPath, {200, remoteDocument(images, version).dump()}}});
@@ -453,6 +454,7 @@ TEST(CrossPromotionController, VersionsNeverLeadOutOfTheDownloadsFolder) {
         const fs::path inside = fs::weakly_canonical(run.documents("cross_promotion"));
         EXPECT_EQ(resolved.parent_path().parent_path(), inside) << file;
         EXPECT_TRUE(fs::is_regular_file(resolved));
+        EXPECT_TRUE(fs::is_regular_file(run.documents(kStored)));
         // Nothing was written outside the data folder's documents.
         for (const auto& entry : fs::recursive_directory_iterator(folder.path)) {
             if (!entry.is_regular_file()) {
