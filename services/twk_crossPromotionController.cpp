@@ -776,7 +776,8 @@ void twk_crossPromotionController::promotePending() {
     }
     remote_ = std::move(pending_);
     pending_ = json();
-    // The finishing download's cache moves; the one it replaces had nothing under way.
+    // The cache whose download just finished moves (it lives on); the one it replaces goes,
+    // with any download it still had under way.
     cache_ = std::move(pendingCache_);
     if (remote_.value("forceDataVaultReset", false)) {
         resetCrossPromotionDataVault();
