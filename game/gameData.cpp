@@ -181,7 +181,7 @@ bool gameData::updateAppStatsWithGameData() {
         tarnwickLib::printError("No statistics vault", kFile, "updateAppStatsWithGameData()");
         return false;
     }
-    twk_dataVault& vault = *stats_;
+    lib::twk_dataVault& vault = *stats_;
     const std::string path = "gameModes." + modeId_;
     const json scoreValue = asNumber(score);
     const json elapsed = asNumber(elapsedGameTimeInSeconds);

@@ -6,7 +6,7 @@
 #include "lib/tarnwickLib.h"
 #include "platform/log.h"
 
-namespace tarnwickLib {
+namespace lib::tarnwickLib {
 
 namespace {
 
@@ -189,4 +189,4 @@ std::string shallowTableToString(const nlohmann::json& value) {
     return out + " }";
 }
 
-}  // namespace tarnwickLib
+}  // namespace lib::tarnwickLib

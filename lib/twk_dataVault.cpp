@@ -6,6 +6,8 @@
 #include "lib/tarnwickLib.h"
 #include "lib/twk_tableSerializer.h"
 
+namespace lib {
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -181,3 +183,5 @@ bool twk_dataVault::updateValue(const twk_dataVaultUpdateOptions& options) {
 std::string twk_dataVault::toString() const {
     return "twk_dataVault: data=" + tarnwickLib::deepTableToString(data);
 }
+
+}  // namespace lib

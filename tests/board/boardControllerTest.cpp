@@ -22,7 +22,7 @@ using game::boardController;
 using platform::TouchPhase;
 
 // Names the sound of every play; files are only checked for being there.
-class RecordingPlayer final : public twk_soundPlayer {
+class RecordingPlayer final : public lib::twk_soundPlayer {
   public:
     platform::SoundHandle load(const std::filesystem::path& path) override {
         return files_.load(path);
@@ -43,8 +43,8 @@ class BoardTest : public uitest::UiTest {
     void SetUp() override {
         UiTest::SetUp();
         ASSERT_TRUE(registerConfiguredFonts());
-        sounds = std::make_unique<twk_soundController>(twk_soundControllerOptions{
-            .soundDescriptors = twk_soundDescriptorsFrom(res::res_soundDescriptors()),
+        sounds = std::make_unique<lib::twk_soundController>(lib::twk_soundControllerOptions{
+            .soundDescriptors = lib::twk_soundDescriptorsFrom(res::res_soundDescriptors()),
             .resourceDirectory = std::filesystem::path(uitest::resourceDir()),
             .player = player});
     }
@@ -121,7 +121,7 @@ class BoardTest : public uitest::UiTest {
     }
 
     std::shared_ptr<RecordingPlayer> player = std::make_shared<RecordingPlayer>();
-    std::unique_ptr<twk_soundController> sounds;
+    std::unique_ptr<lib::twk_soundController> sounds;
     platform::TouchDispatcher touch{{.runtime = &runtime, .root = nullptr, .listen = true}};
     std::vector<std::string> entered;
     std::unique_ptr<boardController> board;

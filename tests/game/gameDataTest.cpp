@@ -37,9 +37,9 @@ class GameDataTest : public ::testing::Test {
                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
                    "-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
-        stats_.emplace(twk_dataVaultOptions{.filename = "appStatsDataVault.json",
-                                            .baseDir = folder_,
-                                            .defaultData = defaultStats()});
+        stats_.emplace(lib::twk_dataVaultOptions{.filename = "appStatsDataVault.json",
+                                                 .baseDir = folder_,
+                                                 .defaultData = defaultStats()});
         stats_->loadDataFromFile();
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -63,7 +63,7 @@ class GameDataTest : public ::testing::Test {
     }
 
     std::filesystem::path folder_;
-    std::optional<twk_dataVault> stats_;
+    std::optional<lib::twk_dataVault> stats_;
     double nowMs_ = 1000;
 };
 

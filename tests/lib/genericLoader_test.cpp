@@ -26,8 +26,8 @@ struct LoaderRun {
         }
         now = ms;
     }
-    twk_genericLoaderOptions options(double delay = 200) {
-        twk_genericLoaderOptions o;
+    lib::twk_genericLoaderOptions options(double delay = 200) {
+        lib::twk_genericLoaderOptions o;
         o.timers = &timers;
         o.delayBetweenExecutionsInMilliseconds = delay;
         o.onActionItemExecute = [this](const json& p) {
@@ -38,8 +38,8 @@ struct LoaderRun {
         };
         return o;
     }
-    twk_addActionItemOptions step(const std::string& text) {
-        return {.actionItem = twk_actionItem{
+    lib::twk_addActionItemOptions step(const std::string& text) {
+        return {.actionItem = lib::twk_actionItem{
                     .onActionItemExecuteParams = {{"text", text}}, .execute = [this, text] {
                         log.push_back(std::to_string(int(timers.now())) + " work " + text);
                     }}};
@@ -49,7 +49,7 @@ struct LoaderRun {
 TEST(GenericLoader, AnnouncesEachStepAFullPauseBeforeItsWorkAndNeverOverlaps) {
     for (const double delay : {200.0, 50.0}) {
         LoaderRun run;
-        twk_genericLoader loader(run.options(delay));
+        lib::twk_genericLoader loader(run.options(delay));
         for (const char* text : {"a", "b", "c"}) {
             loader.addActionItem(run.step(text));
         }
@@ -77,7 +77,7 @@ TEST(GenericLoader, AnnouncesEachStepAFullPauseBeforeItsWorkAndNeverOverlaps) {
 TEST(GenericLoader, AStepWithoutItsRecordBecomesAnEmptyStepAndTheRunStillCompletes) {
     LogCapture logs;
     LoaderRun run;
-    twk_genericLoader loader(run.options());
+    lib::twk_genericLoader loader(run.options());
     loader.addActionItem(run.step("a"));
     loader.addActionItem({});
     loader.addActionItem(run.step("c"));
@@ -96,16 +96,16 @@ TEST(GenericLoader, AStepWithoutItsRecordBecomesAnEmptyStepAndTheRunStillComplet
 TEST(GenericLoader, WithoutStepsOrCallbacksItCompletesQuietly) {
     LoaderRun run;
     bool completed = false;
-    twk_genericLoader empty(
+    lib::twk_genericLoader empty(
         {.onComplete = [&](const json&) { completed = true; }, .timers = &run.timers});
     empty.startLoad();
     EXPECT_TRUE(completed) << "no step: complete at once";
 
     // No announcement and no completion given: the steps still run.
     int worked = 0;
-    twk_genericLoader bare({.timers = &run.timers});
-    bare.addActionItem({.actionItem = twk_actionItem{.execute = [&] { ++worked; }}});
-    bare.addActionItem({.actionItem = twk_actionItem{.execute = [&] { ++worked; }}});
+    lib::twk_genericLoader bare({.timers = &run.timers});
+    bare.addActionItem({.actionItem = lib::twk_actionItem{.execute = [&] { ++worked; }}});
+    bare.addActionItem({.actionItem = lib::twk_actionItem{.execute = [&] { ++worked; }}});
     bare.startLoad();
     EXPECT_FALSE(bare.startLoad()) << "one run at a time";
     run.advanceTo(400);
@@ -115,7 +115,7 @@ TEST(GenericLoader, WithoutStepsOrCallbacksItCompletesQuietly) {
 TEST(GenericLoader, ALoaderDestroyedOrStoppedMidRunDoesNothingMore) {
     {
         LoaderRun run;
-        auto loader = std::make_unique<twk_genericLoader>(run.options());
+        auto loader = std::make_unique<lib::twk_genericLoader>(run.options());
         loader->addActionItem(run.step("a"));
         loader->addActionItem(run.step("b"));
         loader->startLoad();
@@ -128,9 +128,10 @@ TEST(GenericLoader, ALoaderDestroyedOrStoppedMidRunDoesNothingMore) {
     {
         // The work itself destroys its loader (as a scene that is left would).
         LoaderRun run;
-        std::unique_ptr<twk_genericLoader> loader;
-        loader = std::make_unique<twk_genericLoader>(run.options());
-        loader->addActionItem({.actionItem = twk_actionItem{.execute = [&] { loader.reset(); }}});
+        std::unique_ptr<lib::twk_genericLoader> loader;
+        loader = std::make_unique<lib::twk_genericLoader>(run.options());
+        loader->addActionItem(
+            {.actionItem = lib::twk_actionItem{.execute = [&] { loader.reset(); }}});
         loader->addActionItem(run.step("b"));
         loader->startLoad();
         run.advanceTo(2000);
@@ -140,10 +141,10 @@ TEST(GenericLoader, ALoaderDestroyedOrStoppedMidRunDoesNothingMore) {
     {
         // destroy() from the announcement.
         LoaderRun run;
-        twk_genericLoaderOptions o = run.options();
-        twk_genericLoader* self = nullptr;
+        lib::twk_genericLoaderOptions o = run.options();
+        lib::twk_genericLoader* self = nullptr;
         o.onActionItemExecute = [&](const json&) { self->destroy(); };
-        twk_genericLoader loader(o);
+        lib::twk_genericLoader loader(o);
         self = &loader;
         loader.addActionItem(run.step("a"));
         loader.startLoad();
@@ -154,7 +155,7 @@ TEST(GenericLoader, ALoaderDestroyedOrStoppedMidRunDoesNothingMore) {
 }
 
 TEST(GenericLoader, NeedsTimers) {
-    EXPECT_THROW(twk_genericLoader(twk_genericLoaderOptions{}), std::invalid_argument)
+    EXPECT_THROW(lib::twk_genericLoader(lib::twk_genericLoaderOptions{}), std::invalid_argument)
         << "no runtime is running";
 }
 

@@ -18,11 +18,11 @@ const json kDefaults = {
     {"allWordsMade", json::object()},
 };
 
-twk_dataVault vaultIn(const TempFolder& dir, bool saveOnDataUpdate = false) {
-    return twk_dataVault({.filename = "stats.json",
-                          .baseDir = dir.path,
-                          .saveOnDataUpdate = saveOnDataUpdate,
-                          .defaultData = kDefaults});
+lib::twk_dataVault vaultIn(const TempFolder& dir, bool saveOnDataUpdate = false) {
+    return lib::twk_dataVault({.filename = "stats.json",
+                               .baseDir = dir.path,
+                               .saveOnDataUpdate = saveOnDataUpdate,
+                               .defaultData = kDefaults});
 }
 
 json fileIn(const TempFolder& dir, const std::string& name = "stats.json") {
@@ -31,7 +31,7 @@ json fileIn(const TempFolder& dir, const std::string& name = "stats.json") {
 
 TEST(DataVault, FirstStartWritesTheDefaults) {
     TempFolder dir;
-    twk_dataVault vault = vaultIn(dir);
+    lib::twk_dataVault vault = vaultIn(dir);
     vault.loadDataFromFile();
     EXPECT_EQ(vault.data, kDefaults);
     EXPECT_EQ(fileIn(dir), kDefaults);
@@ -43,7 +43,7 @@ TEST(DataVault, StoredValuesWinAtEveryDepthAndNewDefaultsAppear) {
     dir.write(
         "stats.json",
         R"({"gameModes":{"classic":{"highScore":12,"last5Scores":[12,3]}},"allTimeScore":40,"retired":"x"})");
-    twk_dataVault vault = vaultIn(dir);
+    lib::twk_dataVault vault = vaultIn(dir);
     vault.loadDataFromFile();
     json expected = kDefaults;
     expected["gameModes"]["classic"]["highScore"] = 12;
@@ -57,7 +57,7 @@ TEST(DataVault, AnEmptyStoredRecordLoadsAsTheDefaults) {
     for (const std::string text : {"[]", "{}", " { } \n"}) {
         TempFolder dir;
         dir.write("stats.json", text);
-        twk_dataVault vault = vaultIn(dir);
+        lib::twk_dataVault vault = vaultIn(dir);
         vault.loadDataFromFile();
         EXPECT_EQ(vault.data, kDefaults) << text;
         EXPECT_EQ(dir.names(), std::vector<std::string>{"stats.json"}) << text;
@@ -70,7 +70,7 @@ TEST(DataVault, AnUnreadableFileIsKeptAsABackupBeforeTheDefaultsReplaceIt) {
         TempFolder dir;
         dir.write("stats.json.corrupt", "an older backup");
         dir.write("stats.json", text);
-        twk_dataVault vault = vaultIn(dir);
+        lib::twk_dataVault vault = vaultIn(dir);
         vault.loadDataFromFile();
         EXPECT_EQ(vault.data, kDefaults) << text;
         EXPECT_EQ(fileIn(dir), kDefaults) << text;
@@ -84,7 +84,7 @@ TEST(DataVault, UpdateValueAppliesConditionsAndModifiers) {
         json current;
         json value;
         std::string condition;
-        twk_dataVaultModifier modifier;
+        lib::twk_dataVaultModifier modifier;
         bool applied;
         json after;
     };
@@ -147,7 +147,7 @@ TEST(DataVault, UpdateValueAppliesConditionsAndModifiers) {
     };
     for (const Case& c : cases) {
         TempFolder dir;
-        twk_dataVault vault = vaultIn(dir);
+        lib::twk_dataVault vault = vaultIn(dir);
         vault.data["gameModes"]["classic"]["highScore"] = c.current;
         const bool applied = vault.updateValue({.key = "gameModes.classic.highScore",
                                                 .value = c.value,
@@ -161,7 +161,7 @@ TEST(DataVault, UpdateValueAppliesConditionsAndModifiers) {
 
 TEST(DataVault, UpdateValueRefusesKeysThatNameNoField) {
     TempFolder dir;
-    twk_dataVault vault = vaultIn(dir, /*saveOnDataUpdate=*/true);
+    lib::twk_dataVault vault = vaultIn(dir, /*saveOnDataUpdate=*/true);
     for (const std::optional<std::string>& key :
          {std::optional<std::string>(), std::optional<std::string>("gameModes.timeTrial.highScore"),
           std::optional<std::string>("allTimeScore.deeper"),
@@ -178,12 +178,12 @@ TEST(DataVault, UpdateValueRefusesKeysThatNameNoField) {
 
 TEST(DataVault, SaveOnDataUpdateWritesEvenWhenTheConditionFails) {
     TempFolder dir;
-    twk_dataVault vault = vaultIn(dir, /*saveOnDataUpdate=*/true);
+    lib::twk_dataVault vault = vaultIn(dir, /*saveOnDataUpdate=*/true);
     vault.data["allTimeScore"] = 50;  // written into data directly, saved by the next update
     EXPECT_FALSE(vault.updateValue({.key = "allTimeScore", .value = 10, .condition = ">"}));
     EXPECT_EQ(fileIn(dir)["allTimeScore"], 50);
 
-    twk_dataVault quiet = vaultIn(dir);
+    lib::twk_dataVault quiet = vaultIn(dir);
     EXPECT_TRUE(quiet.updateValue({.key = "allTimeScore", .value = 99}));
     EXPECT_EQ(fileIn(dir)["allTimeScore"], 50) << "only an explicit save writes";
     EXPECT_TRUE(quiet.saveDataToFile());
@@ -192,7 +192,7 @@ TEST(DataVault, SaveOnDataUpdateWritesEvenWhenTheConditionFails) {
 
 TEST(DataVault, CountersStayWholeNumbersInTheFile) {
     TempFolder dir;
-    twk_dataVault vault = vaultIn(dir);
+    lib::twk_dataVault vault = vaultIn(dir);
     ASSERT_TRUE(
         vault.updateValue({.key = "allTimeScore", .value = 4, .modifier = {.id = "increment"}}));
     ASSERT_TRUE(vault.saveDataToFile());
@@ -202,7 +202,7 @@ TEST(DataVault, CountersStayWholeNumbersInTheFile) {
 
 TEST(DataVault, DefaultsAreCopiedAndTheDefaultNameUsesTheClock) {
     json defaults = {{"a", {{"b", 1}}}};
-    twk_dataVault vault({.defaultData = defaults, .clockMs = [] { return 1234.0; }});
+    lib::twk_dataVault vault({.defaultData = defaults, .clockMs = [] { return 1234.0; }});
     vault.data["a"]["b"] = 2;
     EXPECT_EQ(defaults["a"]["b"], 1);
     EXPECT_EQ(vault.filename(), "dataVault-1234.json");

@@ -27,7 +27,7 @@ bool contains(const std::vector<std::string>& lines, const std::string& text) {
 TEST(FileSystem, CreatesDirectoriesInsideTheBaseDirectory) {
     TempFolder root;
     const platform::Files files = filesIn(root);
-    twk_fileSystem fileSystem({.files = &files});
+    lib::twk_fileSystem fileSystem({.files = &files});
     EXPECT_TRUE(fileSystem.createDirectory({.newDirectory = "images"}));
     EXPECT_TRUE(fs::is_directory(files.path(Directory::Documents) / "images"));
     EXPECT_TRUE(fileSystem.createDirectory({.newDirectory = "images"})) << "existing is fine";
@@ -54,7 +54,7 @@ TEST(FileSystem, DeletesEmptyDirectoriesOrEveryFileBelowOne) {
     for (const char* name : {"cache/one.png", "cache/a/two.png", "cache/a/b/three.png"}) {
         std::ofstream(docs / name) << "x";
     }
-    twk_fileSystem fileSystem({.files = &files});
+    lib::twk_fileSystem fileSystem({.files = &files});
 
     LogCapture log;
     EXPECT_FALSE(fileSystem.deleteDirectory({.directory = "cache"}));
@@ -85,7 +85,7 @@ TEST(FileSystem, SendsDirectoryRequestsToTheHostOnWindowsPhone) {
             return json(true);
         });
     }
-    twk_fileSystem fileSystem(
+    lib::twk_fileSystem fileSystem(
         {.selectedAppStoreId = "windowsPhone", .files = &files, .events = &events});
 
     LogCapture log;
@@ -126,8 +126,8 @@ TEST(FileSystem, TheStandInHostCarriesOutTheDirectoryRequests) {
     TempFolder root;
     const platform::Files files = filesIn(root);
     platform::Events events;
-    twk_desktopNativeHost host({.events = &events, .files = &files});
-    twk_fileSystem fileSystem(
+    lib::twk_desktopNativeHost host({.events = &events, .files = &files});
+    lib::twk_fileSystem fileSystem(
         {.selectedAppStoreId = "windowsPhone", .files = &files, .events = &events});
 
     EXPECT_TRUE(fileSystem.createDirectory({.newDirectory = "shots"}));

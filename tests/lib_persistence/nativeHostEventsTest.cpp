@@ -19,7 +19,7 @@ TEST(NativeHostEvents, RequestsCarryTheirFieldsAndQueriesTakeTheAnswer) {
             return json();
         });
     }
-    twk_nativeHostEvents host({.events = &events});
+    lib::twk_nativeHostEvents host({.events = &events});
     EXPECT_FALSE(host.isInterstitialAdPreloaded()) << "no host answers";
     EXPECT_EQ(host.getBannerAdHeight(), 0);
 
@@ -53,10 +53,10 @@ TEST(NativeHostEvents, RequestsCarryTheirFieldsAndQueriesTakeTheAnswer) {
 
 TEST(NativeHostEvents, AdEventsReachListenersWhileTheirScopeLives) {
     platform::Events events;
-    twk_nativeHostEvents host({.events = &events});
+    lib::twk_nativeHostEvents host({.events = &events});
     std::vector<std::string> heard;
     auto scope = std::make_unique<platform::Scope>();
-    host.onInterstitialAdEvent(*scope, [&heard](const twk_interstitialAdEvent& e) {
+    host.onInterstitialAdEvent(*scope, [&heard](const lib::twk_interstitialAdEvent& e) {
         heard.push_back((e.isError ? "error:" : "ok:") + e.phase + ":" + e.response);
     });
     events.dispatch("N2C_InterstitialAdListener",
@@ -73,12 +73,12 @@ class DesktopHostTest : public ::testing::Test {
     platform::Events events;
     platform::RecordingNativeServices native;
     std::vector<std::function<void()>> later;
-    std::vector<twk_interstitialAdEvent> adEvents;
+    std::vector<lib::twk_interstitialAdEvent> adEvents;
     platform::Scope scope;
-    twk_nativeHostEvents client{{.events = &events}};
+    lib::twk_nativeHostEvents client{{.events = &events}};
 
-    std::unique_ptr<twk_desktopNativeHost> makeHost() {
-        return std::make_unique<twk_desktopNativeHost>(twk_desktopNativeHostOptions{
+    std::unique_ptr<lib::twk_desktopNativeHost> makeHost() {
+        return std::make_unique<lib::twk_desktopNativeHost>(lib::twk_desktopNativeHostOptions{
             .events = &events,
             .mail = &native.mail,
             .links = &native.links,
@@ -88,7 +88,7 @@ class DesktopHostTest : public ::testing::Test {
     }
     void SetUp() override {
         client.onInterstitialAdEvent(
-            scope, [this](const twk_interstitialAdEvent& e) { adEvents.push_back(e); });
+            scope, [this](const lib::twk_interstitialAdEvent& e) { adEvents.push_back(e); });
     }
     void runLater() {
         auto work = std::move(later);

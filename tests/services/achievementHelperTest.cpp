@@ -65,12 +65,12 @@ class AchievementTest : public ::testing::Test {
         stats_.data = shipped().defaultAppStatsData;
     }
 
-    twk_achievementHelper helper(const std::string& store = "google") {
-        return twk_achievementHelper({.appStoreId = store,
-                                      .twk_gameNetworkRef = &network_,
-                                      .appStatsDataVaultRef = &stats_,
-                                      .achievementIds = ids(store),
-                                      .dictionaryAtlasRef = &atlasOfFortyThousand()});
+    services::twk_achievementHelper helper(const std::string& store = "google") {
+        return services::twk_achievementHelper({.appStoreId = store,
+                                                .twk_gameNetworkRef = &network_,
+                                                .appStatsDataVaultRef = &stats_,
+                                                .achievementIds = ids(store),
+                                                .dictionaryAtlasRef = &atlasOfFortyThousand()});
     }
     static json ids(const std::string& store) {
         const json data = networkDataOf(store);
@@ -95,11 +95,11 @@ class AchievementTest : public ::testing::Test {
         return out;
     }
 
-    std::shared_ptr<twk_recordingGameService> service_ =
-        std::make_shared<twk_recordingGameService>();
-    twk_gameNetwork network_{
+    std::shared_ptr<services::twk_recordingGameService> service_ =
+        std::make_shared<services::twk_recordingGameService>();
+    services::twk_gameNetwork network_{
         {.appStoreId = "google", .gameNetworkData = networkDataOf("google"), .service = service_}};
-    twk_dataVault stats_{
+    lib::twk_dataVault stats_{
         {.filename = "unused.json", .baseDir = std::filesystem::temp_directory_path()}};
 };
 
@@ -141,7 +141,7 @@ TEST_F(AchievementTest, ThresholdsJustBelowAndAt) {
     };
     const json table = ids("google");
     ASSERT_EQ(table.size(), 21u);
-    twk_achievementHelper h = helper();
+    services::twk_achievementHelper h = helper();
     for (const Case& c : cases) {
         ASSERT_TRUE(table.contains(c.key)) << c.key;
         const std::string id = table[c.key];
@@ -185,7 +185,7 @@ TEST_F(AchievementTest, GameLengthAchievementsNeedTheFinishedGame) {
         {"lightning60SecondGame", "lightning", 60, true},
         {"lightning60SecondGame", "classic", 60, false},
     };
-    twk_achievementHelper h = helper();
+    services::twk_achievementHelper h = helper();
     for (const Case& c : cases) {
         const game::gameData g = game(c.mode, c.elapsed);
         const std::string id = ids("google")[c.key];
@@ -200,7 +200,7 @@ TEST_F(AchievementTest, GameLengthAchievementsNeedTheFinishedGame) {
 }
 
 TEST_F(AchievementTest, EvaluatingAllSendsEveryEarnedOne) {
-    twk_achievementHelper h = helper();
+    services::twk_achievementHelper h = helper();
     // A fresh record earns nothing.
     h.updateAchievementProgressAll();
     EXPECT_TRUE(unlocked().empty());
@@ -251,14 +251,14 @@ TEST_F(AchievementTest, EvaluatingAllSendsEveryEarnedOne) {
 TEST_F(AchievementTest, StoresWithoutAchievementsAndBadCalls) {
     stats_.data["totalAllGamesPlayed"] = 3;
     for (const std::string store : {"nook", "windowsPhone", "androidOther"}) {
-        twk_achievementHelper h = helper(store);
+        services::twk_achievementHelper h = helper(store);
         EXPECT_EQ(h.isAppStoreSupported(), store == "androidOther");
         h.updateAchievementProgressAll();
     }
     EXPECT_TRUE(unlocked().empty());
 
     LogCapture log;
-    twk_achievementHelper h = helper();
+    services::twk_achievementHelper h = helper();
     EXPECT_FALSE(h.updateAchievementProgressById({.achievementId = "X"}));
     EXPECT_FALSE(h.updateAchievementProgressById({.achievementName = "oneGameCompleted"}));
     EXPECT_EQ(log.lines, (std::vector<std::string>{
@@ -285,32 +285,33 @@ TEST_F(AchievementTest, DictionaryShareRoundsHalfUpAndNeedsAList) {
 
     // With no seven-letter list there is no share, rather than an infinite one.
     const game::dictionaryAtlas none({.resourceDirectory = "no/such/folder"});
-    twk_achievementHelper h({.appStoreId = "google",
-                             .twk_gameNetworkRef = &network_,
-                             .appStatsDataVaultRef = &stats_,
-                             .achievementIds = ids("google"),
-                             .dictionaryAtlasRef = &none});
+    services::twk_achievementHelper h({.appStoreId = "google",
+                                       .twk_gameNetworkRef = &network_,
+                                       .appStatsDataVaultRef = &stats_,
+                                       .achievementIds = ids("google"),
+                                       .dictionaryAtlasRef = &none});
     EXPECT_EQ(h.dictionaryShare(), 0);
     h.updateAchievementProgressAll();
     EXPECT_TRUE(unlocked().empty());
 }
 
 TEST_F(AchievementTest, EachRequiredCollaboratorIsCheckedAtConstruction) {
-    twk_achievementHelperOptions all{.appStoreId = "google",
-                                     .twk_gameNetworkRef = &network_,
-                                     .appStatsDataVaultRef = &stats_,
-                                     .achievementIds = ids("google"),
-                                     .dictionaryAtlasRef = &atlasOfFortyThousand()};
-    EXPECT_NO_THROW(twk_achievementHelper{all});
+    services::twk_achievementHelperOptions all{.appStoreId = "google",
+                                               .twk_gameNetworkRef = &network_,
+                                               .appStatsDataVaultRef = &stats_,
+                                               .achievementIds = ids("google"),
+                                               .dictionaryAtlasRef = &atlasOfFortyThousand()};
+    EXPECT_NO_THROW(services::twk_achievementHelper{all});
     for (int missing = 0; missing < 3; ++missing) {
-        twk_achievementHelperOptions o = all;
+        services::twk_achievementHelperOptions o = all;
         if (missing == 0)
             o.twk_gameNetworkRef = nullptr;
         if (missing == 1)
             o.appStatsDataVaultRef = nullptr;
         if (missing == 2)
             o.dictionaryAtlasRef = nullptr;
-        EXPECT_THROW(twk_achievementHelper{o}, std::invalid_argument) << "missing #" << missing;
+        EXPECT_THROW(services::twk_achievementHelper{o}, std::invalid_argument)
+            << "missing #" << missing;
     }
 }
 

@@ -27,22 +27,22 @@ bool contains(const std::vector<std::string>& lines, const std::string& text) {
 
 struct Rig {
     explicit Rig(const std::string& store, std::optional<json> data = std::nullopt)
-        : service(std::make_shared<twk_recordingGameService>()),
-          network(std::make_unique<twk_gameNetwork>(
-              twk_gameNetworkOptions{.appStoreId = store,
-                                     .gameNetworkData = data ? *data : networkDataOf(store),
-                                     .service = service,
-                                     .alerts = &native.alerts})) {}
+        : service(std::make_shared<services::twk_recordingGameService>()),
+          network(std::make_unique<services::twk_gameNetwork>(services::twk_gameNetworkOptions{
+              .appStoreId = store,
+              .gameNetworkData = data ? *data : networkDataOf(store),
+              .service = service,
+              .alerts = &native.alerts})) {}
 
     platform::RecordingNativeServices native;
-    std::shared_ptr<twk_recordingGameService> service;
-    std::unique_ptr<twk_gameNetwork> network;
+    std::shared_ptr<services::twk_recordingGameService> service;
+    std::unique_ptr<services::twk_gameNetwork> network;
 };
 
 TEST(GameNetwork, EachStoreInitialisesItsOwnService) {
     struct Case {
         std::string store;
-        std::vector<twk_recordedGameServiceCall> init;
+        std::vector<services::twk_recordedGameServiceCall> init;
         bool supported;
     };
     const json circle = {{"leaderboards", true}, {"achievements", true}, {"savedGames", false}};
@@ -71,7 +71,7 @@ TEST(GameNetwork, StoresWithoutServiceDoNothing) {
         Rig rig(store);
         rig.service->connected = true;
         rig.service->clear();
-        twk_gameNetwork& net = *rig.network;
+        services::twk_gameNetwork& net = *rig.network;
         EXPECT_EQ(net.login({.userInitiated = true, .listener = [](const auto&) {}}),
                   std::optional<bool>(false))
             << store;
@@ -129,7 +129,7 @@ TEST(GameNetwork, LeaderboardIds) {
 TEST(GameNetwork, GameCenterSignInFollowsItsReplies) {
     LogCapture log;
     Rig rig("iOS");
-    twk_gameNetwork& net = *rig.network;
+    services::twk_gameNetwork& net = *rig.network;
 
     // Before the first reply nothing is sent.
     EXPECT_FALSE(net.isConnected());
@@ -155,7 +155,8 @@ TEST(GameNetwork, GameCenterSignInFollowsItsReplies) {
     // login asks again, updates the state and then passes the reply on.
     std::vector<std::optional<bool>> seen;
     EXPECT_EQ(
-        net.login({.listener = [&](const twk_gameServiceEvent& e) { seen.push_back(e.data); }}),
+        net.login(
+            {.listener = [&](const services::twk_gameServiceEvent& e) { seen.push_back(e.data); }}),
         std::nullopt);
     EXPECT_EQ(rig.service->commands().back(), "init:gameCenter");
     ASSERT_TRUE(rig.service->reply("init", {.type = "init", .data = false}));
@@ -207,19 +208,19 @@ TEST(GameNetwork, ViewsWhenConnected) {
         rig.service->connected = true;
         rig.service->reply("init", {.data = true});
         rig.service->clear();
-        const auto listener = [](const twk_gameServiceEvent&) {};
+        const auto listener = [](const services::twk_gameServiceEvent&) {};
         rig.network->showLeaderboards(
             {.leaderboardId = "BOARD", .timeScope = "AllTime", .listener = listener});
         rig.network->showLeaderboards({.timeScope = "AllTime", .listener = listener});
         rig.network->showAchievements({.listener = listener});
-        std::vector<twk_recordedGameServiceCall> shows;
+        std::vector<services::twk_recordedGameServiceCall> shows;
         for (const auto& call : rig.service->calls) {
             if (call.kind == "show") {
                 shows.push_back(call);
             }
         }
         const bool circle = store == "amazon";
-        const std::vector<twk_recordedGameServiceCall> expected = {
+        const std::vector<services::twk_recordedGameServiceCall> expected = {
             {"show", "leaderboards",
              circle ? json{{"leaderboardId", "BOARD"}}
                     : json{{"leaderboardId", "BOARD"}, {"timeScope", "AllTime"}},
@@ -250,14 +251,14 @@ TEST(GameNetwork, GoogleSignsInBeforeOpeningTheGeneralView) {
     rig.service->connected = true;
     ASSERT_TRUE(rig.service->reply("login", {.type = "login"}));
     EXPECT_EQ(rig.service->calls.back(),
-              (twk_recordedGameServiceCall{"show", "leaderboards", std::nullopt, false}));
+              (services::twk_recordedGameServiceCall{"show", "leaderboards", std::nullopt, false}));
 
     rig.service->connected = false;
     rig.network->showAchievements();
     rig.service->connected = true;
     ASSERT_TRUE(rig.service->reply("login", {.type = "login"}));
     EXPECT_EQ(rig.service->calls.back(),
-              (twk_recordedGameServiceCall{"show", "achievements", std::nullopt, false}));
+              (services::twk_recordedGameServiceCall{"show", "achievements", std::nullopt, false}));
 
     // A reply after the network is gone opens nothing.
     rig.service->connected = false;
@@ -300,7 +301,8 @@ TEST(GameNetwork, SignedOutViewsAlertOnGameCenterAndGameCircle) {
 
 TEST(GameNetwork, TheDesktopServiceIsNotAvailable) {
     LogCapture log;
-    twk_gameNetwork net({.appStoreId = "google", .gameNetworkData = networkDataOf("google")});
+    services::twk_gameNetwork net(
+        {.appStoreId = "google", .gameNetworkData = networkDataOf("google")});
     EXPECT_FALSE(net.isConnected());
     EXPECT_EQ(net.login({.userInitiated = true}), std::optional(false));
     EXPECT_EQ(net.setHighScore({.leaderboardId = "B", .value = 1}), std::optional(false));

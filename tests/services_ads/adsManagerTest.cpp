@@ -186,24 +186,25 @@ TEST_F(AdsTest, TheShownCallbackIsCalledWhileSet) {
 
 TEST_F(AdsTest, WithoutAConfigurationOrAPlugInTheManagerRefuses) {
     LogCapture logs;
-    EXPECT_EQ(adsManager::create({.adProvider = provider}), nullptr);
+    EXPECT_EQ(services::adsManager::create({.adProvider = provider}), nullptr);
     ASSERT_EQ(logs.lines.size(), 1u);
     EXPECT_EQ(logs.lines[0],
               "ERROR: No ad configuration was given; ads are off-adsManager-- new()");
     logs.lines.clear();
-    EXPECT_EQ(adsManager::create({.adConfiguration = configurationOf("google")}), nullptr);
+    EXPECT_EQ(services::adsManager::create({.adConfiguration = configurationOf("google")}),
+              nullptr);
     EXPECT_EQ(logs.lines.size(), 2u) << "no plug-in, then the refusal";
     provider->startResult = false;
     EXPECT_EQ(manager("google"), nullptr) << "a plug-in that does not start";
 }
 
 TEST(AdsControllerAlone, NeedsTimers) {
-    EXPECT_THROW(adsController(adsControllerOptions{}), std::invalid_argument);
+    EXPECT_THROW(services::adsController(services::adsControllerOptions{}), std::invalid_argument);
 }
 
 TEST_F(AdsTest, EveryOperationOfAnUninitialisedControllerFails) {
     LogCapture logs;
-    adsController controller({.adProvider = provider});
+    services::adsController controller({.adProvider = provider});
     EXPECT_FALSE(controller.showAd("banner"));
     EXPECT_FALSE(controller.hideAd());
     EXPECT_FALSE(controller.preloadInterstitialAd());
@@ -247,8 +248,8 @@ TEST_F(AdsTest, TheNativeProviderTalksToTheHostThroughNamedEvents) {
                 return nullptr;
             });
     }
-    auto ads = adsManager::create({.adConfiguration = configurationOf("windowsPhone"),
-                                   .nowInMilliseconds = [this] { return now; }});
+    auto ads = services::adsManager::create({.adConfiguration = configurationOf("windowsPhone"),
+                                             .nowInMilliseconds = [this] { return now; }});
     ASSERT_NE(ads, nullptr) << "no plug-in needed";
     EXPECT_EQ(logs.lines[0],
               "INFO: adsController-init()-- Ad handling is native. NOT initializing ads plugin.");
@@ -290,8 +291,8 @@ TEST_F(AdsTest, TheNativeProviderTalksToTheHostThroughNamedEvents) {
 
 // The desktop stand-in host answers the same events, so a windowsPhone run works on the desktop.
 TEST_F(AdsTest, TheDesktopStandInHostServesTheNativeProvider) {
-    twk_desktopNativeHost host({.events = &runtime.events(), .bannerAdHeightInPixels = 60});
-    auto ads = adsManager::create({.adConfiguration = configurationOf("windowsPhone")});
+    lib::twk_desktopNativeHost host({.events = &runtime.events(), .bannerAdHeightInPixels = 60});
+    auto ads = services::adsManager::create({.adConfiguration = configurationOf("windowsPhone")});
     ASSERT_NE(ads, nullptr);
     int shown = 0;
     ads->setAdListenerForInterstitialAd_onShown([&shown] { ++shown; });
@@ -308,11 +309,11 @@ TEST_F(AdsTest, TheDesktopStandInHostServesTheNativeProvider) {
 }
 
 // A video-ad controller that writes down what it is asked.
-class RecordingVideo : public adsVideoController {
+class RecordingVideo : public services::adsVideoController {
   public:
     explicit RecordingVideo(Calls& calls) : calls_(calls) {}
     void init(const std::string& appId) override { calls_.push_back("init " + appId); }
-    void showAd(const adsShowParams&) override { calls_.push_back("show"); }
+    void showAd(const services::adsShowParams&) override { calls_.push_back("show"); }
     void setAdViewListener(std::function<void(const platform::AdEvent&)>) override {
         calls_.push_back("listen");
     }
@@ -329,10 +330,10 @@ TEST_F(AdsTest, VideoAdsGoThroughAVideoControllerOnlyWhenConfigured) {
     for (const char* store : {"google", "windowsPhone"}) {
         res::AdConfiguration configuration = configurationOf(store);
         configuration.videoAd = res::VideoAdConfiguration{.appId = "vungle-id"};
-        auto ads = adsManager::create({.adConfiguration = configuration,
-                                       .adProvider = provider,
-                                       .nowInMilliseconds = [this] { return now; },
-                                       .makeVideoAdController = make});
+        auto ads = services::adsManager::create({.adConfiguration = configuration,
+                                                 .adProvider = provider,
+                                                 .nowInMilliseconds = [this] { return now; },
+                                                 .makeVideoAdController = make});
         ASSERT_NE(ads, nullptr);
         EXPECT_EQ(ads->hasVideoAdController(), std::string(store) == "google") << store;
     }
@@ -341,10 +342,10 @@ TEST_F(AdsTest, VideoAdsGoThroughAVideoControllerOnlyWhenConfigured) {
     video.clear();
     res::AdConfiguration configuration = configurationOf("google");
     configuration.videoAd = res::VideoAdConfiguration{.appId = "vungle-id"};
-    auto ads = adsManager::create({.adConfiguration = configuration,
-                                   .adProvider = provider,
-                                   .nowInMilliseconds = [this] { return now; },
-                                   .makeVideoAdController = make});
+    auto ads = services::adsManager::create({.adConfiguration = configuration,
+                                             .adProvider = provider,
+                                             .nowInMilliseconds = [this] { return now; },
+                                             .makeVideoAdController = make});
     ads->showAd("banner");
     ads->showAd("video");
     EXPECT_FALSE(ads->isBannerAdShowing());

@@ -39,11 +39,11 @@ class AdsTest : public ::testing::Test {
     // 480 x 720 window points for 640 x 960 content units: 0.75 pixels per content unit.
     AdsTest() : runtime(headless(480, 720)) {}
 
-    std::unique_ptr<adsManager> manager(const std::string& store, bool testMode = false) {
-        return adsManager::create({.adConfiguration = configurationOf(store),
-                                   .isAdTestMode = testMode,
-                                   .adProvider = provider,
-                                   .nowInMilliseconds = [this] { return now; }});
+    std::unique_ptr<services::adsManager> manager(const std::string& store, bool testMode = false) {
+        return services::adsManager::create({.adConfiguration = configurationOf(store),
+                                             .isAdTestMode = testMode,
+                                             .adProvider = provider,
+                                             .nowInMilliseconds = [this] { return now; }});
     }
 
     platform::Runtime runtime;

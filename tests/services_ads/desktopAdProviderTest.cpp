@@ -66,7 +66,7 @@ class DesktopAdsTest : public ::testing::Test {
         scenes.registerScene("red2", [this] { return std::make_unique<RedScene>(sceneTouches); });
         scenes.gotoScene("red");
         runtime.advanceFrames(1);
-        ads = std::make_unique<desktopAdProvider>();
+        ads = std::make_unique<services::desktopAdProvider>();
         ads->start(
             "admob", "banner-id",
             [this](const platform::AdEvent& e) {
@@ -98,7 +98,7 @@ class DesktopAdsTest : public ::testing::Test {
     platform::TouchDispatcher touches{{}};
     int sceneTouches = 0;
     platform::Scope scope;
-    std::unique_ptr<desktopAdProvider> ads;
+    std::unique_ptr<services::desktopAdProvider> ads;
     std::vector<std::string> phases;
     bool coverDrawnAtEvent = false;
 };

@@ -34,8 +34,8 @@ struct Host {
 
 TEST(AppRater, RefusesToStartWithoutOptionsOrStoreId) {
     LogCapture log;
-    EXPECT_EQ(twk_appRater::create({}), nullptr);
-    EXPECT_EQ(twk_appRater::create({.options = optionsFor("")}), nullptr);
+    EXPECT_EQ(services::twk_appRater::create({}), nullptr);
+    EXPECT_EQ(services::twk_appRater::create({.options = optionsFor("")}), nullptr);
     ASSERT_EQ(log.lines.size(), 2u);
     EXPECT_NE(log.lines[0].find("Missing options"), std::string::npos);
     EXPECT_NE(log.lines[1].find("appStoreId"), std::string::npos);
@@ -67,7 +67,7 @@ TEST(AppRater, OpensTheStorePagePerStore) {
         Host host;
         platform::RecordingNativeServices native;
         native.rating.available = true;
-        auto rater = twk_appRater::create(
+        auto rater = services::twk_appRater::create(
             {.options = row.options, .ratingPopup = &native.rating, .events = &host.events});
         ASSERT_NE(rater, nullptr);
         EXPECT_EQ(rater->open(), row.opens);
@@ -84,10 +84,12 @@ TEST(AppRater, ReportsFailureWhenNothingCanOpenThePage) {
     LogCapture log;
     platform::Events noHost;
     platform::RecordingNativeServices native;  // popup not available
-    auto google = twk_appRater::create(
+    auto google = services::twk_appRater::create(
         {.options = optionsFor("google"), .ratingPopup = &native.rating, .events = &noHost});
-    auto windows = twk_appRater::create({.options = optionsFor("windowsPhone"), .events = &noHost});
-    auto noPopup = twk_appRater::create({.options = optionsFor("amazon"), .events = &noHost});
+    auto windows =
+        services::twk_appRater::create({.options = optionsFor("windowsPhone"), .events = &noHost});
+    auto noPopup =
+        services::twk_appRater::create({.options = optionsFor("amazon"), .events = &noHost});
     EXPECT_FALSE(google->open());
     EXPECT_FALSE(windows->open());
     EXPECT_FALSE(noPopup->open());

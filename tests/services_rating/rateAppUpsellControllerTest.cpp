@@ -20,8 +20,8 @@ struct Fixture {
     std::int64_t now;
     std::vector<bool> shown;
 
-    twk_rateAppUpsellController make() {
-        return twk_rateAppUpsellController(
+    services::twk_rateAppUpsellController make() {
+        return services::twk_rateAppUpsellController(
             {.dataFilename = "rate.json",
              .amountOfTimeBeforeFirstUpsell = 1800,
              .minimumTimeBetweenUpsells = 600,
@@ -51,10 +51,11 @@ TEST(RateAppUpsellController, StoredFieldsWinMissingOrMistypedOnesKeepTheirIniti
         R"("indicatedDoesLikeApp":true})");
     Fixture f{dir};
     auto controller = f.make();
-    EXPECT_EQ(controller.savedData(), (twk_rateAppUpsellSavedData{.installTime = 100,
-                                                                  .lastUpsellTime = kStart,
-                                                                  .numberOfRequests = 0,
-                                                                  .indicatedDoesLikeApp = true}));
+    EXPECT_EQ(controller.savedData(),
+              (services::twk_rateAppUpsellSavedData{.installTime = 100,
+                                                    .lastUpsellTime = kStart,
+                                                    .numberOfRequests = 0,
+                                                    .indicatedDoesLikeApp = true}));
 }
 
 TEST(RateAppUpsellController, UnreadableFileCountsAsFirstStart) {
@@ -62,8 +63,8 @@ TEST(RateAppUpsellController, UnreadableFileCountsAsFirstStart) {
     dir.write("rate.json", "{not json");
     Fixture f{dir};
     auto controller = f.make();
-    EXPECT_EQ(controller.savedData(),
-              (twk_rateAppUpsellSavedData{.installTime = kStart, .lastUpsellTime = kStart}));
+    EXPECT_EQ(controller.savedData(), (services::twk_rateAppUpsellSavedData{
+                                          .installTime = kStart, .lastUpsellTime = kStart}));
     EXPECT_EQ(f.file()["installTime"], kStart);
 }
 
@@ -198,8 +199,9 @@ TEST(RateAppUpsellController, ForceUpsellResetsInMemoryOnlyAndShowsTheQuestion) 
     f.now = kStart + 50;
     controller.forceUpsell();
     EXPECT_EQ(f.shown, std::vector<bool>{false});
-    EXPECT_EQ(controller.savedData(), (twk_rateAppUpsellSavedData{.installTime = kStart + 50,
-                                                                  .lastUpsellTime = kStart + 50}));
+    EXPECT_EQ(controller.savedData(),
+              (services::twk_rateAppUpsellSavedData{.installTime = kStart + 50,
+                                                    .lastUpsellTime = kStart + 50}));
     EXPECT_EQ(f.file()["indicatedDoesNotLikeApp"], true);
     EXPECT_EQ(f.file()["installTime"], kStart);
 }

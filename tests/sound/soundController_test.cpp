@@ -16,7 +16,7 @@ namespace {
 
 // Shows which file each play asked for, on which channel. Files are only checked for being
 // there, by a mixer without a device.
-class RecordingPlayer final : public twk_soundPlayer {
+class RecordingPlayer final : public lib::twk_soundPlayer {
   public:
     struct Play {
         std::string file;  // "" for a sound that could not be loaded
@@ -55,14 +55,14 @@ class SoundControllerTest : public ::testing::Test {
         }
     }
 
-    twk_soundController make(std::vector<twk_soundDescriptor> descriptors = defaults(),
-                             bool enabled = true) {
-        return twk_soundController({.soundDescriptors = std::move(descriptors),
-                                    .isSoundEnabled = enabled,
-                                    .resourceDirectory = dir.path(),
-                                    .player = player});
+    lib::twk_soundController make(std::vector<lib::twk_soundDescriptor> descriptors = defaults(),
+                                  bool enabled = true) {
+        return lib::twk_soundController({.soundDescriptors = std::move(descriptors),
+                                         .isSoundEnabled = enabled,
+                                         .resourceDirectory = dir.path(),
+                                         .player = player});
     }
-    static std::vector<twk_soundDescriptor> defaults() {
+    static std::vector<lib::twk_soundDescriptor> defaults() {
         return {{.id = "a", .soundFilename = "a.wav"},
                 {.id = "b", .soundFilename = "b.wav"},
                 {.id = "c", .soundFilename = "c.wav"}};
@@ -73,7 +73,7 @@ class SoundControllerTest : public ::testing::Test {
 };
 
 TEST_F(SoundControllerTest, PlaysWithoutChannelRunThroughAllChannelsThenRepeatFromTen) {
-    twk_soundController sounds = make();
+    lib::twk_soundController sounds = make();
     std::vector<int> expected;
     for (int channel = 0; channel <= 32; ++channel) {
         expected.push_back(channel);
@@ -99,13 +99,13 @@ TEST_F(SoundControllerTest, PlaysWithoutChannelRunThroughAllChannelsThenRepeatFr
 }
 
 TEST_F(SoundControllerTest, SwitchedOffPlaysNothingAndKeepsTheRotation) {
-    twk_soundController sounds = make(defaults(), /*enabled=*/false);
+    lib::twk_soundController sounds = make(defaults(), /*enabled=*/false);
     sounds.playSound("a");
     sounds.setSoundEnabled(true);
     sounds.playSound("a");
     sounds.setSoundEnabled(false);
     sounds.playSound("b");
-    sounds.playSound("b", twk_soundPlayOptions{.channel = 4});
+    sounds.playSound("b", lib::twk_soundPlayOptions{.channel = 4});
     EXPECT_FALSE(sounds.isSoundEnabled());
     sounds.setSoundEnabled(true);
     sounds.playSound("c");
@@ -117,7 +117,7 @@ TEST_F(SoundControllerTest, SwitchedOffPlaysNothingAndKeepsTheRotation) {
 }
 
 TEST_F(SoundControllerTest, UnknownIdPlaysNothingAndKeepsTheRotation) {
-    twk_soundController sounds = make();
+    lib::twk_soundController sounds = make();
     sounds.playSound("nothing");
     sounds.playSound("");
     sounds.playSound("a");
@@ -129,25 +129,25 @@ TEST_F(SoundControllerTest, UnknownIdPlaysNothingAndKeepsTheRotation) {
 TEST_F(SoundControllerTest, PlayOptionsLieOverTheDescriptorsOwn) {
     struct Case {
         const char* name;
-        twk_soundPlayOptions descriptor;
-        std::optional<twk_soundPlayOptions> play;
+        lib::twk_soundPlayOptions descriptor;
+        std::optional<lib::twk_soundPlayOptions> play;
         int channel;
         int loops;
     };
     const Case cases[] = {
         {"nothing given", {}, std::nullopt, 3, 0},
-        {"empty play options", {}, twk_soundPlayOptions{}, 3, 0},
-        {"play names a channel", {}, twk_soundPlayOptions{.channel = 0}, 0, 0},
-        {"play loops", {.loops = 2}, twk_soundPlayOptions{.loops = -1}, 3, -1},
-        {"descriptor's loops kept", {.loops = 2}, twk_soundPlayOptions{.channel = 20}, 20, 2},
+        {"empty play options", {}, lib::twk_soundPlayOptions{}, 3, 0},
+        {"play names a channel", {}, lib::twk_soundPlayOptions{.channel = 0}, 0, 0},
+        {"play loops", {.loops = 2}, lib::twk_soundPlayOptions{.loops = -1}, 3, -1},
+        {"descriptor's loops kept", {.loops = 2}, lib::twk_soundPlayOptions{.channel = 20}, 20, 2},
         {"descriptor names a channel", {.channel = 7, .loops = 1}, std::nullopt, 7, 1},
-        {"play's channel wins", {.channel = 7}, twk_soundPlayOptions{.channel = 9}, 9, 0},
-        {"descriptor's channel kept", {.channel = 7}, twk_soundPlayOptions{.loops = 3}, 7, 3},
+        {"play's channel wins", {.channel = 7}, lib::twk_soundPlayOptions{.channel = 9}, 9, 0},
+        {"descriptor's channel kept", {.channel = 7}, lib::twk_soundPlayOptions{.loops = 3}, 7, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         player->plays.clear();
-        twk_soundController sounds =
+        lib::twk_soundController sounds =
             make({{.id = "plain", .soundFilename = "a.wav"},
                   {.id = "tested", .soundFilename = "b.wav", .options = c.descriptor}});
         for (int i = 0; i < 3; ++i) {
@@ -164,7 +164,7 @@ TEST_F(SoundControllerTest, PlayOptionsLieOverTheDescriptorsOwn) {
 
         // The stored descriptor is never changed by a play.
         sounds.playSound("tested");
-        const twk_soundPlayOptions& stored = sounds.sounds().at("tested").descriptor.options;
+        const lib::twk_soundPlayOptions& stored = sounds.sounds().at("tested").descriptor.options;
         EXPECT_EQ(stored.channel, c.descriptor.channel);
         EXPECT_EQ(stored.loops, c.descriptor.loops);
         EXPECT_EQ(player->plays.back().loops, c.descriptor.loops.value_or(0));
@@ -172,7 +172,7 @@ TEST_F(SoundControllerTest, PlayOptionsLieOverTheDescriptorsOwn) {
 }
 
 TEST_F(SoundControllerTest, ALaterDescriptorWithTheSameIdReplacesTheEarlier) {
-    twk_soundController sounds =
+    lib::twk_soundController sounds =
         make({{.id = "x", .soundFilename = "a.wav"},
               {.id = "y", .soundFilename = "c.wav"},
               {.id = "x", .soundFilename = "b.wav", .options = {.loops = 1}}});
@@ -188,10 +188,11 @@ TEST_F(SoundControllerTest, ALaterDescriptorWithTheSameIdReplacesTheEarlier) {
 TEST_F(SoundControllerTest, MissingFileIsALoggedErrorAndTheOthersStillLoad) {
     LogCapture log;
     // The controller's own mixer without a device also checks that files are there.
-    twk_soundController sounds({.soundDescriptors = {{.id = "a", .soundFilename = "a.wav"},
-                                                     {.id = "gone", .soundFilename = "gone.wav"},
-                                                     {.id = "c", .soundFilename = "c.wav"}},
-                                .resourceDirectory = dir.path()});
+    lib::twk_soundController sounds(
+        {.soundDescriptors = {{.id = "a", .soundFilename = "a.wav"},
+                              {.id = "gone", .soundFilename = "gone.wav"},
+                              {.id = "c", .soundFilename = "c.wav"}},
+         .resourceDirectory = dir.path()});
 
     std::vector<std::string> errors;
     for (const std::string& line : log.lines) {
@@ -223,20 +224,20 @@ TEST(SoundControllerMixerTest, PlaysTheGamesEffectsOnTheMixer) {
     ASSERT_TRUE(audio.hasDevice());
 
     LogCapture log;
-    const std::vector<twk_soundDescriptor> descriptors =
-        twk_soundDescriptorsFrom(res::res_soundDescriptors());
-    twk_soundController sounds({.soundDescriptors = descriptors,
-                                .resourceDirectory = std::filesystem::path(resources),
-                                .player = std::make_shared<twk_audioSoundPlayer>(audio)});
+    const std::vector<lib::twk_soundDescriptor> descriptors =
+        lib::twk_soundDescriptorsFrom(res::res_soundDescriptors());
+    lib::twk_soundController sounds({.soundDescriptors = descriptors,
+                                     .resourceDirectory = std::filesystem::path(resources),
+                                     .player = std::make_shared<lib::twk_audioSoundPlayer>(audio)});
     EXPECT_TRUE(log.lines.empty()) << log.lines.front();
     ASSERT_EQ(sounds.sounds().size(), descriptors.size());
 
     // Each plays, repeating until stopped, on the next channel of its own.
     int channel = 0;
-    for (const twk_soundDescriptor& descriptor : descriptors) {
+    for (const lib::twk_soundDescriptor& descriptor : descriptors) {
         SCOPED_TRACE(descriptor.id);
         EXPECT_NE(sounds.sounds().at(descriptor.id).sound, nullptr);
-        sounds.playSound(descriptor.id, twk_soundPlayOptions{.loops = -1});
+        sounds.playSound(descriptor.id, lib::twk_soundPlayOptions{.loops = -1});
         EXPECT_TRUE(audio.isPlaying(channel));
         ++channel;
     }
@@ -244,7 +245,7 @@ TEST(SoundControllerMixerTest, PlaysTheGamesEffectsOnTheMixer) {
 
     // Switched off: the sounds playing go on, a new one does not start.
     sounds.setSoundEnabled(false);
-    sounds.playSound(descriptors.front().id, twk_soundPlayOptions{.loops = -1});
+    sounds.playSound(descriptors.front().id, lib::twk_soundPlayOptions{.loops = -1});
     EXPECT_FALSE(audio.isPlaying(channel));
     EXPECT_TRUE(audio.isPlaying(0));
 
