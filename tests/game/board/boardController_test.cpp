@@ -15,6 +15,7 @@
 #include "platform/touch.h"
 #include "res/res_soundDescriptors.h"
 #include "tests/lib/ui/text/text_fixture.h"
+#include "tests/support/logCapture.h"
 
 namespace {
 
@@ -396,7 +397,7 @@ TEST_F(BoardTest, DestroyingTheBoardMidAnimationLeavesNothingToRun) {
 }
 
 TEST_F(BoardTest, LogsTheFullStageAndRefusesWordsOfTheWrongLength) {
-    uitest::Logs logs;
+    btw_test::LogCapture logs{btw_test::kBothLogs};
     make();
     EXPECT_FALSE(board->createWord({.word = "SHORT"}));
     EXPECT_EQ(board->word(), "PLAYERS");

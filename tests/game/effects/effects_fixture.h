@@ -1,11 +1,11 @@
 #pragma once
 // A headless runtime on a virtual clock reading the generated resources, with a group on the
 // stage for effects to be drawn in.
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "platform/runtime.h"
+#include "tests/support/headlessRuntime.h"
 
 namespace effects_test {
 
@@ -19,13 +19,8 @@ struct Headless {
     }
     static platform::Runtime::Options options(std::shared_ptr<platform::VirtualClock> c,
                                               uint32_t seed) {
-        platform::Runtime::Options o;
-        o.clock = std::move(c);
-        o.headless = true;
-        o.seed = seed;
-        const char* dir = std::getenv("BTW_RESOURCE_DIR");
-        o.resourceDir = std::string(dir ? dir : ".");
-        return o;
+        return btw_test::headlessOptions(
+            {.clock = std::move(c), .seed = seed, .withResources = true});
     }
 };
 

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/tarnwickLib.h"
-#include "tests/lib/core/log_capture.h"
+#include "tests/support/logCapture.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
 TEST_F(DictionaryAtlasTest, LogsWhatItDrawsAndWhatItCannotFind) {
     write("masterDictionary.txt", "{\"word\":\"amazing\",\"definition\":\"wonderful\"}\n");
     write("wordListLength7.txt", "{\"word\":\"amazing\"}\n");
-    LogCapture log;
+    btw_test::LogCapture log;
     const dictionaryAtlas atlas = make();
     atlas.getRandomWord(ids::wordListLength7);
     atlas.getRandomWordEntry(ids::master);
@@ -142,7 +142,7 @@ TEST_F(DictionaryAtlasTest, ReportsBadLinesAndAnUnsortedMasterList) {
         "masterDictionary.txt",
         "{\"word\":\"cat\"}\n{\"word\":\"bat\"}\n{oops}\n{\"word\":\"ant\"}\n{\"word\":\"dog\"}\n");
     write("wordListLength7.txt", "{\"word\":\"zymurgy\"}\n{\"word\":\"abandon\"}\n{}\n");
-    LogCapture log;
+    btw_test::LogCapture log;
     const dictionaryAtlas atlas = make();
     EXPECT_EQ(atlas.getDictionaryLength(ids::master), 4u);
     EXPECT_EQ(atlas.getDictionaryLength(ids::wordListLength7), 2u);
@@ -167,7 +167,7 @@ TEST_F(DictionaryAtlasTest, ReportsBadLinesAndAnUnsortedMasterList) {
 TEST(DictionaryAtlasShippedLists, LoadWholeAndAnswerLookups) {
     const char* dir = std::getenv("BTW_RESOURCE_DIR");
     const fs::path root = dir ? dir : ".";
-    LogCapture log;
+    btw_test::LogCapture log;
     const dictionaryAtlas atlas({.resourceDirectory = root});
     EXPECT_TRUE(log.lines.empty()) << log.lines.front();
 

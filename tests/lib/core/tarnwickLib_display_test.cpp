@@ -9,7 +9,7 @@
 #include "platform/renderer.h"
 #include "platform/shapes.h"
 #include "platform/text.h"
-#include "tests/lib/core/log_capture.h"
+#include "tests/support/logCapture.h"
 
 namespace tl = tarnwickLib;
 using ::testing::ElementsAre;
@@ -64,7 +64,7 @@ TEST(Display, StrokeTextSurroundsTheFillCopyWithStrokeCopies) {
 }
 
 TEST(Display, FillEffectIsSetReplacedAndRemoved) {
-    LogCapture log;
+    btw_test::LogCapture log;
     auto rect = std::make_shared<platform::Rect>(10.0f, 10.0f);
     EXPECT_EQ(tl::fillEffectOf(*rect), std::nullopt);
 

@@ -9,8 +9,8 @@
 
 #include "lib/tarnwickLib.h"
 #include "lib/twk_tableSerializer.h"
-#include "tests/lib/core/log_capture.h"
 #include "tests/support/failingWrite.h"
+#include "tests/support/logCapture.h"
 
 namespace fs = std::filesystem;
 namespace tl = tarnwickLib;
@@ -45,7 +45,7 @@ class Files : public ::testing::Test {
 }  // namespace
 
 TEST_F(Files, SaveExistsAndDeleteUseTheDocumentsDirectoryByDefault) {
-    LogCapture log;
+    btw_test::LogCapture log;
     EXPECT_FALSE(tl::fileExists({.filename = "a.json"}));
     EXPECT_TRUE(tl::fileSave({.filename = "a.json", .data = "first"}));
     EXPECT_TRUE(tl::fileSave({.filename = "a.json", .data = "{}"}));  // replaces the content
@@ -68,7 +68,7 @@ TEST_F(Files, SaveIntoAMissingDirectoryWritesNothingAndDoesNotThrow) {
 }
 
 TEST_F(Files, CopyFileCopiesBytesOrReportsItsFirstFailure) {
-    LogCapture log;
+    btw_test::LogCapture log;
     fs::create_directories(root_ / "src");
     std::string bytes(20000, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -103,7 +103,7 @@ TEST_F(Files, DeleteDirectoryRemovesTheTreeOrOnlyItsContents) {
 }
 
 TEST_F(Files, DeleteDirectoryOfAMissingPathLogsAndCarriesOn) {
-    LogCapture log;
+    btw_test::LogCapture log;
     EXPECT_NO_THROW(tl::deleteDirectory({.directory = root_ / "nope"}));
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_THAT(log.lines[0], HasSubstr("ERROR: Error removing directory: "));
@@ -111,7 +111,7 @@ TEST_F(Files, DeleteDirectoryOfAMissingPathLogsAndCarriesOn) {
 }
 
 TEST_F(Files, CloudSyncIsNotSupportedOnTheDesktop) {
-    LogCapture log;
+    btw_test::LogCapture log;
     EXPECT_FALSE(tl::setCloudSync("a.json", false));
     EXPECT_THAT(
         log.lines,
@@ -148,7 +148,7 @@ TEST_F(Files, AFailedSaveOrCopyLeavesTheOldFileAndNoTemporary) {
         const bool failed = holdsInChild(
             [&] { c.restriction.apply(folder); },
             [&] {
-                LogCapture log;
+                btw_test::LogCapture log;
                 const bool ok =
                     c.copy ? tl::copyFile("new.bin", std::nullopt, "old.bin", folder)
                            : tl::fileSave(
@@ -172,7 +172,7 @@ TEST_F(Files, NamesThatLeaveTheirFolderAreRefused) {
     for (const std::string& name :
          {std::string("../outside.txt"), std::string("a/../../outside.txt"), outside.string()}) {
         std::ofstream(outside, std::ios::binary) << "kept";
-        LogCapture log;
+        btw_test::LogCapture log;
         EXPECT_FALSE(tl::fileExists({.filename = name, .baseDir = inner})) << name;
         EXPECT_FALSE(tl::fileDelete({.filename = name, .baseDir = inner})) << name;
         EXPECT_FALSE(tl::fileSave({.filename = name, .baseDir = inner, .data = "x"})) << name;

@@ -5,7 +5,7 @@
 
 #include "lib/tarnwickLib.h"
 #include "platform/log.h"
-#include "tests/lib/core/log_capture.h"
+#include "tests/support/logCapture.h"
 
 using nlohmann::json;
 using ::testing::ElementsAre;
@@ -28,7 +28,7 @@ TEST(NumberToString, WritesShortestFormWithFourteenDigits) {
 }
 
 TEST(Logging, InfoAndErrorLinesPutTheirPartsInDifferentOrders) {
-    LogCapture log;
+    btw_test::LogCapture log;
     tl::printInfo("loaded", "twk_dataVault.cpp", "loadDataFromFile()");
     tl::printError("no file", "twk_dataVault.cpp", "loadDataFromFile()");
     tl::printInfo("count", 12, 0.5);
@@ -41,7 +41,7 @@ TEST(Logging, InfoAndErrorLinesPutTheirPartsInDifferentOrders) {
 }
 
 TEST(Logging, WithLoggingOffNothingIsWrittenOrRaised) {
-    LogCapture log(false);
+    btw_test::LogCapture log(false);
     const json record = {{"a", 1}, {"b", {{"c", 2}}}};
     tl::printInfo("x", "f", "m");
     tl::printError("x", "f", "m");
@@ -56,7 +56,7 @@ TEST(Logging, WithLoggingOffNothingIsWrittenOrRaised) {
 }
 
 TEST(Logging, OneSwitchServesThePlatformAndTheLibrary) {
-    LogCapture log(false);
+    btw_test::LogCapture log(false);
     platform::setLoggingEnabled(true);  // what the --log flag turns on
     EXPECT_TRUE(tl::isLoggingEnabled());
     tl::printInfo("on", "f", "m");
@@ -67,7 +67,7 @@ TEST(Logging, OneSwitchServesThePlatformAndTheLibrary) {
 }
 
 TEST(Logging, DoErrorRaisesPrefixedMessageAttributedToItsCaller) {
-    LogCapture log;
+    btw_test::LogCapture log;
     const auto line = std::source_location::current().line() + 2;
     try {
         tl::doError("bad state");
@@ -81,7 +81,7 @@ TEST(Logging, DoErrorRaisesPrefixedMessageAttributedToItsCaller) {
 }
 
 TEST(Logging, VardumpWritesOneIndentedLinePerItem) {
-    LogCapture log;
+    btw_test::LogCapture log;
     const json value = {{"name", "zen"}, {"on", false}, {"nested", {{"n", 1.5}}}, {"list", {7}}};
     tl::vardump(value, "f.cpp", "m()");
     // Keys come out in the record's own order; only the per-line shape matters.
@@ -101,7 +101,7 @@ TEST(Logging, VardumpWritesOneIndentedLinePerItem) {
 }
 
 TEST(Logging, TableTextsFollowTheirFormats) {
-    LogCapture log;
+    btw_test::LogCapture log;
     EXPECT_EQ(tl::deepTableToString(json{{"a", 1}, {"b", {{"c", 2}}}}), "a=1, b={ c=2,  }, ");
     EXPECT_EQ(tl::deepTableToString(json{{"s", "x"}, {"t", true}}), "s=x, t=true, ");
     EXPECT_EQ(tl::shallowTableToString(json{{"a", 1}}), "{ a: 1,  }");

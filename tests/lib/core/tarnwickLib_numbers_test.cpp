@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "lib/tarnwickLib.h"
-#include "tests/lib/core/log_capture.h"
+#include "tests/support/logCapture.h"
 
 namespace tl = tarnwickLib;
 
@@ -40,7 +40,7 @@ TEST(Remap, MapsLinearlyAcrossForwardAndReversedRanges) {
 }
 
 TEST(Remap, EmptyRangeGivesNothingWithAWarning) {
-    LogCapture log;
+    btw_test::LogCapture log;
     EXPECT_EQ(tl::remap(1, 3, 3, 0, 1), std::nullopt);
     EXPECT_EQ(tl::remap(1, 0, 1, 4, 4), std::nullopt);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"INFO: --- Warning: Zero input range",

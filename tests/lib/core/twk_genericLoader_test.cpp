@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
 #include "platform/timers.h"
+#include "tests/support/logCapture.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST(GenericLoader, AnnouncesEachStepAFullPauseBeforeItsWorkAndNeverOverlaps) {
 }
 
 TEST(GenericLoader, AStepWithoutItsRecordBecomesAnEmptyStepAndTheRunStillCompletes) {
-    LogCapture logs;
+    btw_test::LogCapture logs;
     LoaderRun run;
     lib::twk_genericLoader loader(run.options());
     loader.addActionItem(run.step("a"));

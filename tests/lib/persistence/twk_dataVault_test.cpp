@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/twk_tableSerializer.h"
-#include "tests/lib/core/log_capture.h"
+#include "tests/support/logCapture.h"
 #include "tests/support/tempFolder.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/twk_desktopNativeHost.h"
-#include "tests/lib/core/log_capture.h"
+#include "tests/support/logCapture.h"
 #include "tests/support/tempFolder.h"
 
 namespace {
@@ -37,7 +37,7 @@ TEST(FileSystem, CreatesDirectoriesInsideTheBaseDirectory) {
         {.baseDir = Directory::Caches, .parentPath = "promo", .newDirectory = "icons"}));
     EXPECT_TRUE(fs::is_directory(files.path(Directory::Caches) / "promo/icons"));
 
-    LogCapture log;
+    btw_test::LogCapture log;
     EXPECT_FALSE(fileSystem.createDirectory({.parentPath = "images"}));
     EXPECT_TRUE(contains(log.lines, "ERROR: newDirectory is missing")) << log.lines.size();
     EXPECT_FALSE(fileSystem.createDirectory({.parentPath = "absent", .newDirectory = "x"}));
@@ -56,7 +56,7 @@ TEST(FileSystem, DeletesEmptyDirectoriesOrEveryFileBelowOne) {
     }
     lib::twk_fileSystem fileSystem({.files = &files});
 
-    LogCapture log;
+    btw_test::LogCapture log;
     EXPECT_FALSE(fileSystem.deleteDirectory({.directory = "cache"}));
     EXPECT_TRUE(contains(log.lines, "Error removing directory: ")) << "not empty";
     EXPECT_TRUE(contains(log.lines, " -- directory: cache"));
@@ -88,7 +88,7 @@ TEST(FileSystem, SendsDirectoryRequestsToTheHostOnWindowsPhone) {
     lib::twk_fileSystem fileSystem(
         {.selectedAppStoreId = "windowsPhone", .files = &files, .events = &events});
 
-    LogCapture log;
+    btw_test::LogCapture log;
     EXPECT_TRUE(fileSystem.createDirectory(
         {.baseDir = Directory::Caches, .parentPath = "promo", .newDirectory = "icons"}));
     EXPECT_TRUE(fileSystem.deleteDirectory(

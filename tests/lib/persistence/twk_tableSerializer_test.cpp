@@ -11,8 +11,8 @@
 #include <functional>
 #include <random>
 
-#include "tests/lib/core/log_capture.h"
 #include "tests/support/failingWrite.h"
+#include "tests/support/logCapture.h"
 #include "tests/support/tempFolder.h"
 
 namespace {
@@ -76,7 +76,7 @@ TEST(TableSerializer, AFailedSaveLeavesTheOldFileAndNoTemporary) {
         const json bigger = {{"score", 8}, {"padding", std::string(4096, 'x')}};
         const bool failed = holdsInChild([&] { c.restriction.apply(dir.path); },
                                          [&] {
-                                             LogCapture log;
+                                             btw_test::LogCapture log;
                                              return !ser::saveTable({.targetTable = bigger,
                                                                      .filename = "stats.json",
                                                                      .baseDir = dir.path}) &&
@@ -90,7 +90,7 @@ TEST(TableSerializer, AFailedSaveLeavesTheOldFileAndNoTemporary) {
     }
 
     TempFolder dir;
-    LogCapture log;
+    btw_test::LogCapture log;
     EXPECT_FALSE(ser::saveTable({.targetTable = json::object(),
                                  .filename = "stats.json",
                                  .baseDir = dir / "no-such-folder"}));

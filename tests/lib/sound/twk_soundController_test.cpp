@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "res/res_soundDescriptors.h"
-#include "tests/lib/core/log_capture.h"
-#include "tests/platform/services/services_fixture.h"
+#include "tests/support/logCapture.h"
+#include "tests/support/tempFolder.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ class SoundControllerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
-            std::ofstream(dir.path() / name) << "x";
+            std::ofstream(dir.path / name) << "x";
         }
     }
 
@@ -59,7 +59,7 @@ class SoundControllerTest : public ::testing::Test {
                                   bool enabled = true) {
         return lib::twk_soundController({.soundDescriptors = std::move(descriptors),
                                          .isSoundEnabled = enabled,
-                                         .resourceDirectory = dir.path(),
+                                         .resourceDirectory = dir.path,
                                          .player = player});
     }
     static std::vector<lib::twk_soundDescriptor> defaults() {
@@ -68,7 +68,7 @@ class SoundControllerTest : public ::testing::Test {
                 {.id = "c", .soundFilename = "c.wav"}};
     }
 
-    btw_test::TempDir dir;
+    TempFolder dir;
     std::shared_ptr<RecordingPlayer> player = std::make_shared<RecordingPlayer>();
 };
 
@@ -186,13 +186,13 @@ TEST_F(SoundControllerTest, ALaterDescriptorWithTheSameIdReplacesTheEarlier) {
 }
 
 TEST_F(SoundControllerTest, MissingFileIsALoggedErrorAndTheOthersStillLoad) {
-    LogCapture log;
+    btw_test::LogCapture log;
     // The controller's own mixer without a device also checks that files are there.
     lib::twk_soundController sounds(
         {.soundDescriptors = {{.id = "a", .soundFilename = "a.wav"},
                               {.id = "gone", .soundFilename = "gone.wav"},
                               {.id = "c", .soundFilename = "c.wav"}},
-         .resourceDirectory = dir.path()});
+         .resourceDirectory = dir.path});
 
     std::vector<std::string> errors;
     for (const std::string& line : log.lines) {
@@ -223,7 +223,7 @@ TEST(SoundControllerMixerTest, PlaysTheGamesEffectsOnTheMixer) {
     platform::Audio audio;
     ASSERT_TRUE(audio.hasDevice());
 
-    LogCapture log;
+    btw_test::LogCapture log;
     const std::vector<lib::twk_soundDescriptor> descriptors =
         lib::twk_soundDescriptorsFrom(res::res_soundDescriptors());
     lib::twk_soundController sounds({.soundDescriptors = descriptors,

@@ -17,38 +17,19 @@
 #include "platform/shapes.h"
 #include "platform/text.h"
 #include "tests/support/failingWrite.h"
+#include "tests/support/headlessRuntime.h"
+#include "tests/support/tempFolder.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Headless {
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
-    Runtime runtime;
-    Headless(int w, int h) : runtime(options(w, h, clock)) {}
-    static Runtime::Options options(int w, int h, std::shared_ptr<VirtualClock> c) {
-        Runtime::Options o;
-        o.clock = std::move(c);
-        o.headless = true;
-        o.windowWidth = w;
-        o.windowHeight = h;
-        o.seed = 1;
-        return o;
-    }
+struct Headless : btw_test::HeadlessRuntime {
+    Headless(int w, int h) : HeadlessRuntime({.windowWidth = w, .windowHeight = h}) {}
 };
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path =
-            fs::temp_directory_path() /
-            ("btw-platform-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
+struct TempDir : TempFolder {
     std::string file(const std::string& name) const { return (path / name).string(); }
 };
 

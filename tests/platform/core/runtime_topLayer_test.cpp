@@ -8,18 +8,13 @@
 
 #include "platform/runtime.h"
 #include "platform/shapes.h"
+#include "tests/support/headlessRuntime.h"
 
 namespace platform {
 namespace {
 
 Runtime::Options headless() {
-    Runtime::Options o;
-    o.clock = std::make_shared<VirtualClock>();
-    o.headless = true;
-    o.windowWidth = 640;
-    o.windowHeight = 960;
-    o.seed = 1;
-    return o;
+    return btw_test::headlessOptions({.windowWidth = 640, .windowHeight = 960});
 }
 
 std::shared_ptr<Rect> square(Color color) {

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "headless_runtime.h"
+#include "input_fixture.h"
 #include "platform/driver_script.h"
 #include "platform/keys.h"
 #include "platform/shapes.h"
 #include "platform/touch.h"
+#include "tests/support/tempFolder.h"
 
 using namespace platform;
 using testing_support::headlessOptions;
@@ -105,8 +106,8 @@ TEST_F(DriverTest, TapsAndKeysTakeTheInputPathAndWaitsMoveTheVirtualClock) {
 }
 
 TEST_F(DriverTest, DumpSceneListsTheTreeAndScreenshotWritesAPng) {
-    const auto file = std::filesystem::temp_directory_path() / "btw_driver_test_shot.png";
-    std::filesystem::remove(file);
+    const TempFolder folder;
+    const auto file = folder / "shot.png";
     EXPECT_EQ(run("dump-scene\nscreenshot " + file.string() + "\n"), 0);
     EXPECT_NE(out.str().find("  rect \"play button\" [450.0,770.0 550.0,830.0]"), std::string::npos)
         << out.str();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "headless_runtime.h"
+#include "input_fixture.h"
 #include "platform/shapes.h"
 
 using namespace platform;

@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "tests/platform/services/services_fixture.h"
+#include "tests/support/logCapture.h"
+#include "tests/support/tempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -43,20 +44,20 @@ class AudioTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
     void SetUp() override {
-        wav = tmp.path() / "tap.wav";
+        wav = tmp.path / "tap.wav";
         writeWav(wav, 3000);
     }
-    btw_test::TempDir tmp;
+    TempFolder tmp;
     fs::path wav;
 };
 
 TEST_F(AudioTest, MissingOrBrokenFilesGiveNullHandlesAndLogLines) {
     platform::Audio audio;
     ASSERT_TRUE(audio.hasDevice());
-    std::ofstream(tmp.path() / "broken.wav") << "not a sound at all";
+    std::ofstream(tmp.path / "broken.wav") << "not a sound at all";
 
-    btw_test::LogCapture log;
-    for (const fs::path& p : {tmp.path() / "missing.wav", tmp.path() / "broken.wav", tmp.path()}) {
+    btw_test::LogCapture log{btw_test::kPlatformLines};
+    for (const fs::path& p : {tmp.path / "missing.wav", tmp.path / "broken.wav", tmp.path}) {
         SCOPED_TRACE(p.string());
         EXPECT_EQ(audio.load(p), nullptr);
         EXPECT_TRUE(log.has(p.string()));
@@ -84,7 +85,7 @@ TEST_F(AudioTest, PlaysOnNumberedChannelsAndStops) {
     EXPECT_FALSE(audio.isPlaying(32));
     EXPECT_TRUE(audio.isPlaying(10));
 
-    btw_test::LogCapture log;
+    btw_test::LogCapture log{btw_test::kPlatformLines};
     EXPECT_EQ(audio.play(sound, {.channel = 33, .loops = 0}), std::nullopt);
     EXPECT_EQ(audio.play(sound, {.channel = -1, .loops = 0}), std::nullopt);
     EXPECT_TRUE(log.has("no channel 33"));
@@ -125,13 +126,13 @@ TEST_F(AudioTest, VolumeIsMasterTimesEffectClamped) {
 
 TEST_F(AudioTest, SilentModeAndSoundsThatOutliveTheirMixer) {
     {
-        btw_test::LogCapture log;
+        btw_test::LogCapture log{btw_test::kPlatformLines};
         platform::Audio silent({.openDevice = false});
         EXPECT_FALSE(silent.hasDevice());
         EXPECT_TRUE(log.has("audio: unavailable"));
         platform::SoundHandle sound = silent.load(wav);
         ASSERT_NE(sound, nullptr);  // the file exists; nothing is decoded
-        EXPECT_EQ(silent.load(tmp.path() / "missing.wav"), nullptr);
+        EXPECT_EQ(silent.load(tmp.path / "missing.wav"), nullptr);
         EXPECT_EQ(silent.play(sound, {.channel = 1, .loops = 0}), std::nullopt);
         EXPECT_FALSE(silent.isPlaying(1));
         EXPECT_EQ(silent.channelCount(), 0);

@@ -5,8 +5,9 @@
 #include <fstream>
 #include <map>
 
-#include "tests/platform/services/services_fixture.h"
 #include "tests/support/failingWrite.h"
+#include "tests/support/logCapture.h"
+#include "tests/support/tempFolder.h"
 
 namespace fs = std::filesystem;
 using platform::Directory;
@@ -39,9 +40,9 @@ Files::Options optionsWithEnv(std::map<std::string, std::string> env) {
 
 class FilesTest : public ::testing::Test {
   protected:
-    btw_test::TempDir tmp;
-    fs::path resources() const { return tmp.path() / "build"; }
-    fs::path data() const { return tmp.path() / "data"; }
+    TempFolder tmp;
+    fs::path resources() const { return tmp.path / "build"; }
+    fs::path data() const { return tmp.path / "data"; }
 
     Files makeFiles() const {
         Files::Options options = optionsWithEnv({});
@@ -52,7 +53,7 @@ class FilesTest : public ::testing::Test {
 };
 
 TEST_F(FilesTest, DirectoriesComeFromFlagThenEnvironmentThenExecutable) {
-    const fs::path root = tmp.path();
+    const fs::path root = tmp.path;
     // A build folder with assets/, whose test executables sit two levels below it.
     fs::create_directories(root / "build" / "assets");
     fs::create_directories(root / "build" / "tests" / "unit");
@@ -109,7 +110,7 @@ TEST_F(FilesTest, DirectoriesComeFromFlagThenEnvironmentThenExecutable) {
 
 TEST_F(FilesTest, DataRootThatCannotBeCreatedIsReported) {
     writeRaw(data(), "a file where the folder should be");
-    btw_test::LogCapture log;
+    btw_test::LogCapture log{btw_test::kPlatformLines};
     Files files = makeFiles();
     EXPECT_FALSE(files.ok());
     EXPECT_TRUE(log.has("cannot create"));
@@ -120,7 +121,7 @@ TEST_F(FilesTest, NamesMayNotLeaveTheirDirectory) {
     EXPECT_EQ(files.pathFor("", Directory::Documents), data() / "documents");
     EXPECT_EQ(files.pathFor("a/b.json", Directory::Caches), data() / "caches" / "a" / "b.json");
 
-    btw_test::LogCapture log;
+    btw_test::LogCapture log{btw_test::kPlatformLines};
     for (const char* bad : {"../escape.json", "a/../../b", "/etc/passwd", "x/.."}) {
         SCOPED_TRACE(bad);
         EXPECT_TRUE(files.pathFor(bad, Directory::Documents).empty());
@@ -147,7 +148,7 @@ TEST_F(FilesTest, WriteReplacesWholeContentAndReadsBack) {
 
 TEST_F(FilesTest, FailedWritesChangeNothingAndLeaveNoPartialFile) {
     Files files = makeFiles();
-    btw_test::LogCapture log;
+    btw_test::LogCapture log{btw_test::kPlatformLines};
     EXPECT_FALSE(files.writeFile("no/such/folder/x.json", Directory::Documents, "x"));
     EXPECT_TRUE(log.has("x.json"));
 
@@ -169,7 +170,7 @@ TEST_F(FilesTest, FailedWritesChangeNothingAndLeaveNoPartialFile) {
         const bool failed = holdsInChild(
             [&] { restriction.apply(caches); },
             [&] {
-                btw_test::LogCapture childLog;
+                btw_test::LogCapture childLog{btw_test::kPlatformLines};
                 return !files.writeFile("stats.json", Directory::Caches, std::string(4096, 'n')) &&
                        childLog.has(logged);
             });
@@ -187,7 +188,7 @@ TEST_F(FilesTest, ResourceDirectoryIsNeverWritten) {
     options.resourceDir = resources();
     options.dataDir = resources() / "user";  // per-user folders inside it stay writable
     Files files(options);
-    btw_test::LogCapture log;
+    btw_test::LogCapture log{btw_test::kPlatformLines};
 
     const fs::path words = resources() / "assets" / "data" / "words.txt";
     EXPECT_FALSE(files.writeFile("assets/data/words.txt", Directory::Resource, "changed"));
@@ -233,7 +234,7 @@ TEST_F(FilesTest, RemovingTreesAndFiles) {
     EXPECT_TRUE(files.removeDirectoryTree("cross_promotion", Directory::Documents, false));
     EXPECT_FALSE(fs::exists(root));
 
-    btw_test::LogCapture log;
+    btw_test::LogCapture log{btw_test::kPlatformLines};
     EXPECT_FALSE(files.removeFile("gone.json", Directory::Documents));
     EXPECT_TRUE(log.has("File does not exist"));
     EXPECT_FALSE(files.removeDirectoryTree("gone", Directory::Documents, false));
@@ -244,14 +245,14 @@ TEST_F(FilesTest, RemovingTreesAndFiles) {
 TEST_F(FilesTest, DesktopHasNoCloudBackupSetting) {
     Files files = makeFiles();
     ASSERT_TRUE(files.writeFile("a.json", Directory::Documents, "{}"));
-    btw_test::LogCapture log;
+    btw_test::LogCapture log{btw_test::kPlatformLines};
     for (bool excluded : {true, false}) {
         std::string reason;
         EXPECT_FALSE(files.setExcludedFromBackup(files.pathFor("a.json", Directory::Documents),
                                                  excluded, &reason));
         EXPECT_EQ(reason, "Not supported on this platform");
     }
-    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines.size(), 2u);
     EXPECT_TRUE(log.has("Not supported on this platform"));
 }
 

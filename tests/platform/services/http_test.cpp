@@ -15,8 +15,10 @@
 #include <mutex>
 #include <thread>
 
-#include "tests/platform/services/services_fixture.h"
+#include "tests/support/headlessRuntime.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/logCapture.h"
+#include "tests/support/tempFolder.h"
 
 namespace fs = std::filesystem;
 using platform::HttpClient;
@@ -47,13 +49,13 @@ std::string bigBody(size_t bytes) {
 
 class HttpTest : public ::testing::Test {
   protected:
-    btw_test::TempDir tmp;
+    TempFolder tmp;
     LocalServer server{{
         {"/api/v1.0/cross-promotion/?appId=briskTileWords", {200, "{\"version\":\"3\"}", ""}},
         {"/img/peek.png", {200, bigBody(300'000), ""}},
         {"/broken", {500, "server trouble", ""}},
         {"/moved", {302, "", "/api/v1.0/cross-promotion/?appId=briskTileWords"}},
-        {"/to-file", {302, "", "file://" + (tmp.path() / "secret.txt").string()}},
+        {"/to-file", {302, "", "file://" + (tmp.path / "secret.txt").string()}},
     }};
 };
 
@@ -68,7 +70,7 @@ TEST_F(HttpTest, GetDeliversBodiesAndStatusesOnlyFromPoll) {
     EXPECT_TRUE(results.empty());  // never from inside get()
     EXPECT_EQ(client.pendingCount(), 4u);
 
-    btw_test::LogCapture log;
+    btw_test::LogCapture log{btw_test::kPlatformLines};
     pumpUntilIdle(client);
     ASSERT_EQ(results.size(), 4u);
     std::map<std::string, HttpResult> byUrl;
@@ -97,8 +99,8 @@ TEST_F(HttpTest, GetDeliversBodiesAndStatusesOnlyFromPoll) {
 
 TEST_F(HttpTest, DownloadWritesTheFileOnlyWhenComplete) {
     HttpClient client;
-    const fs::path target = tmp.path() / "documents" / "cross_promotion" / "3" / "peek.png";
-    const fs::path old = tmp.path() / "old.png";
+    const fs::path target = tmp.path / "documents" / "cross_promotion" / "3" / "peek.png";
+    const fs::path old = tmp.path / "old.png";
     std::ofstream(old) << "good old image";
 
     std::vector<HttpResult> results;
@@ -106,8 +108,8 @@ TEST_F(HttpTest, DownloadWritesTheFileOnlyWhenComplete) {
     client.download(server.url("/img/peek.png"), target, keep);  // folders are created
     client.download(server.url("/broken"), old, keep);           // keeps the old file
     const auto dropped =
-        client.download(server.url("/img/peek.png"), tmp.path() / "none" / "x.png", keep);
-    client.download("http://127.0.0.1:1/refused", tmp.path() / "refused.png", keep);
+        client.download(server.url("/img/peek.png"), tmp.path / "none" / "x.png", keep);
+    client.download("http://127.0.0.1:1/refused", tmp.path / "refused.png", keep);
     EXPECT_TRUE(client.cancel(dropped));
     pumpUntilIdle(client);
 
@@ -123,17 +125,17 @@ TEST_F(HttpTest, DownloadWritesTheFileOnlyWhenComplete) {
     }
     EXPECT_EQ(readRaw(target), bigBody(300'000));
     EXPECT_EQ(readRaw(old), "good old image");
-    EXPECT_FALSE(fs::exists(tmp.path() / "refused.png"));
-    EXPECT_FALSE(fs::exists(tmp.path() / "none" / "x.png"));  // cancelled before it ran
+    EXPECT_FALSE(fs::exists(tmp.path / "refused.png"));
+    EXPECT_FALSE(fs::exists(tmp.path / "none" / "x.png"));  // cancelled before it ran
     // No partial files are left in any folder.
-    for (const auto& entry : fs::recursive_directory_iterator(tmp.path())) {
+    for (const auto& entry : fs::recursive_directory_iterator(tmp.path)) {
         EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos)
             << entry.path();
     }
 }
 
 TEST_F(HttpTest, FileLinksWhenAllowedAndSizeLimits) {
-    const fs::path source = tmp.path() / "reply.json";
+    const fs::path source = tmp.path / "reply.json";
     std::ofstream(source) << "{\"fromFile\":true}";
     const std::string fileUrl = "file://" + source.string();
 
@@ -143,10 +145,10 @@ TEST_F(HttpTest, FileLinksWhenAllowedAndSizeLimits) {
     std::map<std::string, HttpResult> got;
     plain.get(fileUrl, [&](const HttpResult& r) { got["plain"] = r; });
     withFiles.get(fileUrl, [&](const HttpResult& r) { got["file"] = r; });
-    withFiles.get("file://" + (tmp.path() / "absent.json").string(),
+    withFiles.get("file://" + (tmp.path / "absent.json").string(),
                   [&](const HttpResult& r) { got["absent"] = r; });
     withFiles.get(server.url("/img/peek.png"), [&](const HttpResult& r) { got["tooBig"] = r; });
-    withFiles.download(server.url("/img/peek.png"), tmp.path() / "big.png",
+    withFiles.download(server.url("/img/peek.png"), tmp.path / "big.png",
                        [&](const HttpResult& r) { got["tooBigFile"] = r; });
     pumpUntilIdle(plain);
     pumpUntilIdle(withFiles);
@@ -159,12 +161,12 @@ TEST_F(HttpTest, FileLinksWhenAllowedAndSizeLimits) {
     EXPECT_TRUE(got["tooBig"].isError);
     EXPECT_NE(got["tooBig"].errorText.find("larger than 1000"), std::string::npos);
     EXPECT_TRUE(got["tooBigFile"].isError);
-    EXPECT_FALSE(fs::exists(tmp.path() / "big.png"));
+    EXPECT_FALSE(fs::exists(tmp.path / "big.png"));
 }
 
 TEST_F(HttpTest, RedirectsAreFollowedOnlyToTheWeb) {
     // Even a client that may read file: links is never sent to one by a server.
-    std::ofstream(tmp.path() / "secret.txt") << "local secret";
+    std::ofstream(tmp.path / "secret.txt") << "local secret";
     HttpClient client({.protocols = "http,https,file"});
     std::map<std::string, HttpResult> got;
     client.get(server.url("/moved"), [&](const HttpResult& r) { got["moved"] = r; });
@@ -190,9 +192,9 @@ TEST_F(HttpTest, SilentServerTimesOut) {
 
 // Downloads into a folder that cannot exist fail before any transfer, so several of them are
 // ready in the same poll() and are delivered there in the order they were started.
-fs::path impossibleTarget(const btw_test::TempDir& tmp, const std::string& name) {
-    std::ofstream(tmp.path() / "plain-file") << "x";
-    return tmp.path() / "plain-file" / name;
+fs::path impossibleTarget(const TempFolder& tmp, const std::string& name) {
+    std::ofstream(tmp.path / "plain-file") << "x";
+    return tmp.path / "plain-file" / name;
 }
 
 TEST_F(HttpTest, RepliesAfterTheOwnerIsGoneDoNothing) {
@@ -202,7 +204,7 @@ TEST_F(HttpTest, RepliesAfterTheOwnerIsGoneDoNothing) {
     client.get(
         server.url("/img/peek.png"), [&](const HttpResult&) { ++calls; }, owner.get());
     client.download(
-        server.url("/img/peek.png"), tmp.path() / "a.png", [&](const HttpResult&) { ++calls; },
+        server.url("/img/peek.png"), tmp.path / "a.png", [&](const HttpResult&) { ++calls; },
         owner.get());
     owner.reset();
 
@@ -233,7 +235,7 @@ TEST_F(HttpTest, RepliesAfterTheOwnerIsGoneDoNothing) {
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(order, std::vector<std::string>{"first"});
     EXPECT_EQ(later, 1);  // started after cancelAll(): still delivered
-    EXPECT_FALSE(fs::exists(tmp.path() / "a.png"));
+    EXPECT_FALSE(fs::exists(tmp.path / "a.png"));
 }
 
 TEST_F(HttpTest, CallbacksMayStartCancelAndDestroy) {
@@ -264,17 +266,17 @@ TEST_F(HttpTest, DestroyingTheClientDropsEverythingQuietly) {
     {
         HttpClient client;
         client.get(server.url("/silent"), [&](const HttpResult&) { ++calls; });
-        client.download(server.url("/img/peek.png"), tmp.path() / "d.png",
+        client.download(server.url("/img/peek.png"), tmp.path / "d.png",
                         [&](const HttpResult&) { ++calls; });
         client.poll(5);
     }
     EXPECT_EQ(calls, 0);
-    EXPECT_FALSE(fs::exists(tmp.path() / "d.png"));
+    EXPECT_FALSE(fs::exists(tmp.path / "d.png"));
 }
 
 TEST_F(HttpTest, AttachedClientIsPolledByTheFrameLoop) {
     btw_test::HeadlessRuntime h;
-    const fs::path source = tmp.path() / "reply.txt";
+    const fs::path source = tmp.path / "reply.txt";
     std::ofstream(source) << "frame reply";
 
     std::vector<uint64_t> deliveredInFrame;

@@ -3,7 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "tests/platform/services/services_fixture.h"
+#include "tests/support/headlessRuntime.h"
+#include "tests/support/logCapture.h"
 
 using platform::NativeCall;
 
@@ -109,7 +110,7 @@ TEST(RecordingNativeServices, RecordsCallsInOrderAndAnswersAsScripted) {
 }
 
 TEST(DesktopNativeServices, HeadlessNeverBlocksAndSharingIsNotAvailable) {
-    btw_test::LogCapture log;
+    btw_test::LogCapture log{btw_test::kPlatformLines};
     int exits = 0;
     auto s = platform::makeDesktopNativeServices({.headless = true, .onExit = [&] { ++exits; }});
 

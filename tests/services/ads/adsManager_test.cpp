@@ -93,7 +93,7 @@ TEST_F(AdsTest, PreloadingAndHeightFollowTheStore) {
         EXPECT_EQ(ads->getAdHeight(), std::nullopt);
     }
     {
-        LogCapture logs;
+        btw_test::LogCapture logs;
         provider = std::make_shared<platform::RecordingAdProvider>();
         auto ads = manager("iOS");
         ASSERT_NE(ads, nullptr);
@@ -112,7 +112,7 @@ TEST_F(AdsTest, PreloadingAndHeightFollowTheStore) {
 }
 
 TEST_F(AdsTest, AFailingBannerIsAskedForAgainEvery30SecondsWhileItFails) {
-    LogCapture logs;
+    btw_test::LogCapture logs;
     auto ads = manager("google");
     ASSERT_NE(ads, nullptr);
     provider->failingBanners = 3;
@@ -185,7 +185,7 @@ TEST_F(AdsTest, TheShownCallbackIsCalledWhileSet) {
 }
 
 TEST_F(AdsTest, WithoutAConfigurationOrAPlugInTheManagerRefuses) {
-    LogCapture logs;
+    btw_test::LogCapture logs;
     EXPECT_EQ(services::adsManager::create({.adProvider = provider}), nullptr);
     ASSERT_EQ(logs.lines.size(), 1u);
     EXPECT_EQ(logs.lines[0],
@@ -203,7 +203,7 @@ TEST(AdsControllerAlone, NeedsTimers) {
 }
 
 TEST_F(AdsTest, EveryOperationOfAnUninitialisedControllerFails) {
-    LogCapture logs;
+    btw_test::LogCapture logs;
     services::adsController controller({.adProvider = provider});
     EXPECT_FALSE(controller.showAd("banner"));
     EXPECT_FALSE(controller.hideAd());
@@ -233,7 +233,7 @@ TEST_F(AdsTest, EveryOperationOfAnUninitialisedControllerFails) {
 
 // The windowsPhone store: the ads go to the native host through named events.
 TEST_F(AdsTest, TheNativeProviderTalksToTheHostThroughNamedEvents) {
-    LogCapture logs;
+    btw_test::LogCapture logs;
     std::vector<std::string> sent;
     platform::Scope hostScope;
     for (const char* name : {"C2N_StartBannerAds", "C2N_StopBannerAds", "C2N_StartInterstitialAd",

@@ -11,7 +11,8 @@
 #include "platform/runtime.h"
 #include "res/res_adConfigurations.h"
 #include "services/adsManager.h"
-#include "tests/lib/core/log_capture.h"
+#include "tests/support/headlessRuntime.h"
+#include "tests/support/logCapture.h"
 
 namespace adstest {
 
@@ -24,20 +25,10 @@ inline res::AdConfiguration configurationOf(const std::string& store) {
     return res::res_adConfigurations(config).at(store);
 }
 
-inline platform::Runtime::Options headless(int width, int height) {
-    platform::Runtime::Options o;
-    o.clock = std::make_shared<platform::VirtualClock>();
-    o.headless = true;
-    o.windowWidth = width;
-    o.windowHeight = height;
-    o.seed = 1;
-    return o;
-}
-
 class AdsTest : public ::testing::Test {
   protected:
     // 480 x 720 window points for 640 x 960 content units: 0.75 pixels per content unit.
-    AdsTest() : runtime(headless(480, 720)) {}
+    AdsTest() : runtime(btw_test::headlessOptions({.windowWidth = 480, .windowHeight = 720})) {}
 
     std::unique_ptr<services::adsManager> manager(const std::string& store, bool testMode = false) {
         return services::adsManager::create({.adConfiguration = configurationOf(store),

@@ -14,7 +14,7 @@
 #include "platform/shapes.h"
 #include "platform/touch.h"
 #include "tests/lib/ui/text/text_fixture.h"
-#include "tests/platform/input/headless_runtime.h"
+#include "tests/platform/input/input_fixture.h"
 
 namespace {
 

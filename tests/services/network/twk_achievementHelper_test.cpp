@@ -16,8 +16,8 @@
 #include "game/gameData.h"
 #include "lib/twk_dataVault.h"
 #include "services/twk_gameNetwork.h"
-#include "tests/lib/core/log_capture.h"
 #include "tests/services/network/shipped_fixture.h"
+#include "tests/support/logCapture.h"
 
 namespace {
 
@@ -149,7 +149,7 @@ TEST_F(AchievementTest, ThresholdsJustBelowAndAt) {
             stats_.data = shipped().defaultAppStatsData;
             c.set(stats_.data, atThreshold ? c.at : c.below);
             service_->clear();
-            LogCapture log;
+            btw_test::LogCapture log;
             EXPECT_EQ(
                 h.updateAchievementProgressById({.achievementName = c.key, .achievementId = id}),
                 atThreshold)
@@ -239,7 +239,7 @@ TEST_F(AchievementTest, EvaluatingAllSendsEveryEarnedOne) {
     // Signed out, nothing reaches the service.
     service_->clear();
     service_->connected = false;
-    LogCapture log;
+    btw_test::LogCapture log;
     h.updateAchievementProgressAll();
     EXPECT_TRUE(unlocked().empty());
     EXPECT_NE(std::find(log.lines.begin(), log.lines.end(),
@@ -257,7 +257,7 @@ TEST_F(AchievementTest, StoresWithoutAchievementsAndBadCalls) {
     }
     EXPECT_TRUE(unlocked().empty());
 
-    LogCapture log;
+    btw_test::LogCapture log;
     services::twk_achievementHelper h = helper();
     EXPECT_FALSE(h.updateAchievementProgressById({.achievementId = "X"}));
     EXPECT_FALSE(h.updateAchievementProgressById({.achievementName = "oneGameCompleted"}));

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/native.h"
-#include "tests/lib/core/log_capture.h"
 #include "tests/services/network/shipped_fixture.h"
+#include "tests/support/logCapture.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST(GameNetwork, EachStoreInitialisesItsOwnService) {
         {"windowsPhone", {}, false},
     };
     for (const Case& c : cases) {
-        LogCapture log;
+        btw_test::LogCapture log;
         Rig rig(c.store);
         EXPECT_EQ(rig.service->calls, c.init) << c.store;
         EXPECT_EQ(rig.network->isAppStoreSupported(), c.supported) << c.store;
@@ -67,7 +67,7 @@ TEST(GameNetwork, EachStoreInitialisesItsOwnService) {
 
 TEST(GameNetwork, StoresWithoutServiceDoNothing) {
     for (const std::string store : {"nook", "windowsPhone", "androidOther"}) {
-        LogCapture log;
+        btw_test::LogCapture log;
         Rig rig(store);
         rig.service->connected = true;
         rig.service->clear();
@@ -127,7 +127,7 @@ TEST(GameNetwork, LeaderboardIds) {
 }
 
 TEST(GameNetwork, GameCenterSignInFollowsItsReplies) {
-    LogCapture log;
+    btw_test::LogCapture log;
     Rig rig("iOS");
     services::twk_gameNetwork& net = *rig.network;
 
@@ -235,7 +235,7 @@ TEST(GameNetwork, ViewsWhenConnected) {
 }
 
 TEST(GameNetwork, GoogleSignsInBeforeOpeningTheGeneralView) {
-    LogCapture log;
+    btw_test::LogCapture log;
     Rig rig("google");
     rig.service->clear();
     rig.network->showLeaderboards({.leaderboardId = "GAME-BOARD"});
@@ -300,7 +300,7 @@ TEST(GameNetwork, SignedOutViewsAlertOnGameCenterAndGameCircle) {
 }
 
 TEST(GameNetwork, TheDesktopServiceIsNotAvailable) {
-    LogCapture log;
+    btw_test::LogCapture log;
     services::twk_gameNetwork net(
         {.appStoreId = "google", .gameNetworkData = networkDataOf("google")});
     EXPECT_FALSE(net.isConnected());

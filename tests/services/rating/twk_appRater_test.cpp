@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/events.h"
-#include "tests/lib/core/log_capture.h"
+#include "tests/support/logCapture.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ struct Host {
 };
 
 TEST(AppRater, RefusesToStartWithoutOptionsOrStoreId) {
-    LogCapture log;
+    btw_test::LogCapture log;
     EXPECT_EQ(services::twk_appRater::create({}), nullptr);
     EXPECT_EQ(services::twk_appRater::create({.options = optionsFor("")}), nullptr);
     ASSERT_EQ(log.lines.size(), 2u);
@@ -63,7 +63,7 @@ TEST(AppRater, OpensTheStorePagePerStore) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.options.appStoreId);
-        LogCapture log;
+        btw_test::LogCapture log;
         Host host;
         platform::RecordingNativeServices native;
         native.rating.available = true;
@@ -81,7 +81,7 @@ TEST(AppRater, OpensTheStorePagePerStore) {
 }
 
 TEST(AppRater, ReportsFailureWhenNothingCanOpenThePage) {
-    LogCapture log;
+    btw_test::LogCapture log;
     platform::Events noHost;
     platform::RecordingNativeServices native;  // popup not available
     auto google = services::twk_appRater::create(

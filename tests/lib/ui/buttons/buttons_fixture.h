@@ -18,6 +18,7 @@
 #include "platform/renderer.h"
 #include "platform/touch.h"
 #include "tests/lib/ui/text/text_fixture.h"
+#include "tests/support/tempFolder.h"
 
 namespace buttontest {
 
@@ -39,23 +40,13 @@ struct Seen {
 
 class ButtonTest : public uitest::UiTest {
   protected:
-    ButtonTest() {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("btw-buttons-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-    }
-    ~ButtonTest() override {
-        platform::Image::trimCache();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+    ~ButtonTest() override { platform::Image::trimCache(); }
 
     // A fully opaque image file of one colour (one file per colour).
     std::string image(Rgb color) {
         const std::string name = "c" + std::to_string(color.r) + "_" + std::to_string(color.g) +
                                  "_" + std::to_string(color.b) + ".png";
-        const std::filesystem::path path = folder_ / name;
+        const std::filesystem::path path = folder_.path / name;
         if (!std::filesystem::exists(path)) {
             platform::Pixels p;
             p.width = p.height = 8;
@@ -94,7 +85,7 @@ class ButtonTest : public uitest::UiTest {
     std::vector<Seen> seen;
 
   private:
-    std::filesystem::path folder_;
+    TempFolder folder_;
 };
 
 // Records every call of a handler of the button family into `into`.

@@ -1,11 +1,10 @@
 // Shared by the UI tests: a headless runtime on a virtual clock, the generated fonts registered
-// from the configuration, a tiny font built in memory whose every metric the tests know, and
-// log capture for both logging paths.
+// from the configuration, a tiny font built in memory whose every metric the tests know.
+// Log lines are collected with tests/support/logCapture.h.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -19,13 +18,11 @@
 #include "platform/renderer.h"
 #include "platform/runtime.h"
 #include "res/globals.h"
+#include "tests/support/headlessRuntime.h"
 
 namespace uitest {
 
-inline std::string resourceDir() {
-    const char* dir = std::getenv("BTW_RESOURCE_DIR");
-    return dir ? dir : ".";
-}
+using btw_test::resourceDir;
 
 // The tiny font: size 32, line height 30, base 24; glyphs are solid white rectangles.
 struct TinyGlyph {
@@ -90,45 +87,15 @@ inline std::shared_ptr<platform::Picture> tinyAtlas() {
     return platform::Picture::fromPixels(p);
 }
 
-// Collects the lines of the platform's log and of tarnwickLib's, with logging on.
-class Logs {
-  public:
-    Logs() {
-        tarnwickLib::setLoggingEnabled(true);
-        tarnwickLib::setLogSink([this](std::string_view line) { lines.emplace_back(line); });
-        platform::setLogSink(
-            [this](platform::LogLevel, const std::string& line) { lines.push_back(line); });
-    }
-    ~Logs() {
-        tarnwickLib::setLogSink({});
-        platform::setLogSink({});
-        tarnwickLib::setLoggingEnabled(false);
-    }
-    Logs(const Logs&) = delete;
-    Logs& operator=(const Logs&) = delete;
-    size_t containing(const std::string& part) const {
-        size_t n = 0;
-        for (const auto& l : lines) {
-            n += l.find(part) != std::string::npos;
-        }
-        return n;
-    }
-    std::vector<std::string> lines;
-};
-
 // A headless runtime of 640 x 960 pixels (one pixel per content unit) with every configured
 // font and the tiny font registered.
 class UiTest : public ::testing::Test {
   protected:
     static platform::Runtime::Options runtimeOptions(std::shared_ptr<platform::VirtualClock> c) {
-        platform::Runtime::Options o;
-        o.clock = std::move(c);
-        o.headless = true;
-        o.windowWidth = 640;
-        o.windowHeight = 960;
-        o.seed = 1;
-        o.resourceDir = resourceDir();
-        return o;
+        return btw_test::headlessOptions({.clock = std::move(c),
+                                          .windowWidth = 640,
+                                          .windowHeight = 960,
+                                          .withResources = true});
     }
     UiTest() : runtime(runtimeOptions(clock)), globals(res::makeGlobals(res::GlobalsOptions{})) {}
     void SetUp() override {

@@ -11,6 +11,7 @@
 #include "lib/ui/twk_text.h"
 #include "platform/bitmap_text.h"
 #include "tests/lib/ui/text/text_fixture.h"
+#include "tests/support/logCapture.h"
 
 namespace uitest {
 namespace {
@@ -61,7 +62,7 @@ TEST_F(BitmapTextTest, RegistersEveryConfiguredFontFromItsDescriptor) {
 }
 
 TEST_F(BitmapTextTest, AFontThatCannotBeReadIsReportedAndLeftUnregistered) {
-    Logs logs;
+    btw_test::LogCapture logs{btw_test::kBothLogs};
     std::map<std::string, res::BitmapFont> fonts = globals.bitmapFonts;
     fonts["broken"] = {
         .id = "broken", .charsetType = "GLYPH_DESIGNER", .dataFile = "font_none", .size = 64};
@@ -251,7 +252,7 @@ TEST_F(BitmapTextTest, WrapWidthOnScreenBecomesFontUnitsOfTheUnscaledText) {
 }
 
 TEST_F(BitmapTextTest, CharactersWithoutAGlyphAreLeftOutWithALogLine) {
-    Logs logs;
+    btw_test::LogCapture logs{btw_test::kBothLogs};
     twk_bitmapText text(
         tinyText("A\xC3\xA9"
                  "B\tA"));  // é and a tab: not in the font

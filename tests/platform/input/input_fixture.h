@@ -1,21 +1,17 @@
 #pragma once
-// A headless runtime on a virtual clock: 480 x 720 window, so one content unit is 0.75 points.
+// The input tests' runtime (the shared headless runtime in a 480 x 720 window, so one content
+// unit is 0.75 points) and the SDL events they feed it.
 #include <SDL.h>
 
 #include <memory>
 
 #include "platform/runtime.h"
+#include "tests/support/headlessRuntime.h"
 
 namespace testing_support {
 
 inline platform::Runtime::Options headlessOptions() {
-    platform::Runtime::Options options;
-    options.clock = std::make_shared<platform::VirtualClock>();
-    options.headless = true;
-    options.windowWidth = 480;
-    options.windowHeight = 720;
-    options.seed = 1;
-    return options;
+    return btw_test::headlessOptions({.windowWidth = 480, .windowHeight = 720});
 }
 
 inline SDL_Event mouseButton(uint32_t type, int x, int y, uint32_t which = 0) {
