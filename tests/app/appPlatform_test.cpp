@@ -6,7 +6,6 @@
 #include <SDL_image.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "platform/image.h"
