@@ -390,11 +390,11 @@ const json& twk_crossPromotionController::currentApp() const {
     return useRemoteDescriptors() ? *appOf(remote_) : *appOf(builtIn_);
 }
 
-std::unique_ptr<::twk_dataVault> twk_crossPromotionController::newVault() const {
-    return std::make_unique<::twk_dataVault>(
-        twk_dataVaultOptions{.filename = options_.crossPromotionDataVaultFilename,
-                             .baseDir = options_.files->path(platform::Directory::Documents),
-                             .defaultData = options_.crossPromotionDefaultData});
+std::unique_ptr<lib::twk_dataVault> twk_crossPromotionController::newVault() const {
+    return std::make_unique<lib::twk_dataVault>(
+        lib::twk_dataVaultOptions{.filename = options_.crossPromotionDataVaultFilename,
+                                  .baseDir = options_.files->path(platform::Directory::Documents),
+                                  .defaultData = options_.crossPromotionDefaultData});
 }
 
 void twk_crossPromotionController::populateDataVault(const json& descriptors) {

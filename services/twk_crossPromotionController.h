@@ -171,7 +171,7 @@ class twk_crossPromotionController {
     std::shared_ptr<platform::Image> makeImage(const twk_crossPromotionImageInfo& info,
                                                TouchListener touchListener);
     nlohmann::json& counters();
-    std::unique_ptr<::twk_dataVault> newVault() const;
+    std::unique_ptr<lib::twk_dataVault> newVault() const;
     void populateDataVault(const nlohmann::json& descriptors);
     std::unique_ptr<ui::twk_imageCache> populateImageCache(const nlohmann::json& descriptors,
                                                            bool isPending);
@@ -186,7 +186,7 @@ class twk_crossPromotionController {
     nlohmann::json builtIn_;
     nlohmann::json remote_;   // the stored document (null: none)
     nlohmann::json pending_;  // a new version waiting for its images (null: none)
-    std::unique_ptr<::twk_dataVault> vault_;
+    std::unique_ptr<lib::twk_dataVault> vault_;
     std::unique_ptr<ui::twk_imageCache> cache_;
     std::unique_ptr<ui::twk_imageCache> pendingCache_;
     std::unique_ptr<platform::Scope> fetch_;  // the fetch under way

@@ -17,8 +17,8 @@
 #include "platform/timers.h"
 #include "res/buildConfig.h"
 #include "res/res_crossPromotionDescriptors.h"
-#include "tests/lib/log_capture.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/logCapture.h"
 #include "tests/support/tempFolder.h"
 
 namespace fs = std::filesystem;
@@ -134,7 +134,7 @@ struct AppRun {
 
 const std::string kStored = "cross_promotion/res_crossPromotionRemoteDescriptors.json";
 
-bool logged(const LogCapture& log, const std::string& text) {
+bool logged(const btw_test::LogCapture& log, const std::string& text) {
     for (const std::string& line : log.lines) {
         if (line.find(text) != std::string::npos) {
             return true;
@@ -280,7 +280,7 @@ TEST(CrossPromotionController, OnlyWebLinksAndTheSelectedStoresSchemesOpen) {
     AppRun run(folder, "", "google");
     run.options.crossPromotionDescriptors["apps"]["briskTileWords"]["upsellTargetUrl"]["google"] =
         "itms-apps://promo.example.invalid/1";
-    LogCapture log;
+    btw_test::LogCapture log;
     EXPECT_FALSE(run.start().openUpsellTargetUrl());
     EXPECT_TRUE(run.openedUrls().empty());
     EXPECT_TRUE(logged(log, "Refused to open"));
@@ -323,7 +323,7 @@ TEST(CrossPromotionController, NewVersionIsUsedOnceEveryImageArrived) {
         EXPECT_FALSE(c.createPeekImage(nullptr)->isPlaceholder());
         EXPECT_EQ(json::parse(folder.read("documents/" + kStored))["version"], "7");
     }
-    LogCapture log;
+    btw_test::LogCapture log;
     LocalServer api({{kApiPath, {200, remoteDocument(images, "7").dump()}}});
     AppRun run(folder, api.url(kApiPath));
     auto& c = run.start();
@@ -420,7 +420,7 @@ TEST(CrossPromotionController, HostileRepliesAreRefusedAndTheStoredCopyKept) {
         LocalServer api({{kApiPath, row.reply}});
         AppRun run(folder, api.url(kApiPath));
         run.options.maxDescriptorBytes = 4096;
-        LogCapture log;
+        btw_test::LogCapture log;
         auto& c = run.start();
         ASSERT_TRUE(c.useRemoteDescriptors());
         c.retrieveAndProcessRemoteDescriptors();
@@ -494,7 +494,7 @@ TEST(CrossPromotionController, SilentServerTimesOutAndAMissingAppRecordClearsThe
     {
         AppRun run(folder, api.url("/silent"));
         run.options.fetchTimeoutMs = 1000;
-        LogCapture log;
+        btw_test::LogCapture log;
         auto& c = run.start();
         c.retrieveAndProcessRemoteDescriptors();
         run.http.poll(10);
@@ -512,7 +512,7 @@ TEST(CrossPromotionController, SilentServerTimesOutAndAMissingAppRecordClearsThe
         ASSERT_TRUE(run.controller->useRemoteDescriptors());
     }
     AppRun run(folder, api.url("/other"));
-    LogCapture log;
+    btw_test::LogCapture log;
     auto& c = run.start();
     ASSERT_TRUE(c.useRemoteDescriptors());
     c.retrieveAndProcessRemoteDescriptors();
