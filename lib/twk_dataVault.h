@@ -7,6 +7,7 @@
 // A stored file that cannot be read is kept beside it as "<name>.corrupt" before the defaults
 // are written in its place, so a damaged record can still be looked at or mended by hand.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -25,6 +26,13 @@ struct twk_dataVaultOptions {
     // The millisecond clock used for the default file name; a steady clock from first use when
     // absent.
     std::function<double()> clockMs{};
+    // Bounds on the stored file (see twk_tableSerializer::LoadTableOptions); none: no bound.
+    std::optional<std::uintmax_t> maxFileBytes{};
+    std::optional<int> maxDepth{};
+    // Checks a decoded stored record before it is laid over the defaults: the reason it is
+    // refused, or nothing when it is accepted. A refused file is treated as an unreadable one
+    // (kept as "<name>.corrupt", defaults written). None: every record is accepted.
+    std::function<std::optional<std::string>(const nlohmann::json&)> check{};
 };
 
 struct twk_dataVaultLoadOptions {
@@ -86,4 +94,7 @@ class twk_dataVault {
     std::string filename_{};
     std::optional<std::filesystem::path> baseDir_{};
     bool saveOnDataUpdate_;
+    std::optional<std::uintmax_t> maxFileBytes_{};
+    std::optional<int> maxDepth_{};
+    std::function<std::optional<std::string>(const nlohmann::json&)> check_{};
 };

@@ -1,5 +1,6 @@
 #include "lib/twk_tableSerializer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -19,6 +20,31 @@ constexpr const char* kFile = "twk_tableSerializer";
 
 std::string systemReason(int error) {
     return std::strerror(error);
+}
+
+// The deepest nesting of lists and objects in JSON text, counted without decoding it (brackets
+// inside strings do not count), so that a hostile file cannot make a recursive walk overflow.
+int nestingDepth(const std::string& text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 }  // namespace
@@ -83,6 +109,14 @@ LoadResult readTable(const LoadTableOptions& options) {
             status.type() == fs::file_type::regular ? systemReason(errno) : "not a regular file";
         return result;
     }
+    if (options.maxBytes.has_value()) {
+        const std::uintmax_t size = fs::file_size(path, error);
+        if (!error && size > *options.maxBytes) {
+            result.status = LoadResult::Status::notJson;
+            result.reason = "larger than " + std::to_string(*options.maxBytes) + " bytes";
+            return result;
+        }
+    }
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) {
@@ -90,7 +124,18 @@ LoadResult readTable(const LoadTableOptions& options) {
         result.reason = "read error";
         return result;
     }
-    result.record = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    const std::string contents = text.str();
+    if (options.maxBytes.has_value() && contents.size() > *options.maxBytes) {
+        result.status = LoadResult::Status::notJson;
+        result.reason = "larger than " + std::to_string(*options.maxBytes) + " bytes";
+        return result;
+    }
+    if (options.maxDepth.has_value() && nestingDepth(contents) > *options.maxDepth) {
+        result.status = LoadResult::Status::notJson;
+        result.reason = "nested deeper than " + std::to_string(*options.maxDepth);
+        return result;
+    }
+    result.record = nlohmann::json::parse(contents, nullptr, /*allow_exceptions=*/false);
     if (result.record.is_discarded()) {
         result.status = LoadResult::Status::notJson;
         result.reason = "not valid JSON";

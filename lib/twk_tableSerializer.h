@@ -6,6 +6,7 @@
 // folder itself. A crash or power loss at any moment leaves either the old file or the new one,
 // whole; a save that fails leaves the old file byte for byte and no temporary file behind.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,6 +30,11 @@ struct LoadTableOptions {
     std::optional<std::filesystem::path> baseDir{};
     // See doCompress: logged and ignored.
     bool doUncompress = false;
+    // Bounds for files that may have been tampered with: a larger file is not read, and one
+    // whose lists and objects nest deeper is not decoded (both count as not JSON). None: no
+    // bound.
+    std::optional<std::uintmax_t> maxBytes{};
+    std::optional<int> maxDepth{};
 };
 
 // True when the whole file reached the disk under its name; false (with a log line) when it
