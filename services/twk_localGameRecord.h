@@ -48,7 +48,7 @@ struct twk_localScore {
 };
 
 struct twk_localAchievement {
-    double percent = 0;                      // 0..100
+    double percent = 0;                        // 0..100
     std::optional<std::int64_t> unlockedAt{};  // calendar seconds, once at 100
     bool unlocked() const { return unlockedAt.has_value(); }
 };

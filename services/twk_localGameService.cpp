@@ -365,7 +365,7 @@ std::shared_ptr<platform::DisplayObject> twk_localGameService::rect(
 ui::twk_widget_button& twk_localGameService::button(const std::string& id, const std::string& label,
                                                     double x, double y, double width, double height,
                                                     const std::vector<double>& color,
-                                                    std::function<void()> onTap) {
+                                                    double fontSize, std::function<void()> onTap) {
     ui::twk_widget_button::Options o;
     o.parentView = view_;
     o.id = id;
@@ -375,7 +375,7 @@ ui::twk_widget_button& twk_localGameService::button(const std::string& id, const
     o.height = height;
     o.label = label;
     o.fontId = options_.fontId;
-    o.fontSize = 26;
+    o.fontSize = fontSize;
     o.defaultAppearance = {.imageFile = options_.solidImage, .color = color};
     o.overAppearance = {.imageFile = options_.solidImage, .color = options_.markColor};
     o.selectedAppearance = {.imageFile = options_.solidImage, .color = options_.accentColor};
@@ -408,7 +408,7 @@ void twk_localGameService::addFrame(const std::string& title) {
     view_->insert(text(title, 44, {255, 255, 255}, width / 2, top + 46, false));
     view_->insert(text(playerName_, 24, options_.accentColor, width / 2, top + 92, false));
     button("localGameServiceClose", "CLOSE", width / 2, top + kPanelHeight - 56, 240, 68,
-           options_.accentColor, [this] { closeView(); });
+           options_.accentColor, 26, [this] { closeView(); });
 }
 
 void twk_localGameService::showBoard(const std::string& key) {
@@ -429,7 +429,7 @@ void twk_localGameService::showBoard(const std::string& key) {
         ui::twk_widget_button& tab =
             button("leaderboardTab_" + keys[i], boardName(keys[i]),
                    left + tabWidth * (static_cast<double>(i) + 0.5), top + 150, tabWidth - 8, 56,
-                   options_.quietColor, [this, next = keys[i]] { showBoard(next); });
+                   options_.quietColor, 22, [this, next = keys[i]] { showBoard(next); });
         tab.setIsSelected(keys[i] == key);
     }
     if (key.empty()) {

@@ -72,7 +72,8 @@ struct twk_localGameServiceOptions {
     // The selected game network's record ({"leaderboardIds": {...}, "achievementIds": {...}}):
     // the boards and achievements kept and shown. None: nothing is kept.
     std::optional<nlohmann::json> gameNetworkData{};
-    // The record's file, in the documents folder when baseDir is absent.
+    // The record's file and its folder: the app's documents folder (platform::Files'
+    // Documents directory); the process-wide documents directory when absent.
     std::string filename = "localGameServiceData.json";
     std::optional<std::filesystem::path> baseDir{};
     // The local player's name; the system user's when absent.
@@ -129,7 +130,8 @@ class twk_localGameService : public twk_gameService {
                                                   const std::vector<double>& color);
     ui::twk_widget_button& button(const std::string& id, const std::string& label, double x,
                                   double y, double width, double height,
-                                  const std::vector<double>& color, std::function<void()> onTap);
+                                  const std::vector<double>& color, double fontSize,
+                                  std::function<void()> onTap);
     void addLeaderboardRows(const std::string& key, double top);
     void addAchievementRow(platform::ScrollView& list, const twk_localAchievementText& text,
                            const std::string& id, double top, double width);
