@@ -22,32 +22,31 @@ std::string systemReason(int error) {
     return std::strerror(error);
 }
 
-// The deepest nesting of lists and objects in JSON text, counted without decoding it (brackets
-// inside strings do not count), so that a hostile file cannot make a recursive walk overflow.
-int nestingDepth(const std::string& text) {
-    int depth = 0;
-    int deepest = 0;
+}  // namespace
+
+bool nestedDeeperThan(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0;
     bool inString = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
             if (c == '\\') {
-                ++i;
+                ++i;  // the escaped character cannot end the string
             } else if (c == '"') {
                 inString = false;
             }
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;
         }
     }
-    return deepest;
+    return false;
 }
-
-}  // namespace
 
 std::string temporaryPrefixFor(const fs::path& target) {
     return platform::temporaryPrefixFor(target);
@@ -124,18 +123,24 @@ LoadResult readTable(const LoadTableOptions& options) {
         result.reason = "read error";
         return result;
     }
-    const std::string contents = text.str();
-    if (options.maxBytes.has_value() && contents.size() > *options.maxBytes) {
+    // Copying, merging and printing a record recurse once per level, so a record nested deeper
+    // than any the program writes is refused before it is decoded; a caller may ask for less.
+    const std::string content = text.str();
+    if (options.maxBytes.has_value() && content.size() > *options.maxBytes) {
         result.status = LoadResult::Status::notJson;
         result.reason = "larger than " + std::to_string(*options.maxBytes) + " bytes";
         return result;
     }
-    if (options.maxDepth.has_value() && nestingDepth(contents) > *options.maxDepth) {
+    const std::size_t depthLimit =
+        options.maxDepth.has_value()
+            ? std::min(kMaxRecordDepth, static_cast<std::size_t>(std::max(*options.maxDepth, 0)))
+            : kMaxRecordDepth;
+    if (nestedDeeperThan(content, depthLimit)) {
         result.status = LoadResult::Status::notJson;
-        result.reason = "nested deeper than " + std::to_string(*options.maxDepth);
+        result.reason = "nested deeper than " + std::to_string(depthLimit) + " levels";
         return result;
     }
-    result.record = nlohmann::json::parse(contents, nullptr, /*allow_exceptions=*/false);
+    result.record = nlohmann::json::parse(content, nullptr, /*allow_exceptions=*/false);
     if (result.record.is_discarded()) {
         result.status = LoadResult::Status::notJson;
         result.reason = "not valid JSON";
