@@ -31,7 +31,8 @@ struct twk_dataVaultOptions {
     // The millisecond clock used for the default file name; a steady clock from first use when
     // absent.
     std::function<double()> clockMs{};
-    // Bounds on the stored file (see twk_tableSerializer::LoadTableOptions); none: no bound.
+    // Bounds on the stored file (see twk_tableSerializer::LoadTableOptions): none, no bound on
+    // the size and the serializer's own on the nesting.
     std::optional<std::uintmax_t> maxFileBytes{};
     std::optional<int> maxDepth{};
     // Checks a decoded stored record before it is laid over the defaults: the reason it is
