@@ -60,6 +60,9 @@ class twk_localGameRecord {
     static constexpr std::int64_t kMaxDate = 253'402'300'799;  // the last second of year 9999
 
     explicit twk_localGameRecord(twk_localGameRecordOptions options);
+    // The vault's check refers to this record: it stays where it was made.
+    twk_localGameRecord(const twk_localGameRecord&) = delete;
+    twk_localGameRecord& operator=(const twk_localGameRecord&) = delete;
 
     // The keys of the network's boards and achievements that have an id, in key order.
     const std::vector<std::string>& leaderboardKeys() const { return boardKeys_; }
