@@ -20,6 +20,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace lib {
+
 struct twk_dataVaultOptions {
     // File name in the folder below; "dataVault-" + milliseconds since start + ".json" when absent.
     std::optional<std::string> filename{};
@@ -111,3 +113,5 @@ class twk_dataVault {
     std::optional<int> maxDepth_{};
     std::function<std::optional<std::string>(const nlohmann::json&)> check_{};
 };
+
+}  // namespace lib

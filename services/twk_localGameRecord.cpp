@@ -90,13 +90,13 @@ twk_localGameRecord::twk_localGameRecord(twk_localGameRecordOptions options)
     if (!options_.calendarSeconds) {
         throw std::invalid_argument("twk_localGameRecord needs a calendar clock");
     }
-    vault_ = std::make_unique<twk_dataVault>(
-        twk_dataVaultOptions{.filename = options_.filename,
-                             .baseDir = options_.baseDir,
-                             .defaultData = emptyRecord(),
-                             .maxFileBytes = kMaxFileBytes,
-                             .maxDepth = kMaxDepth,
-                             .check = [this](const json& stored) { return check(stored); }});
+    vault_ = std::make_unique<lib::twk_dataVault>(
+        lib::twk_dataVaultOptions{.filename = options_.filename,
+                                  .baseDir = options_.baseDir,
+                                  .defaultData = emptyRecord(),
+                                  .maxFileBytes = kMaxFileBytes,
+                                  .maxDepth = kMaxDepth,
+                                  .check = [this](const json& stored) { return check(stored); }});
     vault_->loadDataFromFile();
 }
 

@@ -96,7 +96,7 @@ class twk_localGameRecord {
 
     twk_localGameRecordOptions options_;
     std::vector<std::string> boardKeys_, achievementKeys_;
-    std::unique_ptr<twk_dataVault> vault_;
+    std::unique_ptr<lib::twk_dataVault> vault_;
 };
 
 }  // namespace services
