@@ -218,6 +218,11 @@ Image::Image(std::shared_ptr<Picture> picture, float w, float h) : picture_(std:
     setHeight(h);
 }
 
+void Image::digestLook(LookDigest& digest) const {
+    DisplayObject::digestLook(digest);
+    digest.add(static_cast<const void*>(picture_.get()));
+}
+
 void Image::draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) {
     const float alphaHere = parentAlpha * alpha;
     if (!isVisible || alphaHere <= 0.0f || !picture_) {

@@ -57,12 +57,18 @@ class Image : public DisplayObject {
     // Null for a placeholder.
     const std::shared_ptr<Picture>& picture() const { return picture_; }
     // Shows another picture at the same size (null shows nothing, like a placeholder).
-    void setPicture(std::shared_ptr<Picture> picture) { picture_ = std::move(picture); }
+    void setPicture(std::shared_ptr<Picture> picture) {
+        if (picture != picture_) {
+            picture_ = std::move(picture);
+            markLookChanged();
+        }
+    }
     bool isPlaceholder() const { return picture_ == nullptr; }
     // The file actually read (empty for pictures from memory).
     const std::string& resolvedPath() const { return resolvedPath_; }
 
     const char* kindName() const override { return "image"; }
+    void digestLook(LookDigest& digest) const override;
     void draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) override;
 
   private:
