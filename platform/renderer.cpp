@@ -174,7 +174,7 @@ Renderer::Renderer(Options options) : options_(std::move(options)) {
     if (!renderer_) {
         logError(std::string("Renderer: no SDL renderer: ") + SDL_GetError());
     } else {
-        textures_ = std::make_unique<TextureCache>(renderer_);
+        textures_ = std::make_unique<TextureCache>(renderer_, /*releasePixels=*/true);
     }
     updateLetterbox();
 }
@@ -229,7 +229,7 @@ void Renderer::resize(int windowWidth, int windowHeight) {
             renderer_ = SDL_CreateSoftwareRenderer(surface_);
         }
         if (renderer_) {
-            textures_ = std::make_unique<TextureCache>(renderer_);
+            textures_ = std::make_unique<TextureCache>(renderer_, /*releasePixels=*/true);
         }
     }
     updateLetterbox();
@@ -283,6 +283,14 @@ void Renderer::redrawForReading() const {
     if (auto root = lastRoot_.lock()) {
         render(*root);
     }
+}
+
+size_t Renderer::textureBytes() const {
+    if (!textures_) {
+        return 0;
+    }
+    textures_->purge();
+    return textures_->bytes();
 }
 
 Pixels Renderer::readPixels() const {

@@ -63,6 +63,9 @@ class Renderer {
     void invalidate() { invalidated_ = true; }
     // Frames presented so far, by draw() and drawIfChanged().
     uint64_t presentCount() const { return presents_; }
+    // Bytes of the textures this renderer holds for live pictures (4 per pixel), as of the last
+    // frame.
+    size_t textureBytes() const;
 
     const Letterbox& letterbox() const { return letterbox_; }
     double contentWidth() const { return letterbox_.contentWidth; }
