@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
     shellOptions.platform.dataDir = options.dataDir;
     shellOptions.platform.headless = options.headless;
     shellOptions.platform.seed = options.seed;
+    if (options.windowWidth && options.windowHeight) {
+        shellOptions.platform.windowWidth = *options.windowWidth;
+        shellOptions.platform.windowHeight = *options.windowHeight;
+    }
     std::unique_ptr<app::appShell> shell;
     try {
         shell = std::make_unique<app::appShell>(std::move(shellOptions));

@@ -159,6 +159,13 @@ int ScriptRunner::run(const ParsedScript& script) {
                 dumpDisplayTree(*options_.out, runtime_->stage());
                 options_.out->flush();
                 break;
+            case ScriptOp::Report:
+                *options_.out << "report " << command.argument
+                              << " textureBytes=" << runtime_->renderer().textureBytes()
+                              << " pixelsPerContentUnit=" << runtime_->pixelsPerContentUnit()
+                              << " presents=" << runtime_->renderer().presentCount()
+                              << " frames=" << runtime_->frameCount() << std::endl;
+                break;
             case ScriptOp::Quit:
                 return 0;
         }

@@ -17,7 +17,7 @@
 
 namespace platform {
 
-enum class ScriptOp { Wait, Tap, TapObject, Key, Screenshot, DumpScene, Quit };
+enum class ScriptOp { Wait, Tap, TapObject, Key, Screenshot, DumpScene, Report, Quit };
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Quit;

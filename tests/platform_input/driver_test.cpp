@@ -49,7 +49,7 @@ TEST(DriverScript, AMalformedLineIsReportedWithItsNumberAndNothingIsKept) {
         "wait",       "wait -5",    "wait 1x",          "wait 5 6",        "wait inf",
         "tap 1",      "tap a b",    "tap 1 2 3",        "tap-object",      "key",
         "key a b",    "screenshot", "screenshot x.jpg", "screenshot .png", "dump-scene now",
-        "quit later", "jump 3",     "WAIT 5",
+        "quit later", "jump 3",     "WAIT 5",           "report",          "report a b",
     };
     for (const char* line : bad) {
         ParsedScript script =
@@ -116,6 +116,20 @@ TEST_F(DriverTest, DumpSceneListsTheTreeAndScreenshotWritesAPng) {
     png.read(magic, 4);
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
     std::filesystem::remove(file);
+}
+
+// A still stage is presented once however long the script waits; a tap that changes nothing
+// presents nothing more.
+TEST_F(DriverTest, ReportGivesTheLabelTextureBytesAndPresentsSoFar) {
+    EXPECT_EQ(run("wait 1000\nreport still\ntap 10 10\nreport tapped\n"), 0);
+    EXPECT_NE(out.str().find("report still textureBytes=0 pixelsPerContentUnit=0.75 presents=1 "
+                             "frames=60\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("report tapped textureBytes=0 pixelsPerContentUnit=0.75 presents=1 "
+                             "frames=61\n"),
+              std::string::npos)
+        << out.str();
 }
 
 TEST_F(DriverTest, ProblemsStopTheRunWithTheirLineNumberAndAnExitCode) {
