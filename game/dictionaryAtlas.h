@@ -33,8 +33,15 @@ struct dictionaryAtlasOptions {
 class dictionaryAtlas {
   public:
     // Loads the seven-letter list, then the master list. A list whose file cannot be opened is
-    // reported and left absent (its lookups find nothing, its length is 0).
+    // logged, left absent (its lookups find nothing, its length is 0) and reported by
+    // isLoaded() and loadError(); a missing list never throws.
     explicit dictionaryAtlas(dictionaryAtlasOptions options);
+
+    // Whether both lists were loaded.
+    bool isLoaded() const { return wordListLength7_.has_value() && master_.has_value(); }
+    // Why a list is absent, naming its file ("Could not open file: assets/data/..."), one line
+    // per absent list; "" when both loaded.
+    const std::string& loadError() const { return loadError_; }
 
     // The options the atlas loads a list with: the master list is checked for strictly
     // ascending order, the seven-letter list is not; problems go to `onError`. The load
@@ -63,6 +70,7 @@ class dictionaryAtlas {
     dictionaryAtlasOptions options_;
     std::optional<WordList> wordListLength7_;
     std::optional<WordList> master_{};
+    std::string loadError_{};
 };
 
 }  // namespace game

@@ -12,7 +12,9 @@
 
 #include "res/globals.h"
 
+namespace lib {
 class twk_dataVault;
+}
 
 namespace game {
 
@@ -23,7 +25,7 @@ struct gameDataOptions {
     const res::GameModes* gameModes = nullptr;
     // Required: the statistics vault that updateAppStatsWithGameData changes and saves (the app's
     // appStatsDataVault). A record built without either throws std::invalid_argument.
-    twk_dataVault* appStatsDataVault = nullptr;
+    lib::twk_dataVault* appStatsDataVault = nullptr;
     // The millisecond clock since start, read when a puzzle appears and is solved; the running
     // platform's clock when empty (a steady clock from first use without one).
     std::function<double()> clockMs{};
@@ -85,7 +87,8 @@ class gameData {
     // The score of the next star, or -1 when all three are earned (or the mode has no stars).
     double getScoreForNextStar() const;
     // Folds the game into the statistics record and saves it, once per game; false when it had
-    // already been done, there is no vault, or the save failed.
+    // already been done, there is no vault, a field could not be updated (the others still
+    // are) or the save failed.
     bool updateAppStatsWithGameData();
 
     const std::string& modeId() const { return modeId_; }
@@ -95,7 +98,7 @@ class gameData {
     double now() const;
 
     std::string modeId_;
-    twk_dataVault* stats_;
+    lib::twk_dataVault* stats_;
     std::function<double()> clockMs_;
 };
 

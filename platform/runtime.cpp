@@ -183,7 +183,9 @@ void Runtime::runFrameAt(double clockMs) {
         [&](CallbackList<FrameListener>::Item& item) { item.payload(frameEvent); });
 
     raiseTopLayer();
-    renderer_->drawIfChanged(stage_);
+    if (drawsFrames_) {
+        renderer_->drawIfChanged(stage_);
+    }
 
     // Work queued from here on waits for the next frame.
     auto work = std::move(betweenFrames_);

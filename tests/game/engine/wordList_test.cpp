@@ -1,0 +1,181 @@
+#include "game/wordList.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using game::WordList;
+
+struct Loaded {
+    WordList list;
+    std::vector<std::string> errors;
+};
+
+Loaded parse(std::string text, bool checkSorted = false) {
+    std::vector<std::string> errors;
+    WordList::LoadOptions options;
+    options.checkSorted = checkSorted;
+    options.onError = [&errors](const std::string& m) { errors.push_back(m); };
+    WordList list = WordList::parse(std::move(text), "fixture.txt", options);
+    return {std::move(list), std::move(errors)};
+}
+
+TEST(WordList, DecodesEveryKeptFieldWithItsEscapes) {
+    Loaded l = parse(
+        R"({"word":"cafe","partOfSpeech":"noun","definition":"a \"small\" restaurant\\bar\nsecond line","referenceWord":"caf\u00e9","examples":["at the cafe","\ud83d\ude00 cafe"]})"
+        "\n"
+        R"({"word":"dog"})"
+        "\n");
+    ASSERT_TRUE(l.errors.empty()) << l.errors.front();
+    ASSERT_EQ(l.list.size(), 2u);
+    game::WordEntryView e = l.list.entry(0);
+    EXPECT_EQ(e.word, "cafe");
+    EXPECT_EQ(e.partOfSpeech, "noun");
+    EXPECT_EQ(e.definition, "a \"small\" restaurant\\bar\nsecond line");
+    EXPECT_EQ(e.referenceWord, "caf\xC3\xA9");
+    ASSERT_EQ(e.examples.size(), 2u);
+    EXPECT_EQ(e.examples[0], "at the cafe");
+    EXPECT_EQ(e.examples[1], "\xF0\x9F\x98\x80 cafe");
+
+    game::WordEntryView d = l.list.entry(1);
+    EXPECT_EQ(d.word, "dog");
+    EXPECT_FALSE(d.partOfSpeech);
+    EXPECT_FALSE(d.definition);
+    EXPECT_FALSE(d.referenceWord);
+    EXPECT_FALSE(d.hasExamples);
+    EXPECT_EQ(d.toJson(), nlohmann::json({{"word", "dog"}}));
+}
+
+TEST(WordList, AgreesWithAGeneralJsonReaderOnTheRecord) {
+    const std::string line =
+        R"({ "word" : "tab\tbed", "other": {"deep": [1, -2.5e3, true, null, "x\"y"]}, "definition": "\/slash\u0041", "examples": [] , "n": 0 })";
+    Loaded l = parse(line);
+    ASSERT_EQ(l.list.size(), 1u) << (l.errors.empty() ? "" : l.errors.front());
+    nlohmann::json expected = nlohmann::json::parse(line);
+    expected.erase("other");
+    expected.erase("n");
+    EXPECT_EQ(l.list.entry(0).toJson(), expected);
+}
+
+// Lines in the lists' own compact layout take a shortcut; lines that only nearly match it must
+// fall back to the full decoder. Every line must give the record a general JSON reader gives.
+TEST(WordList, CompactAndOtherLayoutsDecodeAlike) {
+    const std::vector<std::string> lines = {
+        R"({"word":"a"})", R"({"word":"ab","partOfSpeech":"noun"})",
+        R"({"word":"ab","partOfSpeech":"noun","definition":"d","referenceWord":"ba","examples":["x","y z"]})",
+        R"({"word":"ab","definition":"d","examples":[]})", R"({"word":"ab","referenceWord":"ba"})",
+        R"({"word":"ab","examples":["only"]})",
+        // Near misses of the compact layout:
+        R"({"partOfSpeech":"noun","word":"ab"})",               // another order
+        R"({"word":"ab","definition":"say \"hi\""})",           // an escape
+        R"({"word":"ab","examples":["x",3,"y"]})",              // a non-text example
+        R"({"word":"ab","examples":["x"] })",                   // a space
+        R"({"word":"ab","extra":{"k":[1]},"definition":"d"})",  // a field of no use
+        R"({"word":"ab","definition":"d"}   )",                 // spaces at the end
+    };
+    for (const std::string& line : lines) {
+        Loaded l = parse(line + "\n" + line);
+        ASSERT_EQ(l.list.size(), 2u) << line;
+        nlohmann::json expected = nlohmann::json::parse(line);
+        expected.erase("extra");
+        if (expected.contains("examples")) {
+            nlohmann::json texts = nlohmann::json::array();
+            for (const auto& e : expected["examples"]) {
+                if (e.is_string())
+                    texts.push_back(e);
+            }
+            expected["examples"] = texts;
+        }
+        EXPECT_EQ(l.list.entry(0).toJson(), expected) << line;
+        EXPECT_EQ(l.list.entry(1).toJson(), expected) << line;
+    }
+}
+
+TEST(WordList, SkipsBadLinesNamingFileAndLineAndKeepsTheRest) {
+    struct Case {
+        std::string line;
+        std::string why;
+    };
+    const std::vector<Case> bad = {
+        {"not json", "Not valid JSON"},
+        {R"({"word":"open)", "Not valid JSON"},
+        {R"({"word":"a"} trailing)", "Not valid JSON"},
+        {R"({"word":"a",})", "Not valid JSON"},
+        {"{\"word\":\"ctl\x01\"}", "Not valid JSON"},
+        {R"({"word":"bad\q"})", "Not valid JSON"},
+        {R"({"word":"\ud800"})", "Not valid JSON"},
+        {R"({"x": 01})", "Not valid JSON"},
+        {"", "Not valid JSON"},
+        {R"({"definition":"no word"})", "Entry without a word"},
+        {R"({"word":7})", "Entry without a word"},
+        // Bytes that are not UTF-8, in a kept field, an example or a field of no use: a stray
+        // continuation byte, a cut-off sequence, overlong forms, a surrogate, beyond U+10FFFF.
+        {"{\"word\":\"a\x80"
+         "b\"}",
+         "Not valid UTF-8"},
+        {"{\"word\":\"ab\",\"definition\":\"caf\xC3\"}", "Not valid UTF-8"},
+        {"{\"word\":\"ab\",\"examples\":[\"\xC0\xAF\"]}", "Not valid UTF-8"},
+        {"{\"word\":\"ab\",\"other\":\"\xE0\x80\xAF\"}", "Not valid UTF-8"},
+        {"{\"word\":\"\xED\xA0\x80\"}", "Not valid UTF-8"},
+        {"{\"word\":\"\xF4\x90\x80\x80\"}", "Not valid UTF-8"},
+        {"{\"word\":\"\xFF\"}", "Not valid UTF-8"},
+        // A rejected line whose first text unescapes to a line break is still dropped whole.
+        {R"({"word":"a\n{\"word\":\"evil\"}\n",x})", "Not valid JSON"},
+    };
+    for (const Case& c : bad) {
+        Loaded l =
+            parse("{\"word\":\"aa\"}\n" + c.line + "\n{\"word\":\"zz\",\"definition\":\"d\"}\n");
+        ASSERT_EQ(l.list.size(), 2u) << c.line;
+        EXPECT_EQ(l.list.word(0), "aa");
+        EXPECT_EQ(l.list.word(1), "zz");
+        EXPECT_EQ(l.list.entry(1).definition, "d") << c.line;
+        ASSERT_EQ(l.errors.size(), 1u) << c.line;
+        EXPECT_EQ(l.errors[0], c.why + " in fixture.txt at line 2, line skipped") << c.line;
+    }
+}
+
+// Both decoders keep UTF-8 of every length, the general one also right after an escape it
+// unescaped in place.
+TEST(WordList, KeepsUtf8OfEveryLengthAndTurnsItBackIntoJson) {
+    const std::string word = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBFplain";
+    const std::string compact = "{\"word\":\"" + word + "\",\"definition\":\"d\xC3\xA9\"}";
+    // Ends in a multi-byte character, so the bytes the unescaping leaves behind are not ASCII.
+    const std::string tail = word.substr(2) + "\xC3\xA9";
+    const std::string general = "{\"definition\": \"d\xC3\xA9\", \"word\": \"\\n\\t" + tail + "\"}";
+    Loaded l = parse(compact + "\n" + general + "\n");
+    ASSERT_TRUE(l.errors.empty()) << l.errors.front();
+    ASSERT_EQ(l.list.size(), 2u);
+    EXPECT_EQ(l.list.word(0), word);
+    EXPECT_EQ(l.list.word(1), "\n\t" + tail);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(l.list.entry(i).definition, "d\xC3\xA9");
+        EXPECT_EQ(nlohmann::json::parse(l.list.entry(i).toOneLineText())["word"], l.list.word(i));
+    }
+}
+
+TEST(WordList, AcceptsCarriageReturnsAndAMissingLastLineBreak) {
+    Loaded l = parse("{\"word\":\"one\"}\r\n{\"word\":\"two\"}");
+    EXPECT_TRUE(l.errors.empty());
+    ASSERT_EQ(l.list.size(), 2u);
+    EXPECT_EQ(l.list.word(1), "two");
+}
+
+TEST(WordList, FindsByBinarySearchAndReportsAnUnsortedListOnce) {
+    Loaded sorted = parse("{\"word\":\"ant\"}\n{\"word\":\"bee\"}\n{\"word\":\"cat\"}\n", true);
+    EXPECT_TRUE(sorted.list.isSorted());
+    EXPECT_EQ(sorted.list.find("ant"), 0u);
+    EXPECT_EQ(sorted.list.find("cat"), 2u);
+    EXPECT_FALSE(sorted.list.find("aaa"));
+    EXPECT_FALSE(sorted.list.find("bees"));
+    EXPECT_FALSE(sorted.list.find("zzz"));
+
+    Loaded unsorted = parse(
+        "{\"word\":\"bee\"}\n{\"word\":\"ant\"}\n{\"word\":\"cat\"}\n{\"word\":\"cat\"}\n", true);
+    EXPECT_FALSE(unsorted.list.isSorted());
+    ASSERT_EQ(unsorted.errors.size(), 1u);
+    EXPECT_NE(unsorted.errors[0].find("not sorted at line 2"), std::string::npos);
+}
+
+}  // namespace
