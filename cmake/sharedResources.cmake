@@ -25,17 +25,16 @@ if(NOT EXISTS ${build_dir}/CMakeCache.txt)
   endif()
 endif()
 
-# Under make the outer job server is inherited; otherwise use the processors this process may
-# run on.
+# The outer make's job server does not reach this nested build (CMake does not mark custom
+# commands as recursive), so it takes its own job count: CMAKE_BUILD_PARALLEL_LEVEL when set,
+# else the processors this process may run on.
 set(parallel)
-if(NOT "$ENV{MAKEFLAGS}" MATCHES "jobserver")
-  execute_process(COMMAND nproc OUTPUT_VARIABLE jobs OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(DEFINED ENV{CMAKE_BUILD_PARALLEL_LEVEL})
-    set(jobs $ENV{CMAKE_BUILD_PARALLEL_LEVEL})
-  endif()
-  if(jobs)
-    set(parallel --parallel ${jobs})
-  endif()
+execute_process(COMMAND nproc OUTPUT_VARIABLE jobs OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(DEFINED ENV{CMAKE_BUILD_PARALLEL_LEVEL})
+  set(jobs $ENV{CMAKE_BUILD_PARALLEL_LEVEL})
+endif()
+if(jobs)
+  set(parallel --parallel ${jobs})
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${build_dir} ${parallel} RESULT_VARIABLE built)
 if(NOT built EQUAL 0)
