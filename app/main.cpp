@@ -47,6 +47,10 @@ int main(int argc, char** argv) {
     if (options.buildConfig) {
         shellOptions.buildConfigFile = *options.buildConfig;
     }
+    if (options.windowWidth && options.windowHeight) {
+        shellOptions.platform.windowWidth = *options.windowWidth;
+        shellOptions.platform.windowHeight = *options.windowHeight;
+    }
     std::unique_ptr<app::appShell> shell;
     try {
         shell = std::make_unique<app::appShell>(std::move(shellOptions));

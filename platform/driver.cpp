@@ -169,6 +169,15 @@ int ScriptRunner::run(const ParsedScript& script) {
                 dumpDisplayTree(*options_.out, runtime_->stage());
                 options_.out->flush();
                 break;
+            case ScriptOp::Report:
+                // What the screen shows now: the frames of a headless wait are not drawn.
+                runtime_->renderer().drawIfChanged(runtime_->stagePtr());
+                *options_.out << "report " << command.argument
+                              << " textureBytes=" << runtime_->renderer().textureBytes()
+                              << " pixelsPerContentUnit=" << runtime_->pixelsPerContentUnit()
+                              << " presents=" << runtime_->renderer().presentCount()
+                              << " frames=" << runtime_->frameCount() << std::endl;
+                break;
             case ScriptOp::Quit:
                 return 0;
         }

@@ -8,7 +8,9 @@
 // until the time has passed. Taps and keys go in as SDL events (a finger of the driver's own touch
 // device, key down and up) through the runtime's input step, followed by one frame, so they take
 // the same path as a person's input. "screenshot" draws the current state and saves it;
-// "dump-scene" prints the display tree.
+// "dump-scene" prints the display tree; "report LABEL" draws the current state if it changed,
+// then prints the label, the texture bytes the renderer holds, the density and the frames
+// presented and run so far (for budget measurements).
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>

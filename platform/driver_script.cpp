@@ -186,6 +186,12 @@ ParsedScript parseScript(const std::string& text) {
             }
             command.op = ScriptOp::Screenshot;
             command.argument = rest;
+        } else if (word == "report") {
+            if (args.size() != 1) {
+                return fail("report takes one label");
+            }
+            command.op = ScriptOp::Report;
+            command.argument = args[0];
         } else if (word == "dump-scene" || word == "quit") {
             if (!rest.empty()) {
                 return fail(word + " takes no arguments");

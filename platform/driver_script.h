@@ -35,7 +35,7 @@ inline constexpr std::size_t kMaxEchoChars = 80;
 // kMaxEchoChars characters (the last three "...") when longer.
 std::string echoForReport(std::string_view text);
 
-enum class ScriptOp { Wait, Tap, TapObject, Key, Screenshot, DumpScene, Quit };
+enum class ScriptOp { Wait, Tap, TapObject, Key, Screenshot, DumpScene, Report, Quit };
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Quit;
