@@ -14,6 +14,7 @@
 #include "platform/driver.h"
 #include "platform/log.h"
 #include "res/buildConfig.h"
+#include "screens/gameBot.h"
 
 int main(int argc, char** argv) {
     const std::string program = argc > 0 ? argv[0] : "brisk-tile-words";
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
         platform::ScriptRunner::Options runnerOptions;
         runnerOptions.runtime = &platform.runtime();
         runnerOptions.scriptName = options.script.value_or("standard input");
+        // The player bot's commands (start-game, solve, misspell).
+        runnerOptions.commands = screens::gameBot({.context = &shell->context()}).commands();
         platform::ScriptRunner runner(runnerOptions);
         if (options.script) {
             return runner.runFile(*options.script);
