@@ -10,6 +10,7 @@
 #include "app/appEntry.h"
 #include "app/appShell.h"
 #include "app/commandLine.h"
+#include "app/playServices.h"
 #include "lib/tarnwickLib.h"
 #include "platform/driver.h"
 #include "platform/log.h"
@@ -64,6 +65,10 @@ int main(int argc, char** argv) {
     entry.start();
 
     if (options.script || options.headless) {
+        // Scripted runs play without the full boot: the game's services are made here.
+        if (!app::createPlayServices(*shell)) {
+            return 1;
+        }
         platform::ScriptRunner::Options runnerOptions;
         runnerOptions.runtime = &platform.runtime();
         runnerOptions.scriptName = options.script.value_or("standard input");

@@ -8,6 +8,7 @@
 
 #include "game/anagramFinder.h"
 #include "game/dictionaryAtlas.h"
+#include "lib/twk_dataVault.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "screens/scene_game.h"
@@ -146,6 +147,33 @@ std::map<std::string, platform::ScriptCommandHandler> gameBot::commands() const 
             return error;
         }
         actions.wait(waitMs);
+        return std::nullopt;
+    };
+    out["expect-games"] = [&context](platform::ScriptActions&,
+                                     const std::string& args) -> std::optional<std::string> {
+        const size_t space = args.find(' ');
+        const std::string mode = args.substr(0, space);
+        int expected = -1;
+        try {
+            expected = space == std::string::npos ? -1 : std::stoi(args.substr(space + 1));
+        } catch (const std::exception&) {
+            expected = -1;
+        }
+        if (expected < 0 || (mode != "all" && context.globals.gameModes.find(mode) == nullptr)) {
+            return std::string("takes a mode (or all) and a number of games");
+        }
+        if (!context.services.appStatsDataVault) {
+            return std::string("there are no statistics");
+        }
+        const nlohmann::json& stats = context.services.appStatsDataVault->data;
+        const nlohmann::json::json_pointer path(
+            mode == "all" ? "/totalAllGamesPlayed" : "/gameModes/" + mode + "/totalGamesPlayed");
+        const int actual =
+            stats.contains(path) && stats[path].is_number() ? stats[path].get<int>() : 0;
+        if (actual != expected) {
+            return "the statistics count " + std::to_string(actual) + " games of " + mode +
+                   ", not " + std::to_string(expected);
+        }
         return std::nullopt;
     };
     return out;

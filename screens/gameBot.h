@@ -7,6 +7,8 @@
 //   solve                taps, one by one, the tiles of a seven-letter word the letters spell
 //                        (found with the anagram finder), then waits for the verdict
 //   misspell             taps the letters in an order that spells no word, then waits
+//   expect-games MODE N  fails unless the saved statistics count N finished games of the mode
+//                        ("all": of every mode)
 //
 // Each fails (with its reason) when no game is in play.
 #include <map>
