@@ -336,7 +336,7 @@ void scene_game::beginPlay() {
     showNextPuzzle();
 }
 
-std::string scene_game::drawNextWord() {
+std::string scene_game::getNextWord() {
     const game::dictionaryAtlas& atlas = *context().services.dictionaryAtlas;
     const std::string current = gameData_->wordEntry.is_object()
                                     ? gameData_->wordEntry.value("word", std::string())
@@ -360,7 +360,7 @@ std::string scene_game::drawNextWord() {
 }
 
 void scene_game::showNextPuzzle() {
-    const std::string word = drawNextWord();
+    const std::string word = getNextWord();
     board_->createWord({.word = game::boardController::scrambleLetters(word)});
     gameData_->setStartWordFindTime();
 }
@@ -414,7 +414,7 @@ void scene_game::judgeWord(const std::string& word) {
     }
     score_->changeText(tarnwickLib::numberToString(gameData_->getScore()));
     pulseScore();
-    const std::string next = drawNextWord();
+    const std::string next = getNextWord();
     board_->doCorrectWord(next);
     gameData_->setStartWordFindTime();
 }
@@ -505,7 +505,7 @@ void scene_game::onSkip() {
         slideOut(*skip_, width_ + 40);
     }
     showFloatingText("WORD SKIPPED");
-    const std::string next = drawNextWord();
+    const std::string next = getNextWord();
     board_->doSkipWord(next);
     gameData_->setStartWordFindTime();
 }

@@ -59,6 +59,9 @@ class scene_game : public screenBase {
 
     // Judges a full stage (the board's word callback).
     void judgeWord(const std::string& word);
+    // Draws the next puzzle word (upper case) and makes its entry the record's wordEntry: a
+    // word whose letters differ from the current puzzle's, after at most maxPuzzleDraws draws.
+    std::string getNextWord();
     // The pause and its end; pause does nothing outside the play phase of a timed game.
     void pause();
     void resume();
@@ -76,7 +79,6 @@ class scene_game : public screenBase {
     void beginPlay();
     void onFrame(double timeMs);
     void showNextPuzzle();
-    std::string drawNextWord();
     void onSkip();
     void quit();
     void timeUp();
