@@ -3,10 +3,9 @@
 //     drawing) while the screen is at its busiest: a correct word's animation, the speed-bonus
 //     text, the score pulse and the timer bar's flare all running;
 //   - BM_GameFrame_DrawOnly: the headless software draw of the same frame alone;
-//   - BM_GameFrame_UpdateOnly: the update of the same frame without input and drawing: timers,
-//     transitions and particles advanced by one frame's time (goal: at most 0.5 ms). The game
-//     clock's own frame listener is a handful of arithmetic and is left out. Registered last: it
-//     moves those three ahead of the runtime's frame time;
+//   - BM_GameFrame_UpdateOnly: the same frame with the runtime's drawing switched off: input,
+//     timers, transitions, frame listeners (the game clock, the particles): the update alone
+//     (goal: at most 0.5 ms);
 //   - BM_JudgeAndNextPuzzle: judging an accepted word against the master list and drawing the
 //     next puzzle (a word of other letters, looked up for its entry), goal at most 50 us;
 //   - BM_JudgeWord_WithBoard: the whole verdict as the board's callback runs it (scoring, texts
@@ -22,7 +21,6 @@
 #include "app/playServices.h"
 #include "game/anagramFinder.h"
 #include "game/dictionaryAtlas.h"
-#include "platform/particles.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "screens/scene_game.h"
@@ -103,28 +101,9 @@ void BM_GameFrame_UpdateOnly(benchmark::State& state) {
         state.SkipWithError("the game screen could not be opened");
         return;
     }
-    platform::Runtime& rt = g.h->runtime();
-    double now = rt.getTimer();
-    const auto step = [&] {
-        now += platform::Runtime::kFrameMs;
-        rt.timers().update(now);
-        rt.transitions().update(now);
-        platform::ParticleSystem::shared().update(now);
-    };
-    int frame = 0;
-    g.accept();
-    for (auto _ : state) {
-        if (++frame > 12) {
-            state.PauseTiming();
-            for (int k = 0; k < 30; ++k) {
-                step();
-            }
-            g.accept();
-            frame = 1;
-            state.ResumeTiming();
-        }
-        step();
-    }
+    g.h->runtime().setDrawsFrames(false);
+    busyFrames<false>(state);
+    g.h->runtime().setDrawsFrames(true);
 }
 
 void BM_JudgeAndNextPuzzle(benchmark::State& state) {
