@@ -21,7 +21,7 @@ bool createPlayServices(appShell& shell) {
         platform::resolveResourceDirectory().string());
     ui::twk_bitmapText::registerFonts(g.bitmapFonts, g.paths.bitmapFonts, false);
     if (!s.appStatsDataVault) {
-        s.appStatsDataVault = std::make_unique<twk_dataVault>(twk_dataVaultOptions{
+        s.appStatsDataVault = std::make_unique<lib::twk_dataVault>(lib::twk_dataVaultOptions{
             .filename = g.files.appStatsDataVault,
             .baseDir = shell.platform().files().path(platform::Directory::Documents),
             .saveOnDataUpdate = false,
@@ -34,28 +34,31 @@ bool createPlayServices(appShell& shell) {
             game::dictionaryAtlasOptions{.resourceDirectory = resources});
     }
     if (!s.twk_gameNetwork) {
-        s.twk_gameNetwork = std::make_unique<twk_gameNetwork>(twk_gameNetworkOptions{
-            .appStoreId = g.selectedAppStoreId,
-            .gameNetworkData = g.selectedGameNetwork.is_null()
-                                   ? std::optional<nlohmann::json>()
-                                   : std::optional<nlohmann::json>(g.selectedGameNetwork),
-            .service = nullptr,
-            .alerts = nullptr});
+        s.twk_gameNetwork =
+            std::make_unique<services::twk_gameNetwork>(services::twk_gameNetworkOptions{
+                .appStoreId = g.selectedAppStoreId,
+                .gameNetworkData = g.selectedGameNetwork.is_null()
+                                       ? std::optional<nlohmann::json>()
+                                       : std::optional<nlohmann::json>(g.selectedGameNetwork),
+                .service = nullptr,
+                .alerts = nullptr});
     }
     if (!s.twk_achievementHelper) {
-        s.twk_achievementHelper = std::make_unique<twk_achievementHelper>(
-            twk_achievementHelperOptions{.appStoreId = g.selectedAppStoreId,
-                                         .twk_gameNetworkRef = s.twk_gameNetwork.get(),
-                                         .appStatsDataVaultRef = s.appStatsDataVault.get(),
-                                         .achievementIds = std::nullopt,
-                                         .dictionaryAtlasRef = s.dictionaryAtlas.get()});
+        s.twk_achievementHelper = std::make_unique<services::twk_achievementHelper>(
+            services::twk_achievementHelperOptions{
+                .appStoreId = g.selectedAppStoreId,
+                .twk_gameNetworkRef = s.twk_gameNetwork.get(),
+                .appStatsDataVaultRef = s.appStatsDataVault.get(),
+                .achievementIds = std::nullopt,
+                .dictionaryAtlasRef = s.dictionaryAtlas.get()});
     }
     if (!s.twk_soundController) {
-        s.twk_soundController = std::make_unique<twk_soundController>(twk_soundControllerOptions{
-            .soundDescriptors = twk_soundDescriptorsFrom(res::res_soundDescriptors()),
-            .isSoundEnabled = true,
-            .resourceDirectory = resources,
-            .player = std::make_shared<twk_audioSoundPlayer>(shell.platform().audio())});
+        s.twk_soundController =
+            std::make_unique<lib::twk_soundController>(lib::twk_soundControllerOptions{
+                .soundDescriptors = lib::twk_soundDescriptorsFrom(res::res_soundDescriptors()),
+                .isSoundEnabled = true,
+                .resourceDirectory = resources,
+                .player = std::make_shared<lib::twk_audioSoundPlayer>(shell.platform().audio())});
     }
     if (!s.particleTypes) {
         s.particleTypes = std::make_unique<game::particleTypes>();

@@ -131,7 +131,7 @@ std::shared_ptr<ui::twk_widget_actionButton> scene_game::makeButton(
 
 void scene_game::build() {
     const res::Globals& globals = context().globals;
-    services::appServices& services = context().services;
+    services::appServices& svc = context().services;
     // 1. The particles run on every frame while the game is on.
     platform::ParticleSystem::shared().setAutoUpdate(true);
 
@@ -145,11 +145,11 @@ void scene_game::build() {
     gameData_ = std::make_shared<game::gameData>(
         game::gameDataOptions{.gameModeId = modeId,
                               .gameModes = &globals.gameModes,
-                              .appStatsDataVault = services.appStatsDataVault.get(),
+                              .appStatsDataVault = svc.appStatsDataVault.get(),
                               .clockMs = [rt = &context().runtime] { return rt->getTimer(); }});
-    services.gameData = gameData_;
+    svc.gameData = gameData_;
     if (gameData_->isZen()) {
-        const nlohmann::json& stats = services.appStatsDataVault->data;
+        const nlohmann::json& stats = svc.appStatsDataVault->data;
         double high = 0;
         if (stats.contains("gameModes") && stats["gameModes"].contains("zen") &&
             stats["gameModes"]["zen"].contains("highScore") &&
@@ -218,7 +218,7 @@ void scene_game::build() {
             .height = 30,
             .startTimeInSeconds = static_cast<double>(gameData_->gameMode.gameTimeInSeconds),
             .imageFolder = globals.selectedSkin.paths.images,
-            .catalogue = services.particleTypes.get(),
+            .catalogue = svc.particleTypes.get(),
             .particleSystem = nullptr});
     }
 
@@ -239,7 +239,7 @@ void scene_game::build() {
     b.imageFolder = globals.selectedSkin.paths.images;
     b.fontId = globals.selectedSkin.bitmapFonts.letterTile.fontId.medium;
     b.bitmapTextDefaults = &globals.defaultBitmapTextOptions;
-    b.soundController = services.twk_soundController.get();
+    b.soundController = svc.twk_soundController.get();
     b.runtime = &context().runtime;
     board_ = std::make_unique<game::boardController>(std::move(b));
 }
@@ -521,10 +521,10 @@ void scene_game::quit() {
     }
     leaving_ = true;
     playSound("quitRound");
-    services::appServices& services = context().services;
+    services::appServices& svc = context().services;
     if (gameData_ && gameData_->isZen()) {
         gameData_->updateAppStatsWithGameData();
-        ::twk_gameNetwork* network = services.twk_gameNetwork.get();
+        services::twk_gameNetwork* network = svc.twk_gameNetwork.get();
         if (network != nullptr && network->isAppStoreSupported()) {
             network->setHighScore({.leaderboardId = context().state.selectedLeaderboardId,
                                    .value = gameData_->getScore(),
@@ -536,14 +536,14 @@ void scene_game::quit() {
                 ids["leaderboardIds"]["allTimeScore"].is_string()) {
                 allTimeId = ids["leaderboardIds"]["allTimeScore"].get<std::string>();
             }
-            const nlohmann::json& stats = services.appStatsDataVault->data;
+            const nlohmann::json& stats = svc.appStatsDataVault->data;
             const double allTime =
                 stats.contains("allTimeScore") && stats["allTimeScore"].is_number()
                     ? stats["allTimeScore"].get<double>()
                     : 0;
             network->setHighScore({.leaderboardId = allTimeId, .value = allTime, .listener = {}});
-            if (services.twk_achievementHelper) {
-                services.twk_achievementHelper->updateAchievementProgressAll(
+            if (svc.twk_achievementHelper) {
+                svc.twk_achievementHelper->updateAchievementProgressAll(
                     {.gameData = gameData_.get()});
             }
         }
@@ -705,9 +705,9 @@ void scene_game::pause() {
     label->name = "pausedText";
     pausePanel_->insert(label);
     view().insert(pausePanel_);
-    twk_soundController& sounds = *context().services.twk_soundController;
+    lib::twk_soundController& sounds = *context().services.twk_soundController;
     soundWasEnabled_ = sounds.isSoundEnabled();
-    for (int channel = 1; channel <= twk_soundController::kLastChannel; ++channel) {
+    for (int channel = 1; channel <= lib::twk_soundController::kLastChannel; ++channel) {
         sounds.stopChannel(channel);
     }
     sounds.setSoundEnabled(false);

@@ -35,7 +35,7 @@
 namespace gametest {
 
 // Names the file of every play.
-class recordingSoundPlayer final : public twk_soundPlayer {
+class recordingSoundPlayer final : public lib::twk_soundPlayer {
   public:
     platform::SoundHandle load(const std::filesystem::path& path) override {
         return files_.load(path);
@@ -122,12 +122,12 @@ class GameScreenTest : public ::testing::Test {
         std::ofstream(data / "wordListLength7.txt", std::ios::binary) << setup.list7;
 
         services::appServices& s = h->services();
-        s.appStatsDataVault = std::make_unique<twk_dataVault>(
-            twk_dataVaultOptions{.filename = globals.files.appStatsDataVault,
-                                 .baseDir = h->dataFolder(),
-                                 .saveOnDataUpdate = false,
-                                 .defaultData = globals.defaultAppStatsData,
-                                 .clockMs = {}});
+        s.appStatsDataVault = std::make_unique<lib::twk_dataVault>(
+            lib::twk_dataVaultOptions{.filename = globals.files.appStatsDataVault,
+                                      .baseDir = h->dataFolder(),
+                                      .saveOnDataUpdate = false,
+                                      .defaultData = globals.defaultAppStatsData,
+                                      .clockMs = {}});
         s.appStatsDataVault->loadDataFromFile();
         if (!setup.stats.is_null()) {
             s.appStatsDataVault->data.merge_patch(setup.stats);
@@ -135,30 +135,33 @@ class GameScreenTest : public ::testing::Test {
         s.dictionaryAtlas = std::make_unique<game::dictionaryAtlas>(
             game::dictionaryAtlasOptions{.resourceDirectory = h->dataFolder() / "lists"});
         sounds = std::make_shared<recordingSoundPlayer>();
-        s.twk_soundController = std::make_unique<twk_soundController>(twk_soundControllerOptions{
-            .soundDescriptors = twk_soundDescriptorsFrom(res::res_soundDescriptors()),
-            .isSoundEnabled = true,
-            .resourceDirectory = std::nullopt,
-            .player = sounds});
+        s.twk_soundController =
+            std::make_unique<lib::twk_soundController>(lib::twk_soundControllerOptions{
+                .soundDescriptors = lib::twk_soundDescriptorsFrom(res::res_soundDescriptors()),
+                .isSoundEnabled = true,
+                .resourceDirectory = std::nullopt,
+                .player = sounds});
         s.particleTypes = std::make_unique<game::particleTypes>();
         s.anagramFinder = std::make_unique<game::anagramFinder>(game::anagramFinderOptions{
             .dictionaryRef =
                 s.dictionaryAtlas->getDictionaryReference(game::dictionaryIds::master)});
-        gameService = std::make_shared<twk_recordingGameService>();
+        gameService = std::make_shared<services::twk_recordingGameService>();
         gameService->connected = true;
-        s.twk_gameNetwork = std::make_unique<twk_gameNetwork>(twk_gameNetworkOptions{
-            .appStoreId = setup.appStoreId,
-            .gameNetworkData = globals.selectedGameNetwork.is_null()
-                                   ? std::optional<nlohmann::json>()
-                                   : std::optional<nlohmann::json>(globals.selectedGameNetwork),
-            .service = gameService,
-            .alerts = nullptr});
-        s.twk_achievementHelper = std::make_unique<twk_achievementHelper>(
-            twk_achievementHelperOptions{.appStoreId = setup.appStoreId,
-                                         .twk_gameNetworkRef = s.twk_gameNetwork.get(),
-                                         .appStatsDataVaultRef = s.appStatsDataVault.get(),
-                                         .achievementIds = std::nullopt,
-                                         .dictionaryAtlasRef = s.dictionaryAtlas.get()});
+        s.twk_gameNetwork =
+            std::make_unique<services::twk_gameNetwork>(services::twk_gameNetworkOptions{
+                .appStoreId = setup.appStoreId,
+                .gameNetworkData = globals.selectedGameNetwork.is_null()
+                                       ? std::optional<nlohmann::json>()
+                                       : std::optional<nlohmann::json>(globals.selectedGameNetwork),
+                .service = gameService,
+                .alerts = nullptr});
+        s.twk_achievementHelper = std::make_unique<services::twk_achievementHelper>(
+            services::twk_achievementHelperOptions{
+                .appStoreId = setup.appStoreId,
+                .twk_gameNetworkRef = s.twk_gameNetwork.get(),
+                .appStatsDataVaultRef = s.appStatsDataVault.get(),
+                .achievementIds = std::nullopt,
+                .dictionaryAtlasRef = s.dictionaryAtlas.get()});
         auto banner = std::make_unique<recordingAds>();
         ads = banner.get();
         s.adsManager = std::move(banner);
@@ -237,7 +240,7 @@ class GameScreenTest : public ::testing::Test {
 
     std::unique_ptr<testsupport::screenHarness> h;
     std::shared_ptr<recordingSoundPlayer> sounds;
-    std::shared_ptr<twk_recordingGameService> gameService;
+    std::shared_ptr<services::twk_recordingGameService> gameService;
     recordingAds* ads = nullptr;
 };
 
