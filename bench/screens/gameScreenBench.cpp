@@ -3,9 +3,7 @@
 //     drawing) while the screen is at its busiest: a correct word's animation, the speed-bonus
 //     text, the score pulse and the timer bar's flare all running;
 //   - BM_GameFrame_DrawOnly: the headless software draw of the same frame alone;
-//   - BM_GameFrame_UpdateOnly: the same frame with the runtime's drawing switched off: input,
-//     timers, transitions, frame listeners (the game clock, the particles): the update alone
-//     (goal: at most 0.5 ms);
+//     The update's share of a frame (goal: at most 0.5 ms) is the first figure less this one;
 //   - BM_JudgeAndNextPuzzle: judging an accepted word against the master list and drawing the
 //     next puzzle (a word of other letters, looked up for its entry), goal at most 50 us;
 //   - BM_JudgeWord_WithBoard: the whole verdict as the board's callback runs it (scoring, texts
@@ -95,17 +93,6 @@ void BM_GameFrame_DrawOnly(benchmark::State& state) {
     busyFrames<true>(state);
 }
 
-void BM_GameFrame_UpdateOnly(benchmark::State& state) {
-    Game& g = theGame();
-    if (!g.ok) {
-        state.SkipWithError("the game screen could not be opened");
-        return;
-    }
-    g.h->runtime().setDrawsFrames(false);
-    busyFrames<false>(state);
-    g.h->runtime().setDrawsFrames(true);
-}
-
 void BM_JudgeAndNextPuzzle(benchmark::State& state) {
     Game& g = theGame();
     if (!g.ok) {
@@ -144,7 +131,6 @@ BENCHMARK(BM_GameFrame_Busy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameFrame_DrawOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JudgeAndNextPuzzle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JudgeWord_WithBoard)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GameFrame_UpdateOnly)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
