@@ -1,10 +1,13 @@
 #include "app/appEntry.h"
 
+#include "app/appShell.h"
 #include "app/scene_splash.h"
 #include "platform/keys.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "platform/system_ui.h"
+#include "screens/scene_interstitialAd.h"
+#include "screens/scene_mainMenu.h"
 
 namespace app {
 
@@ -23,8 +26,17 @@ platform::ContentSettings displaySettings() {
     return settings;
 }
 
-void registerAppScenes(const screens::screenContext& context) {
-    screens::registerScreen<scene_splash>(context, "scene_splash");
+void registerAppScenes(appShell& shell, appSceneOptions options) {
+    const screens::screenContext& context = shell.context();
+    // One line per scene, in alphabetical order.
+    screens::registerScreen<screens::scene_interstitialAd>(context, "scene_interstitialAd");
+    screens::registerScreen<screens::scene_mainMenu>(context, "scene_mainMenu");
+    screens::registerScreen(
+        context, "scene_splash",
+        [&shell, options](const screens::screenContext& c) -> std::unique_ptr<platform::Scene> {
+            return std::make_unique<scene_splash>(
+                c, scene_splashOptions{.shell = &shell, .afterStepWork = options.afterBootStep});
+        });
 }
 
 appEntry::appEntry(Options options) : options_(std::move(options)) {

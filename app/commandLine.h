@@ -14,6 +14,8 @@ struct commandLineOptions {
     std::optional<std::string> resourceDir;  // read-only resources; default: platform/files.h
     std::optional<std::string> dataDir;      // the player's files; default: platform/files.h
     bool log = false;                        // logging on
+    std::string store = "google";            // the store this run targets (res::appStoreIds)
+    bool noAds = false;                      // ads off for this run
     bool help = false;
 };
 

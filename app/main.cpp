@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
     shellOptions.platform.dataDir = options.dataDir;
     shellOptions.platform.headless = options.headless;
     shellOptions.platform.seed = options.seed;
+    shellOptions.selectedAppStoreId = options.store;
+    shellOptions.isAdEnabled = !options.noAds;
     std::unique_ptr<app::appShell> shell;
     try {
         shell = std::make_unique<app::appShell>(std::move(shellOptions));
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
         std::cerr << program << ": " << error.what() << "\n";
         return 1;
     }
-    app::registerAppScenes(shell->context());
+    app::registerAppScenes(*shell);
     app::appPlatform& platform = shell->platform();
 
     app::appEntry::Options entryOptions;
@@ -62,16 +64,26 @@ int main(int argc, char** argv) {
     app::appEntry entry(entryOptions);
     entry.start();
 
+    int status = 0;
     if (options.script || options.headless) {
         platform::ScriptRunner::Options runnerOptions;
         runnerOptions.runtime = &platform.runtime();
         runnerOptions.scriptName = options.script.value_or("standard input");
         platform::ScriptRunner runner(runnerOptions);
         if (options.script) {
-            return runner.runFile(*options.script);
+            status = runner.runFile(*options.script);
+        } else {
+            std::string text(std::istreambuf_iterator<char>(std::cin), {});
+            status = runner.runText(text);
         }
-        std::string text(std::istreambuf_iterator<char>(std::cin), {});
-        return runner.runText(text);
+    } else {
+        status = platform.runtime().run();
     }
-    return platform.runtime().run();
+    // A boot that stopped (a word list missing or unreadable) ends the run with a failure,
+    // whether the window was closed or a headless run quit at once.
+    if (status == 0 && shell->bootFailure()) {
+        std::cerr << program << ": " << *shell->bootFailure() << "\n";
+        status = 1;
+    }
+    return status;
 }

@@ -15,8 +15,8 @@
 #include "game/particleTypes.h"
 #include "lib/twk_dataVault.h"
 #include "lib/twk_soundController.h"
+#include "services/adsManager.h"
 #include "services/twk_achievementHelper.h"
-#include "services/twk_adBanner.h"
 #include "services/twk_appRater.h"
 #include "services/twk_gameNetwork.h"
 #include "services/twk_moreGamesLinker.h"
@@ -33,7 +33,7 @@ struct appServices {
     std::unique_ptr<services::twk_moreGamesLinker> twk_moreGamesLinker;
     std::unique_ptr<::twk_appRater> twk_appRater;
     // Only when ads are enabled.
-    std::unique_ptr<twk_adBanner> adsManager;
+    std::unique_ptr<::adsManager> adsManager;
     std::unique_ptr<::twk_soundController> twk_soundController;
     std::unique_ptr<::twk_rateAppUpsellController> rateAppUpsellController;
     std::unique_ptr<game::particleTypes> particleTypes;
