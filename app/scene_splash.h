@@ -48,6 +48,8 @@ class scene_splash : public screens::screenBase {
 
     // The status text shown now ("" before the first step).
     std::string statusText() const;
+    // The platform clock's time when the splash was shown (the boot's start).
+    double shownAtMs() const { return startMs_; }
     // Set once the steps are done.
     std::optional<double> loadTimeMs() const { return loadTimeMs_; }
 

@@ -36,6 +36,7 @@ screenHarness::screenHarness(Options options) : clock_(std::make_shared<platform
     shellOptions.platform.clock = clock_;
     shellOptions.platform.seed = options.seed;
     shellOptions.platform.dataDir = folder_.path;
+    shellOptions.platform.resourceDir = options.resourceDir;
     shellOptions.selectedAppStoreId = options.selectedAppStoreId;
     shellOptions.isAdEnabled = options.isAdEnabled;
     shellOptions.makeAdProvider = options.makeAdProvider;

@@ -45,6 +45,8 @@ class screenHarness {
         app::appSceneOptions appScenes{};
         // The ad plug-in the boot gets; default: the desktop's stand-in.
         std::function<std::shared_ptr<platform::AdProvider>()> makeAdProvider{};
+        // The resource directory; default: the build's (as for the program).
+        std::optional<std::filesystem::path> resourceDir{};
         // Files put into the data folder's documents folder before the shell starts, by name.
         std::vector<std::pair<std::string, std::string>> storedDocuments{};
     };
@@ -57,6 +59,7 @@ class screenHarness {
     app::appShell& shell() { return *shell_; }
     const screens::screenContext& context() const { return shell_->context(); }
     services::appServices& services() { return shell_->services(); }
+    const res::Globals& globals() const { return shell_->globals(); }
     platform::Runtime& runtime() { return shell_->platform().runtime(); }
     platform::SceneManager& scenes() { return shell_->platform().scenes(); }
     platform::VirtualClock& clock() { return *clock_; }
