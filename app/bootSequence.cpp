@@ -1,7 +1,6 @@
 #include "app/bootSequence.h"
 
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "lib/tarnwickLib.h"
@@ -98,51 +97,29 @@ void bootSequence::loadSavedData() {
     services.appStatsDataVault->loadDataFromFile({.oldDataOverwritesNewData = true});
 }
 
-std::optional<std::string> bootSequence::wordListProblem(const std::string& fileName) const {
-    const std::string relative = options_.globals->paths.data + fileName;
-    const std::filesystem::path path =
-        options_.files->path(platform::Directory::Resource) / relative;
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
-        return "The word list " + relative + " is missing.";
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!std::filesystem::is_regular_file(path, error) || !in) {
-        return "The word list " + relative + " cannot be read.";
-    }
-    return std::nullopt;
-}
-
 bool bootSequence::loadDictionary() {
     const game::dictionaryAtlasOptions atlasOptions{
         .resourceDirectory = options_.files->path(platform::Directory::Resource),
         .dataPath = options_.globals->paths.data};
+    auto atlas = std::make_unique<game::dictionaryAtlas>(atlasOptions);
     const std::pair<std::string_view, const std::string*> lists[] = {
         {game::dictionaryIds::wordListLength7, &atlasOptions.wordListLength7FileName},
         {game::dictionaryIds::master, &atlasOptions.masterFileName}};
     for (const auto& [id, fileName] : lists) {
-        if (std::optional<std::string> problem = wordListProblem(*fileName)) {
-            failure_ = problem;
-            return false;
+        const game::WordList* list = atlas->getDictionaryReference(id);
+        if (atlas->isLoaded() && list != nullptr && list->size() > 0) {
+            continue;
         }
-    }
-    try {
-        options_.services->dictionaryAtlas = std::make_unique<game::dictionaryAtlas>(atlasOptions);
-    } catch (const tarnwickLib::Error&) {
-        // With logging on, the atlas raises the developer error for a list it cannot load; the
-        // check below names the file either way.
-        options_.services->dictionaryAtlas.reset();
-    }
-    for (const auto& [id, fileName] : lists) {
-        const game::dictionaryAtlas* atlas = options_.services->dictionaryAtlas.get();
-        const game::WordList* list = atlas ? atlas->getDictionaryReference(id) : nullptr;
+        const std::string relative = atlasOptions.dataPath + *fileName;
         if (list == nullptr || list->size() == 0) {
-            failure_ =
-                "The word list " + options_.globals->paths.data + *fileName + " cannot be read.";
-            options_.services->dictionaryAtlas.reset();
+            std::error_code error;
+            const bool exists =
+                std::filesystem::exists(atlasOptions.resourceDirectory / relative, error);
+            failure_ = "The word list " + relative + (exists ? " cannot be read." : " is missing.");
             return false;
         }
     }
+    options_.services->dictionaryAtlas = std::move(atlas);
     return true;
 }
 

@@ -67,7 +67,6 @@ class bootSequence {
     const std::optional<std::string>& failure() const { return failure_; }
 
   private:
-    std::optional<std::string> wordListProblem(const std::string& fileName) const;
     void showRatingOverlay(bool startOnLikeScreen) const;
 
     bootSequenceOptions options_;

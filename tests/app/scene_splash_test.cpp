@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -202,10 +203,8 @@ TEST(Boot, HostileStoredFilesReachTheMenuWithTheDefaultsAndAreKept) {
         EXPECT_EQ(s.appStatsDataVault->data.value("allTimeScore", nlohmann::json()), 0) << what;
         EXPECT_FALSE(s.rateAppUpsellController->savedData().hasRatedApp) << what;
         for (const char* file : {"appOptionsDataVault.json", "appStatsDataVault.json"}) {
-            if (std::string(what) != "deeply nested") {
-                EXPECT_EQ(readFile(h.documents() / (std::string(file) + ".corrupt")), content)
-                    << what << ": " << file;
-            }
+            EXPECT_EQ(readFile(h.documents() / (std::string(file) + ".corrupt")), content)
+                << what << ": " << file;
         }
     }
 }
@@ -213,8 +212,19 @@ TEST(Boot, HostileStoredFilesReachTheMenuWithTheDefaultsAndAreKept) {
 // A resource folder like the build's whose word lists are as the test says: "missing",
 // "directory" (a folder in the file's place) or "empty".
 struct brokenResources {
-    TempFolder folder;
+    // Its own folder: the harness's temporary folder takes the test's name.
+    struct {
+        fs::path path =
+            fs::temp_directory_path() / ("btw-brokenResources-" + std::to_string(::getpid()));
+    } folder;
+    brokenResources(const brokenResources&) = delete;
+    brokenResources& operator=(const brokenResources&) = delete;
+    ~brokenResources() {
+        std::error_code ignored;
+        fs::remove_all(folder.path, ignored);
+    }
     brokenResources(const std::string& listName, const std::string& how) {
+        fs::remove_all(folder.path);
         const char* root = std::getenv("BTW_RESOURCE_DIR");
         const fs::path real = fs::path(root ? root : ".") / "assets";
         fs::create_directories(folder.path / "assets" / "data");
