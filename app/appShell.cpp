@@ -29,17 +29,18 @@ res::Globals makeRunGlobals(const appShell::Options& options, appPlatform& platf
 appShell::appShell(Options options)
     : platform_(std::move(options.platform)),
       globals_(makeRunGlobals(options, platform_)),
-      nativeHost_(globals_.selectedAppStoreId == globals_.appStoreIds.windowsPhone
-                      ? std::make_unique<twk_desktopNativeHost>(twk_desktopNativeHostOptions{
-                            .events = &platform_.runtime().events(),
-                            .files = &platform_.files(),
-                            .mail = platform_.native().mail.get(),
-                            .links = platform_.native().links.get(),
-                            .defer =
-                                [this](std::function<void()> work) {
-                                    platform_.runtime().runBetweenFrames(scope_, std::move(work));
-                                }})
-                      : nullptr),
+      nativeHost_(
+          globals_.selectedAppStoreId == globals_.appStoreIds.windowsPhone
+              ? std::make_unique<lib::twk_desktopNativeHost>(lib::twk_desktopNativeHostOptions{
+                    .events = &platform_.runtime().events(),
+                    .files = &platform_.files(),
+                    .mail = platform_.native().mail.get(),
+                    .links = platform_.native().links.get(),
+                    .defer =
+                        [this](std::function<void()> work) {
+                            platform_.runtime().runBetweenFrames(scope_, std::move(work));
+                        }})
+              : nullptr),
       context_{.runtime = platform_.runtime(),
                .scenes = platform_.scenes(),
                .touch = platform_.touch(),
@@ -71,7 +72,7 @@ appShell::~appShell() {
 
 int appShell::saveUnsavedVaults() {
     int saved = 0;
-    for (const std::unique_ptr<twk_dataVault>* vault :
+    for (const std::unique_ptr<lib::twk_dataVault>* vault :
          {&services_.appOptionsDataVault, &services_.appStatsDataVault}) {
         if (*vault && (*vault)->hasUnsavedChanges()) {
             if ((*vault)->saveDataToFile()) {

@@ -75,7 +75,7 @@ class appShell {
   private:
     appPlatform platform_;
     res::Globals globals_;
-    std::unique_ptr<twk_desktopNativeHost> nativeHost_;
+    std::unique_ptr<lib::twk_desktopNativeHost> nativeHost_;
     services::appServices services_;
     screens::screenContext context_;
     std::function<std::shared_ptr<platform::AdProvider>()> makeAdProvider_;

@@ -44,7 +44,7 @@ bootSequence::bootSequence(bootSequenceOptions options) : options_(std::move(opt
         platform::Runtime* runtime = options_.runtime;
         options_.makeAdProvider = [runtime, globals = options_.globals] {
             const res::Skin& skin = globals->selectedSkin;
-            return std::make_shared<desktopAdProvider>(desktopAdProviderOptions{
+            return std::make_shared<services::desktopAdProvider>(services::desktopAdProviderOptions{
                 .runtime = runtime, .fontId = skin.bitmapFonts.defaultNormal.fontId.medium});
         };
     }
@@ -52,11 +52,12 @@ bootSequence::bootSequence(bootSequenceOptions options) : options_(std::move(opt
 
 void bootSequence::startServices() {
     const res::Globals& globals = *options_.globals;
-    options_.services->twk_gameNetwork = std::make_unique<twk_gameNetwork>(
-        twk_gameNetworkOptions{.appStoreId = globals.selectedAppStoreId,
-                               .gameNetworkData = globals.selectedGameNetwork,
-                               .service = std::make_shared<twk_desktopGameService>(),
-                               .alerts = options_.native->alerts.get()});
+    options_.services->twk_gameNetwork =
+        std::make_unique<services::twk_gameNetwork>(services::twk_gameNetworkOptions{
+            .appStoreId = globals.selectedAppStoreId,
+            .gameNetworkData = globals.selectedGameNetwork,
+            .service = std::make_shared<services::twk_desktopGameService>(),
+            .alerts = options_.native->alerts.get()});
     const std::filesystem::path fonts =
         options_.files->path(platform::Directory::Resource) / globals.paths.bitmapFonts;
     ui::twk_bitmapText::registerFonts(globals.bitmapFonts, fonts.string() + "/",
@@ -65,19 +66,19 @@ void bootSequence::startServices() {
 
 void bootSequence::loadSavedData() {
     res::Globals& globals = *options_.globals;
-    services::appServices& services = *options_.services;
+    services::appServices& record = *options_.services;
     const std::filesystem::path documents = options_.files->path(platform::Directory::Documents);
-    services.appOptionsDataVault = std::make_unique<twk_dataVault>(
-        twk_dataVaultOptions{.filename = globals.files.appOptionsDataVault,
-                             .baseDir = documents,
-                             .saveOnDataUpdate = false,
-                             .defaultData = globals.defaultAppOptionsData});
-    services.appOptionsDataVault->loadDataFromFile({.oldDataOverwritesNewData = true});
+    record.appOptionsDataVault = std::make_unique<lib::twk_dataVault>(
+        lib::twk_dataVaultOptions{.filename = globals.files.appOptionsDataVault,
+                                  .baseDir = documents,
+                                  .saveOnDataUpdate = false,
+                                  .defaultData = globals.defaultAppOptionsData});
+    record.appOptionsDataVault->loadDataFromFile({.oldDataOverwritesNewData = true});
 
     // The stored skin id is outside input: only a skin that exists is chosen.
     const nlohmann::json& skinId =
-        services.appOptionsDataVault->data.is_object()
-            ? services.appOptionsDataVault->data.value("selectedSkinId", nlohmann::json(nullptr))
+        record.appOptionsDataVault->data.is_object()
+            ? record.appOptionsDataVault->data.value("selectedSkinId", nlohmann::json(nullptr))
             : nlohmann::json(nullptr);
     auto skin =
         skinId.is_string() ? globals.skins.find(skinId.get<std::string>()) : globals.skins.end();
@@ -89,12 +90,12 @@ void bootSequence::loadSavedData() {
             "loadSavedData()");
     }
 
-    services.appStatsDataVault = std::make_unique<twk_dataVault>(
-        twk_dataVaultOptions{.filename = globals.files.appStatsDataVault,
-                             .baseDir = documents,
-                             .saveOnDataUpdate = false,
-                             .defaultData = globals.defaultAppStatsData});
-    services.appStatsDataVault->loadDataFromFile({.oldDataOverwritesNewData = true});
+    record.appStatsDataVault = std::make_unique<lib::twk_dataVault>(
+        lib::twk_dataVaultOptions{.filename = globals.files.appStatsDataVault,
+                                  .baseDir = documents,
+                                  .saveOnDataUpdate = false,
+                                  .defaultData = globals.defaultAppStatsData});
+    record.appStatsDataVault->loadDataFromFile({.oldDataOverwritesNewData = true});
 }
 
 bool bootSequence::loadDictionary() {
@@ -125,19 +126,20 @@ bool bootSequence::loadDictionary() {
 
 void bootSequence::loadAchievements() {
     const res::Globals& globals = *options_.globals;
-    services::appServices& services = *options_.services;
+    services::appServices& record = *options_.services;
     std::optional<nlohmann::json> achievementIds;
     if (globals.selectedGameNetwork.is_object() &&
         globals.selectedGameNetwork.contains("achievementIds")) {
         achievementIds = globals.selectedGameNetwork["achievementIds"];
     }
-    services.twk_achievementHelper = std::make_unique<twk_achievementHelper>(
-        twk_achievementHelperOptions{.appStoreId = globals.selectedAppStoreId,
-                                     .twk_gameNetworkRef = services.twk_gameNetwork.get(),
-                                     .appStatsDataVaultRef = services.appStatsDataVault.get(),
-                                     .achievementIds = std::move(achievementIds),
-                                     .dictionaryAtlasRef = services.dictionaryAtlas.get()});
-    services.twk_achievementHelper->updateAchievementProgressAll();
+    record.twk_achievementHelper =
+        std::make_unique<services::twk_achievementHelper>(services::twk_achievementHelperOptions{
+            .appStoreId = globals.selectedAppStoreId,
+            .twk_gameNetworkRef = record.twk_gameNetwork.get(),
+            .appStatsDataVaultRef = record.appStatsDataVault.get(),
+            .achievementIds = std::move(achievementIds),
+            .dictionaryAtlasRef = record.dictionaryAtlas.get()});
+    record.twk_achievementHelper->updateAchievementProgressAll();
 }
 
 void bootSequence::showRatingOverlay(bool startOnLikeScreen) const {
@@ -156,19 +158,19 @@ void bootSequence::showRatingOverlay(bool startOnLikeScreen) const {
 
 void bootSequence::loadAssets() {
     res::Globals& globals = *options_.globals;
-    services::appServices& services = *options_.services;
+    services::appServices& record = *options_.services;
     platform::NativeServices& native = *options_.native;
     const std::filesystem::path resources = options_.files->path(platform::Directory::Resource);
     const std::filesystem::path documents = options_.files->path(platform::Directory::Documents);
 
-    services.twk_moreGamesLinker = std::make_unique<services::twk_moreGamesLinker>(
+    record.twk_moreGamesLinker = std::make_unique<services::twk_moreGamesLinker>(
         globals.selectedAppStoreId,
         services::twk_moreGamesLinker::Options{.links = native.links.get(),
                                                .linkIds = globals.moreFromPublisherLinkIds,
                                                .storeHosts = globals.moreFromPublisherStoreHosts});
-    services.twk_appRater = twk_appRater::create({.options = globals.appRaterOptions,
-                                                  .ratingPopup = native.rating.get(),
-                                                  .events = &options_.runtime->events()});
+    record.twk_appRater = services::twk_appRater::create({.options = globals.appRaterOptions,
+                                                          .ratingPopup = native.rating.get(),
+                                                          .events = &options_.runtime->events()});
 
     if (globals.isAdEnabled) {
         const auto configurations = res::res_adConfigurations(globals.buildConfig);
@@ -178,30 +180,31 @@ void bootSequence::loadAssets() {
                                        globals.selectedAppStoreId + "; no ads in this run",
                                    kFile, "loadAssets()");
         } else {
-            adsManagerOptions ads{.adConfiguration = configuration->second,
-                                  .isAdTestMode = globals.isAdTestMode,
-                                  .timers = &options_.runtime->timers()};
+            services::adsManagerOptions ads{.adConfiguration = configuration->second,
+                                            .isAdTestMode = globals.isAdTestMode,
+                                            .timers = &options_.runtime->timers()};
             if (configuration->second.bannerAd.providerName != "native") {
                 ads.adProvider = options_.makeAdProvider();
             }
-            services.adsManager = adsManager::create(std::move(ads));
+            record.adsManager = services::adsManager::create(std::move(ads));
         }
     }
 
-    const nlohmann::json& optionsData = services.appOptionsDataVault->data;
+    const nlohmann::json& optionsData = record.appOptionsDataVault->data;
     const nlohmann::json soundEnabled =
         optionsData.is_object() ? optionsData.value("isSoundEnabled", nlohmann::json(true))
                                 : nlohmann::json(true);
-    services.twk_soundController = std::make_unique<twk_soundController>(twk_soundControllerOptions{
-        .soundDescriptors =
-            twk_soundDescriptorsFrom(res::res_soundDescriptors(globals.paths.sounds)),
-        .isSoundEnabled = !soundEnabled.is_boolean() || soundEnabled.get<bool>(),
-        .resourceDirectory = resources,
-        .player = std::make_shared<twk_audioSoundPlayer>(*options_.audio)});
+    record.twk_soundController =
+        std::make_unique<lib::twk_soundController>(lib::twk_soundControllerOptions{
+            .soundDescriptors =
+                lib::twk_soundDescriptorsFrom(res::res_soundDescriptors(globals.paths.sounds)),
+            .isSoundEnabled = !soundEnabled.is_boolean() || soundEnabled.get<bool>(),
+            .resourceDirectory = resources,
+            .player = std::make_shared<lib::twk_audioSoundPlayer>(*options_.audio)});
 
     const res::RateAppUpsellControllerOptions& rating = globals.rateAppUpsellControllerOptions;
-    services.rateAppUpsellController =
-        std::make_unique<twk_rateAppUpsellController>(twk_rateAppUpsellControllerOptions{
+    record.rateAppUpsellController = std::make_unique<services::twk_rateAppUpsellController>(
+        services::twk_rateAppUpsellControllerOptions{
             .dataFilename = rating.dataFilename,
             .amountOfTimeBeforeFirstUpsell = rating.amountOfTimeBeforeFirstUpsell,
             .minimumTimeBetweenUpsells = rating.minimumTimeBetweenUpsells,
@@ -214,11 +217,11 @@ void bootSequence::loadAssets() {
     // The particle package is the platform's shared system; its types are registered by the
     // screens that use them, from the catalogue.
     platform::ParticleSystem::shared();
-    services.particleTypes = std::make_unique<game::particleTypes>(
+    record.particleTypes = std::make_unique<game::particleTypes>(
         game::particleTypesOptions{.imageFolder = globals.selectedSkin.paths.images});
-    services.anagramFinder = std::make_unique<game::anagramFinder>(game::anagramFinderOptions{
+    record.anagramFinder = std::make_unique<game::anagramFinder>(game::anagramFinderOptions{
         .dictionaryRef =
-            services.dictionaryAtlas->getDictionaryReference(game::dictionaryIds::master)});
+            record.dictionaryAtlas->getDictionaryReference(game::dictionaryIds::master)});
 
     // The tutorial descriptors are the fixed table already in the configuration. The
     // cross-promotion controller is created here, last, once it exists; until then this step

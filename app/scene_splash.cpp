@@ -56,7 +56,7 @@ void scene_splash::create(const platform::SceneEvent&) {
                             .globals = &shell.configuration(),
                             .services = &context().services,
                             .makeAdProvider = shell.adProviderMaker()});
-    loader_ = std::make_unique<twk_genericLoader>(twk_genericLoaderOptions{
+    loader_ = std::make_unique<lib::twk_genericLoader>(lib::twk_genericLoaderOptions{
         .onActionItemExecute =
             [this](const nlohmann::json& params) {
                 const auto text = params.find("text");
@@ -94,7 +94,7 @@ void scene_splash::startBoot() {
 
     for (int step = 0; step < 4; ++step) {
         loader_->addActionItem(
-            {.actionItem = twk_actionItem{
+            {.actionItem = lib::twk_actionItem{
                  .onActionItemExecuteParams = {{"text", bootSequence::kStepTexts[step]}},
                  .execute = [this, step] {
                      if (!boot_->runStep(step)) {

@@ -66,7 +66,7 @@ class scene_splash : public screens::screenBase {
 
     scene_splashOptions options_;
     std::unique_ptr<bootSequence> boot_;
-    std::unique_ptr<twk_genericLoader> loader_;
+    std::unique_ptr<lib::twk_genericLoader> loader_;
     std::shared_ptr<ui::twk_bitmapText> status_;
     std::string statusTextValue_;
     double startMs_ = 0;

@@ -19,6 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace lib {
+
 struct twk_dataVaultOptions {
     // File name in the folder below; "dataVault-" + milliseconds since start + ".json" when absent.
     std::optional<std::string> filename{};
@@ -104,3 +106,5 @@ class twk_dataVault {
     // The record last read from or written to the file; null before either.
     nlohmann::json lastStored_{};
 };
+
+}  // namespace lib

@@ -21,7 +21,7 @@ scene_interstitialAd::scene_interstitialAd(const screenContext& context)
 
 scene_interstitialAd::~scene_interstitialAd() = default;
 
-adsManager* scene_interstitialAd::ads() const {
+services::adsManager* scene_interstitialAd::ads() const {
     return context().globals.isAdEnabled ? context().services.adsManager.get() : nullptr;
 }
 
@@ -55,7 +55,7 @@ void scene_interstitialAd::onShow(const platform::SceneEvent& event) {
     if (event.phase != platform::ScenePhase::Did) {
         return;
     }
-    adsManager* manager = ads();
+    services::adsManager* manager = ads();
     if (manager == nullptr) {
         continueOn();
         return;
@@ -76,7 +76,7 @@ void scene_interstitialAd::onShow(const platform::SceneEvent& event) {
         continueOn();
     });
     timers.after(scope(), kAdDelayMs, [this] {
-        if (adsManager* later = ads()) {
+        if (services::adsManager* later = ads()) {
             later->showAd("interstitial", {.x = 0, .y = 0});
         }
     });
@@ -84,7 +84,7 @@ void scene_interstitialAd::onShow(const platform::SceneEvent& event) {
 
 void scene_interstitialAd::hide(const platform::SceneEvent& event) {
     if (event.phase == platform::ScenePhase::Will) {
-        if (adsManager* manager = ads()) {
+        if (services::adsManager* manager = ads()) {
             manager->removeAdListenerForInterstitialAd_onShown();
         }
     }
@@ -92,7 +92,7 @@ void scene_interstitialAd::hide(const platform::SceneEvent& event) {
 
 void scene_interstitialAd::destroy(const platform::SceneEvent&) {
     context().runtime.timers().cancel(countdown_);
-    if (adsManager* manager = ads()) {
+    if (services::adsManager* manager = ads()) {
         // A screen removed without being hidden (at the end of the run) leaves no callback.
         manager->removeAdListenerForInterstitialAd_onShown();
     }

@@ -43,7 +43,7 @@ class scene_interstitialAd : public screenBase {
 
   private:
     void continueOn();
-    adsManager* ads() const;
+    services::adsManager* ads() const;
 
     std::optional<std::string> nextScene_;
     std::shared_ptr<ui::twk_bitmapText> countdownText_;

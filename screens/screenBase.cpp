@@ -32,7 +32,7 @@ screenBase::screenBase(screenBaseOptions options)
 }
 
 double screenBase::topOffset(double withoutBanner) const {
-    ::adsManager* ads = context_->services.adsManager.get();
+    services::adsManager* ads = context_->services.adsManager.get();
     if (!context_->globals.isAdEnabled || ads == nullptr) {
         return withoutBanner;
     }

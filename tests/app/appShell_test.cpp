@@ -56,9 +56,9 @@ TEST(AppShell, ClosesTheScenesBeforeTheServicesAndTheServicesBeforeThePlatform) 
     EXPECT_EQ(app::appPlatform::current(), &shell->platform());
     auto configurations = res::res_adConfigurations(shell->globals().buildConfig);
     shell->services().adsManager =
-        adsManager::create({.adConfiguration = configurations.at("google"),
-                            .adProvider = std::make_shared<probeProvider>(events),
-                            .timers = &shell->platform().runtime().timers()});
+        services::adsManager::create({.adConfiguration = configurations.at("google"),
+                                      .adProvider = std::make_shared<probeProvider>(events),
+                                      .timers = &shell->platform().runtime().timers()});
     ASSERT_NE(shell->services().adsManager, nullptr);
     screens::registerScreen(shell->context(), "probe", [&events](const screens::screenContext& c) {
         return std::make_unique<probeScreen>(c, events);

@@ -331,7 +331,7 @@ TEST(Boot, TheShellSavesUnsavedChangesBeforeItTearsDown) {
         options.platform.headless = true;
         options.platform.dataDir = data.path;
         app::appShell shell(options);
-        auto vault = std::make_unique<twk_dataVault>(twk_dataVaultOptions{
+        auto vault = std::make_unique<lib::twk_dataVault>(lib::twk_dataVaultOptions{
             .filename = "appStatsDataVault.json",
             .baseDir = shell.platform().files().path(platform::Directory::Documents)});
         vault->data = {{"allTimeScore", 12}};

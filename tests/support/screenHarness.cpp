@@ -85,10 +85,10 @@ std::filesystem::path screenHarness::documents() const {
     return shell_->platform().files().path(platform::Directory::Documents);
 }
 
-std::unique_ptr<adsManager> screenHarness::makeAdsManager(
+std::unique_ptr<services::adsManager> screenHarness::makeAdsManager(
     std::shared_ptr<platform::AdProvider> provider) {
     const res::Globals& globals = shell_->globals();
-    return adsManager::create(
+    return services::adsManager::create(
         {.adConfiguration =
              res::res_adConfigurations(globals.buildConfig).at(globals.selectedAppStoreId),
          .adProvider = std::move(provider),

@@ -69,7 +69,8 @@ class screenHarness {
     std::filesystem::path documents() const;
     // An ads manager over `provider` with the selected store's ad configuration, for a test
     // that puts one into the services itself.
-    std::unique_ptr<adsManager> makeAdsManager(std::shared_ptr<platform::AdProvider> provider);
+    std::unique_ptr<services::adsManager> makeAdsManager(
+        std::shared_ptr<platform::AdProvider> provider);
 
     // Moves to the scene without an effect, runs frames until the move has finished and draws
     // one frame of it. False
