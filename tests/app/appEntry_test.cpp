@@ -107,9 +107,9 @@ TEST(AppEntry, DisplaySettingsAreTheUprightLetterBox) {
 }
 
 TEST(CommandLine, FlagsAndTheirValues) {
-    auto parsed =
-        app::parseCommandLine({"--headless", "--script", "a b.script", "--seed=42", "--log",
-                               "--resource-dir", "build/x", "--data-dir=my data"});
+    auto parsed = app::parseCommandLine({"--headless", "--script", "a b.script", "--seed=42",
+                                         "--log", "--resource-dir", "build/x", "--data-dir=my data",
+                                         "--store", "windowsPhone", "--no-ads"});
     ASSERT_FALSE(parsed.error) << *parsed.error;
     EXPECT_TRUE(parsed.options.headless);
     EXPECT_EQ(parsed.options.script, "a b.script");
@@ -118,6 +118,8 @@ TEST(CommandLine, FlagsAndTheirValues) {
     EXPECT_FALSE(parsed.options.help);
     EXPECT_EQ(parsed.options.resourceDir, "build/x");
     EXPECT_EQ(parsed.options.dataDir, "my data");
+    EXPECT_EQ(parsed.options.store, "windowsPhone");
+    EXPECT_TRUE(parsed.options.noAds);
 
     auto defaults = app::parseCommandLine({});
     EXPECT_FALSE(defaults.error);
@@ -126,28 +128,44 @@ TEST(CommandLine, FlagsAndTheirValues) {
     EXPECT_FALSE(defaults.options.script);
     EXPECT_FALSE(defaults.options.resourceDir);
     EXPECT_FALSE(defaults.options.dataDir);
+    EXPECT_EQ(defaults.options.store, "google");
+    EXPECT_FALSE(defaults.options.noAds);
     EXPECT_EQ(app::parseCommandLine({"--seed", "4294967295"}).options.seed, 4294967295u);
 }
 
 TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--seed"},       {"--seed", "-1"}, {"--seed", "12x"},   {"--seed", "4294967296"},
-        {"--script"},     {"--script="},    {"--headless=yes"},  {"--fast"},
-        {"level.script"}, {"--data-dir"},   {"--resource-dir="},
+        {"--seed"},
+        {"--seed", "-1"},
+        {"--seed", "12x"},
+        {"--seed", "4294967296"},
+        {"--script"},
+        {"--script="},
+        {"--headless=yes"},
+        {"--fast"},
+        {"level.script"},
+        {"--data-dir"},
+        {"--resource-dir="},
+        {"--store"},
+        {"--store", "Google"},
+        {"--store="},
+        {"--no-ads=1"},
     };
     for (const auto& arguments : bad) {
         auto parsed = app::parseCommandLine(arguments);
         EXPECT_TRUE(parsed.error) << arguments.front();
     }
     EXPECT_NE(app::parseCommandLine({"--fast"}).error->find("--fast"), std::string::npos);
+    EXPECT_NE(app::parseCommandLine({"--store", "x"}).error->find("androidOther"),
+              std::string::npos);
 }
 
 TEST(CommandLine, HelpListsEveryFlagAndScriptCommand) {
     const std::string help = app::commandLineHelp("brisk-tile-words");
     for (const char* word :
          {"--headless", "--script", "--seed", "--log", "--help", "--resource-dir DIR",
-          "--data-dir DIR", "wait MS", "tap X Y", "tap-object NAME", "key back",
-          "screenshot FILE.png", "dump-scene", "quit"}) {
+          "--data-dir DIR", "--store ID", "--no-ads", "wait MS", "tap X Y", "tap-object NAME",
+          "key back", "screenshot FILE.png", "dump-scene", "quit"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }
