@@ -30,6 +30,21 @@ T* required(T* piece, const char* what) {
     return piece;
 }
 
+// The rating controller outlives the boot: its prompt reaches the scene manager, not the boot.
+void showRatingOverlay(platform::SceneManager* scenes, bool startOnLikeScreen) {
+    if (!scenes->isRegistered(kRatingOverlayScene)) {
+        tarnwickLib::printInfo(
+            std::string("No ") + kRatingOverlayScene + " to show; the rating prompt is skipped",
+            kFile, "showRatingOverlay()");
+        return;
+    }
+    scenes->showOverlay(kRatingOverlayScene,
+                        {.effect = platform::SceneEffect::Fade,
+                         .timeMs = 250,
+                         .params = nlohmann::json{{"startOnLikeScreen", startOnLikeScreen}},
+                         .isModal = true});
+}
+
 }  // namespace
 
 bootSequence::bootSequence(bootSequenceOptions options) : options_(std::move(options)) {
@@ -142,20 +157,6 @@ void bootSequence::loadAchievements() {
     record.twk_achievementHelper->updateAchievementProgressAll();
 }
 
-void bootSequence::showRatingOverlay(bool startOnLikeScreen) const {
-    if (!options_.scenes->isRegistered(kRatingOverlayScene)) {
-        tarnwickLib::printInfo(
-            std::string("No ") + kRatingOverlayScene + " to show; the rating prompt is skipped",
-            kFile, "showRatingOverlay()");
-        return;
-    }
-    options_.scenes->showOverlay(
-        kRatingOverlayScene, {.effect = platform::SceneEffect::Fade,
-                              .timeMs = 250,
-                              .params = nlohmann::json{{"startOnLikeScreen", startOnLikeScreen}},
-                              .isModal = true});
-}
-
 void bootSequence::loadAssets() {
     res::Globals& globals = *options_.globals;
     services::appServices& record = *options_.services;
@@ -212,7 +213,9 @@ void bootSequence::loadAssets() {
             .baseDir = documents,
             .calendarSeconds = [runtime = options_.runtime] { return runtime->calendarSeconds(); },
             .showOverlay =
-                [this](bool startOnLikeScreen) { showRatingOverlay(startOnLikeScreen); }});
+                [scenes = options_.scenes](bool startOnLikeScreen) {
+                    showRatingOverlay(scenes, startOnLikeScreen);
+                }});
 
     // The particle package is the platform's shared system; its types are registered by the
     // screens that use them, from the catalogue.

@@ -67,8 +67,6 @@ class bootSequence {
     const std::optional<std::string>& failure() const { return failure_; }
 
   private:
-    void showRatingOverlay(bool startOnLikeScreen) const;
-
     bootSequenceOptions options_;
     std::optional<std::string> failure_;
 };
