@@ -1,5 +1,6 @@
 #include "app/appEntry.h"
 
+#include "app/appShell.h"
 #include "app/scene_splash.h"
 #include "platform/keys.h"
 #include "platform/runtime.h"
@@ -7,7 +8,9 @@
 #include "platform/system_ui.h"
 #include "screens/scene_game.h"
 #include "screens/scene_gameOver.h"
+#include "screens/scene_interstitialAd.h"
 #include "screens/scene_interstitialCrossPromotion.h"
+#include "screens/scene_mainMenu.h"
 
 namespace app {
 
@@ -26,14 +29,23 @@ platform::ContentSettings displaySettings() {
     return settings;
 }
 
-void registerAppScenes(const screens::screenContext& context) {
+void registerAppScenes(appShell& shell, appSceneOptions options) {
+    const screens::screenContext& context = shell.context();
+    // One line per scene, in alphabetical order.
     screens::registerScreen(context, "scene_game", [](const screens::screenContext& c) {
         return std::make_unique<screens::scene_game>(screens::scene_gameOptions{.context = &c});
     });
     screens::registerScreen<screens::scene_gameOver>(context, "scene_gameOver");
+    screens::registerScreen<screens::scene_interstitialAd>(context, "scene_interstitialAd");
     screens::registerScreen<screens::scene_interstitialCrossPromotion>(
         context, "scene_interstitialCrossPromotion");
-    screens::registerScreen<scene_splash>(context, "scene_splash");
+    screens::registerScreen<screens::scene_mainMenu>(context, "scene_mainMenu");
+    screens::registerScreen(
+        context, "scene_splash",
+        [&shell, options](const screens::screenContext& c) -> std::unique_ptr<platform::Scene> {
+            return std::make_unique<scene_splash>(
+                c, scene_splashOptions{.shell = &shell, .afterStepWork = options.afterBootStep});
+        });
 }
 
 appEntry::appEntry(Options options) : options_(std::move(options)) {

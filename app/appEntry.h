@@ -6,6 +6,7 @@
 // router as the handler of every key, and open the first scene ("scene_splash") without an
 // effect. After that the entry only routes the back key (backKeyRouter.h).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,9 +38,18 @@ std::string formatInfoLine(const std::string& file, const std::string& method,
 // "@2x" images from 1.5 and "@4x" from 3.5 pixels per content unit.
 platform::ContentSettings displaySettings();
 
-// Registers the scenes this layer owns (scene_splash) with the context's scene manager; each is
-// handed the context.
-void registerAppScenes(const screens::screenContext& context);
+class appShell;
+
+// What the app's scene registration can be told.
+struct appSceneOptions {
+    // Called by the splash after each boot step's work with its index (0 to 3); optional.
+    std::function<void(int step)> afterBootStep{};
+};
+
+// Registers the program's scenes with the shell's scene manager, each handed the shell's
+// context: the screens of the screens layer and the boot scene (scene_splash), which fills the
+// shell's configuration and services.
+void registerAppScenes(appShell& shell, appSceneOptions options = {});
 
 class appEntry {
   public:

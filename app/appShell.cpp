@@ -1,5 +1,8 @@
 #include "app/appShell.h"
 
+#include <SDL.h>
+
+#include "lib/tarnwickLib.h"
 #include "platform/files.h"
 
 namespace app {
@@ -26,6 +29,18 @@ res::Globals makeRunGlobals(const appShell::Options& options, appPlatform& platf
 appShell::appShell(Options options)
     : platform_(std::move(options.platform)),
       globals_(makeRunGlobals(options, platform_)),
+      nativeHost_(
+          globals_.selectedAppStoreId == globals_.appStoreIds.windowsPhone
+              ? std::make_unique<lib::twk_desktopNativeHost>(lib::twk_desktopNativeHostOptions{
+                    .events = &platform_.runtime().events(),
+                    .files = &platform_.files(),
+                    .mail = platform_.native().mail.get(),
+                    .links = platform_.native().links.get(),
+                    .defer =
+                        [this](std::function<void()> work) {
+                            platform_.runtime().runBetweenFrames(scope_, std::move(work));
+                        }})
+              : nullptr),
       context_{.runtime = platform_.runtime(),
                .scenes = platform_.scenes(),
                .touch = platform_.touch(),
@@ -36,10 +51,39 @@ appShell::appShell(Options options)
                .native = platform_.native(),
                .globals = globals_,
                .state = globals_.state,
-               .services = services_} {}
+               .services = services_},
+      makeAdProvider_(std::move(options.makeAdProvider)),
+      headless_(options.platform.headless) {
+    // Offered every event before the scenes and never consumed: leaving or going to the
+    // background saves first.
+    platform_.runtime().addFirstInputSink(scope_, [this](const SDL_Event& event) {
+        if (event.type == SDL_QUIT || event.type == SDL_APP_WILLENTERBACKGROUND ||
+            event.type == SDL_APP_TERMINATING) {
+            saveUnsavedVaults();
+        }
+        return false;
+    });
+}
 
 appShell::~appShell() {
+    saveUnsavedVaults();
     platform_.scenes().close();
+}
+
+int appShell::saveUnsavedVaults() {
+    int saved = 0;
+    for (const std::unique_ptr<lib::twk_dataVault>* vault :
+         {&services_.appOptionsDataVault, &services_.appStatsDataVault}) {
+        if (*vault && (*vault)->hasUnsavedChanges()) {
+            if ((*vault)->saveDataToFile()) {
+                ++saved;
+            } else {
+                tarnwickLib::printError("Could not save " + (*vault)->filename(), "appShell",
+                                        "saveUnsavedVaults()");
+            }
+        }
+    }
+    return saved;
 }
 
 }  // namespace app

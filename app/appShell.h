@@ -8,10 +8,23 @@
 // manager is closed first (every scene's destroy step runs while the services and platform are
 // still there), then the services go in reverse order of creation, then the configuration, then
 // the platform.
+//
+// Nothing the player changed is lost on the way out: the app going to the background or being
+// terminated (SDL_APP_WILLENTERBACKGROUND, SDL_APP_TERMINATING) and the quit event save every data
+// vault with unsaved changes at once, and the destructor does the same before anything goes.
+//
+// For the windowsPhone store the shell also runs the desktop's stand-in for the native host, so
+// that the native ad, rating and mail requests are answered.
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "app/appPlatform.h"
+#include "lib/twk_desktopNativeHost.h"
+#include "platform/ads.h"
+#include "platform/scope.h"
 #include "res/globals.h"
 #include "screens/screenContext.h"
 #include "services/appServices.h"
@@ -30,6 +43,8 @@ class appShell {
         bool isSimulator = false;
         // Ads for this run (isAdEnabled of the configuration).
         bool isAdEnabled = true;
+        // Makes the ad plug-in for the boot; default: the desktop's visible stand-in.
+        std::function<std::shared_ptr<platform::AdProvider>()> makeAdProvider = {};
     };
     // Throws res::BuildConfigError for a bad build configuration and std::invalid_argument for an
     // unknown store id, before any service exists.
@@ -40,15 +55,33 @@ class appShell {
 
     appPlatform& platform() { return platform_; }
     const res::Globals& globals() const { return globals_; }
+    // The configuration as the boot writes it (the skin, the run-time state).
+    res::Globals& configuration() { return globals_; }
     res::State& state() { return globals_.state; }
     services::appServices& services() { return services_; }
     const screens::screenContext& context() const { return context_; }
+    const std::function<std::shared_ptr<platform::AdProvider>()>& adProviderMaker() const {
+        return makeAdProvider_;
+    }
+    bool isHeadless() const { return headless_; }
+
+    // Saves the options and statistics vaults that have unsaved changes; returns how many.
+    int saveUnsavedVaults();
+
+    // Why the boot stopped (shown on the splash); the run then ends with exit status 1.
+    void setBootFailure(std::string reason) { bootFailure_ = std::move(reason); }
+    const std::optional<std::string>& bootFailure() const { return bootFailure_; }
 
   private:
     appPlatform platform_;
     res::Globals globals_;
+    std::unique_ptr<lib::twk_desktopNativeHost> nativeHost_;
     services::appServices services_;
     screens::screenContext context_;
+    std::function<std::shared_ptr<platform::AdProvider>()> makeAdProvider_;
+    bool headless_ = false;
+    std::optional<std::string> bootFailure_;
+    platform::Scope scope_;
 };
 
 }  // namespace app

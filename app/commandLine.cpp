@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "res/appStoreIds.h"
+
 namespace app {
 
 parsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
@@ -35,6 +37,21 @@ parsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         } else if (flag == "--log") {
             noValue();
             parsed.options.log = true;
+        } else if (flag == "--no-ads") {
+            noValue();
+            parsed.options.noAds = true;
+        } else if (flag == "--store") {
+            auto id = value();
+            if (!id || !res::appStoreIds.contains(*id)) {
+                std::string known;
+                for (const std::string_view store : res::appStoreIds.all()) {
+                    known += (known.empty() ? "" : ", ") + std::string(store);
+                }
+                parsed.error =
+                    "--store needs one of " + known + (id ? ", not '" + *id + "'" : std::string());
+            } else {
+                parsed.options.store = *id;
+            }
         } else if (flag == "--help" || flag == "-h") {
             noValue();
             parsed.options.help = true;
@@ -131,6 +148,9 @@ std::string commandLineHelp(const std::string& programName) {
            "                    960x1440 draws at two pixels per content unit (@2x images)\n"
            "  --seed N          seed the random generator with N instead of the calendar time\n"
            "  --log             turn logging on\n"
+           "  --store ID        run as the build for store ID: iOS, google (the default),\n"
+           "                    amazon, nook, androidOther or windowsPhone\n"
+           "  --no-ads          no ads in this run: no banner band, no interstitials\n"
            "  --help, -h        show this text\n";
 }
 

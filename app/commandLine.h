@@ -17,7 +17,9 @@ struct commandLineOptions {
     std::optional<std::string> buildConfig;
     std::optional<int> windowWidth;  // --window WxH; default: appPlatform's
     std::optional<int> windowHeight;
-    bool log = false;  // logging on
+    bool log = false;              // logging on
+    std::string store = "google";  // the store this run targets (res::appStoreIds)
+    bool noAds = false;            // ads off for this run
     bool help = false;
 };
 

@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
         shellOptions.platform.windowWidth = *options.windowWidth;
         shellOptions.platform.windowHeight = *options.windowHeight;
     }
+    shellOptions.selectedAppStoreId = options.store;
+    shellOptions.isAdEnabled = !options.noAds;
     std::unique_ptr<app::appShell> shell;
     try {
         shell = std::make_unique<app::appShell>(std::move(shellOptions));
@@ -60,7 +62,7 @@ int main(int argc, char** argv) {
         std::cerr << program << ": " << error.what() << "\n";
         return 1;
     }
-    app::registerAppScenes(shell->context());
+    app::registerAppScenes(*shell);
     app::appPlatform& platform = shell->platform();
 
     app::appEntry::Options entryOptions;
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
     app::appEntry entry(entryOptions);
     entry.start();
 
+    int status = 0;
     if (options.script || options.headless) {
         // Scripted runs play without the full boot: the game's services are made here.
         if (!app::createPlayServices(*shell)) {
@@ -83,10 +86,19 @@ int main(int argc, char** argv) {
         runnerOptions.commands = screens::gameBot({.context = &shell->context()}).commands();
         platform::ScriptRunner runner(runnerOptions);
         if (options.script) {
-            return runner.runFile(*options.script);
+            status = runner.runFile(*options.script);
+        } else {
+            std::string text(std::istreambuf_iterator<char>(std::cin), {});
+            status = runner.runText(text);
         }
-        std::string text(std::istreambuf_iterator<char>(std::cin), {});
-        return runner.runText(text);
+    } else {
+        status = platform.runtime().run();
     }
-    return platform.runtime().run();
+    // A boot that stopped (a word list missing or unreadable) ends the run with a failure,
+    // whether the window was closed or a headless run quit at once.
+    if (status == 0 && shell->bootFailure()) {
+        std::cerr << program << ": " << *shell->bootFailure() << "\n";
+        status = 1;
+    }
+    return status;
 }

@@ -242,6 +242,7 @@ void twk_dataVault::loadDataFromFile(const twk_dataVaultLoadOptions& options) {
         mergeStored(data, stored.record, options.oldDataOverwritesNewData);
         tarnwickLib::printInfo("data=" + tarnwickLib::deepTableToString(stored.record), kFile,
                                "loadDataFromFile()");
+        lastStored_ = std::move(stored.record);
         return;
     }
     if (stored.status != Status::missing) {
@@ -264,13 +265,16 @@ void twk_dataVault::loadDataFromFile(const twk_dataVaultLoadOptions& options) {
                                     backup->string() + "; writing defaults",
                                 kFile, "loadDataFromFile()");
     }
-    twk_tableSerializer::saveTable(
-        {.targetTable = data, .filename = filename_, .baseDir = baseDir_});
+    saveDataToFile();
 }
 
 bool twk_dataVault::saveDataToFile(const twk_dataVaultSaveOptions& /*options*/) {
-    return twk_tableSerializer::saveTable(
-        {.targetTable = data, .filename = filename_, .baseDir = baseDir_});
+    if (!twk_tableSerializer::saveTable(
+            {.targetTable = data, .filename = filename_, .baseDir = baseDir_})) {
+        return false;
+    }
+    lastStored_ = data;
+    return true;
 }
 
 bool twk_dataVault::updateValue(const twk_dataVaultUpdateOptions& options) {

@@ -95,6 +95,9 @@ class twk_dataVault {
     void loadDataFromFile(const twk_dataVaultLoadOptions& options = {});
     // Writes data to the file; false (with a log line) when it could not be written.
     bool saveDataToFile(const twk_dataVaultSaveOptions& options = {});
+    // True when `data` differs from what the file last held as far as this vault knows: what
+    // it read from it or last wrote to it (a vault that has done neither counts as unsaved).
+    bool hasUnsavedChanges() const { return data != lastStored_; }
     // True when the condition held and the modifier was applied (a combineAverages over no
     // samples at all, which leaves the field as it is, counts as applied).
     bool updateValue(const twk_dataVaultUpdateOptions& options);
@@ -112,6 +115,8 @@ class twk_dataVault {
     std::optional<std::uintmax_t> maxFileBytes_{};
     std::optional<int> maxDepth_{};
     std::function<std::optional<std::string>(const nlohmann::json&)> check_{};
+    // The record last read from or written to the file; null before either.
+    nlohmann::json lastStored_{};
 };
 
 }  // namespace lib

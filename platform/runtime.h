@@ -131,6 +131,8 @@ class Runtime {
     int run();
     void quit(int exitCode = 0);
     bool quitRequested() const { return quitRequested_; }
+    // The code given to the last quit().
+    int exitCode() const { return exitCode_; }
 
   private:
     void processInput();

@@ -262,7 +262,7 @@ void scene_game::beginStarting() {
 
     phase_ = "starting";
     context().state.id = phase_;
-    services::twk_adBanner* ads = context().services.adsManager.get();
+    services::adsManager* ads = context().services.adsManager.get();
     if (context().globals.isAdEnabled && ads != nullptr) {
         ads->preloadInterstitialAd();
     }
@@ -610,7 +610,7 @@ void scene_game::goToGameOver(bool throughAd) {
     }
     leaving_ = true;
     context().runtime.timers().cancel(gameOverTimer_);
-    services::twk_adBanner* ads = context().services.adsManager.get();
+    services::adsManager* ads = context().services.adsManager.get();
     const platform::GotoOptions fade{platform::SceneEffect::Fade, 250, nullptr};
     if (throughAd && context().globals.isAdEnabled && ads != nullptr &&
         ads->areConstraintsMetToShowInterstitialAd()) {

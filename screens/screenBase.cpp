@@ -32,7 +32,7 @@ screenBase::screenBase(screenBaseOptions options)
 }
 
 double screenBase::topOffset(double withoutBanner) const {
-    const services::twk_adBanner* ads = context_->services.adsManager.get();
+    services::adsManager* ads = context_->services.adsManager.get();
     if (!context_->globals.isAdEnabled || ads == nullptr) {
         return withoutBanner;
     }

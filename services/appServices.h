@@ -15,8 +15,8 @@
 #include "game/particleTypes.h"
 #include "lib/twk_dataVault.h"
 #include "lib/twk_soundController.h"
+#include "services/adsManager.h"
 #include "services/twk_achievementHelper.h"
-#include "services/twk_adBanner.h"
 #include "services/twk_appRater.h"
 #include "services/twk_crossPromotionController.h"
 #include "services/twk_gameNetwork.h"
@@ -34,7 +34,7 @@ struct appServices {
     std::unique_ptr<services::twk_moreGamesLinker> twk_moreGamesLinker;
     std::unique_ptr<services::twk_appRater> twk_appRater;
     // Only when ads are enabled.
-    std::unique_ptr<twk_adBanner> adsManager;
+    std::unique_ptr<services::adsManager> adsManager;
     std::unique_ptr<lib::twk_soundController> twk_soundController;
     std::unique_ptr<services::twk_rateAppUpsellController> rateAppUpsellController;
     std::unique_ptr<game::particleTypes> particleTypes;

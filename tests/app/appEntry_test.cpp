@@ -107,9 +107,10 @@ TEST(AppEntry, DisplaySettingsAreTheUprightLetterBox) {
 }
 
 TEST(CommandLine, FlagsAndTheirValues) {
-    auto parsed = app::parseCommandLine({"--headless", "--script", "a b.script", "--seed=42",
-                                         "--log", "--resource-dir", "build/x", "--data-dir=my data",
-                                         "--build-config", "loopback.json"});
+    auto parsed =
+        app::parseCommandLine({"--headless", "--script", "a b.script", "--seed=42", "--log",
+                               "--resource-dir", "build/x", "--data-dir=my data", "--build-config",
+                               "loopback.json", "--store", "windowsPhone", "--no-ads"});
     ASSERT_FALSE(parsed.error) << *parsed.error;
     EXPECT_TRUE(parsed.options.headless);
     EXPECT_EQ(parsed.options.script, "a b.script");
@@ -119,6 +120,8 @@ TEST(CommandLine, FlagsAndTheirValues) {
     EXPECT_EQ(parsed.options.resourceDir, "build/x");
     EXPECT_EQ(parsed.options.dataDir, "my data");
     EXPECT_EQ(parsed.options.buildConfig, "loopback.json");
+    EXPECT_EQ(parsed.options.store, "windowsPhone");
+    EXPECT_TRUE(parsed.options.noAds);
 
     auto defaults = app::parseCommandLine({});
     EXPECT_FALSE(defaults.error);
@@ -128,20 +131,25 @@ TEST(CommandLine, FlagsAndTheirValues) {
     EXPECT_FALSE(defaults.options.resourceDir);
     EXPECT_FALSE(defaults.options.dataDir);
     EXPECT_FALSE(defaults.options.buildConfig);
+    EXPECT_EQ(defaults.options.store, "google");
+    EXPECT_FALSE(defaults.options.noAds);
     EXPECT_EQ(app::parseCommandLine({"--seed", "4294967295"}).options.seed, 4294967295u);
 }
 
 TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--seed"},       {"--seed", "-1"}, {"--seed", "12x"},   {"--seed", "4294967296"},
-        {"--script"},     {"--script="},    {"--headless=yes"},  {"--fast"},
-        {"level.script"}, {"--data-dir"},   {"--resource-dir="}, {"--build-config"},
+        {"--seed"},       {"--seed", "-1"},      {"--seed", "12x"},   {"--seed", "4294967296"},
+        {"--script"},     {"--script="},         {"--headless=yes"},  {"--fast"},
+        {"level.script"}, {"--data-dir"},        {"--resource-dir="}, {"--build-config"},
+        {"--store"},      {"--store", "Google"}, {"--store="},        {"--no-ads=1"},
     };
     for (const auto& arguments : bad) {
         auto parsed = app::parseCommandLine(arguments);
         EXPECT_TRUE(parsed.error) << arguments.front();
     }
     EXPECT_NE(app::parseCommandLine({"--fast"}).error->find("--fast"), std::string::npos);
+    EXPECT_NE(app::parseCommandLine({"--store", "x"}).error->find("androidOther"),
+              std::string::npos);
 }
 
 TEST(CommandLine, HelpListsEveryFlagAndScriptCommand) {
@@ -149,8 +157,8 @@ TEST(CommandLine, HelpListsEveryFlagAndScriptCommand) {
     for (const char* word :
          {"--headless", "--script", "--seed", "--log", "--help", "--resource-dir DIR",
           "--data-dir DIR", "--build-config FILE", "wait MS", "tap X Y", "tap-object NAME",
-          "key back", "screenshot FILE.png", "dump-scene", "report LABEL", "quit",
-          "--window WxH"}) {
+          "key back", "screenshot FILE.png", "dump-scene", "report LABEL", "quit", "--window WxH",
+          "--store ID", "--no-ads"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads.h"
 #include "platform/scenes.h"
 #include "res/buildConfig.h"
+#include "res/res_adConfigurations.h"
 #include "screens/screenBase.h"
 #include "tests/support/tempFolder.h"
 
@@ -15,11 +17,11 @@ namespace {
 
 using Events = std::vector<std::string>;
 
-class probeBanner final : public services::twk_adBanner {
+// An ad plug-in that notes when the ads manager lets go of it.
+class probeProvider final : public platform::RecordingAdProvider {
   public:
-    explicit probeBanner(Events& events) : events_(events) {}
-    ~probeBanner() override { events_.push_back("ads manager destroyed"); }
-    std::optional<double> getAdHeight() const override { return std::nullopt; }
+    explicit probeProvider(Events& events) : events_(events) {}
+    void stop() override { events_.push_back("ads manager destroyed"); }
 
   private:
     Events& events_;
@@ -52,7 +54,12 @@ TEST(AppShell, ClosesTheScenesBeforeTheServicesAndTheServicesBeforeThePlatform) 
     Events events;
     auto shell = std::make_unique<app::appShell>(headless(folder));
     EXPECT_EQ(app::appPlatform::current(), &shell->platform());
-    shell->services().adsManager = std::make_unique<probeBanner>(events);
+    auto configurations = res::res_adConfigurations(shell->globals().buildConfig);
+    shell->services().adsManager =
+        services::adsManager::create({.adConfiguration = configurations.at("google"),
+                                      .adProvider = std::make_shared<probeProvider>(events),
+                                      .timers = &shell->platform().runtime().timers()});
+    ASSERT_NE(shell->services().adsManager, nullptr);
     screens::registerScreen(shell->context(), "probe", [&events](const screens::screenContext& c) {
         return std::make_unique<probeScreen>(c, events);
     });

@@ -1,10 +1,29 @@
 # Runs PROGRAM --headless --log --data-dir WORK/data --script SCRIPT in WORK and checks its exit
 # code (EXPECT_CODE), that its output (stdout and stderr) matches EXPECT_OUTPUT and not
 # REJECT_OUTPUT, that it wrote EXPECT_FILE in WORK, and that it kept its files in WORK/data.
-# EXTRA_ARGS (a list) are passed too.
+# EXTRA_ARGS (a list) are passed too. With DROP_WORD_LIST the run reads its resources from a copy
+# of RESOURCES (links) whose assets/data lacks that file.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(args ${EXTRA_ARGS})
+if(DEFINED DROP_WORD_LIST)
+  file(MAKE_DIRECTORY ${WORK}/res/assets/data)
+  file(GLOB entries ${RESOURCES}/assets/*)
+  foreach(entry ${entries})
+    get_filename_component(name ${entry} NAME)
+    if(NOT name STREQUAL "data")
+      file(CREATE_LINK ${entry} ${WORK}/res/assets/${name} SYMBOLIC)
+    endif()
+  endforeach()
+  file(GLOB lists ${RESOURCES}/assets/data/*)
+  foreach(entry ${lists})
+    get_filename_component(name ${entry} NAME)
+    if(NOT name STREQUAL DROP_WORD_LIST)
+      file(CREATE_LINK ${entry} ${WORK}/res/assets/data/${name} SYMBOLIC)
+    endif()
+  endforeach()
+  list(APPEND args --resource-dir ${WORK}/res)
+endif()
 execute_process(COMMAND ${PROGRAM} --headless --log --data-dir ${WORK}/data ${args} --script ${SCRIPT}
   WORKING_DIRECTORY ${WORK}
   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -22,11 +22,14 @@
 #include "lib/twk_dataVault.h"
 #include "lib/twk_soundController.h"
 #include "lib/ui/twk_bitmapText.h"
+#include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "res/res_soundDescriptors.h"
 #include "screens/scene_game.h"
+#include "screens/scene_gameOver.h"
+#include "services/adsManager.h"
 #include "services/twk_achievementHelper.h"
 #include "services/twk_gameNetwork.h"
 #include "services/twk_gameService.h"
@@ -51,15 +54,17 @@ class recordingSoundPlayer final : public lib::twk_soundPlayer {
     platform::Audio files_{{.openDevice = false}};
 };
 
-// A banner that also answers the full-screen ad's questions.
-class recordingAds final : public services::twk_adBanner {
-  public:
-    std::optional<double> getAdHeight() const override { return height; }
-    void preloadInterstitialAd() override { ++preloads; }
-    bool areConstraintsMetToShowInterstitialAd() const override { return allowInterstitial; }
-    std::optional<double> height;
-    int preloads = 0;
-    bool allowInterstitial = false;
+// The real ads manager over a recording ad provider.
+struct recordingAds {
+    std::shared_ptr<platform::RecordingAdProvider> provider =
+        std::make_shared<platform::RecordingAdProvider>();
+    services::adsManager* manager = nullptr;
+    // Interstitials the screen asked to preload.
+    int preloads() const {
+        return static_cast<int>(
+            std::count_if(provider->calls.begin(), provider->calls.end(),
+                          [](const std::string& call) { return call.rfind("load ", 0) == 0; }));
+    }
 };
 
 class plainScene final : public screens::screenBase {
@@ -92,6 +97,8 @@ class GameScreenTest : public ::testing::Test {
         nlohmann::json stats = nullptr;  // laid over the default statistics
         std::string appStoreId = "google";
         bool adsEnabled = false;
+        // False: an interstitial was asked for just before the game, so none is due at its end.
+        bool interstitialDue = false;
     };
 
     void TearDown() override { h.reset(); }
@@ -103,7 +110,11 @@ class GameScreenTest : public ::testing::Test {
         h = std::make_unique<testsupport::screenHarness>(testsupport::screenHarness::Options{
             .registerScenes =
                 [](const screens::screenContext& c) {
-                    app::registerAppScenes(c);
+                    screens::registerScreen(c, "scene_game", [](const screens::screenContext& g) {
+                        return std::make_unique<screens::scene_game>(
+                            screens::scene_gameOptions{.context = &g});
+                    });
+                    screens::registerScreen<screens::scene_gameOver>(c, "scene_gameOver");
                     for (const char* name : {"scene_mainMenu", "scene_interstitialAd"}) {
                         screens::registerScreen<plainScene>(c, name);
                     }
@@ -162,9 +173,12 @@ class GameScreenTest : public ::testing::Test {
                 .appStatsDataVaultRef = s.appStatsDataVault.get(),
                 .achievementIds = std::nullopt,
                 .dictionaryAtlasRef = s.dictionaryAtlas.get()});
-        auto banner = std::make_unique<recordingAds>();
-        ads = banner.get();
-        s.adsManager = std::move(banner);
+        ads = std::make_unique<recordingAds>();
+        s.adsManager = h->makeAdsManager(ads->provider);
+        ads->manager = s.adsManager.get();
+        if (!setup.interstitialDue) {
+            ads->manager->showAd("interstitial");
+        }
 
         h->context().state.selectedGameModeId = setup.mode;
         h->context().state.selectedLeaderboardId = "board_" + setup.mode;
@@ -241,7 +255,7 @@ class GameScreenTest : public ::testing::Test {
     std::unique_ptr<testsupport::screenHarness> h;
     std::shared_ptr<recordingSoundPlayer> sounds;
     std::shared_ptr<services::twk_recordingGameService> gameService;
-    recordingAds* ads = nullptr;
+    std::unique_ptr<recordingAds> ads;
 };
 
 }  // namespace gametest

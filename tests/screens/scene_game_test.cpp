@@ -250,9 +250,8 @@ TEST_F(GameScreenTest, TimeUpShowsTimesUpThenTheGameOverScreen) {
 }
 
 TEST_F(GameScreenTest, TimeUpGoesThroughTheAdWhenOneMayBeShown) {
-    start({.mode = "lightning", .adsEnabled = true});
-    EXPECT_EQ(ads->preloads, 1);
-    ads->allowInterstitial = true;
+    start({.mode = "lightning", .adsEnabled = true, .interstitialDue = true});
+    EXPECT_EQ(ads->preloads(), 1);
     h->advanceMs(20100 + 2400);
     ASSERT_EQ(current(), "scene_interstitialAd");
     auto* ad = dynamic_cast<gametest::plainScene*>(h->current());
@@ -261,8 +260,7 @@ TEST_F(GameScreenTest, TimeUpGoesThroughTheAdWhenOneMayBeShown) {
 }
 
 TEST_F(GameScreenTest, BackAfterTimeUpGoesStraightToGameOverOnce) {
-    start({.mode = "lightning", .adsEnabled = true});
-    ads->allowInterstitial = true;
+    start({.mode = "lightning", .adsEnabled = true, .interstitialDue = true});
     h->advanceMs(20100 + 500);
     ASSERT_EQ(game().phase(), "gameOver");
     h->pressKey("back");

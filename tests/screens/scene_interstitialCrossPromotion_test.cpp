@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ads.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -46,9 +48,9 @@ struct World {
         platform::NativeServices& native = h.shell().platform().native();
         native.links = std::make_unique<platform::RecordingLinkOpener>(calls);
         native.exit = std::make_unique<platform::RecordingAppExit>(calls);
-        auto banner = std::make_unique<testsupport::recordingAdBanner>();
-        banner->height = 100;
-        h.services().adsManager = std::move(banner);
+        auto provider = std::make_shared<platform::RecordingAdProvider>();
+        provider->height = 100;
+        h.services().adsManager = h.makeAdsManager(provider);
         if (!withController) {
             return;
         }

@@ -182,9 +182,9 @@ TEST(ScreenBase, TheTopOffsetIsTheBannerHeightOnlyWithAdsAndAKnownHeight) {
         options.isAdEnabled = c.adsEnabled;
         testsupport::screenHarness h(options);
         if (c.hasAdsManager) {
-            auto banner = std::make_unique<testsupport::recordingAdBanner>();
-            banner->height = c.bannerHeight;
-            h.services().adsManager = std::move(banner);
+            auto provider = std::make_shared<platform::RecordingAdProvider>();
+            provider->height = c.bannerHeight;
+            h.services().adsManager = h.makeAdsManager(provider);
         }
         ASSERT_TRUE(h.open("a"));
         auto* screen = dynamic_cast<boxScreen*>(h.current());

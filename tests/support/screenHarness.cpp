@@ -2,13 +2,17 @@
 
 #include <SDL.h>
 
+#include <fstream>
+
 #include "app/appEntry.h"
 #include "lib/tarnwickLib.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/renderer.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
+#include "res/res_adConfigurations.h"
 
 namespace testsupport {
 
@@ -34,14 +38,22 @@ screenHarness::screenHarness(Options options) : clock_(std::make_shared<platform
     shellOptions.platform.windowWidth = options.windowWidth;
     shellOptions.platform.windowHeight = options.windowHeight;
     shellOptions.platform.dataDir = folder_.path;
+    shellOptions.platform.resourceDir = options.resourceDir;
     shellOptions.selectedAppStoreId = options.selectedAppStoreId;
     shellOptions.isAdEnabled = options.isAdEnabled;
+    shellOptions.makeAdProvider = options.makeAdProvider;
+    if (!options.storedDocuments.empty()) {
+        std::filesystem::create_directories(folder_.path / "documents");
+        for (const auto& [name, content] : options.storedDocuments) {
+            std::ofstream(folder_.path / "documents" / name, std::ios::binary) << content;
+        }
+    }
     shell_ = std::make_unique<app::appShell>(std::move(shellOptions));
 
     if (options.registerScenes) {
         options.registerScenes(shell_->context());
     } else {
-        app::registerAppScenes(shell_->context());
+        app::registerAppScenes(*shell_, options.appScenes);
     }
     // The program's own key routing, so a screen's back key is reached as in a real run.
     router_ = std::make_unique<app::backKeyRouter>(
@@ -69,6 +81,20 @@ bool screenHarness::open(const std::string& sceneName, nlohmann::json params) {
     // Changes are applied after a frame is drawn: one more frame shows the scene.
     runtime().advanceFrames(1);
     return scenes().getSceneName("current") == sceneName && !scenes().isChanging();
+}
+
+std::filesystem::path screenHarness::documents() const {
+    return shell_->platform().files().path(platform::Directory::Documents);
+}
+
+std::unique_ptr<services::adsManager> screenHarness::makeAdsManager(
+    std::shared_ptr<platform::AdProvider> provider) {
+    const res::Globals& globals = shell_->globals();
+    return services::adsManager::create(
+        {.adConfiguration =
+             res::res_adConfigurations(globals.buildConfig).at(globals.selectedAppStoreId),
+         .adProvider = std::move(provider),
+         .timers = &runtime().timers()});
 }
 
 platform::Scene* screenHarness::current() const {

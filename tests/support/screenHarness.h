@@ -23,25 +23,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/appEntry.h"
 #include "app/appShell.h"
 #include "app/backKeyRouter.h"
+#include "platform/ads.h"
 #include "platform/clock.h"
 #include "platform/scope.h"
-#include "services/twk_adBanner.h"
 #include "tests/support/tempFolder.h"
 
 namespace testsupport {
-
-// A banner of a height the test sets; counts how often it was asked.
-class recordingAdBanner final : public services::twk_adBanner {
-  public:
-    std::optional<double> height;
-    mutable int heightRequests = 0;
-    std::optional<double> getAdHeight() const override {
-        ++heightRequests;
-        return height;
-    }
-};
 
 class screenHarness {
   public:
@@ -54,6 +44,14 @@ class screenHarness {
         // The drawing surface in pixels (1280 x 1920: two pixels per content unit, @2x images).
         int windowWidth = 480;
         int windowHeight = 720;
+        // What the app's scenes are told (the splash's step hook), when they are registered.
+        app::appSceneOptions appScenes{};
+        // The ad plug-in the boot gets; default: the desktop's stand-in.
+        std::function<std::shared_ptr<platform::AdProvider>()> makeAdProvider{};
+        // The resource directory; default: the build's (as for the program).
+        std::optional<std::filesystem::path> resourceDir{};
+        // Files put into the data folder's documents folder before the shell starts, by name.
+        std::vector<std::pair<std::string, std::string>> storedDocuments{};
     };
     screenHarness();
     explicit screenHarness(Options options);
@@ -64,11 +62,18 @@ class screenHarness {
     app::appShell& shell() { return *shell_; }
     const screens::screenContext& context() const { return shell_->context(); }
     services::appServices& services() { return shell_->services(); }
+    const res::Globals& globals() const { return shell_->globals(); }
     platform::Runtime& runtime() { return shell_->platform().runtime(); }
     platform::SceneManager& scenes() { return shell_->platform().scenes(); }
     platform::VirtualClock& clock() { return *clock_; }
     // The run's data folder (documents, caches and temporary files go under it).
     const std::filesystem::path& dataFolder() const { return folder_.path; }
+    // Its documents folder, where the data vaults keep their files.
+    std::filesystem::path documents() const;
+    // An ads manager over `provider` with the selected store's ad configuration, for a test
+    // that puts one into the services itself.
+    std::unique_ptr<services::adsManager> makeAdsManager(
+        std::shared_ptr<platform::AdProvider> provider);
 
     // Moves to the scene without an effect, runs frames until the move has finished and draws
     // one frame of it. False
