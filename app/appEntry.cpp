@@ -1,6 +1,10 @@
 #include "app/appEntry.h"
 
 #include "app/scene_splash.h"
+#include "screens/scene_gameOver.h"
+#include "screens/scene_mainMenu.h"
+#include "screens/scene_selectGameMode.h"
+#include "screens/scene_stats.h"
 #include "platform/keys.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
@@ -24,7 +28,11 @@ platform::ContentSettings displaySettings() {
 }
 
 void registerAppScenes(const screens::screenContext& context) {
+    screens::registerScreen<screens::scene_gameOver>(context, "scene_gameOver");
+    screens::registerScreen<screens::scene_mainMenu>(context, "scene_mainMenu");
+    screens::registerScreen<screens::scene_selectGameMode>(context, "scene_selectGameMode");
     screens::registerScreen<scene_splash>(context, "scene_splash");
+    screens::registerScreen<screens::scene_stats>(context, "scene_stats");
 }
 
 appEntry::appEntry(Options options) : options_(std::move(options)) {

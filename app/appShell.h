@@ -30,6 +30,8 @@ class appShell {
         bool isSimulator = false;
         // Ads for this run (isAdEnabled of the configuration).
         bool isAdEnabled = true;
+        // The main menu's test shortcuts (enableTestMenu of the configuration).
+        bool enableTestMenu = false;
     };
     // Throws res::BuildConfigError for a bad build configuration and std::invalid_argument for an
     // unknown store id, before any service exists.

@@ -34,6 +34,9 @@ parsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         } else if (flag == "--log") {
             noValue();
             parsed.options.log = true;
+        } else if (flag == "--test-menu") {
+            noValue();
+            parsed.options.testMenu = true;
         } else if (flag == "--help" || flag == "-h") {
             noValue();
             parsed.options.help = true;
@@ -103,6 +106,8 @@ std::string commandLineHelp(const std::string& programName) {
            "                    DIR/tmp instead of $BTW_DATA_DIR or the per-user folder\n"
            "  --seed N          seed the random generator with N instead of the calendar time\n"
            "  --log             turn logging on\n"
+           "  --test-menu       show the main menu's test shortcuts (games without countdown,\n"
+           "                    the game over, a word's definition)\n"
            "  --help, -h        show this text\n";
 }
 

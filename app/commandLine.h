@@ -14,6 +14,7 @@ struct commandLineOptions {
     std::optional<std::string> resourceDir;  // read-only resources; default: platform/files.h
     std::optional<std::string> dataDir;      // the player's files; default: platform/files.h
     bool log = false;                        // logging on
+    bool testMenu = false;                   // the main menu's test shortcuts for this run
     bool help = false;
 };
 

@@ -34,6 +34,7 @@ screenHarness::screenHarness(Options options) : clock_(std::make_shared<platform
     shellOptions.platform.dataDir = folder_.path;
     shellOptions.selectedAppStoreId = options.selectedAppStoreId;
     shellOptions.isAdEnabled = options.isAdEnabled;
+    shellOptions.enableTestMenu = options.enableTestMenu;
     shell_ = std::make_unique<app::appShell>(std::move(shellOptions));
 
     if (options.registerScenes) {

@@ -50,6 +50,7 @@ class screenHarness {
         std::function<void(const screens::screenContext&)> registerScenes;
         std::string selectedAppStoreId = "google";
         bool isAdEnabled = true;
+        bool enableTestMenu = false;
         uint32_t seed = 1;
     };
     screenHarness();
