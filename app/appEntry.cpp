@@ -1,14 +1,14 @@
 #include "app/appEntry.h"
 
 #include "app/scene_splash.h"
-#include "screens/scene_gameOver.h"
-#include "screens/scene_mainMenu.h"
-#include "screens/scene_selectGameMode.h"
-#include "screens/scene_stats.h"
 #include "platform/keys.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "platform/system_ui.h"
+#include "screens/scene_gameOver.h"
+#include "screens/scene_mainMenu.h"
+#include "screens/scene_selectGameMode.h"
+#include "screens/scene_stats.h"
 
 namespace app {
 

@@ -5,8 +5,8 @@
 
 namespace screens::kit {
 
-std::unique_ptr<ui::twk_widget_navigationBar> makeListBar(const screenContext& context,
-                                                          double top, const std::string& title,
+std::unique_ptr<ui::twk_widget_navigationBar> makeListBar(const screenContext& context, double top,
+                                                          const std::string& title,
                                                           std::function<void()> onBack) {
     const res::Globals& g = context.globals;
     ui::twk_widget_navigationBar::ButtonDescriptor back;
@@ -26,9 +26,8 @@ std::unique_ptr<ui::twk_widget_navigationBar> makeListBar(const screenContext& c
     o.fontSize = 48;
     o.fontColor = {255, 255, 255, 255};
     o.backActionButtonDescriptor = back;
-    o.backButtonOnRelease = [onBack = std::move(onBack)](const ui::twk_widget_navigationBar::Event&) {
-        onBack();
-    };
+    o.backButtonOnRelease =
+        [onBack = std::move(onBack)](const ui::twk_widget_navigationBar::Event&) { onBack(); };
     o.contentWidth = context.runtime.contentWidth();
     o.bitmapTextDefaults = &g.defaultBitmapTextOptions;
     o.textDefaults = &g.defaultTextOptions;

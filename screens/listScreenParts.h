@@ -12,8 +12,8 @@
 namespace screens::kit {
 
 // A 90-high bar at `top` titled `title`, its back button (id "back") calling `onBack`.
-std::unique_ptr<ui::twk_widget_navigationBar> makeListBar(const screenContext& context,
-                                                          double top, const std::string& title,
+std::unique_ptr<ui::twk_widget_navigationBar> makeListBar(const screenContext& context, double top,
+                                                          const std::string& title,
                                                           std::function<void()> onBack);
 
 // A full-width scroll view from top + 90 to the bottom: vertical only, no scroll bar, no

@@ -59,14 +59,18 @@ std::string capitalised(std::string id) {
     return id;
 }
 
-std::string number(double value) { return tarnwickLib::numberToString(value); }
+std::string number(double value) {
+    return tarnwickLib::numberToString(value);
+}
 
 }  // namespace
 
 scene_gameOver::scene_gameOver(const screenContext& context)
     : screenBase({.context = &context, .offersBackKey = true}) {}
 
-scene_gameOver::~scene_gameOver() { clearAll(); }
+scene_gameOver::~scene_gameOver() {
+    clearAll();
+}
 
 void scene_gameOver::create(const platform::SceneEvent& event) {
     const screenContext& c = context();
@@ -99,9 +103,9 @@ void scene_gameOver::create(const platform::SceneEvent& event) {
     particleLayer_->name = "particleLayer";
     view().insert(particleLayer_);
 
-    buildButtonRow();   // 4
-    buildWordSection();  // 5
-    buildStars();        // 6
+    buildButtonRow();      // 4
+    buildWordSection();    // 5
+    buildStars();          // 6
     buildScore(forceNew);  // 7
     startScoreEffects();   // 8
     recordStatistics();    // 9
@@ -164,8 +168,8 @@ void scene_gameOver::buildButtonRow() {
     const double n = static_cast<double>(specs.size());
     const double gap = (span - kButtonSize * n) / (n - 1);
     for (size_t i = 0; i < specs.size(); ++i) {
-        auto o = kit::tileButton(c, specs[i].id, specs[i].tile, specs[i].icon, kButtonSize,
-                                 kIconSize);
+        auto o =
+            kit::tileButton(c, specs[i].id, specs[i].tile, specs[i].icon, kButtonSize, kIconSize);
         o.parentView = buttonRow_;
         o.x = -span / 2 + kButtonSize / 2 + static_cast<double>(i) * (kButtonSize + gap);
         o.y = 80;
@@ -192,18 +196,19 @@ void scene_gameOver::buildWordSection() {
     view().insert(wordSection_);
     const auto accent = kit::accentColor(c);
     couldHaveMade_ = kit::makeText(
-        c, {.text = "You could have made", .fontSize = 32, .color = accent, .name = "couldHaveMade"});
+        c,
+        {.text = "You could have made", .fontSize = 32, .color = accent, .name = "couldHaveMade"});
     wordSection_->insert(couldHaveMade_);
 
     const nlohmann::json& entry = game_->wordEntry;
-    const std::string word = entry.is_object() && entry.contains("word") && entry["word"].is_string()
-                                 ? kit::upper(entry["word"].get<std::string>())
-                                 : std::string();
+    const std::string word =
+        entry.is_object() && entry.contains("word") && entry["word"].is_string()
+            ? kit::upper(entry["word"].get<std::string>())
+            : std::string();
     const size_t n = word.size();
     const double first = n % 2 == 0 ? -(5 + 35) - (static_cast<double>(n / 2) - 1) * kTilePitch
                                     : -kTilePitch * static_cast<double>(n / 2);
-    const std::string tileImage =
-        kit::skinImage(c, game::randomLetterBackgroundChooser().get());
+    const std::string tileImage = kit::skinImage(c, game::randomLetterBackgroundChooser().get());
     const res::BitmapFontIds& tileFont = g.selectedSkin.bitmapFonts.letterTile.fontId;
     for (size_t i = 0; i < n; ++i) {
         ui::twk_widget_button::Options o;
@@ -230,13 +235,12 @@ void scene_gameOver::buildWordSection() {
     game_->anagrams = std::move(anagrams);
     double separatorY = 64 + 70;
     if (*game_->anagramCount >= 2) {
-        otherWords_ =
-            kit::makeText(c, {.text = "or " + std::to_string(*game_->anagramCount - 1) +
-                                      " other words.",
-                              .y = 64 + 70,
-                              .fontSize = 24,
-                              .color = accent,
-                              .name = "otherWords"});
+        otherWords_ = kit::makeText(
+            c, {.text = "or " + std::to_string(*game_->anagramCount - 1) + " other words.",
+                .y = 64 + 70,
+                .fontSize = 24,
+                .color = accent,
+                .name = "otherWords"});
         wordSection_->insert(otherWords_);
         separatorY += 20;
     }
@@ -258,8 +262,7 @@ void scene_gameOver::buildStars() {
     const platform::Bounds words = wordSection_->contentBounds();
     starSection_ = std::make_shared<platform::Group>();
     starSection_->name = "starSection";
-    starSection_->setPosition(static_cast<float>(c.globals.actualContentCenterX),
-                              words.yMax + 56);
+    starSection_->setPosition(static_cast<float>(c.globals.actualContentCenterX), words.yMax + 56);
     view().insert(starSection_);
     const bool hasStars = game_->gameMode.hasStars();
     starsEarned_ = hasStars ? std::clamp(game_->getStarsEarned(), 0, 3) : 0;
@@ -274,9 +277,11 @@ void scene_gameOver::buildStars() {
             particles.attach(name, particleType("gameOverStarFlare"), 1, 99999, 0);
             starSection_->insert(emitter);
         }
-        auto star = std::make_shared<platform::Image>(platform::Image::Options{
-            kit::skinImage(c, gold ? "star_gold.png" : "star_gray.png"),
-            static_cast<float>(kStarSize), static_cast<float>(kStarSize), {}});
+        auto star = std::make_shared<platform::Image>(
+            platform::Image::Options{kit::skinImage(c, gold ? "star_gold.png" : "star_gray.png"),
+                                     static_cast<float>(kStarSize),
+                                     static_cast<float>(kStarSize),
+                                     {}});
         star->name = std::string(gold ? "starGold" : "starGray") + std::to_string(i);
         star->setPosition(x, 0);
         starSection_->insert(star);
@@ -357,7 +362,8 @@ void scene_gameOver::startScoreEffects() {
     for (const effect& e : {effect{"highScoreEmitter1", false, "circularFlare", 1, 999999},
                             effect{"highScoreEmitter2", true, "ring", 0.6, 5000}}) {
         particles.deleteEmitter(e.name);
-        auto emitter = particles.createEmitter(e.name, {.x = local.x, .y = local.y, .loop = e.loop});
+        auto emitter =
+            particles.createEmitter(e.name, {.x = local.x, .y = local.y, .loop = e.loop});
         particles.attach(e.name, particleType(e.type), e.rate, e.durationMs, 0);
         particleLayer_->insert(emitter);
         particles.start(e.name);
@@ -398,8 +404,8 @@ void scene_gameOver::renderSharePicture() {
     const float cy = static_cast<float>(c.globals.actualContentCenterY);
     const std::vector<double> white = {255, 255, 255, 255};
     auto picture = std::make_shared<platform::Group>();
-    auto backdrop = std::make_shared<platform::Image>(platform::Image::Options{
-        kit::skinImage(c, "shareSnapshotImage.png"), 500, 500, {}});
+    auto backdrop = std::make_shared<platform::Image>(
+        platform::Image::Options{kit::skinImage(c, "shareSnapshotImage.png"), 500, 500, {}});
     backdrop->setPosition(cx, cy);
     picture->insert(backdrop);
     picture->insert(kit::makeText(c, {.text = number(game_->getScore()),
@@ -415,7 +421,8 @@ void scene_gameOver::renderSharePicture() {
                                       .large = true,
                                       .color = white}));
     picture->insert(kit::makeText(
-        c, {.text = "Mode", .x = cx, .y = cy + 152, .fontSize = 20, .large = true, .color = white}));
+        c,
+        {.text = "Mode", .x = cx, .y = cy + 152, .fontSize = 20, .large = true, .color = white}));
     ui::twk_image::save(*picture, {.fileName = std::string(kShareFileName),
                                    .baseDir = platform::Directory::Temporary,
                                    .isFullResolution = true,
@@ -482,21 +489,21 @@ void scene_gameOver::runEntrance() {
         const double bobDelay = random.range(50, 800);
         const double bobTime = 3000 - random.range(200, 800);
         const double amplitude = random.range(0, 1) == 0 ? 6 : -6;
-        growIn(view, at, 0.01f, 220, [this, weak = std::weak_ptr(view), bobDelay, bobTime,
-                                      amplitude] {
-            auto target = weak.lock();
-            if (!target) {
-                return;
-            }
-            platform::TransitionOptions bob;
-            bob.y = 0;
-            bob.delta = true;
-            bob.timeMs = bobTime;
-            bob.delayMs = bobDelay;
-            bob.iterations = -1;
-            bob.easing = twk_easingFunctions::sin(1, amplitude);
-            context().runtime.transitions().to(scope(), target, bob);
-        });
+        growIn(view, at, 0.01f, 220,
+               [this, weak = std::weak_ptr(view), bobDelay, bobTime, amplitude] {
+                   auto target = weak.lock();
+                   if (!target) {
+                       return;
+                   }
+                   platform::TransitionOptions bob;
+                   bob.y = 0;
+                   bob.delta = true;
+                   bob.timeMs = bobTime;
+                   bob.delayMs = bobDelay;
+                   bob.iterations = -1;
+                   bob.easing = twk_easingFunctions::sin(1, amplitude);
+                   context().runtime.transitions().to(scope(), target, bob);
+               });
     }
     if (definitionButton_) {
         growIn(definitionButton_->view, 500, 0.01f, 220);
@@ -506,11 +513,9 @@ void scene_gameOver::runEntrance() {
         const double at = 500 + 400 * (i - 1);
         std::shared_ptr<platform::DisplayObject> star = stars_[static_cast<size_t>(i - 1)];
         if (i <= starsEarned_) {
-            runtime.timers().after(scope(), at,
-                                   [this] { kit::playSound(context(), "earnStar"); });
-            growIn(star, at, 3, 100, [&particles, i] {
-                particles.start("STAR" + std::to_string(i));
-            });
+            runtime.timers().after(scope(), at, [this] { kit::playSound(context(), "earnStar"); });
+            growIn(star, at, 3, 100,
+                   [&particles, i] { particles.start("STAR" + std::to_string(i)); });
         } else {
             runtime.timers().after(scope(), at, [this] { kit::playSound(context(), "noStar"); });
             fadeIn(star, at, 250);
@@ -582,8 +587,7 @@ void scene_gameOver::leave() {
 void scene_gameOver::share() {
     const screenContext& c = context();
     const std::string store = c.globals.selectedAppStoreId;
-    std::vector<services::ShareImage> images = {
-        {kShareFileName, platform::Directory::Temporary}};
+    std::vector<services::ShareImage> images = {{kShareFileName, platform::Directory::Temporary}};
     std::vector<std::string> urls = {c.globals.urls.appLandingPage};
     if (store == "iOS") {
         sharePopover_.reset();
@@ -631,7 +635,8 @@ void scene_gameOver::clearAll() {
             text->reset();
         }
     }
-    for (auto* group : {&particleLayer_, &buttonRow_, &wordSection_, &starSection_, &scoreSection_}) {
+    for (auto* group :
+         {&particleLayer_, &buttonRow_, &wordSection_, &starSection_, &scoreSection_}) {
         if (*group) {
             (*group)->removeSelf();
             group->reset();

@@ -56,8 +56,8 @@ class scene_gameOver : public screenBase {
     void openDefinition();
     void clearAll();
 
-    void fadeIn(const std::shared_ptr<platform::DisplayObject>& object, double atMs,
-                double timeMs, float fromDy = 0, double moveMs = 0);
+    void fadeIn(const std::shared_ptr<platform::DisplayObject>& object, double atMs, double timeMs,
+                float fromDy = 0, double moveMs = 0);
     void growIn(const std::shared_ptr<platform::DisplayObject>& object, double atMs,
                 float fromScale, double timeMs, std::function<void()> then = nullptr);
 

@@ -57,11 +57,13 @@ void startPulse(platform::Runtime& runtime, platform::Scope& scope,
 scene_mainMenu::scene_mainMenu(const screenContext& context)
     : screenBase({.context = &context, .offersBackKey = true}) {}
 
-scene_mainMenu::~scene_mainMenu() { clearAll(); }
+scene_mainMenu::~scene_mainMenu() {
+    clearAll();
+}
 
 const std::vector<std::string>& scene_mainMenu::testMenuLabels() {
     static const std::vector<std::string> labels = {
-        "Classic Game",     "Lightning Game",     "Game Over",      "RATE UPSELL",
+        "Classic Game",    "Lightning Game",     "Game Over",      "RATE UPSELL",
         "INTERSTITIAL AD", "INHOUSE APP UPSELL", "WORD DEFINITION"};
     return labels;
 }
@@ -83,8 +85,8 @@ void scene_mainMenu::create(const platform::SceneEvent&) {
     const double height = c.runtime.contentHeight();
 
     // 3. Title, one word per line, each flying in letter by letter and wobbling.
-    const auto words = tarnwickLib::explode(" ", kit::upper(g.appName)).value_or(
-        std::vector<std::string>{kit::upper(g.appName)});
+    const auto words = tarnwickLib::explode(" ", kit::upper(g.appName))
+                           .value_or(std::vector<std::string>{kit::upper(g.appName)});
     for (size_t i = 0; i < words.size(); ++i) {
         auto line = kit::makeText(c, {.text = words[i],
                                       .x = cx,
@@ -139,9 +141,11 @@ void scene_mainMenu::create(const platform::SceneEvent&) {
         make("leaderboards", "icon_leaderboard.png", kIconSize, cx - 130, highest);
         const std::string logo = logoFor(g.selectedAppStoreId);
         if (!logo.empty()) {
-            gameServiceLogo_ = std::make_shared<platform::Image>(platform::Image::Options{
-                kit::sharedImage(c, logo), static_cast<float>(kLogoSize),
-                static_cast<float>(kLogoSize), {}});
+            gameServiceLogo_ = std::make_shared<platform::Image>(
+                platform::Image::Options{kit::sharedImage(c, logo),
+                                         static_cast<float>(kLogoSize),
+                                         static_cast<float>(kLogoSize),
+                                         {}});
             gameServiceLogo_->name = "gameServiceLogo";
             gameServiceLogo_->setPosition(static_cast<float>(cx), static_cast<float>(highest));
             view().insert(gameServiceLogo_);
@@ -247,11 +251,11 @@ void scene_mainMenu::onTestButton(const std::string& label) {
     } else if (label == "Game Over") {
         c.state.selectedGameModeId = "classic";
         c.state.selectedLeaderboardId = c.services.twk_gameNetwork->getLeaderboardId({"classic"});
-        auto data = std::make_shared<game::gameData>(
-            game::gameDataOptions{.gameModeId = "classic",
-                                  .gameModes = &c.globals.gameModes,
-                                  .appStatsDataVault = c.services.appStatsDataVault.get(),
-                                  .clockMs = [&runtime = c.runtime] { return runtime.getTimer(); }});
+        auto data = std::make_shared<game::gameData>(game::gameDataOptions{
+            .gameModeId = "classic",
+            .gameModes = &c.globals.gameModes,
+            .appStatsDataVault = c.services.appStatsDataVault.get(),
+            .clockMs = [&runtime = c.runtime] { return runtime.getTimer(); }});
         data->score = 21;
         if (c.services.dictionaryAtlas) {
             if (auto entry = c.services.dictionaryAtlas->getWordEntry("master", "amazing")) {
@@ -308,6 +312,8 @@ void scene_mainMenu::clearAll() {
     }
 }
 
-void scene_mainMenu::destroy(const platform::SceneEvent&) { clearAll(); }
+void scene_mainMenu::destroy(const platform::SceneEvent&) {
+    clearAll();
+}
 
 }  // namespace screens

@@ -38,8 +38,8 @@ int storedInt(const nlohmann::json& record, const char* key, int lo, int hi, int
     if (!std::isfinite(value)) {
         return fallback;
     }
-    return static_cast<int>(std::clamp(std::floor(value), static_cast<double>(lo),
-                                       static_cast<double>(hi)));
+    return static_cast<int>(
+        std::clamp(std::floor(value), static_cast<double>(lo), static_cast<double>(hi)));
 }
 
 }  // namespace
@@ -47,7 +47,9 @@ int storedInt(const nlohmann::json& record, const char* key, int lo, int hi, int
 scene_selectGameMode::scene_selectGameMode(const screenContext& context)
     : screenBase({.context = &context, .offersBackKey = true}) {}
 
-scene_selectGameMode::~scene_selectGameMode() { clearAll(); }
+scene_selectGameMode::~scene_selectGameMode() {
+    clearAll();
+}
 
 const std::vector<std::string>& scene_selectGameMode::modeIds() {
     static const std::vector<std::string> ids = {"classic", "timeTrial", "lightning", "zen"};
@@ -92,9 +94,9 @@ void scene_selectGameMode::create(const platform::SceneEvent&) {
         o.defaultAppearance.backgroundImage = {kit::sharedImage(c, "transparent.png"), tileWidth,
                                                kTileHeight, std::nullopt};
         o.defaultAppearance.iconImage = {kit::skinImage(c, spec.icon), 80, 80};
-        o.overAppearance.backgroundImage = {
-            kit::sharedImage(c, "transparent-white-alpha-128.png"), tileWidth, kTileHeight,
-            std::vector<double>{100, 100, 100, 255}};
+        o.overAppearance.backgroundImage = {kit::sharedImage(c, "transparent-white-alpha-128.png"),
+                                            tileWidth, kTileHeight,
+                                            std::vector<double>{100, 100, 100, 255}};
         o.iconImageYOffset = -20;
         o.bitmapTextDefaults = &c.globals.defaultBitmapTextOptions;
         o.textDefaults = &c.globals.defaultTextOptions;
@@ -109,14 +111,13 @@ void scene_selectGameMode::create(const platform::SceneEvent&) {
                                         .name = std::string("title_") + spec.id}));
         const nlohmann::json record =
             modes.is_object() && modes.contains(spec.id) ? modes[spec.id] : nlohmann::json();
-        const bool hasStars = std::string(spec.id) != "zen" &&
-                              storedInt(record, "stars", -1, 3, 0) != -1;
+        const bool hasStars =
+            std::string(spec.id) != "zen" && storedInt(record, "stars", -1, 3, 0) != -1;
         const int stars = std::max(0, storedInt(record, "stars", -1, 3, 0));
         if (hasStars) {
             for (int i = 1; i <= 3; ++i) {
                 auto star = std::make_shared<platform::Image>(platform::Image::Options{
-                    kit::skinImage(c, i <= stars ? "star_gold.png" : "star_gray.png"), 40, 40,
-                    {}});
+                    kit::skinImage(c, i <= stars ? "star_gold.png" : "star_gray.png"), 40, 40, {}});
                 star->name = std::string(i <= stars ? "starGold_" : "starGray_") + spec.id;
                 star->setPosition(static_cast<float>((i - 2) * 42),
                                   static_cast<float>(0.22 * kTileHeight));
@@ -226,6 +227,8 @@ void scene_selectGameMode::clearAll() {
     }
 }
 
-void scene_selectGameMode::destroy(const platform::SceneEvent&) { clearAll(); }
+void scene_selectGameMode::destroy(const platform::SceneEvent&) {
+    clearAll();
+}
 
 }  // namespace screens

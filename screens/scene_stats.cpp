@@ -26,11 +26,12 @@ double figure(const nlohmann::json& record, const char* key) {
     return std::isfinite(value) && value > 0 ? value : 0;
 }
 
-std::string number(double value) { return tarnwickLib::numberToString(value); }
+std::string number(double value) {
+    return tarnwickLib::numberToString(value);
+}
 
 std::string duration(double seconds, int decimals) {
-    return tarnwickLib::secondsToTimeString(
-        {.seconds = seconds, .secondsDecimalPlaces = decimals});
+    return tarnwickLib::secondsToTimeString({.seconds = seconds, .secondsDecimalPlaces = decimals});
 }
 
 }  // namespace
@@ -38,15 +39,17 @@ std::string duration(double seconds, int decimals) {
 scene_stats::scene_stats(const screenContext& context)
     : screenBase({.context = &context, .offersBackKey = true}) {}
 
-scene_stats::~scene_stats() { clearAll(); }
+scene_stats::~scene_stats() {
+    clearAll();
+}
 
 std::vector<scene_stats::section> scene_stats::sections(const nlohmann::json& stats,
                                                         size_t dictionaryLength) {
     std::vector<section> out;
-    const nlohmann::json& words = stats.is_object() && stats.contains("allWordsMade") &&
-                                          stats["allWordsMade"].is_object()
-                                      ? stats["allWordsMade"]
-                                      : nlohmann::json::object();
+    const nlohmann::json& words =
+        stats.is_object() && stats.contains("allWordsMade") && stats["allWordsMade"].is_object()
+            ? stats["allWordsMade"]
+            : nlohmann::json::object();
     const double unique = static_cast<double>(words.size());
     const double total = static_cast<double>(dictionaryLength);
     // An empty or missing list shows 0 %, never a division by zero.
@@ -60,8 +63,8 @@ std::vector<scene_stats::section> scene_stats::sections(const nlohmann::json& st
           {"Average Solve Time", duration(figure(stats, "averageSolveTimeInSeconds"), 2)},
           {"Speed Bonus' Earned", number(figure(stats, "totalNumberOfTimesSpeedBonusEarned"))},
           {"Unique Words Made", number(unique)},
-          {"Dictionary Completion", number(share) + " % (" + number(unique) + " of " +
-                                        number(total) + ")"}}});
+          {"Dictionary Completion",
+           number(share) + " % (" + number(unique) + " of " + number(total) + ")"}}});
     const nlohmann::json modes = stats.is_object() && stats.contains("gameModes")
                                      ? stats["gameModes"]
                                      : nlohmann::json::object();
@@ -72,9 +75,8 @@ std::vector<scene_stats::section> scene_stats::sections(const nlohmann::json& st
         s.lines.emplace_back("High Score", number(figure(mode, "highScore")));
         const bool timed = std::string(id) != "zen";
         if (timed) {
-            s.lines.emplace_back("Stars Earned",
-                                 number(std::min(3.0, std::floor(figure(mode, "stars")))) +
-                                     " of 3");
+            s.lines.emplace_back(
+                "Stars Earned", number(std::min(3.0, std::floor(figure(mode, "stars")))) + " of 3");
         }
         s.lines.emplace_back("Games Played", number(figure(mode, "totalGamesPlayed")));
         s.lines.emplace_back("Play Time", duration(figure(mode, "totalPlayTimeInSeconds"), 0));
@@ -124,16 +126,16 @@ void scene_stats::create(const platform::SceneEvent& event) {
     auto header = [&](const std::string& title) {
         auto group = std::make_shared<platform::Group>();
         group->insert(kit::separator(width, 2, white, 0, 0));
-        group->insert(kit::makeText(
-            c, {.text = title, .y = 46, .fontSize = 64, .name = "header_" + title}));
+        group->insert(
+            kit::makeText(c, {.text = title, .y = 46, .fontSize = 64, .name = "header_" + title}));
         group->insert(kit::separator(width, 2, white, 0, 92));
         return group;
     };
     auto item = [&](const std::string& label, const std::string& value, bool last,
                     const std::string& prefix) {
         auto group = std::make_shared<platform::Group>();
-        group->insert(kit::makeText(
-            c, {.text = value, .fontSize = 52, .name = prefix + "value_" + label}));
+        group->insert(
+            kit::makeText(c, {.text = value, .fontSize = 52, .name = prefix + "value_" + label}));
         group->insert(kit::makeText(c, {.text = label, .y = 46, .fontSize = 24}));
         if (!last) {
             group->insert(kit::separator(360, 1, white, 0, 92));
@@ -141,8 +143,8 @@ void scene_stats::create(const platform::SceneEvent& event) {
         return group;
     };
     // Places the group with its top edge at `offset`; returns its height.
-    auto place = [](platform::Group& into, const std::shared_ptr<platform::Group>& group,
-                    float x, double offset) {
+    auto place = [](platform::Group& into, const std::shared_ptr<platform::Group>& group, float x,
+                    double offset) {
         into.insert(group);
         const platform::Bounds local = group->contentBounds();
         const float top = local.yMin - group->localToContent(0, 0).y;
@@ -150,7 +152,8 @@ void scene_stats::create(const platform::SceneEvent& event) {
         return static_cast<double>(local.height());
     };
 
-    const auto all = sections(stats.data, atlas.getDictionaryLength(game::dictionaryIds::wordListLength7));
+    const auto all =
+        sections(stats.data, atlas.getDictionaryLength(game::dictionaryIds::wordListLength7));
     double offset = 1;
     for (size_t s = 0; s < all.size(); ++s) {
         const section& sec = all[s];
@@ -163,8 +166,9 @@ void scene_stats::create(const platform::SceneEvent& event) {
         const std::string prefix = sec.title + "_";
         inner += place(into, header(sec.title), x, inner) + 45;
         for (size_t i = 0; i < sec.lines.size(); ++i) {
-            inner += place(into, item(sec.lines[i].first, sec.lines[i].second,
-                                      i + 1 == sec.lines.size(), prefix),
+            inner += place(into,
+                           item(sec.lines[i].first, sec.lines[i].second, i + 1 == sec.lines.size(),
+                                prefix),
                            x, inner) +
                      30;
         }
@@ -203,6 +207,8 @@ void scene_stats::clearAll() {
     }
 }
 
-void scene_stats::destroy(const platform::SceneEvent&) { clearAll(); }
+void scene_stats::destroy(const platform::SceneEvent&) {
+    clearAll();
+}
 
 }  // namespace screens

@@ -17,16 +17,18 @@ std::shared_ptr<ui::twk_bitmapText> makeText(const screenContext& context,
                                              const textOptions& options) {
     const res::Globals& globals = context.globals;
     const res::BitmapFontIds& ids = globals.selectedSkin.bitmapFonts.defaultNormal.fontId;
-    nlohmann::json record = {{"text", options.text},
-                             {"x", options.x},
-                             {"y", options.y},
-                             {"fontSize", options.fontSize},
-                             {"fontId", options.large ? ids.large.value_or(ids.medium) : ids.medium}};
+    nlohmann::json record = {
+        {"text", options.text},
+        {"x", options.x},
+        {"y", options.y},
+        {"fontSize", options.fontSize},
+        {"fontId", options.large ? ids.large.value_or(ids.medium) : ids.medium}};
     if (options.color) {
         record["fontColor"] = *options.color;
     }
     record = ui::twk_bitmapText::withDefaults(record, globals.defaultBitmapTextOptions);
-    auto text = std::make_shared<ui::twk_bitmapText>(ui::twk_bitmapText::Options::fromRecord(record));
+    auto text =
+        std::make_shared<ui::twk_bitmapText>(ui::twk_bitmapText::Options::fromRecord(record));
     text->name = options.name;
     return text;
 }
@@ -57,12 +59,12 @@ ui::twk_widget_actionButton::Options tileButton(const screenContext& context, st
 
 std::shared_ptr<platform::Rect> separator(double width, double height,
                                           const std::vector<double>& color, double x, double y) {
-    auto line = std::make_shared<platform::Rect>(static_cast<float>(width),
-                                                 static_cast<float>(height));
-    line->fillColor = platform::Color{static_cast<float>(color[0] / 255),
-                                      static_cast<float>(color[1] / 255),
-                                      static_cast<float>(color[2] / 255),
-                                      static_cast<float>(color.size() > 3 ? color[3] / 255 : 1)};
+    auto line =
+        std::make_shared<platform::Rect>(static_cast<float>(width), static_cast<float>(height));
+    line->fillColor =
+        platform::Color{static_cast<float>(color[0] / 255), static_cast<float>(color[1] / 255),
+                        static_cast<float>(color[2] / 255),
+                        static_cast<float>(color.size() > 3 ? color[3] / 255 : 1)};
     line->setAnchor(0.5f, 0.5f);
     line->setPosition(static_cast<float>(x), static_cast<float>(y));
     line->name = "separator";

@@ -34,13 +34,13 @@ class panelDefinitionView final : public wordDefinitionView {
         panel->setAnchor(0.5f, 0.5f);
         panel->setPosition(static_cast<float>(cx), static_cast<float>(cy));
         group_->insert(panel);
-        const std::string word =
-            entry.contains("word") && entry["word"].is_string() ? entry["word"].get<std::string>()
-                                                                : std::string();
-        const std::string definition = entry.contains("definition") &&
-                                               entry["definition"].is_string()
-                                           ? entry["definition"].get<std::string>()
-                                           : std::string("No definition available.");
+        const std::string word = entry.contains("word") && entry["word"].is_string()
+                                     ? entry["word"].get<std::string>()
+                                     : std::string();
+        const std::string definition =
+            entry.contains("definition") && entry["definition"].is_string()
+                ? entry["definition"].get<std::string>()
+                : std::string("No definition available.");
         group_->insert(kit::makeText(context, {.text = kit::upper(word),
                                                .x = cx,
                                                .y = cy - 150,

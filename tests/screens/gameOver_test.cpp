@@ -33,10 +33,8 @@ TEST(GameOver, NewShowsOnlyAboveTheStoredBestAndThePersonalBestIsTheGreater) {
         std::string expectBest;
     };
     const Case cases[] = {
-        {10, 11, false, true, "Personal Best: 11"},
-        {11, 11, false, false, "Personal Best: 11"},
-        {20, 5, false, false, "Personal Best: 20"},
-        {20, 5, true, true, "Personal Best: 20"},
+        {10, 11, false, true, "Personal Best: 11"}, {11, 11, false, false, "Personal Best: 11"},
+        {20, 5, false, false, "Personal Best: 20"}, {20, 5, true, true, "Personal Best: 20"},
         {0, 0, false, false, "Personal Best: 0"},
     };
     for (const Case& c : cases) {
@@ -92,8 +90,7 @@ TEST(GameOver, TheAnagramLineCountsTheOtherWordsOfTheSameLength) {
         EXPECT_EQ(*game->anagramCount, found) << word;
         EXPECT_EQ(game->anagrams->size(), static_cast<size_t>(found));
         if (found >= 2) {
-            EXPECT_EQ(w.textOf("otherWords"),
-                      "or " + std::to_string(found - 1) + " other words.");
+            EXPECT_EQ(w.textOf("otherWords"), "or " + std::to_string(found - 1) + " other words.");
         } else {
             EXPECT_EQ(w.harness.find("otherWords"), nullptr) << word;
         }
@@ -148,9 +145,9 @@ TEST(GameOver, StarsAppearWithTheirSoundsOnTheirBeats) {
             const std::string name = (i <= c.gold ? "starGold" : "starGray") + std::to_string(i);
             EXPECT_NE(w.harness.find(name), nullptr) << name;
         }
-        const std::vector<std::string> expected = {
-            c.gold >= 1 ? "earnStar" : "noStar", c.gold >= 2 ? "earnStar" : "noStar",
-            c.gold >= 3 ? "earnStar" : "noStar"};
+        const std::vector<std::string> expected = {c.gold >= 1 ? "earnStar" : "noStar",
+                                                   c.gold >= 2 ? "earnStar" : "noStar",
+                                                   c.gold >= 3 ? "earnStar" : "noStar"};
         w.player->plays.clear();
         w.harness.advanceMs(480);
         EXPECT_TRUE(w.player->plays.empty());
@@ -217,21 +214,21 @@ TEST(GameOver, StoresWithoutSharingOrGameServiceHaveFewerButtons) {
         bool share;
         bool leaderboard;
     };
-    for (const Case& c : {Case{"windowsPhone", false, false}, Case{"nook", true, false},
-                          Case{"iOS", true, true}}) {
+    for (const Case& c :
+         {Case{"windowsPhone", false, false}, Case{"nook", true, false}, Case{"iOS", true, true}}) {
         world w({.store = c.store});
         w.finishGame("classic", 4, w.entryOf("amazing"));
         ASSERT_TRUE(w.harness.open("scene_gameOver"));
         EXPECT_EQ(w.harness.find("share") != nullptr, c.share) << c.store;
         EXPECT_EQ(w.harness.find("leaderboard") != nullptr, c.leaderboard) << c.store;
         const platform::Files& files = w.harness.context().files;
-        EXPECT_EQ(files.exists(screens::scene_gameOver::kShareFileName,
-                               platform::Directory::Temporary),
-                  c.share)
+        EXPECT_EQ(
+            files.exists(screens::scene_gameOver::kShareFileName, platform::Directory::Temporary),
+            c.share)
             << c.store;
         ASSERT_TRUE(w.harness.open("scene_game"));
-        EXPECT_FALSE(files.exists(screens::scene_gameOver::kShareFileName,
-                                  platform::Directory::Temporary))
+        EXPECT_FALSE(
+            files.exists(screens::scene_gameOver::kShareFileName, platform::Directory::Temporary))
             << c.store;
     }
 }

@@ -82,10 +82,13 @@ class standInScene : public screens::screenBase {
 };
 
 inline const std::vector<std::string>& standInNames() {
-    static const std::vector<std::string> names = {
-        "scene_game",    "scene_tutorial",       "scene_rules",
-        "scene_settings", "scene_help",          "scene_interstitialAd",
-        "scene_interstitialCrossPromotion"};
+    static const std::vector<std::string> names = {"scene_game",
+                                                   "scene_tutorial",
+                                                   "scene_rules",
+                                                   "scene_settings",
+                                                   "scene_help",
+                                                   "scene_interstitialAd",
+                                                   "scene_interstitialCrossPromotion"};
     return names;
 }
 
@@ -100,8 +103,7 @@ struct worldOptions {
 class world {
   public:
     explicit world(worldOptions options = {})
-        : opened(std::make_shared<openedScenes>()),
-          harness(harnessOptions(options, opened)) {
+        : opened(std::make_shared<openedScenes>()), harness(harnessOptions(options, opened)) {
         gameService->connected = true;
         const res::Globals& g = harness.context().globals;
         EXPECT_TRUE(ui::twk_bitmapText::registerFonts(g.bitmapFonts, g.paths.bitmapFonts, false));
@@ -122,8 +124,8 @@ class world {
                                    : std::optional<nlohmann::json>(network->second),
             .service = gameService});
         auto vault = [&](const std::string& name, const nlohmann::json& defaults) {
-            auto v = std::make_unique<twk_dataVault>(
-                twk_dataVaultOptions{.filename = name, .baseDir = documents, .defaultData = defaults});
+            auto v = std::make_unique<twk_dataVault>(twk_dataVaultOptions{
+                .filename = name, .baseDir = documents, .defaultData = defaults});
             v->loadDataFromFile();
             return v;
         };
@@ -131,15 +133,16 @@ class world {
         s.appStatsDataVault = vault(g.files.appStatsDataVault, g.defaultAppStatsData);
         s.dictionaryAtlas = std::make_unique<game::dictionaryAtlas>(game::dictionaryAtlasOptions{
             .resourceDirectory = files.path(platform::Directory::Resource)});
-        s.twk_achievementHelper = std::make_unique<twk_achievementHelper>(twk_achievementHelperOptions{
-            .appStoreId = options.store,
-            .twk_gameNetworkRef = s.twk_gameNetwork.get(),
-            .appStatsDataVaultRef = s.appStatsDataVault.get(),
-            .achievementIds = network == g.gameNetworks.end() ||
-                                      !network->second.contains("achievementIds")
-                                  ? std::optional<nlohmann::json>()
-                                  : std::optional<nlohmann::json>(network->second["achievementIds"]),
-            .dictionaryAtlasRef = s.dictionaryAtlas.get()});
+        s.twk_achievementHelper =
+            std::make_unique<twk_achievementHelper>(twk_achievementHelperOptions{
+                .appStoreId = options.store,
+                .twk_gameNetworkRef = s.twk_gameNetwork.get(),
+                .appStatsDataVaultRef = s.appStatsDataVault.get(),
+                .achievementIds =
+                    network == g.gameNetworks.end() || !network->second.contains("achievementIds")
+                        ? std::optional<nlohmann::json>()
+                        : std::optional<nlohmann::json>(network->second["achievementIds"]),
+                .dictionaryAtlasRef = s.dictionaryAtlas.get()});
         res::AppRaterOptions rater = g.appRaterOptions;
         rater.appStoreId = options.store;
         s.twk_appRater = twk_appRater::create(
@@ -150,8 +153,7 @@ class world {
             .player = player});
         s.rateAppUpsellController =
             std::make_unique<twk_rateAppUpsellController>(twk_rateAppUpsellControllerOptions{
-                .baseDir = documents,
-                .showOverlay = [this](bool) { ++ratingPrompts; }});
+                .baseDir = documents, .showOverlay = [this](bool) { ++ratingPrompts; }});
         s.particleTypes = std::make_unique<game::particleTypes>();
         s.anagramFinder = std::make_unique<game::anagramFinder>(game::anagramFinderOptions{
             .dictionaryRef = s.dictionaryAtlas->getDictionaryReference("master")});
@@ -162,11 +164,11 @@ class world {
     std::shared_ptr<game::gameData> finishGame(const std::string& mode, double score,
                                                nlohmann::json entry) {
         const res::Globals& g = harness.context().globals;
-        auto data = std::make_shared<game::gameData>(game::gameDataOptions{
-            .gameModeId = mode,
-            .gameModes = &g.gameModes,
-            .appStatsDataVault = harness.services().appStatsDataVault.get(),
-            .clockMs = [this] { return harness.runtime().getTimer(); }});
+        auto data = std::make_shared<game::gameData>(
+            game::gameDataOptions{.gameModeId = mode,
+                                  .gameModes = &g.gameModes,
+                                  .appStatsDataVault = harness.services().appStatsDataVault.get(),
+                                  .clockMs = [this] { return harness.runtime().getTimer(); }});
         data->score = score;
         data->elapsedGameTimeInSeconds = 60;
         data->wordEntry = std::move(entry);
@@ -219,10 +221,10 @@ class world {
             app::registerAppScenes(context);
             for (const std::string& name : standInNames()) {
                 if (!context.scenes.isRegistered(name)) {
-                    screens::registerScreen(
-                        context, name, [opened](const screens::screenContext& c) {
-                            return std::make_unique<standInScene>(c, *opened);
-                        });
+                    screens::registerScreen(context, name,
+                                            [opened](const screens::screenContext& c) {
+                                                return std::make_unique<standInScene>(c, *opened);
+                                            });
                 }
             }
         };
