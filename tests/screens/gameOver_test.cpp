@@ -243,6 +243,20 @@ TEST(GameOver, TheSharePictureShowsTheScoreOnTheSnapshotBackdrop) {
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
 }
 
+TEST(GameOver, SharingOnTheDesktopKeepsACopyOfThePictureEachTime) {
+    world w;
+    w.finishGame("classic", 9, w.entryOf("amazing"));
+    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    w.harness.advanceMs(400);
+    ASSERT_TRUE(w.harness.tap("share"));
+    ASSERT_TRUE(w.harness.tap("share"));
+    // Headless runs keep the copies in their documents folder, never overwriting one.
+    const auto documents = w.harness.context().files.path(platform::Directory::Documents);
+    EXPECT_TRUE(std::filesystem::exists(documents / "shareSnapshot.png"));
+    EXPECT_TRUE(std::filesystem::exists(documents / "shareSnapshot-2.png"));
+    EXPECT_EQ(w.current(), "scene_gameOver");
+}
+
 TEST(GameOver, TheScreenNeedsAFinishedGame) {
     world w;
     w.harness.services().gameData.reset();

@@ -145,8 +145,10 @@ class world {
                 .dictionaryAtlasRef = s.dictionaryAtlas.get()});
         res::AppRaterOptions rater = g.appRaterOptions;
         rater.appStoreId = options.store;
-        s.twk_appRater = twk_appRater::create(
-            {.options = rater, .ratingPopup = harness.context().native.rating.get()});
+        s.twk_appRater = twk_appRater::create({.options = rater,
+                                               .ratingPopup = harness.context().native.rating.get(),
+                                               .landingPage = g.urls.appLandingPage,
+                                               .links = harness.context().native.links.get()});
         s.twk_soundController = std::make_unique<twk_soundController>(twk_soundControllerOptions{
             .soundDescriptors = twk_soundDescriptorsFrom(res::res_soundDescriptors()),
             .resourceDirectory = files.path(platform::Directory::Resource),
