@@ -109,9 +109,8 @@ void scene_gameOver::create(const platform::SceneEvent& event) {
     buildScore(forceNew);  // 7
     startScoreEffects();   // 8
     recordStatistics();    // 9
-    if (sharing_) {
-        renderSharePicture();  // 10
-    }
+    // 10. The share picture is rendered once the entrance has played (or at the first share,
+    // if that comes sooner): encoding it takes several frames' time, which would stall the fade.
     hideForEntrance();
 }
 
@@ -399,6 +398,10 @@ void scene_gameOver::recordStatistics() {
 }
 
 void scene_gameOver::renderSharePicture() {
+    if (!sharing_ || sharePictureRendered_) {
+        return;
+    }
+    sharePictureRendered_ = true;
     const screenContext& c = context();
     const float cx = static_cast<float>(c.globals.actualContentCenterX);
     const float cy = static_cast<float>(c.globals.actualContentCenterY);
@@ -437,6 +440,7 @@ void scene_gameOver::onShow(const platform::SceneEvent& event) {
         context().services.rateAppUpsellController->requestUpsell();
     }
     runEntrance();
+    context().runtime.timers().after(scope(), kSharePictureAtMs, [this] { renderSharePicture(); });
 }
 
 void scene_gameOver::fadeIn(const std::shared_ptr<platform::DisplayObject>& object, double atMs,
@@ -585,6 +589,7 @@ void scene_gameOver::leave() {
 }
 
 void scene_gameOver::share() {
+    renderSharePicture();
     const screenContext& c = context();
     const std::string store = c.globals.selectedAppStoreId;
     std::vector<services::ShareImage> images = {{kShareFileName, platform::Directory::Temporary}};

@@ -25,6 +25,8 @@ class scene_gameOver : public screenBase {
     ~scene_gameOver() override;
 
     static constexpr const char* kShareFileName = "shareSnapshot.png";
+    // When the share picture is rendered, after the screen is shown: the entrance is over.
+    static constexpr double kSharePictureAtMs = 1700;
     static constexpr const char* kShareMessage =
         "Can you beat my score? Get the app now! #BriskTileWords";
 
@@ -66,6 +68,7 @@ class scene_gameOver : public screenBase {
     double top_ = 70;
     bool sharing_ = false;
     bool gameService_ = false;
+    bool sharePictureRendered_ = false;
 
     std::shared_ptr<platform::Group> particleLayer_, buttonRow_, wordSection_, starSection_,
         scoreSection_;

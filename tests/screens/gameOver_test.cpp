@@ -219,6 +219,7 @@ TEST(GameOver, StoresWithoutSharingOrGameServiceHaveFewerButtons) {
         world w({.store = c.store});
         w.finishGame("classic", 4, w.entryOf("amazing"));
         ASSERT_TRUE(w.harness.open("scene_gameOver"));
+        w.harness.advanceMs(screens::scene_gameOver::kSharePictureAtMs + 50);
         EXPECT_EQ(w.harness.find("share") != nullptr, c.share) << c.store;
         EXPECT_EQ(w.harness.find("leaderboard") != nullptr, c.leaderboard) << c.store;
         const platform::Files& files = w.harness.context().files;
@@ -239,6 +240,8 @@ TEST(GameOver, TheSharePictureShowsTheScoreOnTheSnapshotBackdrop) {
     ASSERT_TRUE(w.harness.open("scene_gameOver"));
     const auto path = w.harness.context().files.pathFor(screens::scene_gameOver::kShareFileName,
                                                         platform::Directory::Temporary);
+    EXPECT_FALSE(std::filesystem::exists(path));  // not while the entrance plays
+    w.harness.advanceMs(screens::scene_gameOver::kSharePictureAtMs + 50);
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
 }
