@@ -260,6 +260,27 @@ TEST(GameOver, SharingOnTheDesktopKeepsACopyOfThePictureEachTime) {
     EXPECT_EQ(w.current(), "scene_gameOver");
 }
 
+TEST(GameOver, AStatisticsFileOfWrongTypesShowsSaneFigures) {
+    const nlohmann::json stats = {
+        {"gameModes",
+         {{"classic",
+           {{"highScore", "lots"}, {"totalGamesPlayed", -3}, {"stars", 7}, {"last5Scores", "x"}}}}},
+        {"allTimeScore", "many"},
+        {"allWordsMade", 12}};
+    world w({.statsFile = stats});
+    w.finishGame("classic", 6, w.entryOf("amazing"));
+    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    EXPECT_EQ(w.textOf("personalBest"), "Personal Best: 6");
+    EXPECT_NE(w.harness.find("newBest"), nullptr);
+    ASSERT_TRUE(w.harness.open("scene_stats", {{"backSceneName", "scene_mainMenu"}}));
+    for (const char* name : {"CLASSIC_value_High Score", "CLASSIC_value_Stars Earned",
+                             "LIFETIME_value_All Time Score"}) {
+        const std::string text = w.textOf(name);
+        EXPECT_EQ(text.find("nan"), std::string::npos) << name << ": " << text;
+        EXPECT_EQ(text.find('-'), std::string::npos) << name << ": " << text;
+    }
+}
+
 TEST(GameOver, TheScreenNeedsAFinishedGame) {
     world w;
     w.harness.services().gameData.reset();
