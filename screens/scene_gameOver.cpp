@@ -41,7 +41,7 @@ double storedScore(const nlohmann::json& record, const char* key) {
     return std::isfinite(value) && value > 0 ? value : 0;
 }
 
-const nlohmann::json& modeRecord(const twk_dataVault& stats, const std::string& modeId) {
+const nlohmann::json& modeRecord(const lib::twk_dataVault& stats, const std::string& modeId) {
     static const nlohmann::json none;
     const auto modes = stats.data.find("gameModes");
     if (modes == stats.data.end() || !modes->is_object()) {

@@ -34,7 +34,7 @@ std::string logoFor(const std::string& store) {
     return "";
 }
 
-bool optionIsTrue(const twk_dataVault& vault, const char* key) {
+bool optionIsTrue(const lib::twk_dataVault& vault, const char* key) {
     const auto found = vault.data.find(key);
     return found != vault.data.end() && found->is_boolean() && found->get<bool>();
 }
@@ -71,7 +71,7 @@ const std::vector<std::string>& scene_mainMenu::testMenuLabels() {
 void scene_mainMenu::create(const platform::SceneEvent&) {
     const screenContext& c = context();
     const res::Globals& g = c.globals;
-    twk_gameNetwork& network =
+    services::twk_gameNetwork& network =
         kit::require(c.services.twk_gameNetwork.get(), "the game network", kScreen);
     kit::require(c.services.appOptionsDataVault.get(), "the options vault", kScreen);
     kit::require(c.services.twk_soundController.get(), "the sound controller", kScreen);

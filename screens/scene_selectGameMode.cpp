@@ -58,7 +58,7 @@ const std::vector<std::string>& scene_selectGameMode::modeIds() {
 
 void scene_selectGameMode::create(const platform::SceneEvent&) {
     const screenContext& c = context();
-    twk_dataVault& stats =
+    lib::twk_dataVault& stats =
         kit::require(c.services.appStatsDataVault.get(), "the statistics vault", kScreen);
     kit::require(c.services.appOptionsDataVault.get(), "the options vault", kScreen);
     kit::require(c.services.twk_gameNetwork.get(), "the game network", kScreen);

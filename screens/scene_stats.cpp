@@ -103,7 +103,7 @@ std::vector<scene_stats::section> scene_stats::sections(const nlohmann::json& st
 
 void scene_stats::create(const platform::SceneEvent& event) {
     const screenContext& c = context();
-    twk_dataVault& stats =
+    lib::twk_dataVault& stats =
         kit::require(c.services.appStatsDataVault.get(), "the statistics vault", kScreen);
     game::dictionaryAtlas& atlas =
         kit::require(c.services.dictionaryAtlas.get(), "the dictionary atlas", kScreen);

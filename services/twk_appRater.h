@@ -14,6 +14,8 @@
 #include "platform/native.h"
 #include "res/globals.h"
 
+namespace services {
+
 struct twk_appRaterOptions {
     // The selected store, the app's ids and the Android stores the popup serves
     // (GLOBALS.appRaterOptions). Required: the rater refuses to start without it or without a
@@ -50,7 +52,9 @@ class twk_appRater {
     bool openLandingPage();
     res::AppRaterOptions options_;
     platform::StoreRatingPopup* popup_;
-    twk_nativeHostEvents host_;
+    lib::twk_nativeHostEvents host_;
     std::string landingPage_;
     platform::LinkOpener* links_;
 };
+
+}  // namespace services

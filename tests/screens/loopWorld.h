@@ -40,7 +40,7 @@
 namespace looptest {
 
 // Names the sound file of every play.
-class recordingPlayer final : public twk_soundPlayer {
+class recordingPlayer final : public lib::twk_soundPlayer {
   public:
     platform::SoundHandle load(const std::filesystem::path& path) override {
         return files_.load(path);
@@ -117,14 +117,15 @@ class world {
         }
         services::appServices& s = harness.services();
         const auto network = g.gameNetworks.find(options.store);
-        s.twk_gameNetwork = std::make_unique<twk_gameNetwork>(twk_gameNetworkOptions{
-            .appStoreId = options.store,
-            .gameNetworkData = network == g.gameNetworks.end()
-                                   ? std::optional<nlohmann::json>()
-                                   : std::optional<nlohmann::json>(network->second),
-            .service = gameService});
+        s.twk_gameNetwork =
+            std::make_unique<services::twk_gameNetwork>(services::twk_gameNetworkOptions{
+                .appStoreId = options.store,
+                .gameNetworkData = network == g.gameNetworks.end()
+                                       ? std::optional<nlohmann::json>()
+                                       : std::optional<nlohmann::json>(network->second),
+                .service = gameService});
         auto vault = [&](const std::string& name, const nlohmann::json& defaults) {
-            auto v = std::make_unique<twk_dataVault>(twk_dataVaultOptions{
+            auto v = std::make_unique<lib::twk_dataVault>(lib::twk_dataVaultOptions{
                 .filename = name, .baseDir = documents, .defaultData = defaults});
             v->loadDataFromFile();
             return v;
@@ -133,8 +134,8 @@ class world {
         s.appStatsDataVault = vault(g.files.appStatsDataVault, g.defaultAppStatsData);
         s.dictionaryAtlas = std::make_unique<game::dictionaryAtlas>(game::dictionaryAtlasOptions{
             .resourceDirectory = files.path(platform::Directory::Resource)});
-        s.twk_achievementHelper =
-            std::make_unique<twk_achievementHelper>(twk_achievementHelperOptions{
+        s.twk_achievementHelper = std::make_unique<services::twk_achievementHelper>(
+            services::twk_achievementHelperOptions{
                 .appStoreId = options.store,
                 .twk_gameNetworkRef = s.twk_gameNetwork.get(),
                 .appStatsDataVaultRef = s.appStatsDataVault.get(),
@@ -145,16 +146,18 @@ class world {
                 .dictionaryAtlasRef = s.dictionaryAtlas.get()});
         res::AppRaterOptions rater = g.appRaterOptions;
         rater.appStoreId = options.store;
-        s.twk_appRater = twk_appRater::create({.options = rater,
-                                               .ratingPopup = harness.context().native.rating.get(),
-                                               .landingPage = g.urls.appLandingPage,
-                                               .links = harness.context().native.links.get()});
-        s.twk_soundController = std::make_unique<twk_soundController>(twk_soundControllerOptions{
-            .soundDescriptors = twk_soundDescriptorsFrom(res::res_soundDescriptors()),
-            .resourceDirectory = files.path(platform::Directory::Resource),
-            .player = player});
-        s.rateAppUpsellController =
-            std::make_unique<twk_rateAppUpsellController>(twk_rateAppUpsellControllerOptions{
+        s.twk_appRater =
+            services::twk_appRater::create({.options = rater,
+                                            .ratingPopup = harness.context().native.rating.get(),
+                                            .landingPage = g.urls.appLandingPage,
+                                            .links = harness.context().native.links.get()});
+        s.twk_soundController =
+            std::make_unique<lib::twk_soundController>(lib::twk_soundControllerOptions{
+                .soundDescriptors = lib::twk_soundDescriptorsFrom(res::res_soundDescriptors()),
+                .resourceDirectory = files.path(platform::Directory::Resource),
+                .player = player});
+        s.rateAppUpsellController = std::make_unique<services::twk_rateAppUpsellController>(
+            services::twk_rateAppUpsellControllerOptions{
                 .baseDir = documents, .showOverlay = [this](bool) { ++ratingPrompts; }});
         s.particleTypes = std::make_unique<game::particleTypes>();
         s.anagramFinder = std::make_unique<game::anagramFinder>(game::anagramFinderOptions{
@@ -206,8 +209,8 @@ class world {
     void settle() { harness.advanceMs(400); }
 
     std::shared_ptr<openedScenes> opened;
-    std::shared_ptr<twk_recordingGameService> gameService =
-        std::make_shared<twk_recordingGameService>();
+    std::shared_ptr<services::twk_recordingGameService> gameService =
+        std::make_shared<services::twk_recordingGameService>();
     std::shared_ptr<recordingPlayer> player = std::make_shared<recordingPlayer>();
     int ratingPrompts = 0;
     testsupport::screenHarness harness;
