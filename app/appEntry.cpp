@@ -6,6 +6,7 @@
 #include "platform/scenes.h"
 #include "platform/system_ui.h"
 #include "screens/scene_gameOver.h"
+#include "screens/scene_interstitialCrossPromotion.h"
 #include "screens/scene_mainMenu.h"
 #include "screens/scene_selectGameMode.h"
 #include "screens/scene_stats.h"
@@ -29,6 +30,8 @@ platform::ContentSettings displaySettings() {
 
 void registerAppScenes(const screens::screenContext& context) {
     screens::registerScreen<screens::scene_gameOver>(context, "scene_gameOver");
+    screens::registerScreen<screens::scene_interstitialCrossPromotion>(
+        context, "scene_interstitialCrossPromotion");
     screens::registerScreen<screens::scene_mainMenu>(context, "scene_mainMenu");
     screens::registerScreen<screens::scene_selectGameMode>(context, "scene_selectGameMode");
     screens::registerScreen<scene_splash>(context, "scene_splash");

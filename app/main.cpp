@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
     shellOptions.platform.headless = options.headless;
     shellOptions.platform.seed = options.seed;
     shellOptions.enableTestMenu = options.testMenu;
+    if (options.buildConfig) {
+        shellOptions.buildConfigFile = *options.buildConfig;
+    }
     std::unique_ptr<app::appShell> shell;
     try {
         shell = std::make_unique<app::appShell>(std::move(shellOptions));
