@@ -11,6 +11,8 @@
 #include "screens/scene_interstitialAd.h"
 #include "screens/scene_interstitialCrossPromotion.h"
 #include "screens/scene_mainMenu.h"
+#include "screens/scene_selectGameMode.h"
+#include "screens/scene_stats.h"
 
 namespace app {
 
@@ -40,12 +42,14 @@ void registerAppScenes(appShell& shell, appSceneOptions options) {
     screens::registerScreen<screens::scene_interstitialCrossPromotion>(
         context, "scene_interstitialCrossPromotion");
     screens::registerScreen<screens::scene_mainMenu>(context, "scene_mainMenu");
+    screens::registerScreen<screens::scene_selectGameMode>(context, "scene_selectGameMode");
     screens::registerScreen(
         context, "scene_splash",
         [&shell, options](const screens::screenContext& c) -> std::unique_ptr<platform::Scene> {
             return std::make_unique<scene_splash>(
                 c, scene_splashOptions{.shell = &shell, .afterStepWork = options.afterBootStep});
         });
+    screens::registerScreen<screens::scene_stats>(context, "scene_stats");
 }
 
 appEntry::appEntry(Options options) : options_(std::move(options)) {

@@ -41,10 +41,15 @@ platform::Audio::Options audioOptions(const appPlatform::Options& options) {
     return options.audio;
 }
 
-platform::DesktopNativeOptions nativeOptions(const appPlatform::Options& options) {
+platform::DesktopNativeOptions nativeOptions(const appPlatform::Options& options,
+                                             const platform::Files& files) {
     platform::DesktopNativeOptions native;
+    native.documentsDirectory = files.path(platform::Directory::Documents);
     if (options.headless) {
         native.headless = true;
+        // Headless runs (scripts, tests) keep shared pictures in their own data folder rather
+        // than in the user's pictures.
+        native.picturesDirectory = native.documentsDirectory;
     }
     return native;
 }
@@ -58,7 +63,7 @@ appPlatform::appPlatform(Options options)
       keys_({&runtime_, true, std::nullopt}),
       scenes_({&runtime_, nullptr}),
       audio_(audioOptions(options)),
-      native_(platform::makeDesktopNativeServices(nativeOptions(options))) {
+      native_(platform::makeDesktopNativeServices(nativeOptions(options, files_))) {
     if (gCurrent) {
         platform::logError("appPlatform: a second one was made; the first one stays current");
     } else {

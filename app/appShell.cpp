@@ -21,6 +21,7 @@ res::Globals makeRunGlobals(const appShell::Options& options, appPlatform& platf
     globals.calendarTimeInSeconds = platform.runtime().calendarSeconds();
     res::Globals built = res::makeGlobals(globals);
     built.isAdEnabled = options.isAdEnabled;
+    built.enableTestMenu = options.enableTestMenu;
     return built;
 }
 

@@ -45,6 +45,8 @@ class appShell {
         bool isAdEnabled = true;
         // Makes the ad plug-in for the boot; default: the desktop's visible stand-in.
         std::function<std::shared_ptr<platform::AdProvider>()> makeAdProvider = {};
+        // The main menu's test shortcuts (enableTestMenu of the configuration).
+        bool enableTestMenu = false;
     };
     // Throws res::BuildConfigError for a bad build configuration and std::invalid_argument for an
     // unknown store id, before any service exists.

@@ -52,6 +52,9 @@ parsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             } else {
                 parsed.options.store = *id;
             }
+        } else if (flag == "--test-menu") {
+            noValue();
+            parsed.options.testMenu = true;
         } else if (flag == "--help" || flag == "-h") {
             noValue();
             parsed.options.help = true;
@@ -151,6 +154,8 @@ std::string commandLineHelp(const std::string& programName) {
            "  --store ID        run as the build for store ID: iOS, google (the default),\n"
            "                    amazon, nook, androidOther or windowsPhone\n"
            "  --no-ads          no ads in this run: no banner band, no interstitials\n"
+           "  --test-menu       show the main menu's test shortcuts (games without countdown,\n"
+           "                    the game over, a word's definition)\n"
            "  --help, -h        show this text\n";
 }
 

@@ -17,9 +17,10 @@ struct commandLineOptions {
     std::optional<std::string> buildConfig;
     std::optional<int> windowWidth;  // --window WxH; default: appPlatform's
     std::optional<int> windowHeight;
-    bool log = false;              // logging on
     std::string store = "google";  // the store this run targets (res::appStoreIds)
     bool noAds = false;            // ads off for this run
+    bool log = false;              // logging on
+    bool testMenu = false;         // the main menu's test shortcuts for this run
     bool help = false;
 };
 

@@ -10,7 +10,6 @@
 #include "app/appEntry.h"
 #include "app/appShell.h"
 #include "app/commandLine.h"
-#include "app/playServices.h"
 #include "lib/tarnwickLib.h"
 #include "platform/driver.h"
 #include "platform/log.h"
@@ -46,6 +45,7 @@ int main(int argc, char** argv) {
     shellOptions.platform.dataDir = options.dataDir;
     shellOptions.platform.headless = options.headless;
     shellOptions.platform.seed = options.seed;
+    shellOptions.enableTestMenu = options.testMenu;
     if (options.buildConfig) {
         shellOptions.buildConfigFile = *options.buildConfig;
     }
@@ -75,10 +75,6 @@ int main(int argc, char** argv) {
 
     int status = 0;
     if (options.script || options.headless) {
-        // Scripted runs play without the full boot: the game's services are made here.
-        if (!app::createPlayServices(*shell)) {
-            return 1;
-        }
         platform::ScriptRunner::Options runnerOptions;
         runnerOptions.runtime = &platform.runtime();
         runnerOptions.scriptName = options.script.value_or("standard input");

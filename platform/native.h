@@ -8,6 +8,7 @@
 // knows which it has.
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,6 +94,12 @@ class AppExit {
 // text as "Unknown"; every other name ("Linux", "Windows", "Android", "iOS", ...) unchanged.
 std::string desktopPlatformName(const char* sdlPlatform);
 
+// What a desktop opens for a link: http, https and mailto links as they are; a store's app link
+// as its web store page (market://details and market://search as the Google Play pages,
+// amzn://apps/android as Amazon's, itms:// and itms-apps:// as https, samsungapps://ProductDetail/
+// as the Galaxy Store page); nothing for any other scheme, which no desktop can open.
+std::optional<std::string> desktopLinkFor(const std::string& url);
+
 class PlatformInfo {
   public:
     virtual ~PlatformInfo() = default;
@@ -167,7 +174,23 @@ struct DesktopNativeOptions {
     std::optional<bool> headless;
     // Called by requestExit() after the runtime was asked to quit.
     std::function<void()> onExit;
+    // Where a shared picture's copy goes. None: the user's pictures folder (XDG_PICTURES_DIR,
+    // else the user-dirs.dirs entry, else ~/Pictures when it exists), else `documentsDirectory`.
+    std::optional<std::filesystem::path> picturesDirectory = std::nullopt;
+    // The fallback folder for shared pictures (the app's documents folder).
+    std::filesystem::path documentsDirectory = {};
 };
+
+// The desktop's stand-in for the social posting popup: the first picture is copied into the
+// pictures folder under its own name, or with "-2", "-3", ... before the extension when that
+// name is taken (an earlier copy is never overwritten); the message and the links go to the
+// clipboard; an alert says where the picture is, or that it could not be saved. The post counts
+// as sent (the result) only when the copy was written. The user's pictures folder as the options
+// above find it:
+std::filesystem::path desktopPicturesDirectory(const DesktopNativeOptions& options);
+// The first free name for `fileName` in `folder`.
+std::filesystem::path freePicturePath(const std::filesystem::path& folder,
+                                      const std::string& fileName);
 
 NativeServices makeDesktopNativeServices(DesktopNativeOptions options = {});
 

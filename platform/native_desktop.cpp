@@ -1,7 +1,10 @@
 // Desktop (SDL2) versions of the native services.
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <system_error>
 #include <utility>
 
 #include "platform/log.h"
@@ -95,12 +98,20 @@ class DesktopLinkOpener : public LinkOpener {
             logError("native: openUrl with an empty link");
             return false;
         }
-        if (headless_()) {
-            logInfo("native: not opening " + url + " (headless)");
+        const std::optional<std::string> page = desktopLinkFor(url);
+        if (!page) {
+            logError("native: refusing " + url + ": a desktop cannot open that kind of link");
             return false;
         }
-        if (SDL_OpenURL(url.c_str()) != 0) {
-            logError("native: cannot open " + url + ": " + SDL_GetError());
+        if (*page != url) {
+            logInfo("native: " + url + " opens as " + *page);
+        }
+        if (headless_()) {
+            logInfo("native: not opening " + *page + " (headless)");
+            return false;
+        }
+        if (SDL_OpenURL(page->c_str()) != 0) {
+            logError("native: cannot open " + *page + ": " + SDL_GetError());
             return false;
         }
         return true;
@@ -161,13 +172,65 @@ class DesktopShareSheet : public ShareSheet {
 
 class DesktopSocialPopup : public SocialPopup {
   public:
-    bool isAvailable(const std::string&) const override { return false; }
+    DesktopSocialPopup(const DesktopNativeOptions& options, Alerts& alerts)
+        : options_(options), alerts_(alerts) {}
+    bool isAvailable(const std::string&) const override { return true; }
 
   protected:
-    bool showPopup(const SocialPost& post, std::function<void(bool)>) override {
-        logInfo("native: social popup for \"" + post.service + "\" " + kNotAvailable);
-        return false;
+    bool showPopup(const SocialPost& post, std::function<void(bool)> onResult) override {
+        std::optional<std::filesystem::path> copy;
+        if (!post.imagePaths.empty()) {
+            copy = copyPicture(post.imagePaths.front());
+        } else {
+            logError("native: a share without a picture");
+        }
+        std::string clip = post.message;
+        for (const std::string& url : post.urls) {
+            clip += (clip.empty() ? "" : "\n") + url;
+        }
+        if (SDL_SetClipboardText(clip.c_str()) != 0) {
+            logError(std::string("native: cannot set the clipboard: ") + SDL_GetError());
+        }
+        if (copy) {
+            alerts_.showAlert({"Picture saved",
+                               "Your picture is at " + copy->string() +
+                                   ". The message and the link are on the clipboard, ready to "
+                                   "paste.",
+                               {"OK"},
+                               0},
+                              nullptr);
+        } else {
+            alerts_.showAlert(
+                {"Failed", "The picture could not be saved, so nothing was shared.", {"OK"}, 0},
+                nullptr);
+        }
+        // Shown either way; it counts as sent only when the copy was written.
+        if (onResult) {
+            onResult(copy.has_value());
+        }
+        return true;
     }
+
+  private:
+    std::optional<std::filesystem::path> copyPicture(const std::string& source) {
+        const std::filesystem::path folder = desktopPicturesDirectory(options_);
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        const std::filesystem::path target =
+            freePicturePath(folder, std::filesystem::path(source).filename().string());
+        // copy_options::none never replaces a file that appeared since the name was chosen.
+        if (!std::filesystem::copy_file(source, target, std::filesystem::copy_options::none,
+                                        error)) {
+            logError("native: cannot copy " + source + " to " + target.string() + ": " +
+                     error.message());
+            return std::nullopt;
+        }
+        logInfo("native: shared picture saved as " + target.string());
+        return target;
+    }
+
+    DesktopNativeOptions options_;
+    Alerts& alerts_;
 };
 
 class DesktopStoreRatingPopup : public StoreRatingPopup {
@@ -179,7 +242,95 @@ class DesktopStoreRatingPopup : public StoreRatingPopup {
     }
 };
 
+std::optional<std::filesystem::path> userDirsPictures(const std::filesystem::path& home) {
+    const char* config = SDL_getenv("XDG_CONFIG_HOME");
+    const std::filesystem::path file =
+        (config != nullptr && *config != '\0' ? std::filesystem::path(config) : home / ".config") /
+        "user-dirs.dirs";
+    std::ifstream in(file);
+    std::string line;
+    const std::string key = "XDG_PICTURES_DIR=";
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) != 0) {
+            continue;
+        }
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+            value = value.substr(1, value.size() - 2);
+        }
+        if (value.rfind("$HOME", 0) == 0) {
+            value = home.string() + value.substr(5);
+        }
+        if (!value.empty() && value.front() == '/') {
+            return std::filesystem::path(value);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::string> desktopLinkFor(const std::string& url) {
+    const auto starts = [&](const char* prefix) { return url.rfind(prefix, 0) == 0; };
+    const auto after = [&](const char* prefix) { return url.substr(std::strlen(prefix)); };
+    if (starts("http://") || starts("https://") || starts("mailto:")) {
+        return url;
+    }
+    if (starts("market://details")) {
+        return "https://play.google.com/store/apps/details" + after("market://details");
+    }
+    if (starts("market://search")) {
+        return "https://play.google.com/store/search" + after("market://search");
+    }
+    if (starts("amzn://apps/android")) {
+        return "https://www.amazon.com/gp/mas/dl/android" + after("amzn://apps/android");
+    }
+    if (starts("itms-apps://")) {
+        return "https://" + after("itms-apps://");
+    }
+    if (starts("itms://")) {
+        return "https://" + after("itms://");
+    }
+    if (starts("samsungapps://ProductDetail/")) {
+        return "https://galaxystore.samsung.com/detail/" + after("samsungapps://ProductDetail/");
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path desktopPicturesDirectory(const DesktopNativeOptions& options) {
+    if (options.picturesDirectory) {
+        return *options.picturesDirectory;
+    }
+    const char* xdg = SDL_getenv("XDG_PICTURES_DIR");
+    if (xdg != nullptr && *xdg == '/') {
+        return xdg;
+    }
+    const char* home = SDL_getenv("HOME");
+    if (home != nullptr && *home == '/') {
+        if (auto found = userDirsPictures(home)) {
+            return *found;
+        }
+        std::error_code error;
+        const std::filesystem::path pictures = std::filesystem::path(home) / "Pictures";
+        if (std::filesystem::is_directory(pictures, error)) {
+            return pictures;
+        }
+    }
+    return options.documentsDirectory;
+}
+
+std::filesystem::path freePicturePath(const std::filesystem::path& folder,
+                                      const std::string& fileName) {
+    const std::filesystem::path name(fileName);
+    const std::string stem = name.stem().string();
+    const std::string extension = name.extension().string();
+    std::filesystem::path candidate = folder / name;
+    std::error_code error;
+    for (int n = 2; std::filesystem::exists(candidate, error); ++n) {
+        candidate = folder / (stem + "-" + std::to_string(n) + extension);
+    }
+    return candidate;
+}
 
 NativeServices makeDesktopNativeServices(DesktopNativeOptions options) {
     const HeadlessFlag headless(options.headless);
@@ -190,7 +341,7 @@ NativeServices makeDesktopNativeServices(DesktopNativeOptions options) {
     s.exit = std::make_unique<DesktopAppExit>(std::move(options.onExit));
     s.platform = std::make_unique<DesktopPlatformInfo>();
     s.share = std::make_unique<DesktopShareSheet>();
-    s.social = std::make_unique<DesktopSocialPopup>();
+    s.social = std::make_unique<DesktopSocialPopup>(options, *s.alerts);
     s.rating = std::make_unique<DesktopStoreRatingPopup>();
     return s;
 }

@@ -86,6 +86,18 @@ std::map<std::string, platform::ScriptCommandHandler> gameBot::commands() const 
         if (context.globals.gameModes.find(mode) == nullptr) {
             return "unknown game mode '" + mode + "'";
         }
+        // A run starts with the boot: the game's services exist once it has reached the menu.
+        for (int frame = 0;
+             frame < 60 * 10 && (context.services.dictionaryAtlas == nullptr ||
+                                 context.scenes.getSceneName("current") == "scene_splash" ||
+                                 context.scenes.isChanging());
+             ++frame) {
+            actions.wait(1000.0 / 60);
+        }
+        if (context.services.dictionaryAtlas == nullptr ||
+            context.services.appStatsDataVault == nullptr) {
+            return std::string("the boot has not made the game's services");
+        }
         context.state.selectedGameModeId = mode;
         context.state.selectedLeaderboardId = mode;
         if (!context.scenes.gotoScene(

@@ -1,17 +1,87 @@
 #pragma once
-// The screen after a timed game: for now a plain scene of that name, so the game can leave for
-// it. It folds the finished game (the services' gameData) into the statistics once, as the real
-// screen will.
+// The end of a timed game: the word that was on the board with the other words its letters make
+// and its definition, the stars earned, the score with "New" above the stored best and the
+// personal best, and the row of menu, share, leaderboard and play buttons. Building it records
+// the game in the statistics (once per game), submits the scores and renders the share picture;
+// showing it runs the entrance.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/ui/twk_bitmapText.h"
+#include "lib/ui/twk_widget_actionButton.h"
+#include "lib/ui/twk_widget_button.h"
+#include "platform/image.h"
+#include "platform/shapes.h"
 #include "screens/screenBase.h"
+#include "screens/wordDefinitionLink.h"
+#include "services/twk_sharePopover.h"
 
 namespace screens {
 
 class scene_gameOver : public screenBase {
   public:
     explicit scene_gameOver(const screenContext& context);
+    ~scene_gameOver() override;
+
+    static constexpr const char* kShareFileName = "shareSnapshot.png";
+    // When the share picture is rendered, after the screen is shown: the entrance is over.
+    static constexpr double kSharePictureAtMs = 1700;
+    static constexpr const char* kShareMessage =
+        "Can you beat my score? Get the app now! #BriskTileWords";
+
+    // Whether this build of the screen showed "New".
+    bool showsNewMark() const { return newText_ != nullptr; }
 
   protected:
     void create(const platform::SceneEvent& event) override;
+    void onShow(const platform::SceneEvent& event) override;
+    void hide(const platform::SceneEvent& event) override;
+    void destroy(const platform::SceneEvent& event) override;
+    bool onBackKeyPressed(const platform::KeyEvent& event) override;
+
+  private:
+    void buildButtonRow();
+    void buildWordSection();
+    void buildStars();
+    void buildScore(bool forceNew);
+    void startScoreEffects();
+    void recordStatistics();
+    void renderSharePicture();
+    void hideForEntrance();
+    // The name the particle catalogue registers the entry of that key under.
+    std::string particleType(const std::string& key) const;
+    void runEntrance();
+    void onRelease(const ui::twk_widget_actionButton::Event& event);
+    void leave();
+    void share();
+    void openDefinition();
+    void clearAll();
+
+    void fadeIn(const std::shared_ptr<platform::DisplayObject>& object, double atMs, double timeMs,
+                float fromDy = 0, double moveMs = 0);
+    void growIn(const std::shared_ptr<platform::DisplayObject>& object, double atMs,
+                float fromScale, double timeMs, std::function<void()> then = nullptr);
+
+    std::shared_ptr<game::gameData> game_;
+    std::string modeId_;
+    double top_ = 70;
+    bool sharing_ = false;
+    bool gameService_ = false;
+    bool sharePictureRendered_ = false;
+
+    std::shared_ptr<platform::Group> particleLayer_, buttonRow_, wordSection_, starSection_,
+        scoreSection_;
+    std::vector<std::unique_ptr<ui::twk_widget_actionButton>> buttons_;
+    std::vector<std::unique_ptr<ui::twk_widget_button>> tiles_;
+    std::unique_ptr<ui::twk_widget_actionButton> definitionButton_;
+    std::shared_ptr<ui::twk_bitmapText> couldHaveMade_, otherWords_, nextStar_, scoreLabel_,
+        scoreText_, newText_, personalBest_;
+    std::vector<std::shared_ptr<platform::Image>> stars_;
+    int starsEarned_ = 0;
+
+    std::unique_ptr<wordDefinitionView> definition_;
+    std::unique_ptr<services::twk_sharePopover> sharePopover_;
 };
 
 }  // namespace screens

@@ -1,42 +1,324 @@
 #include "screens/scene_mainMenu.h"
 
-#include "platform/keys.h"
+#include "lib/tarnwickLib.h"
+#include "lib/twk_dataVault.h"
+#include "lib/twk_easingFunctions.h"
 #include "platform/native.h"
 #include "platform/runtime.h"
-#include "platform/text.h"
+#include "screens/screenKit.h"
 
 namespace screens {
+
+namespace {
+
+constexpr double kButtonSize = 110;
+constexpr double kIconSize = 66;
+constexpr double kPlayIconSize = 56;
+constexpr double kLogoSize = 80;
+constexpr double kRowPitch = 140;
+constexpr double kDesignWidth = 640;
+
+const char* kScreen = "scene_mainMenu";
+
+// The store's game-service logo in the shared images folder, or empty.
+std::string logoFor(const std::string& store) {
+    if (store == "google") {
+        return "googlePlayGamesIcon.png";
+    }
+    if (store == "iOS") {
+        return "appleGamesIcon.png";
+    }
+    if (store == "amazon") {
+        return "amazonGamesIcon.png";
+    }
+    return "";
+}
+
+bool optionIsTrue(const lib::twk_dataVault& vault, const char* key) {
+    const auto found = vault.data.find(key);
+    return found != vault.data.end() && found->is_boolean() && found->get<bool>();
+}
+
+// The play button and the game-over play button breathe the same way.
+void startPulse(platform::Runtime& runtime, platform::Scope& scope,
+                const std::shared_ptr<platform::DisplayObject>& view) {
+    platform::TransitionOptions pulse;
+    pulse.xScale = 0.1f;
+    pulse.yScale = 0.1f;
+    pulse.delta = true;
+    pulse.timeMs = 3000;
+    pulse.iterations = -1;
+    pulse.easing = twk_easingFunctions::sin(1, 0.05);
+    runtime.transitions().to(scope, view, pulse);
+}
+
+}  // namespace
 
 scene_mainMenu::scene_mainMenu(const screenContext& context)
     : screenBase({.context = &context, .offersBackKey = true}) {}
 
+scene_mainMenu::~scene_mainMenu() {
+    clearAll();
+}
+
+const std::vector<std::string>& scene_mainMenu::testMenuLabels() {
+    static const std::vector<std::string> labels = {
+        "Classic Game",    "Lightning Game",     "Game Over",      "RATE UPSELL",
+        "INTERSTITIAL AD", "INHOUSE APP UPSELL", "WORD DEFINITION"};
+    return labels;
+}
+
 void scene_mainMenu::create(const platform::SceneEvent&) {
-    const res::Globals& globals = context().globals;
-    addBackgroundImage(globals.selectedSkin.paths.images + "background_mainMenu.png");
-    if (globals.isAdEnabled && context().services.adsManager) {
-        context().services.adsManager->showAd("banner", {.x = 0, .y = 0});
+    const screenContext& c = context();
+    const res::Globals& g = c.globals;
+    // The banner at the screen's left edge and top; the manager asks the provider only when it
+    // believes no banner is up.
+    if (g.isAdEnabled && c.services.adsManager) {
+        c.services.adsManager->showAd("banner", {.x = 0, .y = 0});
     }
-    platform::Text::Options titleOptions;
-    titleOptions.text = globals.appName;
-    titleOptions.fontSize = 56;
-    titleOptions.font = platform::kSystemFontBold;
-    titleOptions.align = platform::TextAlign::Center;
-    auto title = std::make_shared<platform::Text>(titleOptions);
-    title->name = "mainMenuTitle";
-    title->setPosition(static_cast<float>(globals.actualContentCenterX),
-                       static_cast<float>(topOffset(0) + 200));
-    view().insert(title);
+    services::twk_gameNetwork& network =
+        kit::require(c.services.twk_gameNetwork.get(), "the game network", kScreen);
+    kit::require(c.services.appOptionsDataVault.get(), "the options vault", kScreen);
+    kit::require(c.services.twk_soundController.get(), "the sound controller", kScreen);
+
+    // 1. The banner's height, when ads are on and one is known.
+    top_ = topOffset(0);
+    // 2. Background.
+    addBackgroundImage(kit::skinImage(c, "background_mainMenu.png"));
+
+    const double cx = g.actualContentCenterX;
+    const double height = c.runtime.contentHeight();
+
+    // 3. Title, one word per line, each flying in letter by letter and wobbling.
+    const auto words = tarnwickLib::explode(" ", kit::upper(g.appName))
+                           .value_or(std::vector<std::string>{kit::upper(g.appName)});
+    for (size_t i = 0; i < words.size(); ++i) {
+        auto line = kit::makeText(c, {.text = words[i],
+                                      .x = cx,
+                                      .y = top_ + 140 + 108 * static_cast<double>(i),
+                                      .fontSize = 96,
+                                      .large = true,
+                                      .name = "title" + std::to_string(i + 1)});
+        ui::twk_bitmapText::IdleAnimation idle;
+        idle.startAtOnce = true;
+        idle.restartOnTextChange = true;
+        idle.perCharacter = true;
+        idle.scaleRangeX = 0.05;
+        idle.scaleRangeY = 0.05;
+        idle.cycleTime = i == 0 ? 300 : 500;
+        line->setIdleAnimation(idle);
+        ui::twk_bitmapText::InOutAnimation entrance;
+        entrance.hideBefore = true;
+        entrance.startAtOnce = true;
+        entrance.inStagger = 40;
+        entrance.inFrom.xScale = 4;
+        entrance.inFrom.yScale = 4;
+        entrance.inFrom.y = -(height / 2) / line->fontScale();
+        entrance.inFrom.timeMs = 300;
+        entrance.inFrom.easing = platform::easing::outQuad;
+        line->setInOutAnimation(entrance);
+        view().insert(line);
+        titleLines_.push_back(line);
+    }
+
+    // 4. Buttons, one release handler for all.
+    auto make = [&](const std::string& id, const std::string& icon, double iconSize, double x,
+                    double y) {
+        auto o = kit::tileButton(c, id, "letterTile_teal.png", icon, kButtonSize, iconSize);
+        o.parentView = viewPtr();
+        o.x = x;
+        o.y = y;
+        o.onRelease = [this](const ui::twk_widget_actionButton::Event& e) { onRelease(e); };
+        buttons_.push_back(std::make_unique<ui::twk_widget_actionButton>(o));
+        return buttons_.back().get();
+    };
+    // 5. Layout, bottom up: the bottom row spans the design width minus 80 in equal gaps.
+    const double bottomY = height - 85;
+    const double span = kDesignWidth - 80;
+    const double gap = (span - 4 * kButtonSize) / 3;
+    const char* bottom[][2] = {{"rate", "icon_rateStar.png"},
+                               {"settings", "icon_gear.png"},
+                               {"stats", "icon_statistics.png"},
+                               {"help", "icon_questionMark.png"}};
+    double highest = bottomY;
+    if (network.isAppStoreSupported()) {
+        highest = bottomY - kRowPitch;
+        make("leaderboards", "icon_leaderboard.png", kIconSize, cx - 130, highest);
+        const std::string logo = logoFor(g.selectedAppStoreId);
+        if (!logo.empty()) {
+            gameServiceLogo_ = std::make_shared<platform::Image>(
+                platform::Image::Options{kit::sharedImage(c, logo),
+                                         static_cast<float>(kLogoSize),
+                                         static_cast<float>(kLogoSize),
+                                         {}});
+            gameServiceLogo_->name = "gameServiceLogo";
+            gameServiceLogo_->setPosition(static_cast<float>(cx), static_cast<float>(highest));
+            view().insert(gameServiceLogo_);
+        }
+        make("achievements", "icon_achievement.png", kIconSize, cx + 130, highest);
+    }
+    for (int i = 0; i < 4; ++i) {
+        make(bottom[i][0], bottom[i][1], kIconSize,
+             cx - span / 2 + kButtonSize / 2 + i * (kButtonSize + gap), bottomY);
+    }
+    auto* play = make("play", "icon_play.png", kPlayIconSize, cx, highest - kRowPitch);
+
+    // 7. The test menu.
+    if (g.enableTestMenu) {
+        const auto& labels = testMenuLabels();
+        for (size_t i = 0; i < labels.size(); ++i) {
+            ui::twk_widget_button::Options o;
+            o.parentView = viewPtr();
+            o.id = "test_" + std::to_string(i + 1);
+            o.x = 100;
+            o.y = top_ + 50 + 60 * static_cast<double>(i);
+            o.width = 50;
+            o.height = 50;
+            o.label = labels[i];
+            o.fontSize = 14;
+            o.defaultAppearance.imageFile = kit::skinImage(c, "letterTile_yellow.png");
+            o.overAppearance.imageFile = kit::skinImage(c, "letterTile_yellow.png");
+            o.overAppearance.color = std::vector<double>{190, 190, 190, 128};
+            o.bitmapTextDefaults = &g.defaultBitmapTextOptions;
+            o.onRelease = [this, label = labels[i]](const ui::twk_widget_button::Event&) {
+                onTestButton(label);
+            };
+            testButtons_.push_back(std::make_unique<ui::twk_widget_button>(o));
+        }
+    }
+
+    // 8. The play button breathes while the screen exists.
+    startPulse(c.runtime, scope(), play->view);
+}
+
+void scene_mainMenu::onShow(const platform::SceneEvent& event) {
+    if (event.phase != platform::ScenePhase::Did) {
+        return;
+    }
+    if (context().globals.selectedAppStoreId == "google") {
+        context().services.twk_gameNetwork->login({.userInitiated = false});
+    }
+}
+
+void scene_mainMenu::onRelease(const ui::twk_widget_actionButton::Event& event) {
+    const screenContext& c = context();
+    ui::twk_widget_actionButton* button = event.target;
+    const std::string id = button->id;
+    kit::playSound(c, "menuTransition");
+    if (id == "play") {
+        button->setEnabled(false);
+        if (optionIsTrue(*c.services.appOptionsDataVault, "hasViewedClassicTutorial")) {
+            kit::gotoScene(c, "scene_selectGameMode");
+        } else {
+            kit::gotoScene(c, "scene_tutorial",
+                           {{"tutorialDescriptorId", "classic"},
+                            {"backTargetScene", "scene_mainMenu"},
+                            {"continueTargetScene", "scene_selectGameMode"}});
+        }
+    } else if (id == "leaderboards") {
+        c.services.twk_gameNetwork->showLeaderboards({.timeScope = "AllTime"});
+    } else if (id == "achievements") {
+        c.services.twk_gameNetwork->showAchievements();
+    } else if (id == "rate") {
+        if (c.services.rateAppUpsellController) {
+            c.services.rateAppUpsellController->setHasRatedApp(true);
+        }
+        if (c.services.twk_appRater) {
+            c.services.twk_appRater->open();
+        } else {
+            tarnwickLib::printError("no app rater to open the rating page", kScreen, "onRelease");
+        }
+    } else if (id == "settings") {
+        button->setEnabled(false);
+        kit::gotoScene(c, "scene_settings", {{"backSceneName", "scene_mainMenu"}});
+    } else if (id == "stats") {
+        button->setEnabled(false);
+        kit::gotoScene(c, "scene_stats", {{"backSceneName", "scene_mainMenu"}});
+    } else if (id == "help") {
+        button->setEnabled(false);
+        kit::gotoScene(c, "scene_help");
+    }
+}
+
+void scene_mainMenu::startGameFromTestMenu(const std::string& modeId) {
+    const screenContext& c = context();
+    c.state.selectedGameModeId = modeId;
+    c.state.selectedLeaderboardId = c.services.twk_gameNetwork->getLeaderboardId({modeId});
+    kit::gotoScene(c, "scene_game", {{"skipCountdown", true}});
+}
+
+void scene_mainMenu::onTestButton(const std::string& label) {
+    const screenContext& c = context();
+    if (label == "Classic Game") {
+        startGameFromTestMenu("classic");
+    } else if (label == "Lightning Game") {
+        startGameFromTestMenu("lightning");
+    } else if (label == "Game Over") {
+        c.state.selectedGameModeId = "classic";
+        c.state.selectedLeaderboardId = c.services.twk_gameNetwork->getLeaderboardId({"classic"});
+        auto data = std::make_shared<game::gameData>(game::gameDataOptions{
+            .gameModeId = "classic",
+            .gameModes = &c.globals.gameModes,
+            .appStatsDataVault = c.services.appStatsDataVault.get(),
+            .clockMs = [&runtime = c.runtime] { return runtime.getTimer(); }});
+        data->score = 21;
+        if (c.services.dictionaryAtlas) {
+            if (auto entry = c.services.dictionaryAtlas->getWordEntry("master", "amazing")) {
+                data->wordEntry = entry->toJson();
+            }
+        }
+        c.services.gameData = data;
+        kit::gotoScene(c, "scene_gameOver", {{"forceNewHighScore", true}});
+    } else if (label == "RATE UPSELL") {
+        if (c.services.rateAppUpsellController) {
+            c.services.rateAppUpsellController->forceUpsell();
+        }
+    } else if (label == "INTERSTITIAL AD") {
+        kit::gotoScene(c, "scene_interstitialAd", {{"nextScene", "scene_mainMenu"}});
+    } else if (label == "INHOUSE APP UPSELL") {
+        kit::gotoScene(c, "scene_interstitialCrossPromotion", {{"nextScene", "scene_mainMenu"}});
+    } else if (label == "WORD DEFINITION" && c.services.dictionaryAtlas) {
+        const std::string word = c.services.dictionaryAtlas->getRandomWord("wordListLength7");
+        if (auto entry = c.services.dictionaryAtlas->getWordEntry("master", word)) {
+            definition_.reset();
+            definition_ = openWordDefinition(c, viewPtr(), entry->toJson());
+        }
+    }
 }
 
 bool scene_mainMenu::onBackKeyPressed(const platform::KeyEvent&) {
-    // The desktop's back key leaves, as Android's does; a pending cross-promotion offer would be
-    // shown first once that service exists.
+    // Quit step. No cross-promotion offer can be pending while the app has no cross-promotion
+    // controller, so the key leaves the program at once; on the desktop too, where the back key
+    // (Escape) is the way out of the menu.
+    kit::playSound(context(), "menuTransition");
     if (context().native.exit) {
         context().native.exit->requestExit();
-    } else {
-        context().runtime.quit(0);
     }
     return true;
+}
+
+void scene_mainMenu::clearAll() {
+    definition_.reset();
+    for (auto& line : titleLines_) {
+        line->remove();
+    }
+    titleLines_.clear();
+    for (auto& button : buttons_) {
+        button->destroy();
+    }
+    buttons_.clear();
+    for (auto& button : testButtons_) {
+        button->destroy();
+    }
+    testButtons_.clear();
+    if (gameServiceLogo_) {
+        gameServiceLogo_->removeSelf();
+        gameServiceLogo_.reset();
+    }
+}
+
+void scene_mainMenu::destroy(const platform::SceneEvent&) {
+    clearAll();
 }
 
 }  // namespace screens

@@ -20,12 +20,26 @@ std::unique_ptr<twk_appRater> twk_appRater::create(twk_appRaterOptions options) 
         return nullptr;
     }
     return std::unique_ptr<twk_appRater>(
-        new twk_appRater(std::move(*options.options), options.ratingPopup, options.events));
+        new twk_appRater(std::move(*options.options), options.ratingPopup, options.events,
+                         std::move(options.landingPage), options.links));
 }
 
 twk_appRater::twk_appRater(res::AppRaterOptions options, platform::StoreRatingPopup* popup,
-                           platform::Events* events)
-    : options_(std::move(options)), popup_(popup), host_({.events = events}) {}
+                           platform::Events* events, std::string landingPage,
+                           platform::LinkOpener* links)
+    : options_(std::move(options)),
+      popup_(popup),
+      host_({.events = events}),
+      landingPage_(std::move(landingPage)),
+      links_(links) {}
+
+bool twk_appRater::openLandingPage() {
+    if (links_->openUrl(landingPage_)) {
+        return true;
+    }
+    tarnwickLib::printError("The store rating popup is not available", kFile, "open()");
+    return false;
+}
 
 bool twk_appRater::open() {
     const std::string& store = options_.appStoreId;
@@ -37,6 +51,12 @@ bool twk_appRater::open() {
         }
         host_.rateApp();
         return true;
+    }
+    // No store popup here (the desktop): the landing page stands in for the store's page, whatever
+    // store the build names.
+    const bool hasPopup = popup_ != nullptr && popup_->isAvailable();
+    if (!hasPopup && links_ != nullptr && !landingPage_.empty()) {
+        return openLandingPage();
     }
     if (store == res::appStoreIds.iOS && options_.iOSAppId.empty()) {
         tarnwickLib::printError("No iOSAppId to rate the app with", kFile, "open()");

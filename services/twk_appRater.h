@@ -2,7 +2,9 @@
 // Opens the store's page for rating the app.
 //
 // On the windowsPhone store the native host does it (the app event "C2N_RateApp"); on every other
-// store the platform's store rating popup does, for the app named by the options record.
+// store the platform's store rating popup does, for the app named by the options record. Where
+// the platform has no such popup (the desktop) and a landing page and link opener are given, the
+// landing page opens instead.
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +25,11 @@ struct twk_appRaterOptions {
     platform::StoreRatingPopup* ratingPopup = nullptr;
     // The events to the native host; the running platform's when null.
     platform::Events* events = nullptr;
+    // Where a platform without a store rating popup (the desktop) sends the player instead: the
+    // app's landing page (urls.appLandingPage), opened with the system's link opener. Either
+    // left out: no such fallback.
+    std::string landingPage = "";
+    platform::LinkOpener* links = nullptr;
 };
 
 class twk_appRater {
@@ -41,10 +48,13 @@ class twk_appRater {
 
   private:
     twk_appRater(res::AppRaterOptions options, platform::StoreRatingPopup* popup,
-                 platform::Events* events);
+                 platform::Events* events, std::string landingPage, platform::LinkOpener* links);
+    bool openLandingPage();
     res::AppRaterOptions options_;
     platform::StoreRatingPopup* popup_;
     lib::twk_nativeHostEvents host_;
+    std::string landingPage_;
+    platform::LinkOpener* links_;
 };
 
 }  // namespace services

@@ -1,5 +1,5 @@
-// The waiting screen before an interstitial, and the placeholder menu's banner, over a recording
-// ad provider behind a real ads manager.
+// The waiting screen before an interstitial, and the banner that the screens ask for, over a
+// recording ad provider behind a real ads manager.
 #include "screens/scene_interstitialAd.h"
 
 #include <gtest/gtest.h>
@@ -12,21 +12,37 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "platform/text.h"
+#include "screens/screenBase.h"
+#include "screens/screenContext.h"
 #include "tests/support/screenHarness.h"
 
 namespace {
+
+// Stands in for the main menu: it asks for the banner when built, as the menu does.
+class bannerScreen final : public screens::screenBase {
+  public:
+    explicit bannerScreen(const screens::screenContext& c) : screenBase({.context = &c}) {
+        if (c.services.adsManager) {
+            c.services.adsManager->showAd("banner", {.x = 0, .y = 0});
+        }
+    }
+};
 
 struct adsHarness {
     explicit adsHarness(const std::string& store = "google", bool adsEnabled = true)
         : h(options(store, adsEnabled)) {
         h.scenes().registerScene("scene_gameOver",
                                  [] { return std::make_unique<platform::Scene>(); });
+        screens::registerScreen<bannerScreen>(h.context(), "scene_mainMenu");
         if (adsEnabled) {
             h.services().adsManager = h.makeAdsManager(provider);
         }
     }
     static testsupport::screenHarness::Options options(const std::string& store, bool ads) {
         testsupport::screenHarness::Options o;
+        o.registerScenes = [](const screens::screenContext& c) {
+            screens::registerScreen<screens::scene_interstitialAd>(c, "scene_interstitialAd");
+        };
         o.selectedAppStoreId = store;
         o.isAdEnabled = ads;
         return o;
@@ -107,7 +123,7 @@ TEST(InterstitialAd, WithoutAdsItContinuesAtOnceAndWithoutANextSceneItGoesToTheM
     }
 }
 
-TEST(MainMenuPlaceholder, AsksForTheBannerOnceUnlessAnIosInterstitialTookItDown) {
+TEST(Banner, AskedForOnceUnlessAnIosInterstitialTookItDown) {
     for (const std::string store : {"google", "iOS"}) {
         adsHarness a(store);
         ASSERT_TRUE(a.h.open("scene_mainMenu"));
@@ -123,7 +139,7 @@ TEST(MainMenuPlaceholder, AsksForTheBannerOnceUnlessAnIosInterstitialTookItDown)
     }
 }
 
-TEST(MainMenuPlaceholder, AFailingBannerIsAskedForAgainAfter30Seconds) {
+TEST(Banner, AFailingBannerIsAskedForAgainAfter30Seconds) {
     adsHarness a;
     a.provider->failingBanners = 2;
     ASSERT_TRUE(a.h.open("scene_mainMenu"));
@@ -136,19 +152,6 @@ TEST(MainMenuPlaceholder, AFailingBannerIsAskedForAgainAfter30Seconds) {
     EXPECT_EQ(a.calls("showBanner"), 3u);
     a.h.advanceMs(60000);
     EXPECT_EQ(a.calls("showBanner"), 3u);
-}
-
-TEST(MainMenuPlaceholder, ShowsTheTitleBelowTheBannerAndTheBackKeyLeaves) {
-    adsHarness a;
-    a.provider->height = 100;
-    ASSERT_TRUE(a.h.open("scene_mainMenu"));
-    const platform::DisplayObject* title = a.h.find("mainMenuTitle");
-    ASSERT_NE(title, nullptr);
-    EXPECT_GT(title->contentBounds().yMin, 100);
-    EXPECT_TRUE(a.h.current()->onBackKey);
-    a.h.pressKey("back");
-    EXPECT_TRUE(a.h.runtime().quitRequested());
-    EXPECT_EQ(a.h.runtime().exitCode(), 0);
 }
 
 }  // namespace

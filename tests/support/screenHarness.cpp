@@ -48,6 +48,7 @@ screenHarness::screenHarness(Options options) : clock_(std::make_shared<platform
             std::ofstream(folder_.path / "documents" / name, std::ios::binary) << content;
         }
     }
+    shellOptions.enableTestMenu = options.enableTestMenu;
     shell_ = std::make_unique<app::appShell>(std::move(shellOptions));
 
     if (options.registerScenes) {

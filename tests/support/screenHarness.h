@@ -40,6 +40,7 @@ class screenHarness {
         std::function<void(const screens::screenContext&)> registerScenes;
         std::string selectedAppStoreId = "google";
         bool isAdEnabled = true;
+        bool enableTestMenu = false;
         uint32_t seed = 1;
         // The drawing surface in pixels (1280 x 1920: two pixels per content unit, @2x images).
         int windowWidth = 480;

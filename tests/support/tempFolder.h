@@ -14,7 +14,7 @@
 class TempFolder {
   public:
     TempFolder() {
-        // Outside a test (a benchmark using the harness) the folder is named after the process.
+        // Named after the running test; outside a test (a benchmark) after the process.
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         const std::string owner =
             info ? std::string(info->test_suite_name()) + "-" + info->name() : "run";

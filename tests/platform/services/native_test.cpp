@@ -1,7 +1,11 @@
 #include "platform/native.h"
 
 #include <SDL.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 
 #include "tests/support/headlessRuntime.h"
 #include "tests/support/logCapture.h"
@@ -109,7 +113,7 @@ TEST(RecordingNativeServices, RecordsCallsInOrderAndAnswersAsScripted) {
     EXPECT_EQ(rec.calls(), expected);
 }
 
-TEST(DesktopNativeServices, HeadlessNeverBlocksAndSharingIsNotAvailable) {
+TEST(DesktopNativeServices, HeadlessNeverBlocksAndOnlyTheShareSheetIsMissing) {
     btw_test::LogCapture log{btw_test::kPlatformLines};
     int exits = 0;
     auto s = platform::makeDesktopNativeServices({.headless = true, .onExit = [&] { ++exits; }});
@@ -129,8 +133,11 @@ TEST(DesktopNativeServices, HeadlessNeverBlocksAndSharingIsNotAvailable) {
 
     EXPECT_FALSE(s.share->isAvailable());
     EXPECT_FALSE(s.share->show({{platform::ShareItem::Kind::Text, "x"}}));
-    EXPECT_FALSE(s.social->isAvailable("twitter"));
-    EXPECT_FALSE(s.social->show({"twitter", "x", {}, {}}, [](bool) { FAIL(); }));
+    // The posting popup's stand-in: without a picture nothing counts as sent.
+    EXPECT_TRUE(s.social->isAvailable("twitter"));
+    std::vector<bool> sent;
+    EXPECT_TRUE(s.social->show({"twitter", "x", {}, {}}, [&](bool ok) { sent.push_back(ok); }));
+    EXPECT_EQ(sent, std::vector<bool>{false});
     EXPECT_FALSE(s.rating->isAvailable());
     EXPECT_FALSE(s.rating->show());
     EXPECT_TRUE(log.has("not available"));
@@ -156,6 +163,71 @@ TEST(DesktopNativeServices, ExitWithoutRuntimePostsQuit) {
     SDL_Event event;
     EXPECT_EQ(SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT), 1);
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+TEST(DesktopNativeServices, StoreLinksOpenAsTheirWebPagesAndOtherSchemesAreRefused) {
+    struct Case {
+        std::string url;
+        std::optional<std::string> page;
+    };
+    const Case cases[] = {
+        {"https://example.com/a", "https://example.com/a"},
+        {"mailto:a@b.c", "mailto:a@b.c"},
+        {"market://details?id=com.example.app",
+         "https://play.google.com/store/apps/details?id=com.example.app"},
+        {"market://search?q=pub:Example", "https://play.google.com/store/search?q=pub:Example"},
+        {"amzn://apps/android?s=Example", "https://www.amazon.com/gp/mas/dl/android?s=Example"},
+        {"itms-apps://apps.apple.com/app/id1", "https://apps.apple.com/app/id1"},
+        {"samsungapps://ProductDetail/com.example",
+         "https://galaxystore.samsung.com/detail/com.example"},
+        {"market://launch?id=x", std::nullopt},
+        {"instagram://library?AssetPath=1", std::nullopt},
+        {"zune://navigate/?phoneAppID=1", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::desktopLinkFor(c.url), c.page) << c.url;
+    }
+    btw_test::LogCapture log{btw_test::kPlatformLines};
+    auto s = platform::makeDesktopNativeServices({.headless = true, .onExit = {}});
+    EXPECT_FALSE(s.links->openUrl("zune://navigate/?phoneAppID=1"));
+    EXPECT_TRUE(log.has("refusing zune://"));
+    EXPECT_FALSE(s.links->openUrl("market://details?id=a"));
+    EXPECT_TRUE(log.has("opens as https://play.google.com/store/apps/details?id=a"));
+}
+
+TEST(DesktopNativeServices, ASharedPictureIsCopiedUnderAFreeNameWithTheTextOnTheClipboard) {
+    btw_test::HeadlessRuntime h;
+    btw_test::LogCapture log{btw_test::kPlatformLines};
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("btw-share-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "tmp");
+    const std::filesystem::path picture = folder / "tmp" / "shot.png";
+    std::ofstream(picture) << "picture bytes";
+
+    platform::DesktopNativeOptions options{.headless = true, .onExit = {}};
+    options.picturesDirectory = folder / "Pictures";
+    auto s = platform::makeDesktopNativeServices(options);
+    std::vector<bool> sent;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(s.social->show({"share", "Beat me", {picture.string()}, {"https://x.y/z"}},
+                                   [&](bool ok) { sent.push_back(ok); }));
+    }
+    EXPECT_EQ(sent, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Pictures" / "shot.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Pictures" / "shot-2.png"));
+    std::ifstream copy(folder / "Pictures" / "shot-2.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), "picture bytes");
+    EXPECT_TRUE(log.has("Picture saved"));
+    char* clip = SDL_GetClipboardText();
+    EXPECT_STREQ(clip, "Beat me\nhttps://x.y/z");
+    SDL_free(clip);
+
+    // A picture that is not there is not shared.
+    EXPECT_TRUE(s.social->show({"share", "m", {(folder / "none.png").string()}, {}},
+                               [&](bool ok) { sent.push_back(ok); }));
+    EXPECT_FALSE(sent.back());
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -97,4 +97,39 @@ TEST(AppRater, ReportsFailureWhenNothingCanOpenThePage) {
     EXPECT_EQ(log.lines.size(), 3u);
 }
 
+TEST(AppRater, WithoutAStorePopupTheLandingPageStandsInOnEveryStore) {
+    for (const char* store : {"google", "iOS", "nook", "amazon"}) {
+        btw_test::LogCapture log;
+        platform::Events noHost;
+        platform::RecordingNativeServices native;  // popup not available, as on the desktop
+        auto rater = services::twk_appRater::create({.options = optionsFor(store),
+                                                     .ratingPopup = &native.rating,
+                                                     .events = &noHost,
+                                                     .landingPage = "https://example.com/app",
+                                                     .links = &native.links});
+        EXPECT_TRUE(rater->open()) << store;
+        EXPECT_EQ(native.calls(),
+                  (platform::NativeCallLog{{"openUrl", {"https://example.com/app"}}}));
+
+        native.links.result = false;
+        EXPECT_FALSE(rater->open()) << store;
+        ASSERT_FALSE(log.lines.empty());
+        EXPECT_NE(log.lines.back().find("The store rating popup is not available"),
+                  std::string::npos)
+            << store;
+    }
+    // A store popup that exists is still the one used.
+    platform::Events noHost;
+    platform::RecordingNativeServices native;
+    native.rating.available = true;
+    auto rater = services::twk_appRater::create({.options = optionsFor("google"),
+                                                 .ratingPopup = &native.rating,
+                                                 .events = &noHost,
+                                                 .landingPage = "https://example.com/app",
+                                                 .links = &native.links});
+    EXPECT_TRUE(rater->open());
+    ASSERT_EQ(native.calls().size(), 1u);
+    EXPECT_EQ(native.calls()[0].service, "rating");
+}
+
 }  // namespace

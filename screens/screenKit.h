@@ -1,0 +1,74 @@
+#pragma once
+// Small pieces the screens around the game share: texts in the skin's bitmap fonts, image paths,
+// tile-backed action buttons, sounds, scene moves with the usual fade, and the check that a
+// required service is there.
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "lib/ui/twk_bitmapText.h"
+#include "lib/ui/twk_widget_actionButton.h"
+#include "platform/shapes.h"
+#include "res/globals.h"
+#include "screens/screenContext.h"
+
+namespace screens::kit {
+
+// The fade every screen change of these screens uses.
+inline constexpr double kFadeMs = 250;
+
+// The service, or std::invalid_argument naming it and the screen that needs it.
+template <class Service>
+Service& require(Service* service, const char* what, const std::string& screen) {
+    if (service == nullptr) {
+        throw std::invalid_argument(screen + " needs " + what);
+    }
+    return *service;
+}
+
+struct textOptions {
+    std::string text;
+    double x = 0;
+    double y = 0;
+    double fontSize = 24;
+    bool large = false;  // the skin's large font id instead of the medium one
+    std::optional<std::vector<double>> color = std::nullopt;  // none: the skin's font colour
+    std::string name = "";
+};
+// A centred bitmap text in the skin's default font, filled from the default text options.
+std::shared_ptr<ui::twk_bitmapText> makeText(const screenContext& context,
+                                             const textOptions& options);
+
+// 0-255 components of a configuration colour.
+std::vector<double> rgba(const res::ColorRGBA& color);
+// The skin's accent colour of the default bitmap font.
+std::vector<double> accentColor(const screenContext& context);
+
+std::string skinImage(const screenContext& context, const std::string& file);
+std::string sharedImage(const screenContext& context, const std::string& file);
+
+// An action button on a skin tile image with its icon centred, pressed look tinted
+// (150, 150, 150, 60).
+ui::twk_widget_actionButton::Options tileButton(const screenContext& context, std::string id,
+                                                const std::string& tile, const std::string& icon,
+                                                double size, double iconSize);
+
+// A line of width x height of the colour (0-255), centred on (x, y).
+std::shared_ptr<platform::Rect> separator(double width, double height,
+                                          const std::vector<double>& color, double x, double y);
+
+// Plays the sound when a sound controller exists.
+void playSound(const screenContext& context, const std::string& soundId);
+
+// The text in capitals (ASCII letters).
+std::string upper(std::string text);
+
+// Moves to the scene with the usual fade.
+void gotoScene(const screenContext& context, const std::string& scene,
+               nlohmann::json params = nullptr);
+
+}  // namespace screens::kit

@@ -1,0 +1,290 @@
+#include "screens/scene_gameOver.h"
+
+#include <gtest/gtest.h>
+
+#include "lib/tarnwickLib.h"
+#include "platform/files.h"
+#include "platform/particles.h"
+#include "tests/screens/loopWorld.h"
+
+namespace {
+
+using looptest::world;
+
+double statOf(world& w, const std::string& path) {
+    const nlohmann::json& data = w.harness.services().appStatsDataVault->data;
+    return data[nlohmann::json::json_pointer(path)].get<double>();
+}
+
+// The statistics file as written on disk.
+nlohmann::json statsOnDisk(world& w) {
+    const auto path = w.harness.context().files.path(platform::Directory::Documents) /
+                      w.harness.context().globals.files.appStatsDataVault;
+    std::ifstream in(path);
+    return nlohmann::json::parse(in);
+}
+
+TEST(GameOver, NewShowsOnlyAboveTheStoredBestAndThePersonalBestIsTheGreater) {
+    struct Case {
+        double stored;
+        double score;
+        bool force;
+        bool expectNew;
+        std::string expectBest;
+    };
+    const Case cases[] = {
+        {10, 11, false, true, "Personal Best: 11"}, {11, 11, false, false, "Personal Best: 11"},
+        {20, 5, false, false, "Personal Best: 20"}, {20, 5, true, true, "Personal Best: 20"},
+        {0, 0, false, false, "Personal Best: 0"},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json stats = {{"gameModes", {{"classic", {{"highScore", c.stored}}}}}};
+        world w({.statsFile = stats});
+        w.finishGame("classic", c.score, w.entryOf("amazing"));
+        ASSERT_TRUE(w.harness.open("scene_gameOver", {{"forceNewHighScore", c.force}}));
+        auto* screen = dynamic_cast<screens::scene_gameOver*>(w.harness.current());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->showsNewMark(), c.expectNew) << c.stored << " vs " << c.score;
+        EXPECT_EQ(w.harness.find("newBest") != nullptr, c.expectNew);
+        EXPECT_EQ(w.textOf("personalBest"), c.expectBest);
+        EXPECT_EQ(w.textOf("scoreValue"), tarnwickLib::numberToString(c.score));
+    }
+}
+
+TEST(GameOver, TheGameIsRecordedOnceAndItsScoresSubmittedOnce) {
+    world w;
+    auto game = w.finishGame("classic", 12, w.entryOf("amazing"));
+    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    EXPECT_TRUE(game->appStatsUpdated);
+    EXPECT_EQ(statOf(w, "/gameModes/classic/totalGamesPlayed"), 1);
+    EXPECT_EQ(statOf(w, "/gameModes/classic/highScore"), 12);
+    EXPECT_EQ(statsOnDisk(w)["totalAllGamesPlayed"], 1);
+    EXPECT_EQ(statsOnDisk(w)["allTimeScore"], 12);
+    const auto submissions = [&] {
+        int n = 0;
+        for (const std::string& command : w.gameService->commands()) {
+            n += command == "request:setHighScore" ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(submissions(), 2);  // the mode's board and the all-time board
+
+    // The same game's screen built again: nothing counted or submitted again.
+    ASSERT_TRUE(w.harness.open("scene_game"));
+    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    EXPECT_EQ(statOf(w, "/gameModes/classic/totalGamesPlayed"), 1);
+    EXPECT_EQ(statsOnDisk(w)["totalAllGamesPlayed"], 1);
+    EXPECT_EQ(submissions(), 2);
+}
+
+TEST(GameOver, TheAnagramLineCountsTheOtherWordsOfTheSameLength) {
+    world w;
+    const game::anagramFinder& finder = *w.harness.services().anagramFinder;
+    // A word whose letters make other words, and one whose letters make only itself.
+    for (const std::string word : {"listen", "amazing", "qqqxz"}) {
+        auto game = w.finishGame("classic", 3, w.entryOf(word));
+        ASSERT_TRUE(w.harness.open("scene_game"));
+        ASSERT_TRUE(w.harness.open("scene_gameOver"));
+        const int found = static_cast<int>(finder.findAllWords(word, int(word.size())).size());
+        ASSERT_TRUE(game->anagramCount.has_value());
+        EXPECT_EQ(*game->anagramCount, found) << word;
+        EXPECT_EQ(game->anagrams->size(), static_cast<size_t>(found));
+        if (found >= 2) {
+            EXPECT_EQ(w.textOf("otherWords"), "or " + std::to_string(found - 1) + " other words.");
+        } else {
+            EXPECT_EQ(w.harness.find("otherWords"), nullptr) << word;
+        }
+        for (size_t i = 1; i <= word.size(); ++i) {
+            EXPECT_NE(w.harness.find("tile_" + std::to_string(i)), nullptr);
+        }
+    }
+    // "listen" makes at least "silent" and "enlist" too, so its line must be there.
+    EXPECT_GE(finder.findAllWords("listen", 6).size(), 3u);
+}
+
+TEST(GameOver, TheDefinitionButtonIsThereOnlyWithADefinitionAndOpensIt) {
+    world w;
+    w.finishGame("classic", 3, {{"word", "zyx"}});
+    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    EXPECT_EQ(w.harness.find("definition"), nullptr);
+
+    w.finishGame("classic", 3, {{"word", "amazing"}, {"definition", "causing wonder"}});
+    ASSERT_TRUE(w.harness.open("scene_game"));
+    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    w.harness.advanceMs(800);  // the button has grown in
+    ASSERT_TRUE(w.harness.tap("definition"));
+    EXPECT_NE(w.harness.find("wordDefinitionPopover"), nullptr);
+    EXPECT_EQ(w.textOf("definitionText"), "causing wonder");
+    // A second tap replaces the first popover rather than stacking another.
+    w.harness.tapAt(320, 900);
+    EXPECT_EQ(w.harness.find("wordDefinitionPopover"), nullptr);
+}
+
+TEST(GameOver, StarsAppearWithTheirSoundsOnTheirBeats) {
+    struct Case {
+        double score;
+        int gold;
+        std::string next;
+    };
+    // The shipped classic thresholds.
+    const res::StarThresholds stars = [] {
+        world probe;
+        return probe.harness.context().globals.gameModes.classic.stars();
+    }();
+    const Case cases[] = {
+        {0, 0, "Next star at " + std::to_string(stars.star1Score)},
+        {double(stars.star2Score), 2, "Next star at " + std::to_string(stars.star3Score)},
+        {double(stars.star3Score), 3, "ABSOLUTELY AMAZING!"},
+    };
+    for (const Case& c : cases) {
+        world w;
+        w.finishGame("classic", c.score, w.entryOf("amazing"));
+        ASSERT_TRUE(w.harness.open("scene_gameOver"));
+        EXPECT_EQ(w.textOf("nextStar"), c.next);
+        for (int i = 1; i <= 3; ++i) {
+            const std::string name = (i <= c.gold ? "starGold" : "starGray") + std::to_string(i);
+            EXPECT_NE(w.harness.find(name), nullptr) << name;
+        }
+        const std::vector<std::string> expected = {c.gold >= 1 ? "earnStar" : "noStar",
+                                                   c.gold >= 2 ? "earnStar" : "noStar",
+                                                   c.gold >= 3 ? "earnStar" : "noStar"};
+        w.player->plays.clear();
+        w.harness.advanceMs(480);
+        EXPECT_TRUE(w.player->plays.empty());
+        for (size_t beat = 0; beat < 3; ++beat) {
+            w.harness.advanceMs(400);
+            ASSERT_EQ(w.player->plays.size(), beat + 1) << "score " << c.score;
+            EXPECT_EQ(w.player->plays[beat], expected[beat]);
+        }
+        // Gold stars start their flare once they have landed.
+        w.harness.advanceMs(300);
+        for (int i = 1; i <= 3; ++i) {
+            EXPECT_EQ(platform::ParticleSystem::shared().isEmitting("STAR" + std::to_string(i)),
+                      i <= c.gold);
+        }
+        EXPECT_TRUE(platform::ParticleSystem::shared().isEmitting("highScoreEmitter2"));
+    }
+}
+
+TEST(GameOver, LeavingEarlyStopsTheEntranceAndClearsTheEffects) {
+    world w;
+    w.finishGame("classic", 0, w.entryOf("amazing"));
+    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    w.harness.advanceMs(300);
+    w.harness.pressKey("back");
+    w.settle();
+    EXPECT_EQ(w.current(), "scene_mainMenu");
+    const int sounds = w.player->count("noStar");
+    w.harness.advanceMs(2000);
+    EXPECT_EQ(w.player->count("noStar"), sounds);  // no star sounds from the removed screen
+    EXPECT_EQ(platform::ParticleSystem::shared().emitterCount(), 0u);
+    EXPECT_FALSE(platform::ParticleSystem::shared().autoUpdate());
+}
+
+TEST(GameOver, TheButtonsPlayAgainLeaveAndSubmitAgain) {
+    world w;
+    w.finishGame("lightning", 4, w.entryOf("amazing"));
+    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    w.harness.advanceMs(400);  // every button has appeared
+    for (const char* id : {"menu", "share", "leaderboard", "play"}) {
+        EXPECT_NE(w.harness.find(id), nullptr) << id;
+    }
+    w.gameService->clear();
+    ASSERT_TRUE(w.harness.tap("leaderboard"));
+    ASSERT_TRUE(w.harness.tap("leaderboard"));
+    EXPECT_EQ(w.serviceCalls(),
+              (std::vector<std::string>{"request:setHighScore", "show:leaderboards",
+                                        "request:setHighScore", "show:leaderboards"}));
+
+    ASSERT_TRUE(w.harness.tap("play"));
+    w.settle();
+    EXPECT_EQ(w.current(), "scene_game");
+    EXPECT_EQ(w.harness.context().state.selectedGameModeId, "lightning");
+
+    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    w.harness.advanceMs(400);
+    ASSERT_TRUE(w.harness.tap("menu"));
+    w.settle();
+    EXPECT_EQ(w.current(), "scene_mainMenu");
+}
+
+TEST(GameOver, StoresWithoutSharingOrGameServiceHaveFewerButtons) {
+    struct Case {
+        std::string store;
+        bool share;
+        bool leaderboard;
+    };
+    for (const Case& c :
+         {Case{"windowsPhone", false, false}, Case{"nook", true, false}, Case{"iOS", true, true}}) {
+        world w({.store = c.store});
+        w.finishGame("classic", 4, w.entryOf("amazing"));
+        ASSERT_TRUE(w.harness.open("scene_gameOver"));
+        w.harness.advanceMs(screens::scene_gameOver::kSharePictureAtMs + 50);
+        EXPECT_EQ(w.harness.find("share") != nullptr, c.share) << c.store;
+        EXPECT_EQ(w.harness.find("leaderboard") != nullptr, c.leaderboard) << c.store;
+        const platform::Files& files = w.harness.context().files;
+        EXPECT_EQ(
+            files.exists(screens::scene_gameOver::kShareFileName, platform::Directory::Temporary),
+            c.share)
+            << c.store;
+        ASSERT_TRUE(w.harness.open("scene_game"));
+        EXPECT_FALSE(
+            files.exists(screens::scene_gameOver::kShareFileName, platform::Directory::Temporary))
+            << c.store;
+    }
+}
+
+TEST(GameOver, TheSharePictureShowsTheScoreOnTheSnapshotBackdrop) {
+    world w;
+    w.finishGame("timeTrial", 17, w.entryOf("amazing"));
+    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    const auto path = w.harness.context().files.pathFor(screens::scene_gameOver::kShareFileName,
+                                                        platform::Directory::Temporary);
+    EXPECT_FALSE(std::filesystem::exists(path));  // not while the entrance plays
+    w.harness.advanceMs(screens::scene_gameOver::kSharePictureAtMs + 50);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
+}
+
+TEST(GameOver, SharingOnTheDesktopKeepsACopyOfThePictureEachTime) {
+    world w;
+    w.finishGame("classic", 9, w.entryOf("amazing"));
+    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    w.harness.advanceMs(400);
+    ASSERT_TRUE(w.harness.tap("share"));
+    ASSERT_TRUE(w.harness.tap("share"));
+    // Headless runs keep the copies in their documents folder, never overwriting one.
+    const auto documents = w.harness.context().files.path(platform::Directory::Documents);
+    EXPECT_TRUE(std::filesystem::exists(documents / "shareSnapshot.png"));
+    EXPECT_TRUE(std::filesystem::exists(documents / "shareSnapshot-2.png"));
+    EXPECT_EQ(w.current(), "scene_gameOver");
+}
+
+TEST(GameOver, AStatisticsFileOfWrongTypesShowsSaneFigures) {
+    const nlohmann::json stats = {
+        {"gameModes",
+         {{"classic",
+           {{"highScore", "lots"}, {"totalGamesPlayed", -3}, {"stars", 7}, {"last5Scores", "x"}}}}},
+        {"allTimeScore", "many"},
+        {"allWordsMade", 12}};
+    world w({.statsFile = stats});
+    w.finishGame("classic", 6, w.entryOf("amazing"));
+    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    EXPECT_EQ(w.textOf("personalBest"), "Personal Best: 6");
+    EXPECT_NE(w.harness.find("newBest"), nullptr);
+    ASSERT_TRUE(w.harness.open("scene_stats", {{"backSceneName", "scene_mainMenu"}}));
+    for (const char* name : {"CLASSIC_value_High Score", "CLASSIC_value_Stars Earned",
+                             "LIFETIME_value_All Time Score"}) {
+        const std::string text = w.textOf(name);
+        EXPECT_EQ(text.find("nan"), std::string::npos) << name << ": " << text;
+        EXPECT_EQ(text.find('-'), std::string::npos) << name << ": " << text;
+    }
+}
+
+TEST(GameOver, TheScreenNeedsAFinishedGame) {
+    world w;
+    w.harness.services().gameData.reset();
+    EXPECT_THROW(w.harness.open("scene_gameOver"), std::invalid_argument);
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// The screens around the game over the shared harness, with the services they use: the real ones
+// over the harness's temporary folder, a recording game service, a sound player that names every
+// sound it plays, and plain stand-ins for the scenes other screens open (scene_game,
+// scene_tutorial, ...) that only record how they were opened.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/appEntry.h"
+#include "game/anagramFinder.h"
+#include "game/dictionaryAtlas.h"
+#include "game/gameData.h"
+#include "game/particleTypes.h"
+#include "lib/twk_dataVault.h"
+#include "lib/twk_soundController.h"
+#include "lib/ui/twk_bitmapText.h"
+#include "platform/audio.h"
+#include "platform/bitmap_text.h"
+#include "platform/files.h"
+#include "platform/runtime.h"
+#include "res/res_soundDescriptors.h"
+#include "screens/scene_gameOver.h"
+#include "screens/scene_mainMenu.h"
+#include "screens/scene_selectGameMode.h"
+#include "screens/scene_stats.h"
+#include "screens/screenBase.h"
+#include "services/twk_achievementHelper.h"
+#include "services/twk_appRater.h"
+#include "services/twk_gameNetwork.h"
+#include "services/twk_gameService.h"
+#include "services/twk_rateAppUpsellController.h"
+#include "tests/support/screenHarness.h"
+
+namespace looptest {
+
+// Names the sound file of every play.
+class recordingPlayer final : public lib::twk_soundPlayer {
+  public:
+    platform::SoundHandle load(const std::filesystem::path& path) override {
+        return files_.load(path);
+    }
+    void play(const platform::SoundHandle& sound, const platform::PlayOptions&) override {
+        plays.push_back(sound ? sound->path().stem().string() : "");
+    }
+    void stop(int) override {}
+    std::vector<std::string> plays;
+    int count(const std::string& stem) const {
+        return static_cast<int>(std::count(plays.begin(), plays.end(), stem));
+    }
+
+  private:
+    platform::Audio files_{{.openDevice = false}};
+};
+
+// Every scene a screen here may open and that is not built yet: shows a plain background and
+// keeps the parameters it was opened with.
+struct openedScenes {
+    std::map<std::string, nlohmann::json> params;
+    std::map<std::string, int> creates;
+};
+
+class standInScene : public screens::screenBase {
+  public:
+    standInScene(const screens::screenContext& context, openedScenes& opened)
+        : screenBase({.context = &context}), opened_(opened) {}
+
+  protected:
+    void create(const platform::SceneEvent& event) override {
+        opened_.params[name()] = event.params;
+        ++opened_.creates[name()];
+        addBackgroundColor({0.2f, 0.2f, 0.2f, 1});
+    }
+
+  private:
+    openedScenes& opened_;
+};
+
+inline const std::vector<std::string>& standInNames() {
+    static const std::vector<std::string> names = {"scene_game",
+                                                   "scene_tutorial",
+                                                   "scene_rules",
+                                                   "scene_settings",
+                                                   "scene_help",
+                                                   "scene_interstitialAd",
+                                                   "scene_interstitialCrossPromotion"};
+    return names;
+}
+
+struct worldOptions {
+    std::string store = "google";
+    bool enableTestMenu = false;
+    // Written as the statistics file before the services start; null: none.
+    nlohmann::json statsFile = nullptr;
+    nlohmann::json optionsFile = nullptr;
+};
+
+class world {
+  public:
+    explicit world(worldOptions options = {})
+        : opened(std::make_shared<openedScenes>()), harness(harnessOptions(options, opened)) {
+        gameService->connected = true;
+        const res::Globals& g = harness.context().globals;
+        EXPECT_TRUE(ui::twk_bitmapText::registerFonts(g.bitmapFonts, g.paths.bitmapFonts, false));
+        platform::Files& files = harness.context().files;
+        const auto documents = files.path(platform::Directory::Documents);
+        if (!options.statsFile.is_null()) {
+            std::ofstream(documents / g.files.appStatsDataVault) << options.statsFile.dump();
+        }
+        if (!options.optionsFile.is_null()) {
+            std::ofstream(documents / g.files.appOptionsDataVault) << options.optionsFile.dump();
+        }
+        services::appServices& s = harness.services();
+        const auto network = g.gameNetworks.find(options.store);
+        s.twk_gameNetwork =
+            std::make_unique<services::twk_gameNetwork>(services::twk_gameNetworkOptions{
+                .appStoreId = options.store,
+                .gameNetworkData = network == g.gameNetworks.end()
+                                       ? std::optional<nlohmann::json>()
+                                       : std::optional<nlohmann::json>(network->second),
+                .service = gameService});
+        auto vault = [&](const std::string& name, const nlohmann::json& defaults) {
+            auto v = std::make_unique<lib::twk_dataVault>(lib::twk_dataVaultOptions{
+                .filename = name, .baseDir = documents, .defaultData = defaults});
+            v->loadDataFromFile();
+            return v;
+        };
+        s.appOptionsDataVault = vault(g.files.appOptionsDataVault, g.defaultAppOptionsData);
+        s.appStatsDataVault = vault(g.files.appStatsDataVault, g.defaultAppStatsData);
+        s.dictionaryAtlas = std::make_unique<game::dictionaryAtlas>(game::dictionaryAtlasOptions{
+            .resourceDirectory = files.path(platform::Directory::Resource)});
+        s.twk_achievementHelper = std::make_unique<services::twk_achievementHelper>(
+            services::twk_achievementHelperOptions{
+                .appStoreId = options.store,
+                .twk_gameNetworkRef = s.twk_gameNetwork.get(),
+                .appStatsDataVaultRef = s.appStatsDataVault.get(),
+                .achievementIds =
+                    network == g.gameNetworks.end() || !network->second.contains("achievementIds")
+                        ? std::optional<nlohmann::json>()
+                        : std::optional<nlohmann::json>(network->second["achievementIds"]),
+                .dictionaryAtlasRef = s.dictionaryAtlas.get()});
+        res::AppRaterOptions rater = g.appRaterOptions;
+        rater.appStoreId = options.store;
+        s.twk_appRater =
+            services::twk_appRater::create({.options = rater,
+                                            .ratingPopup = harness.context().native.rating.get(),
+                                            .landingPage = g.urls.appLandingPage,
+                                            .links = harness.context().native.links.get()});
+        s.twk_soundController =
+            std::make_unique<lib::twk_soundController>(lib::twk_soundControllerOptions{
+                .soundDescriptors = lib::twk_soundDescriptorsFrom(res::res_soundDescriptors()),
+                .resourceDirectory = files.path(platform::Directory::Resource),
+                .player = player});
+        s.rateAppUpsellController = std::make_unique<services::twk_rateAppUpsellController>(
+            services::twk_rateAppUpsellControllerOptions{
+                .baseDir = documents, .showOverlay = [this](bool) { ++ratingPrompts; }});
+        s.particleTypes = std::make_unique<game::particleTypes>();
+        s.anagramFinder = std::make_unique<game::anagramFinder>(game::anagramFinderOptions{
+            .dictionaryRef = s.dictionaryAtlas->getDictionaryReference("master")});
+    }
+
+    // A finished game of the mode with that score, its puzzle entry `entry`, as the game screen
+    // leaves it.
+    std::shared_ptr<game::gameData> finishGame(const std::string& mode, double score,
+                                               nlohmann::json entry) {
+        const res::Globals& g = harness.context().globals;
+        auto data = std::make_shared<game::gameData>(
+            game::gameDataOptions{.gameModeId = mode,
+                                  .gameModes = &g.gameModes,
+                                  .appStatsDataVault = harness.services().appStatsDataVault.get(),
+                                  .clockMs = [this] { return harness.runtime().getTimer(); }});
+        data->score = score;
+        data->elapsedGameTimeInSeconds = 60;
+        data->wordEntry = std::move(entry);
+        harness.context().state.selectedGameModeId = mode;
+        harness.context().state.selectedLeaderboardId =
+            harness.services().twk_gameNetwork->getLeaderboardId({mode});
+        harness.services().gameData = data;
+        return data;
+    }
+    // The master dictionary's entry of the word.
+    nlohmann::json entryOf(const std::string& word) {
+        auto entry = harness.services().dictionaryAtlas->getWordEntry("master", word);
+        return entry ? entry->toJson() : nlohmann::json{{"word", word}};
+    }
+
+    // The text of the bitmap text of that name, or "<none>".
+    std::string textOf(const std::string& name) const {
+        const auto* text = dynamic_cast<const platform::BitmapText*>(harness.find(name));
+        return text ? text->text() : "<none>";
+    }
+    // The game service's calls, without its connection checks.
+    std::vector<std::string> serviceCalls() const {
+        std::vector<std::string> calls;
+        for (const std::string& command : gameService->commands()) {
+            if (command != "request:isConnected") {
+                calls.push_back(command);
+            }
+        }
+        return calls;
+    }
+    std::string current() { return harness.scenes().getSceneName("current"); }
+    // Runs until the scene change asked for has finished.
+    void settle() { harness.advanceMs(400); }
+
+    std::shared_ptr<openedScenes> opened;
+    std::shared_ptr<services::twk_recordingGameService> gameService =
+        std::make_shared<services::twk_recordingGameService>();
+    std::shared_ptr<recordingPlayer> player = std::make_shared<recordingPlayer>();
+    int ratingPrompts = 0;
+    testsupport::screenHarness harness;
+
+  private:
+    static testsupport::screenHarness::Options harnessOptions(
+        const worldOptions& options, const std::shared_ptr<openedScenes>& opened) {
+        testsupport::screenHarness::Options o;
+        o.selectedAppStoreId = options.store;
+        o.isAdEnabled = false;
+        o.enableTestMenu = options.enableTestMenu;
+        o.registerScenes = [opened](const screens::screenContext& context) {
+            // The four screens under test; every other scene they open is a stand-in.
+            screens::registerScreen<screens::scene_gameOver>(context, "scene_gameOver");
+            screens::registerScreen<screens::scene_mainMenu>(context, "scene_mainMenu");
+            screens::registerScreen<screens::scene_selectGameMode>(context, "scene_selectGameMode");
+            screens::registerScreen<screens::scene_stats>(context, "scene_stats");
+            for (const std::string& name : standInNames()) {
+                if (!context.scenes.isRegistered(name)) {
+                    screens::registerScreen(context, name,
+                                            [opened](const screens::screenContext& c) {
+                                                return std::make_unique<standInScene>(c, *opened);
+                                            });
+                }
+            }
+        };
+        return o;
+    }
+};
+
+}  // namespace looptest

@@ -1,0 +1,152 @@
+#include "screens/scene_mainMenu.h"
+
+#include <gtest/gtest.h>
+
+#include "lib/ui/twk_widgetBase.h"
+#include "screens/scene_gameOver.h"
+#include "tests/screens/loopWorld.h"
+
+namespace {
+
+using looptest::world;
+
+// The centre of the object of that name on screen.
+platform::Point centreOf(world& w, const std::string& name) {
+    const platform::DisplayObject* object = w.harness.find(name);
+    if (object == nullptr) {
+        ADD_FAILURE() << "no " << name;
+        return {};
+    }
+    const platform::Bounds b = object->contentBounds();
+    return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+}
+
+TEST(MainMenu, PlayLeadsToTheTutorialUntilItHasBeenViewedAndOpensOnce) {
+    world w;
+    ASSERT_TRUE(w.harness.open("scene_mainMenu"));
+    ASSERT_TRUE(w.harness.tap("play"));
+    ASSERT_TRUE(w.harness.tap("play"));  // during the fade: the button is disabled
+    w.settle();
+    EXPECT_EQ(w.current(), "scene_tutorial");
+    EXPECT_EQ(w.opened->creates["scene_tutorial"], 1);
+    EXPECT_EQ(w.opened->params["scene_tutorial"],
+              (nlohmann::json{{"tutorialDescriptorId", "classic"},
+                              {"backTargetScene", "scene_mainMenu"},
+                              {"continueTargetScene", "scene_selectGameMode"}}));
+    EXPECT_EQ(w.player->count("button_push"), 1);
+
+    w.harness.services().appOptionsDataVault->data["hasViewedClassicTutorial"] = true;
+    ASSERT_TRUE(w.harness.open("scene_mainMenu"));
+    ASSERT_TRUE(w.harness.tap("play"));
+    w.settle();
+    EXPECT_EQ(w.current(), "scene_selectGameMode");
+}
+
+TEST(MainMenu, TheServiceButtonsStayEnabledAndCallTheirServiceOnEveryTap) {
+    world w;
+    ASSERT_TRUE(w.harness.open("scene_mainMenu"));
+    w.gameService->clear();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(w.harness.tap("leaderboards"));
+        ASSERT_TRUE(w.harness.tap("achievements"));
+    }
+    EXPECT_EQ(w.serviceCalls(),
+              (std::vector<std::string>{"show:leaderboards", "show:achievements",
+                                        "show:leaderboards", "show:achievements"}));
+    // The rate button marks the app as rated, so the periodic prompt never comes again.
+    ASSERT_TRUE(w.harness.tap("rate"));
+    EXPECT_TRUE(w.harness.services().rateAppUpsellController->savedData().hasRatedApp);
+    EXPECT_EQ(w.current(), "scene_mainMenu");
+}
+
+TEST(MainMenu, TheGameServiceRowFollowsTheStore) {
+    struct Case {
+        std::string store;
+        bool row;
+        bool logo;
+    };
+    for (const Case& c : {Case{"google", true, true}, Case{"iOS", true, true},
+                          Case{"androidOther", true, false}, Case{"nook", false, false}}) {
+        world w({.store = c.store});
+        ASSERT_TRUE(w.harness.open("scene_mainMenu"));
+        EXPECT_EQ(w.harness.find("leaderboards") != nullptr, c.row) << c.store;
+        EXPECT_EQ(w.harness.find("achievements") != nullptr, c.row) << c.store;
+        EXPECT_EQ(w.harness.find("gameServiceLogo") != nullptr, c.logo) << c.store;
+        const double height = w.harness.runtime().contentHeight();
+        // Play sits one row pitch above the highest row (the pulse keeps its centre).
+        EXPECT_NEAR(centreOf(w, "play").y, height - 85 - (c.row ? 280 : 140), 0.5) << c.store;
+        const float cx = static_cast<float>(w.harness.context().globals.actualContentCenterX);
+        const char* bottom[] = {"rate", "settings", "stats", "help"};
+        const float offsets[] = {-225, -75, 75, 225};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(centreOf(w, bottom[i]).x, cx + offsets[i], 0.5) << bottom[i];
+            EXPECT_NEAR(centreOf(w, bottom[i]).y, height - 85, 0.5) << bottom[i];
+        }
+    }
+}
+
+TEST(MainMenu, TheListScreensOpenWithTheirBackScene) {
+    struct Case {
+        const char* button;
+        const char* scene;
+        nlohmann::json params;
+    };
+    const Case cases[] = {
+        {"settings", "scene_settings", {{"backSceneName", "scene_mainMenu"}}},
+        {"stats", "scene_stats", nullptr},
+        {"help", "scene_help", nullptr},
+    };
+    for (const Case& c : cases) {
+        world w;
+        ASSERT_TRUE(w.harness.open("scene_mainMenu"));
+        ASSERT_TRUE(w.harness.tap(c.button));
+        w.settle();
+        EXPECT_EQ(w.current(), c.scene);
+        if (!c.params.is_null()) {
+            EXPECT_EQ(w.opened->params[c.scene], c.params);
+        }
+    }
+}
+
+TEST(MainMenu, TheBackKeyLeavesTheProgram) {
+    world w;
+    ASSERT_TRUE(w.harness.open("scene_mainMenu"));
+    w.harness.pressKey("back");
+    EXPECT_TRUE(w.harness.runtime().quitRequested());
+    EXPECT_EQ(w.player->count("button_push"), 1);
+}
+
+TEST(MainMenu, TheTestMenuIsThereOnlyWhenAskedForAndItsGameOverShowsANewBest) {
+    {
+        world w;
+        ASSERT_TRUE(w.harness.open("scene_mainMenu"));
+        EXPECT_EQ(w.harness.find("test_1"), nullptr);
+    }
+    world w({.enableTestMenu = true});
+    ASSERT_TRUE(w.harness.open("scene_mainMenu"));
+    const auto& labels = screens::scene_mainMenu::testMenuLabels();
+    for (size_t i = 1; i <= labels.size(); ++i) {
+        EXPECT_NE(w.harness.find("test_" + std::to_string(i)), nullptr);
+    }
+    ASSERT_TRUE(w.harness.tap("test_1"));  // "Classic Game"
+    w.settle();
+    EXPECT_EQ(w.current(), "scene_game");
+    EXPECT_EQ(w.opened->params["scene_game"], (nlohmann::json{{"skipCountdown", true}}));
+    EXPECT_EQ(w.harness.context().state.selectedGameModeId, "classic");
+
+    ASSERT_TRUE(w.harness.open("scene_mainMenu"));
+    ASSERT_TRUE(w.harness.tap("test_3"));  // "Game Over"
+    w.settle();
+    ASSERT_EQ(w.current(), "scene_gameOver");
+    auto* over = dynamic_cast<screens::scene_gameOver*>(w.harness.current());
+    ASSERT_NE(over, nullptr);
+    EXPECT_TRUE(over->showsNewMark());
+    EXPECT_EQ(w.textOf("scoreValue"), "21");
+    EXPECT_EQ(w.harness.services().gameData->wordEntry.value("word", ""), "amazing");
+
+    ASSERT_TRUE(w.harness.open("scene_mainMenu"));
+    ASSERT_TRUE(w.harness.tap("test_7"));  // "WORD DEFINITION"
+    EXPECT_NE(w.harness.find("wordDefinitionPopover"), nullptr);
+}
+
+}  // namespace
