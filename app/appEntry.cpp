@@ -5,6 +5,10 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "platform/system_ui.h"
+#include "screens/scene_help.h"
+#include "screens/scene_rules.h"
+#include "screens/scene_settings.h"
+#include "screens/scene_tutorial.h"
 
 namespace app {
 
@@ -24,7 +28,11 @@ platform::ContentSettings displaySettings() {
 }
 
 void registerAppScenes(const screens::screenContext& context) {
+    screens::registerScreen<screens::scene_help>(context, "scene_help");
+    screens::registerScreen<screens::scene_rules>(context, "scene_rules");
+    screens::registerScreen<screens::scene_settings>(context, "scene_settings");
     screens::registerScreen<scene_splash>(context, "scene_splash");
+    screens::registerScreen<screens::scene_tutorial>(context, "scene_tutorial");
 }
 
 appEntry::appEntry(Options options) : options_(std::move(options)) {

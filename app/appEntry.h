@@ -37,8 +37,8 @@ std::string formatInfoLine(const std::string& file, const std::string& method,
 // "@2x" images from 1.5 and "@4x" from 3.5 pixels per content unit.
 platform::ContentSettings displaySettings();
 
-// Registers the scenes this layer owns (scene_splash) with the context's scene manager; each is
-// handed the context.
+// Registers the program's scenes (the splash of this layer and the screens of screens/) with the
+// context's scene manager; each is handed the context.
 void registerAppScenes(const screens::screenContext& context);
 
 class appEntry {
