@@ -1,8 +1,8 @@
 // The list-style screens under test: the harness with the services they use, real where a player
 // meets them (the options vault over the temporary folder, the sound controller with the real
 // effect files) and recording where the store or the host system would answer (the sounds heard,
-// links and mails asked for). Scenes the screens open that are not built here are plain stand-ins
-// that record their parameters.
+// links and mails asked for). Scenes the screens open that are not built here are empty
+// stand-ins.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "res/res_soundDescriptors.h"
+#include "screens/screenBase.h"
 #include "screens/screenContext.h"
 #include "services/twk_moreGamesLinker.h"
 #include "tests/support/screenHarness.h"
@@ -45,16 +46,12 @@ class recordingSoundPlayer final : public twk_soundPlayer {
     platform::Audio files_{{.openDevice = false}};
 };
 
-// A scene the screens open: keeps the parameters it was opened with.
-class standInScene : public platform::Scene {
+// A scene the screens open that is not built here: an empty screen that, on the screen base,
+// tracks an overlay above it as the program's screens do.
+class standInScene : public screens::screenBase {
   public:
-    explicit standInScene(nlohmann::json* lastParams) : lastParams_(lastParams) {}
-
-  protected:
-    void create(const platform::SceneEvent& event) override { *lastParams_ = event.params; }
-
-  private:
-    nlohmann::json* lastParams_;
+    explicit standInScene(const screens::screenContext& context)
+        : screenBase({.context = &context, .removesOtherScenesWhenShown = false}) {}
 };
 
 inline const char* kClick = "button_push.wav";
@@ -69,7 +66,7 @@ class listScreenTest : public ::testing::Test {
         for (const char* name : {"scene_mainMenu", "scene_selectGameMode", "scene_game"}) {
             if (!h.scenes().isRegistered(name)) {
                 h.scenes().registerScene(
-                    name, [this] { return std::make_unique<standInScene>(&standInParams); });
+                    name, [this] { return std::make_unique<standInScene>(h.context()); });
             }
         }
         auto& s = h.services();
@@ -162,7 +159,6 @@ class listScreenTest : public ::testing::Test {
     testsupport::screenHarness h;
     std::shared_ptr<recordingSoundPlayer> player;
     platform::NativeCallLog nativeCalls;
-    nlohmann::json standInParams;
 };
 
 }  // namespace listscreens
