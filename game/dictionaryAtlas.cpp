@@ -34,7 +34,11 @@ std::optional<WordList> dictionaryAtlas::load(const std::string& fileName, bool 
     std::optional<WordList> list =
         WordList::load(options_.resourceDirectory / relative, loadOptions);
     if (!list) {
-        tarnwickLib::doError("Could not open file: " + relative);
+        // A missing list is a fault of the installation, not of the program: it is reported to
+        // the caller (see loadError) rather than raised.
+        const std::string message = "Could not open file: " + relative;
+        tarnwickLib::printError(message, kFile, "new()");
+        loadError_ += (loadError_.empty() ? "" : "\n") + message;
     }
     return list;
 }

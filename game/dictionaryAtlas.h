@@ -33,8 +33,15 @@ struct dictionaryAtlasOptions {
 class dictionaryAtlas {
   public:
     // Loads the seven-letter list, then the master list. A list whose file cannot be opened is
-    // reported and left absent (its lookups find nothing, its length is 0).
+    // logged, left absent (its lookups find nothing, its length is 0) and reported by
+    // isLoaded() and loadError(); a missing list never throws.
     explicit dictionaryAtlas(dictionaryAtlasOptions options);
+
+    // Whether both lists were loaded.
+    bool isLoaded() const { return wordListLength7_.has_value() && master_.has_value(); }
+    // Why a list is absent, naming its file ("Could not open file: assets/data/..."), one line
+    // per absent list; "" when both loaded.
+    const std::string& loadError() const { return loadError_; }
 
     // Whether the word, lowered, is a word of the list.
     bool isWord(std::string_view dictionaryId, std::string_view word) const;
@@ -57,6 +64,7 @@ class dictionaryAtlas {
     dictionaryAtlasOptions options_;
     std::optional<WordList> wordListLength7_;
     std::optional<WordList> master_{};
+    std::string loadError_{};
 };
 
 }  // namespace game

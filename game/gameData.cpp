@@ -185,19 +185,27 @@ bool gameData::updateAppStatsWithGameData() {
     const std::string path = "gameModes." + modeId_;
     const json scoreValue = asNumber(score);
     const json elapsed = asNumber(elapsedGameTimeInSeconds);
-    auto increment = [&vault](const std::string& key, json by) {
-        vault.updateValue({.key = key, .value = std::move(by), .modifier = {.id = "increment"}});
+    // Every field is attempted; one that cannot be updated (a stored value of the wrong kind
+    // that has no default to fall back on, say) makes the whole update report false.
+    bool allUpdated = true;
+    auto apply = [&vault, &allUpdated](const twk_dataVaultUpdateOptions& options) {
+        if (vault.update(options) == twk_dataVaultUpdateResult::failed) {
+            allUpdated = false;
+        }
+    };
+    auto increment = [&apply](const std::string& key, json by) {
+        apply({.key = key, .value = std::move(by), .modifier = {.id = "increment"}});
     };
 
-    vault.updateValue({.key = path + ".highScore", .value = scoreValue, .condition = ">"});
+    apply({.key = path + ".highScore", .value = scoreValue, .condition = ">"});
     increment(path + ".totalGamesPlayed", 1);
     increment(path + ".totalPlayTimeInSeconds", elapsed);
     if (!isZen()) {
         const json modeStats = fieldAt(fieldAt(vault.data, "gameModes"), modeId_);
         const double gamesPlayed = numberAt(modeStats, "totalGamesPlayed", 1);
-        vault.updateValue({.key = path + ".averageScore",
-                           .value = scoreValue,
-                           .modifier = {.id = "cumulativeMovingAverage", .divisor = gamesPlayed}});
+        apply({.key = path + ".averageScore",
+               .value = scoreValue,
+               .modifier = {.id = "cumulativeMovingAverage", .divisor = gamesPlayed}});
 
         const json stored = fieldAt(modeStats, "last5Scores");
         json last5 = stored.is_array() ? stored : json::array();
@@ -205,20 +213,19 @@ bool gameData::updateAppStatsWithGameData() {
             last5.erase(last5.size() - 1);
         }
         last5.insert(last5.begin(), scoreValue);
-        vault.updateValue({.key = path + ".last5Scores", .value = std::move(last5)});
+        apply({.key = path + ".last5Scores", .value = std::move(last5)});
 
-        vault.updateValue({.key = path + ".stars", .value = getStarsEarned(), .condition = ">"});
+        apply({.key = path + ".stars", .value = getStarsEarned(), .condition = ">"});
     }
     increment("totalAllGamesPlayed", 1);
     increment("totalAllPlayTimeInSeconds", elapsed);
     increment("allTimeScore", isZen() ? asNumber(score - startingScore) : scoreValue);
     increment("totalNumberOfTimesSpeedBonusEarned", numberOfTimesSpeedBonusEarned);
-    vault.updateValue(
-        {.key = "averageSolveTimeInSeconds",
-         .modifier = {.id = "combineAverages",
-                      .existingAverageDivisor = numberAt(vault.data, "totalNumberWordsMade", 0),
-                      .additionalAverage = averageSolveTimeInSeconds,
-                      .additionalAverageDivisor = static_cast<double>(numberOfWordsFound)}});
+    apply({.key = "averageSolveTimeInSeconds",
+           .modifier = {.id = "combineAverages",
+                        .existingAverageDivisor = numberAt(vault.data, "totalNumberWordsMade", 0),
+                        .additionalAverage = averageSolveTimeInSeconds,
+                        .additionalAverageDivisor = static_cast<double>(numberOfWordsFound)}});
     increment("totalNumberWordsMade", numberOfWordsFound);
 
     const json storedWords = fieldAt(vault.data, "allWordsMade");
@@ -226,11 +233,15 @@ bool gameData::updateAppStatsWithGameData() {
     for (const auto& [word, spelled] : wordsFound) {
         allWords[word] = 1;
     }
-    vault.updateValue({.key = "allWordsMade", .value = std::move(allWords)});
+    apply({.key = "allWordsMade", .value = std::move(allWords)});
 
     const bool saved = vault.saveDataToFile();
     appStatsUpdated = true;
-    return saved;
+    if (!allUpdated) {
+        tarnwickLib::printError("Some statistics could not be updated", kFile,
+                                "updateAppStatsWithGameData()");
+    }
+    return saved && allUpdated;
 }
 
 }  // namespace game

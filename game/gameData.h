@@ -85,7 +85,8 @@ class gameData {
     // The score of the next star, or -1 when all three are earned (or the mode has no stars).
     double getScoreForNextStar() const;
     // Folds the game into the statistics record and saves it, once per game; false when it had
-    // already been done, there is no vault, or the save failed.
+    // already been done, there is no vault, a field could not be updated (the others still
+    // are) or the save failed.
     bool updateAppStatsWithGameData();
 
     const std::string& modeId() const { return modeId_; }

@@ -114,6 +114,73 @@ size_t putUtf8(char* out, uint32_t cp) {
     return 4;
 }
 
+// Whether [p, end) is well-formed UTF-8: no stray continuation bytes, no overlong forms, no
+// UTF-16 surrogates, nothing above U+10FFFF. Runs of ASCII, nearly all of a word list, are
+// passed over eight bytes at a time.
+bool isValidUtf8(const char* p, const char* end) {
+    const auto* s = reinterpret_cast<const unsigned char*>(p);
+    const auto* const e = reinterpret_cast<const unsigned char*>(end);
+    while (s < e) {
+        if (e - s >= 8) {
+            uint64_t chunk;
+            std::memcpy(&chunk, s, 8);
+            if ((chunk & 0x8080808080808080ull) == 0) {
+                s += 8;
+                continue;
+            }
+        }
+        const unsigned char c = *s;
+        if (c < 0x80) {
+            ++s;
+            continue;
+        }
+        size_t extra = 0;
+        unsigned char low = 0x80;  // the allowed range of the second byte
+        unsigned char high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;   // overlong below U+0800
+            high = c == 0xED ? 0x9F : 0xBF;  // surrogates U+D800..U+DFFF
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;   // overlong below U+10000
+            high = c == 0xF4 ? 0x8F : 0xBF;  // above U+10FFFF
+        } else {
+            return false;
+        }
+        if (static_cast<size_t>(e - s) <= extra || s[1] < low || s[1] > high) {
+            return false;
+        }
+        for (size_t i = 2; i <= extra; ++i) {
+            if ((s[i] & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        s += extra + 1;
+    }
+    return true;
+}
+
+// Whether [p, end) is ASCII alone, as the shipped lists are: then no line needs a UTF-8 check.
+// One branch-free pass, 16 bytes at a time where the processor has SSE2.
+bool isAscii(const char* p, const char* end) {
+    unsigned char high = 0;
+#if defined(__SSE2__)
+    __m128i any = _mm_setzero_si128();
+    while (end - p >= 16) {
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        p += 16;
+    }
+    high = _mm_movemask_epi8(any) != 0 ? 0x80 : 0;
+#endif
+    while (p < end) {
+        high |= static_cast<unsigned char>(*p++);
+    }
+    return (high & 0x80) == 0;
+}
+
 std::string lineError(std::string_view source, size_t lineNumber, std::string_view what) {
     return std::string(what) + " in " + std::string(source) + " at line " +
            std::to_string(lineNumber) + ", line skipped";
@@ -581,31 +648,43 @@ void WordList::decode(std::string_view sourceName, const LoadOptions& options) {
     const char* p = base;
     size_t lineNumber = 0;
     bool reportedOrder = false;
+    // Bytes above ASCII must form UTF-8: a line that does not is skipped like any bad line.
+    const bool allAscii = isAscii(base, end);
     while (p < end) {
         ++lineNumber;
         Entry entry;
         bool hasWord = false;
-        bool ok = decoder.decodeCompactLine(p, end, entry);
-        if (ok) {
+        const char* problem = nullptr;
+        const char* lineEnd = nullptr;
+        if (decoder.decodeCompactLine(p, end, entry)) {
+            // The compact layout has no escapes, so nothing was rewritten, and it ends at its
+            // own line break.
             hasWord = true;
+            lineEnd = decoder.position();
+            if (!allAscii && !isValidUtf8(p, lineEnd)) {
+                problem = "Not valid UTF-8";
+            }
         } else {
-            entry = Entry{};
-            ok = decoder.decodeLine(p, end, entry, hasWord);
-        }
-        if (ok) {
-            p = decoder.position();
-        } else {
+            // The line's end is found, and the line checked, before the general decoder runs:
+            // unescaping in place may write a line feed (from "\n") into the buffer, which must
+            // not be taken for the end of the line afterwards, and leaves stray bytes behind
+            // each unescaped text.
             const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
-            p = nl ? static_cast<const char*>(nl) : end;
+            lineEnd = nl ? static_cast<const char*>(nl) : end;
+            entry = Entry{};
+            if (!allAscii && !isValidUtf8(p, lineEnd)) {
+                problem = "Not valid UTF-8";
+            } else if (!decoder.decodeLine(p, lineEnd, entry, hasWord)) {
+                problem = "Not valid JSON";
+            } else if (!hasWord) {
+                problem = "Entry without a word";
+            }
         }
-        if (p < end) {
-            ++p;  // the line break
-        }
-        if (!ok || !hasWord) {
+        p = lineEnd < end ? lineEnd + 1 : end;
+        if (problem != nullptr) {
             decoder.rollback();
             if (options.onError) {
-                options.onError(lineError(sourceName, lineNumber,
-                                          ok ? "Entry without a word" : "Not valid JSON"));
+                options.onError(lineError(sourceName, lineNumber, problem));
             }
             continue;
         }

@@ -40,8 +40,9 @@ struct WordEntryView {
 class WordList {
   public:
     struct LoadOptions {
-        // Called once for each problem found while loading (bad line, missing word, unsorted
-        // list), with the message to log.
+        // Called once for each problem found while loading (a line that is not valid UTF-8 or
+        // not one JSON object, an entry without a word, an unsorted list), with the message to
+        // log. A bad line is skipped whole.
         std::function<void(const std::string&)> onError;
         // Check that the words ascend strictly in byte order; report the first place they do not.
         bool checkSorted = false;

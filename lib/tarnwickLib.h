@@ -106,7 +106,7 @@ void vardump(const nlohmann::json& value, const LogPart& fileName = {},
 // key and its fields 4 spaces deeper. Only while logging is on.
 void deepTablePrint(const nlohmann::json& record, int indent = 0);
 // "key=value, " for each field, a nested record as "{ " + its text + " }, ". "" while logging is
-// off. `indent` has no effect.
+// off. `indent` has no effect. This and the other dumps walk records without recursion.
 std::string deepTableToString(const nlohmann::json& record, int indent = 0);
 // "{ " + "key: value, " for each field + " }" for a record; any other value as its text.
 // Works whether logging is on or off.
@@ -119,7 +119,8 @@ std::string shallowTableToString(const nlohmann::json& value);
 // source wins at every depth while nested records of the target keep fields the source lacks;
 // with overwrite off, the source only fills gaps (a target field holding false stays). Only
 // objects are merged field by field; an array is a value like any other, so a stored list
-// replaces a default list whole. A null field counts as missing on either side.
+// replaces a default list whole. A null field counts as missing on either side. Nested records
+// are walked with a list of their own, not by recursion, so any depth is safe.
 nlohmann::json& tableMerge(nlohmann::json& target, const nlohmann::json& source, bool overwrite);
 // True when any field (object) or element (array) equals `value`.
 bool tableContains(const nlohmann::json& record, const nlohmann::json& value);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "lib/tarnwickLib.h"
 #include "platform/log.h"
@@ -66,28 +67,61 @@ void forEachField(const nlohmann::json& record, Visit visit) {
     }
 }
 
+// Visits every field under `record` depth first and in order: enter(key, value, depth) for each
+// field (depth 0 for the record's own fields), then leave() after the last field of each nested
+// record. A list of open records takes the place of recursion, so a deep record cannot exhaust
+// the stack.
+template <class Enter, class Leave>
+void walkFields(const nlohmann::json& record, Enter enter, Leave leave) {
+    if (!isRecord(record)) {
+        return;
+    }
+    struct Open {
+        const nlohmann::json* record;
+        nlohmann::json::const_iterator next;
+        std::size_t position;
+    };
+    std::vector<Open> open{{&record, record.cbegin(), 0}};
+    while (!open.empty()) {
+        Open& top = open.back();
+        if (top.next == top.record->cend()) {
+            open.pop_back();
+            if (!open.empty()) {
+                leave();
+            }
+            continue;
+        }
+        const nlohmann::json& value = *top.next;
+        const std::string key =
+            top.record->is_object() ? top.next.key() : std::to_string(top.position + 1);
+        ++top.next;
+        ++top.position;
+        enter(key, value, open.size() - 1);
+        if (isRecord(value)) {
+            open.push_back({&value, value.cbegin(), 0});
+        }
+    }
+}
+
 std::string deepText(const nlohmann::json& record) {
     std::string out;
-    forEachField(record, [&](const std::string& key, const nlohmann::json& value) {
-        if (isRecord(value)) {
-            out += key + "={ " + deepText(value) + " }, ";
-        } else {
-            out += key + "=" + scalarText(value) + ", ";
-        }
-    });
+    walkFields(
+        record,
+        [&](const std::string& key, const nlohmann::json& value, std::size_t) {
+            out += isRecord(value) ? key + "={ " : key + "=" + scalarText(value) + ", ";
+        },
+        [&] { out += " }, "; });
     return out;
 }
 
 void deepPrint(const nlohmann::json& record, int indent) {
-    const std::string pad(static_cast<std::size_t>(std::max(indent, 0)), ' ');
-    forEachField(record, [&](const std::string& key, const nlohmann::json& value) {
-        if (isRecord(value)) {
-            writeLine(pad + key);
-            deepPrint(value, indent + 4);
-        } else {
-            writeLine(pad + key + "\t" + scalarText(value));
-        }
-    });
+    walkFields(
+        record,
+        [&](const std::string& key, const nlohmann::json& value, std::size_t depth) {
+            const std::string pad(static_cast<std::size_t>(std::max(indent, 0)) + 4 * depth, ' ');
+            writeLine(isRecord(value) ? pad + key : pad + key + "\t" + scalarText(value));
+        },
+        [] {});
 }
 
 const char* typeName(const nlohmann::json& value) {
@@ -143,25 +177,38 @@ void doError(std::string_view message, int level, std::source_location where) {
     throw Error("ERROR: " + std::string(message), level, where);
 }
 
-void vardump(const nlohmann::json& value, const LogPart& fileName, const LogPart& methodName,
-             std::optional<int> depth, std::optional<std::string> key) {
-    if (!loggingEnabled()) {
-        return;
-    }
-    const int level = depth.value_or(0);
-    const std::string indent(static_cast<std::size_t>(std::max(level, 0)) * 2, ' ');
+namespace {
+
+// One vardump line for `value` at `level`, without its fields.
+void vardumpLine(const nlohmann::json& value, const LogPart& fileName, const LogPart& methodName,
+                 std::size_t level, const std::optional<std::string>& key) {
+    const std::string indent(level * 2, ' ');
     const std::string keyPart = key ? "[" + *key + "] = " : "";
     if (isRecord(value)) {
         printInfo(indent + keyPart + "(table) ", fileName, methodName);
-        forEachField(value, [&](const std::string& childKey, const nlohmann::json& child) {
-            vardump(child, fileName, methodName, level + 1, childKey);
-        });
     } else if (value.is_string() || value.is_number() || value.is_boolean()) {
         printInfo(indent + keyPart + "(" + typeName(value) + ") " + scalarText(value), fileName,
                   methodName);
     } else {
         printInfo(indent + scalarText(value), fileName, methodName);
     }
+}
+
+}  // namespace
+
+void vardump(const nlohmann::json& value, const LogPart& fileName, const LogPart& methodName,
+             std::optional<int> depth, std::optional<std::string> key) {
+    if (!loggingEnabled()) {
+        return;
+    }
+    const auto level = static_cast<std::size_t>(std::max(depth.value_or(0), 0));
+    vardumpLine(value, fileName, methodName, level, key);
+    walkFields(
+        value,
+        [&](const std::string& childKey, const nlohmann::json& child, std::size_t childDepth) {
+            vardumpLine(child, fileName, methodName, level + 1 + childDepth, childKey);
+        },
+        [] {});
 }
 
 void deepTablePrint(const nlohmann::json& record, int indent) {

@@ -3,6 +3,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "lib/tarnwickLib.h"
 #include "platform/runtime.h"
@@ -56,19 +58,26 @@ nlohmann::json& tableMerge(nlohmann::json& target, const nlohmann::json& source,
     if (!target.is_object()) {
         return target;
     }
-    for (const auto& [key, value] : source.items()) {
-        // A null field stands for a missing one: it neither fills nor replaces anything, and a
-        // null in the target is a gap that the source fills.
-        if (value.is_null()) {
-            continue;
-        }
-        auto existing = target.find(key);
-        if (existing == target.end() || existing->is_null()) {
-            target[key] = value;
-        } else if (existing->is_object() && value.is_object()) {
-            tableMerge(*existing, value, overwrite);
-        } else if (overwrite) {
-            *existing = value;
+    // Nested records are merged from a list of pending pairs rather than by recursion, so the
+    // depth of a record from outside never decides how deep the stack grows.
+    std::vector<std::pair<nlohmann::json*, const nlohmann::json*>> pending{{&target, &source}};
+    while (!pending.empty()) {
+        const auto [into, from] = pending.back();
+        pending.pop_back();
+        for (const auto& [key, value] : from->items()) {
+            // A null field stands for a missing one: it neither fills nor replaces anything, and
+            // a null in the target is a gap that the source fills.
+            if (value.is_null()) {
+                continue;
+            }
+            auto existing = into->find(key);
+            if (existing == into->end() || existing->is_null()) {
+                (*into)[key] = value;
+            } else if (existing->is_object() && value.is_object()) {
+                pending.emplace_back(&*existing, &value);
+            } else if (overwrite) {
+                *existing = value;
+            }
         }
     }
     return target;

@@ -4,8 +4,13 @@
 // The vault starts from a deep copy of its defaults, lays the stored file over them on load (the
 // stored values win at every depth, defaults the file lacks stay), changes single fields by a
 // dotted key path with a condition and an arithmetic rule, and writes itself back on request.
-// A stored file that cannot be read is kept beside it as "<name>.corrupt" before the defaults
-// are written in its place, so a damaged record can still be looked at or mended by hand.
+// A stored file that cannot be read (damaged, not an object, nested deeper than the serializer's
+// kMaxRecordDepth) is kept beside it as "<name>.corrupt" (or "<name>.corrupt.1", ... when that
+// name is taken; nothing already there is removed) before the defaults are written in its place,
+// so a damaged record can still be looked at or mended by hand. A stored value of another kind
+// than the default it would replace (a text where a number or a record belongs), or a number out
+// of the 64-bit range, is skipped with a log line and the default kept. Whole-number arithmetic
+// saturates at the ends of the 64-bit range instead of wrapping.
 
 #include <filesystem>
 #include <functional>
@@ -59,6 +64,11 @@ struct twk_dataVaultUpdateOptions {
     twk_dataVaultModifier modifier{};
 };
 
+// What an update did: the modifier was applied, the condition did not hold (nothing to do), or
+// the update could not be made (no record on the key path, values that do not compare, a
+// modifier that does not apply to the field, a number out of range).
+enum class twk_dataVaultUpdateResult { applied, conditionNotMet, failed };
+
 class twk_dataVault {
   public:
     explicit twk_dataVault(twk_dataVaultOptions options = {});
@@ -70,13 +80,15 @@ class twk_dataVault {
     nlohmann::json data{};
 
     // Lays the stored file over data. A missing file, or one that cannot be read or decoded, is
-    // replaced by the defaults now in data (a damaged one is first kept as "<name>.corrupt").
+    // replaced by the defaults now in data (a damaged one is first kept under a backup name).
     void loadDataFromFile(const twk_dataVaultLoadOptions& options = {});
     // Writes data to the file; false (with a log line) when it could not be written.
     bool saveDataToFile(const twk_dataVaultSaveOptions& options = {});
     // True when the condition held and the modifier was applied (a combineAverages over no
     // samples at all, which leaves the field as it is, counts as applied).
     bool updateValue(const twk_dataVaultUpdateOptions& options);
+    // updateValue with the reason it did nothing told apart.
+    twk_dataVaultUpdateResult update(const twk_dataVaultUpdateOptions& options);
     void destroy() {}
 
     // "twk_dataVault: data=" + deepTableToString(data).

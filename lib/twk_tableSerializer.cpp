@@ -23,6 +23,30 @@ std::string systemReason(int error) {
 
 }  // namespace
 
+bool nestedDeeperThan(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;  // the escaped character cannot end the string
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 std::string temporaryPrefixFor(const fs::path& target) {
     return platform::temporaryPrefixFor(target);
 }
@@ -90,7 +114,15 @@ LoadResult readTable(const LoadTableOptions& options) {
         result.reason = "read error";
         return result;
     }
-    result.record = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    // Copying, merging and printing a record recurse once per level, so a record nested deeper
+    // than any the program writes is refused before it is decoded.
+    const std::string content = text.str();
+    if (nestedDeeperThan(content, kMaxRecordDepth)) {
+        result.status = LoadResult::Status::notJson;
+        result.reason = "nested deeper than " + std::to_string(kMaxRecordDepth) + " levels";
+        return result;
+    }
+    result.record = nlohmann::json::parse(content, nullptr, /*allow_exceptions=*/false);
     if (result.record.is_discarded()) {
         result.status = LoadResult::Status::notJson;
         result.reason = "not valid JSON";

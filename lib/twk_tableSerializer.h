@@ -6,9 +6,11 @@
 // folder itself. A crash or power loss at any moment leaves either the old file or the new one,
 // whole; a save that fails leaves the old file byte for byte and no temporary file behind.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -35,8 +37,17 @@ struct LoadTableOptions {
 // could not be written, and then the old file, if any, is unchanged.
 bool saveTable(const SaveTableOptions& options);
 
-// The record in the file, or nothing when the file is missing, cannot be read or does not hold
-// valid JSON.
+// The deepest nesting of lists and objects a file may hold; a deeper one is read as damaged
+// (notJson), so that no record read from a file is deep enough to exhaust the stack of the
+// recursive copy, merge and print functions.
+inline constexpr std::size_t kMaxRecordDepth = 64;
+
+// Whether JSON text nests lists and objects more than `limit` levels deep (brackets inside
+// strings do not count). Meaningful for valid JSON; any other text fails to parse anyway.
+bool nestedDeeperThan(std::string_view text, std::size_t limit);
+
+// The record in the file, or nothing when the file is missing, cannot be read, does not hold
+// valid JSON or nests deeper than kMaxRecordDepth.
 std::optional<nlohmann::json> loadTable(const LoadTableOptions& options);
 
 // What reading a file found, for callers that treat a missing file and a damaged one apart.

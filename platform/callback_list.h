@@ -134,20 +134,8 @@ class CallbackList {
     void walkNewestFirst(Fn&& fn) {
         ++depth_;
         for (size_t i = entries_.size(); i > 0; --i) {
-            Item& entry = entries_[i - 1];
-            if (entry.removed_) {
-                continue;
-            }
-            if (entry.scope_.expired()) {
-                entry.removed_ = true;
-                continue;
-            }
-            if constexpr (std::is_same_v<decltype(fn(entry)), bool>) {
-                if (fn(entry)) {
-                    break;
-                }
-            } else {
-                fn(entry);
+            if (visit(entries_[i - 1], fn)) {
+                break;
             }
         }
         --depth_;
@@ -197,23 +185,30 @@ class CallbackList {
     template <typename Fn>
     bool walkRange(size_t begin, size_t end, Fn& fn) {
         for (size_t i = begin; i < end; ++i) {
-            Item& entry = entries_[i];  // stays in place: adding during the call goes to added_
-            if (entry.removed_) {
-                continue;
-            }
-            if (entry.scope_.expired()) {
-                entry.removed_ = true;
-                continue;
-            }
-            if constexpr (std::is_same_v<decltype(fn(entry)), bool>) {
-                if (fn(entry)) {
-                    return true;
-                }
-            } else {
-                fn(entry);
+            // The entry stays in place: adding during the call goes to added_.
+            if (visit(entries_[i], fn)) {
+                return true;
             }
         }
         return false;
+    }
+
+    // Calls fn on a live entry (an expired one is marked removed); true when fn asked to stop.
+    template <typename Fn>
+    static bool visit(Item& entry, Fn& fn) {
+        if (entry.removed_) {
+            return false;
+        }
+        if (entry.scope_.expired()) {
+            entry.removed_ = true;
+            return false;
+        }
+        if constexpr (std::is_same_v<decltype(fn(entry)), bool>) {
+            return fn(entry);
+        } else {
+            fn(entry);
+            return false;
+        }
     }
 
     void takeInAdded() {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -64,20 +65,27 @@ int ScriptRunner::fail(int line, const std::string& message, int code) {
 }
 
 void ScriptRunner::advance(double ms) {
+    // Headless, the frames of a wait are run but not drawn: nobody sees them, and drawing is
+    // most of a frame's cost, so a long wait stays quick. A screenshot draws for itself.
+    const bool drew = runtime_->drawsFrames();
+    if (runtime_->renderer().headless()) {
+        runtime_->setDrawsFrames(false);
+    }
     if (dynamic_cast<VirtualClock*>(&runtime_->clock())) {
         runtime_->advanceMs(ms);
-        return;
+    } else {
+        // A real clock: paced frames until the time has passed.
+        const double until = runtime_->clock().nowMs() + ms;
+        do {
+            double frameStart = runtime_->clock().nowMs();
+            runtime_->stepFrame();
+            double left = Runtime::kFrameMs - (runtime_->clock().nowMs() - frameStart);
+            if (left > 0) {
+                SDL_Delay(static_cast<uint32_t>(left));
+            }
+        } while (runtime_->clock().nowMs() < until && !runtime_->quitRequested());
     }
-    // A real clock: paced frames until the time has passed.
-    const double until = runtime_->clock().nowMs() + ms;
-    do {
-        double frameStart = runtime_->clock().nowMs();
-        runtime_->stepFrame();
-        double left = Runtime::kFrameMs - (runtime_->clock().nowMs() - frameStart);
-        if (left > 0) {
-            SDL_Delay(static_cast<uint32_t>(left));
-        }
-    } while (runtime_->clock().nowMs() < until && !runtime_->quitRequested());
+    runtime_->setDrawsFrames(drew);
 }
 
 void ScriptRunner::stepOne() {
@@ -113,13 +121,14 @@ int ScriptRunner::run(const ParsedScript& script) {
     }
     for (const ScriptCommand& command : script.commands) {
         if (command.op == ScriptOp::Key && !KeyDispatcher::keyCode(command.argument)) {
-            return fail(command.line, "unknown key '" + command.argument + "'", kExitMalformed);
+            return fail(command.line, "unknown key '" + echoForReport(command.argument) + "'",
+                        kExitMalformed);
         }
     }
     for (const ScriptCommand& command : script.commands) {
         switch (command.op) {
             case ScriptOp::Wait:
-                advance(command.ms);
+                advance(static_cast<double>(command.ms));
                 break;
             case ScriptOp::Tap:
                 tap(command.x, command.y);
@@ -128,7 +137,8 @@ int ScriptRunner::run(const ParsedScript& script) {
             case ScriptOp::TapObject: {
                 DisplayObject* object = runtime_->stage().findByName(command.argument);
                 if (!object) {
-                    return fail(command.line, "no object named '" + command.argument + "'",
+                    return fail(command.line,
+                                "no object named '" + echoForReport(command.argument) + "'",
                                 kExitFailed);
                 }
                 Bounds bounds = object->contentBounds();
@@ -174,14 +184,33 @@ int ScriptRunner::runText(const std::string& text) {
 }
 
 int ScriptRunner::runFile(const std::string& path) {
+    // A folder opens like a file but reads as nothing; it must not pass for an empty script.
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error || status.type() != std::filesystem::file_type::regular) {
+        *options_.err << path << ": cannot read the script (not a file)" << std::endl;
+        return kExitMalformed;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         *options_.err << path << ": cannot read the script" << std::endl;
-        return kExitFailed;
+        return kExitMalformed;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return runText(text.str());
+    std::string text;
+    char buffer[4096];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxScriptBytes) {
+            *options_.err << path << ": the script is larger than " << kMaxScriptBytes << " bytes"
+                          << std::endl;
+            return kExitMalformed;
+        }
+    }
+    if (in.bad()) {
+        *options_.err << path << ": cannot read the script" << std::endl;
+        return kExitMalformed;
+    }
+    return runText(text);
 }
 
 }  // namespace platform

@@ -4,10 +4,12 @@
 // the display tree.
 //
 // With a VirtualClock (headless runs) "wait" advances the clock in whole frames and nothing
-// sleeps; with a real clock it runs paced frames until the time has passed. Taps and keys go in
-// as SDL events (a finger of the driver's own touch device, key down and up) through the
-// runtime's input step, followed by one frame, so they take the same path as a person's input.
-// "screenshot" draws the current state and saves it; "dump-scene" prints the display tree.
+// sleeps; headless, the frames of a wait are not drawn; with a real clock it runs paced frames
+// until the time has passed. Taps and keys go in as SDL events (a finger of the driver's own touch
+// device, key down and up) through the runtime's input step, followed by one frame, so they take
+// the same path as a person's input. "screenshot" draws the current state and saves it;
+// "dump-scene" prints the display tree.
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -28,7 +30,9 @@ class ScriptRunner {
     // The SDL touch device id of the driver's taps.
     static constexpr int64_t kTouchDevice = 0x44524956;  // "DRIV"
     static constexpr int kExitFailed = 1;                // a command could not be carried out
-    static constexpr int kExitMalformed = 2;             // the script did not parse
+    static constexpr int kExitMalformed = 2;  // the script could not be read or did not parse
+    // A longer script file is refused unread (kExitMalformed).
+    static constexpr std::size_t kMaxScriptBytes = 1u << 20;
 
     struct Options {
         Runtime* runtime = nullptr;         // default: Runtime::current() (required)
@@ -44,7 +48,8 @@ class ScriptRunner {
     // "<scriptName>: line N: message".
     int run(const ParsedScript& script);
     int runText(const std::string& text);
-    // Reads the file first; an unreadable file gives kExitFailed.
+    // Reads the file first; a path that is no readable file (a folder, say) or a file larger
+    // than kMaxScriptBytes gives kExitMalformed without running anything.
     int runFile(const std::string& path);
 
   private:

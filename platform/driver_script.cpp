@@ -1,6 +1,5 @@
 #include "platform/driver_script.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -45,15 +44,57 @@ std::vector<std::string> words(const std::string& text) {
     return out;
 }
 
-// A finite number written in full (no trailing garbage).
-std::optional<double> number(const std::string& word) {
-    if (word.empty()) {
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A whole number of milliseconds from 0 to kMaxWaitMs, in decimal digits only.
+std::optional<std::int64_t> waitMs(const std::string& word) {
+    // More digits than the maximum has can only be out of range (or padded with zeros).
+    if (word.empty() || word.size() > 12) {
         return std::nullopt;
     }
-    errno = 0;
-    char* end = nullptr;
-    double value = std::strtod(word.c_str(), &end);
-    if (errno != 0 || end != word.c_str() + word.size() || !std::isfinite(value)) {
+    std::int64_t value = 0;
+    for (char c : word) {
+        if (!isDigit(c)) {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    if (value > kMaxWaitMs) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// A plain decimal number, "-"? digits ("." digits)?, of magnitude at most kMaxCoordinate.
+std::optional<double> coordinate(const std::string& word) {
+    if (word.empty() || word.size() > 32) {
+        return std::nullopt;
+    }
+    size_t i = word[0] == '-' ? 1 : 0;
+    const size_t intStart = i;
+    while (i < word.size() && isDigit(word[i])) {
+        ++i;
+    }
+    if (i == intStart) {
+        return std::nullopt;
+    }
+    if (i < word.size() && word[i] == '.') {
+        const size_t fracStart = ++i;
+        while (i < word.size() && isDigit(word[i])) {
+            ++i;
+        }
+        if (i == fracStart) {
+            return std::nullopt;
+        }
+    }
+    if (i != word.size()) {
+        return std::nullopt;
+    }
+    // The form is checked, so the C library reads exactly what was written.
+    const double value = std::strtod(word.c_str(), nullptr);
+    if (!(std::fabs(value) <= kMaxCoordinate)) {
         return std::nullopt;
     }
     return value;
@@ -72,13 +113,26 @@ bool endsWithPng(const std::string& file) {
 
 }  // namespace
 
+std::string echoForReport(std::string_view text) {
+    std::string out;
+    const bool cut = text.size() > kMaxEchoChars;
+    const std::string_view kept = cut ? text.substr(0, kMaxEchoChars - 3) : text;
+    for (char c : kept) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += byte >= 0x20 && byte < 0x7F ? c : '?';
+    }
+    return cut ? out + "..." : out;
+}
+
 std::string ScriptError::describe() const {
     return "line " + std::to_string(line) + ": " + message;
 }
 
 ParsedScript parseScript(const std::string& text) {
     ParsedScript result;
-    std::istringstream in(text);
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream in(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size())
+                                                           : text);
     std::string line;
     int lineNumber = 0;
     auto fail = [&](const std::string& message) {
@@ -97,17 +151,19 @@ ParsedScript parseScript(const std::string& text) {
         command.line = lineNumber;
         std::vector<std::string> args = words(rest);
         if (word == "wait") {
-            auto ms = args.size() == 1 ? number(args[0]) : std::nullopt;
-            if (!ms || *ms < 0) {
-                return fail("wait takes one non-negative number of milliseconds");
+            auto ms = args.size() == 1 ? waitMs(args[0]) : std::nullopt;
+            if (!ms) {
+                return fail("wait takes one whole number of milliseconds from 0 to " +
+                            std::to_string(kMaxWaitMs));
             }
             command.op = ScriptOp::Wait;
             command.ms = *ms;
         } else if (word == "tap") {
-            auto x = args.size() == 2 ? number(args[0]) : std::nullopt;
-            auto y = args.size() == 2 ? number(args[1]) : std::nullopt;
+            auto x = args.size() == 2 ? coordinate(args[0]) : std::nullopt;
+            auto y = args.size() == 2 ? coordinate(args[1]) : std::nullopt;
             if (!x || !y) {
-                return fail("tap takes two numbers, X and Y");
+                return fail("tap takes two plain decimal numbers, X and Y, of at most " +
+                            std::to_string(static_cast<long>(kMaxCoordinate)));
             }
             command.op = ScriptOp::Tap;
             command.x = static_cast<float>(*x);
@@ -136,7 +192,7 @@ ParsedScript parseScript(const std::string& text) {
             }
             command.op = word == "quit" ? ScriptOp::Quit : ScriptOp::DumpScene;
         } else {
-            return fail("unknown command '" + word + "'");
+            return fail("unknown command '" + echoForReport(word) + "'");
         }
         result.commands.push_back(std::move(command));
     }

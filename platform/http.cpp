@@ -2,10 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -17,6 +19,21 @@ namespace fs = std::filesystem;
 
 namespace platform {
 namespace {
+
+bool startsWithWebScheme(const std::string& url) {
+    auto startsWith = [&url](std::string_view scheme) {
+        if (url.size() < scheme.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < scheme.size(); ++i) {
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
 
 void initCurlOnce() {
     static std::once_flag once;
@@ -36,6 +53,10 @@ struct HttpClient::Impl {
         std::size_t received = 0;
         std::size_t limit = 0;
         bool overLimit = false;
+        std::size_t* pollBytes = nullptr;  // the client's count for the current poll
+        std::size_t pollBudget = 0;        // 0: no bound
+        bool pausable = false;             // an http or https transfer
+        bool paused = false;
         ScopeToken owner;
         bool cancelled = false;
         HttpCallback onDone;
@@ -66,10 +87,19 @@ struct HttpClient::Impl {
     std::map<std::uint64_t, std::unique_ptr<Request>> requests;
     std::vector<std::unique_ptr<Request>>* delivering = nullptr;
     std::shared_ptr<char> alive = std::make_shared<char>(0);
+    std::size_t pollBytes = 0;
 
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
         auto* request = static_cast<Request*>(user);
         const std::size_t bytes = size * count;
+        if (request->pausable && request->pollBudget > 0 &&
+            *request->pollBytes >= request->pollBudget) {
+            // This poll's share is used up: libcurl keeps the bytes and hands them over again
+            // once the transfer is resumed at the next poll.
+            request->paused = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
+        *request->pollBytes += bytes;
         if (request->received + bytes > request->limit) {
             request->overLimit = true;
             return 0;  // makes libcurl end the transfer with a write error
@@ -97,6 +127,9 @@ struct HttpClient::Impl {
         request->onDone = std::move(onDone);
         request->owner = tokenOf(scope);
         request->limit = request->isDownload ? options.maxDownloadBytes : options.maxBodyBytes;
+        request->pollBytes = &pollBytes;
+        request->pollBudget = options.pollByteBudget;
+        request->pausable = startsWithWebScheme(url);
         Request& r = *request;
         const HttpRequestId id{r.id};
         requests.emplace(r.id, std::move(request));
@@ -139,7 +172,10 @@ struct HttpClient::Impl {
         curl_easy_setopt(r.easy, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
         curl_easy_setopt(r.easy, CURLOPT_TIMEOUT_MS, options.timeoutMs);
         curl_easy_setopt(r.easy, CURLOPT_USERAGENT, options.userAgent.c_str());
-        curl_easy_setopt(r.easy, CURLOPT_ACCEPT_ENCODING, "");
+        // Replies are taken as sent: unpacking a compressed one inside a poll could expand a few
+        // kilobytes into megabytes of work for one frame.
+        curl_easy_setopt(r.easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+        curl_easy_setopt(r.easy, CURLOPT_BUFFERSIZE, static_cast<long>(kMaxReadBytes));
         curl_easy_setopt(r.easy, CURLOPT_WRITEFUNCTION, &Impl::onBody);
         curl_easy_setopt(r.easy, CURLOPT_WRITEDATA, &r);
         const CURLcode urlCode = curl_easy_setopt(r.easy, CURLOPT_URL, url.c_str());
@@ -181,9 +217,14 @@ struct HttpClient::Impl {
             } else {
                 r.result.errorText = curl_easy_strerror(code);
             }
-        } else if (status >= 400) {
+        } else if (status != 0 && (status < 200 || status > 299)) {
+            // Only a 2xx reply carries what was asked for; a 204, or a redirect without a
+            // location, is no file either. (File links have no status.)
             r.result.isError = true;
             r.result.errorText = "HTTP status " + std::to_string(status);
+        } else if (r.isDownload && r.received == 0) {
+            r.result.isError = true;
+            r.result.errorText = "empty reply";
         }
         if (r.isDownload) {
             const bool closed = std::fclose(r.file) == 0;
@@ -288,7 +329,19 @@ std::size_t HttpClient::poll(int waitMs) {
         it = next;
     }
 
+    impl.pollBytes = 0;
     if (impl.multi != nullptr && !impl.requests.empty()) {
+        // Transfers paused by the last poll's budget go on; resuming may hand over the bytes
+        // libcurl held for them at once.
+        for (auto& [id, request] : impl.requests) {
+            if (request->paused && request->easy != nullptr) {
+                request->paused = false;
+                const CURLcode code = curl_easy_pause(request->easy, CURLPAUSE_CONT);
+                if (code != CURLE_OK) {
+                    impl.complete(*request, code);
+                }
+            }
+        }
         if (waitMs > 0) {
             curl_multi_poll(impl.multi, nullptr, 0, waitMs, nullptr);
         }
@@ -339,6 +392,10 @@ std::size_t HttpClient::poll(int waitMs) {
 
 std::size_t HttpClient::pendingCount() const {
     return impl_->requests.size();
+}
+
+std::size_t HttpClient::lastPollBytes() const {
+    return impl_->pollBytes;
 }
 
 void HttpClient::attach(Runtime& runtime) {

@@ -13,9 +13,14 @@
 // others; a request cancelled by a callback in the same poll() is not delivered.
 //
 // Downloads are written to a hidden temporary file in the target's folder (created when missing)
-// and renamed onto the target only when the whole body arrived with a status below 400, so a
-// failed or dropped download leaves no file behind and never replaces a good file with a broken
-// one.
+// and renamed onto the target only when the whole body arrived, was not empty and came with a
+// 2xx status, so a failed or dropped download leaves no file behind and never replaces a good
+// file with a broken one.
+//
+// Work per frame is bounded: replies are taken as sent (no compressed encodings are asked for or
+// unpacked, so no small reply can expand into a long stall), and one poll() takes in at most
+// Options::pollByteBudget body bytes over all transfers (plus at most one network read,
+// kMaxReadBytes); a transfer that reaches the budget is paused and resumes at the next poll.
 //
 // attach(runtime) makes the runtime poll the client in every frame (as a frame listener that ends
 // with the client); tools without a runtime call poll() themselves.
@@ -33,9 +38,19 @@ namespace platform {
 
 class Runtime;
 
+// The largest reply a download may have (Options::maxDownloadBytes by default).
+inline constexpr std::size_t kDefaultMaxDownloadBytes = 64u << 20;
+// Body bytes one poll() takes in over all transfers by default (Options::pollByteBudget): taking
+// in and writing 1 MiB from a loopback server costs about 1.5 ms (bench/downloads), a tenth of
+// a 60 Hz frame, and still lets downloads run at 60 MiB/s.
+inline constexpr std::size_t kDefaultPollByteBudget = 1u << 20;
+// The most one network read hands over at once; one poll() may exceed its budget by this much.
+inline constexpr std::size_t kMaxReadBytes = 16u << 10;
+
 struct HttpResult {
-    // True for a transport failure (no connection, unreadable file, timeout, reply too large) and
-    // for an HTTP status of 400 or more.
+    // True for a transport failure (no connection, unreadable file, timeout, reply too large),
+    // for an HTTP status outside 200-299 (a redirect that was not followed included) and for a
+    // download whose body is empty.
     bool isError = false;
     long status = 0;  // the HTTP status; 0 when there was none (file: links, transport failures)
     std::string url;
@@ -56,9 +71,11 @@ class HttpClient {
   public:
     struct Options {
         long connectTimeoutMs = 10'000;
-        long timeoutMs = 60'000;                   // whole transfer
-        std::size_t maxBodyBytes = 8u << 20;       // a larger GET reply fails
-        std::size_t maxDownloadBytes = 64u << 20;  // a larger download fails
+        long timeoutMs = 60'000;                                  // whole transfer
+        std::size_t maxBodyBytes = 8u << 20;                      // a larger GET reply fails
+        std::size_t maxDownloadBytes = kDefaultMaxDownloadBytes;  // a larger download fails
+        // Body bytes one poll() takes in over all transfers (see above); 0 for no bound.
+        std::size_t pollByteBudget = kDefaultPollByteBudget;
         std::string userAgent = "BriskTileWords/1.0";
         // Allowed link schemes, in libcurl's list form. Redirects may only lead to http and https.
         // Tests add "file" to work without a network.
@@ -88,6 +105,8 @@ class HttpClient {
 
     // Requests started and neither delivered nor dropped yet.
     std::size_t pendingCount() const;
+    // Body bytes the last poll() took in, over all transfers.
+    std::size_t lastPollBytes() const;
 
     // Polls once per frame of `runtime` from now on, until the client is destroyed or detached.
     // Attaching again moves the polling to the new runtime.

@@ -227,4 +227,13 @@ void Image::draw(DrawContext& context, const Affine& parentToPixels, float paren
                         Color{tint.r, tint.g, tint.b, alphaHere}, blendMode);
 }
 
+bool isDecodableImage(const std::string& file) {
+    SDL_Surface* surface = IMG_Load(file.c_str());
+    if (surface == nullptr) {
+        return false;
+    }
+    SDL_FreeSurface(surface);
+    return true;
+}
+
 }  // namespace platform

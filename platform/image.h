@@ -70,4 +70,8 @@ class Image : public DisplayObject {
     std::string resolvedPath_;
 };
 
+// Whether the file holds a picture this platform can decode. The file is decoded in full (so a
+// cut-off one fails too) and nothing is kept or cached.
+bool isDecodableImage(const std::string& file);
+
 }  // namespace platform

@@ -177,7 +177,9 @@ void Runtime::runFrameAt(double clockMs) {
         [&](CallbackList<FrameListener>::Item& item) { item.payload(frameEvent); });
 
     raiseTopLayer();
-    renderer_->draw(*stage_);
+    if (drawsFrames_) {
+        renderer_->draw(*stage_);
+    }
 
     // Work queued from here on waits for the next frame.
     auto work = std::move(betweenFrames_);

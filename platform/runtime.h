@@ -119,6 +119,12 @@ class Runtime {
     void advanceFrames(int frames);
     void advanceMs(double ms);
 
+    // Whether each frame ends by drawing the stage (the default). The script driver turns it off
+    // while a headless run waits, since nobody sees those frames; everything else in a frame
+    // runs as usual.
+    void setDrawsFrames(bool draws) { drawsFrames_ = draws; }
+    bool drawsFrames() const { return drawsFrames_; }
+
     // Play loop: paces frames to 60 per second until quit. Returns the exit code. With a
     // VirtualClock the frames run back to back without waiting (scripted headless runs).
     int run();
@@ -148,6 +154,7 @@ class Runtime {
     double frameTimeMs_ = 0;
     double startMs_ = 0;
     double targetMs_ = 0;  // advanceMs target, relative to start
+    bool drawsFrames_ = true;
     uint64_t frame_ = 0;
     bool quitRequested_ = false;
     int exitCode_ = 0;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "lib/tarnwickLib.h"
+#include "platform/image.h"
 
 namespace ui {
 namespace {
@@ -168,6 +169,15 @@ void twk_imageCache::finishDownload(const std::string& key, const platform::Scop
     if (result.isError) {
         tarnwickLib::printError("Network error!", kFile, "addItem");
         tarnwickLib::printInfo(result.url + ": " + result.errorText, kFile, "addItem");
+    } else if (!platform::isDecodableImage(result.path.string())) {
+        // A reply that is no picture (an error page sent with a success status, a cut-off
+        // file) must not stand in for the image for good: it is removed and fetched again the
+        // next time the item is added.
+        std::error_code ignored;
+        std::filesystem::remove(result.path, ignored);
+        tarnwickLib::printError("Downloaded file is not an image, discarded: " +
+                                    entry.item.localFilename + " from " + result.url,
+                                kFile, "addItem");
     } else {
         options_.files->setExcludedFromBackup(result.path, true);
         tarnwickLib::printInfo("Download succeeded: " + entry.item.localFilename, kFile, "addItem");

@@ -4,10 +4,12 @@
 //
 // Adding an item stores it under its key (replacing an older item of that key and dropping that
 // item's download) and, unless its file is already there, downloads it in the background through
-// the HTTP client. A download that succeeds marks its own item cached; one that fails (no
-// connection, an HTTP error status, an unusable name) leaves it not cached and is not retried.
-// The client writes downloads beside their target and renames them only on success, so a failed
-// or dropped download never leaves a file.
+// the HTTP client. A download that succeeds with a file that decodes as an image marks its own
+// item cached; one that fails (no connection, a status other than 2xx, an empty reply, an
+// unusable name) leaves it not cached and is not retried, and a downloaded file that is not an
+// image is removed with a log line, so the next addItem of the item fetches it again. The client
+// writes downloads beside their target and renames them only on success, so a failed or dropped
+// download never leaves a file.
 //
 // Local names come from outside (the cross-promotion controller builds them from a remote
 // document), so every component of localFilename is kept only when it is a plain file name of

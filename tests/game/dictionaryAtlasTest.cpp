@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -97,17 +98,23 @@ TEST_F(DictionaryAtlasTest, AMissingFileLeavesThatListEmpty) {
     EXPECT_EQ(atlas.getDictionaryLength(ids::wordListLength7), 1u);
 }
 
-TEST_F(DictionaryAtlasTest, AMissingFileRaisesOnlyWhileLoggingIsOn) {
+// A missing list is no programming error: with logging on or off the atlas is built and says
+// which file it lacks, so the start of the app can show it.
+TEST_F(DictionaryAtlasTest, AMissingFileIsReportedNotRaised) {
     write("wordListLength7.txt", "{\"word\":\"abandon\"}\n");
-    tarnwickLib::setLoggingEnabled(true);
-    try {
-        make();
-        ADD_FAILURE() << "expected the developer error";
-    } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "ERROR: Could not open file: assets/data/masterDictionary.txt");
+    for (const bool logging : {false, true}) {
+        LogCapture log(logging);
+        std::optional<dictionaryAtlas> atlas;
+        EXPECT_NO_THROW(atlas.emplace(make())) << logging;
+        ASSERT_TRUE(atlas);
+        EXPECT_FALSE(atlas->isLoaded());
+        EXPECT_EQ(atlas->loadError(), "Could not open file: assets/data/masterDictionary.txt");
+        EXPECT_EQ(log.lines.size(), logging ? 1u : 0u);
     }
-    tarnwickLib::setLoggingEnabled(false);
+    write("masterDictionary.txt", "{\"word\":\"abandon\"}\n");
+    const dictionaryAtlas whole = make();
+    EXPECT_TRUE(whole.isLoaded());
+    EXPECT_EQ(whole.loadError(), "");
 }
 
 bool hasLine(const std::vector<std::string>& lines, const std::string& line) {

@@ -164,6 +164,37 @@ TEST_F(GameDataTest, StarsAndTheNextStarAtTheirThresholds) {
     }
 }
 
+// Stored values of the wrong kind used to replace the defaults, after which every increment of
+// them failed while the update reported success.
+TEST_F(GameDataTest, StoredValuesOfTheWrongKindGiveWayToTheDefaults) {
+    {
+        std::ofstream(folder_ / "appStatsDataVault.json")
+            << R"({"gameModes":{"classic":"oops"},"allTimeScore":"7","totalAllGamesPlayed":4})";
+    }
+    stats_.emplace(twk_dataVaultOptions{
+        .filename = "appStatsDataVault.json", .baseDir = folder_, .defaultData = defaultStats()});
+    stats_->loadDataFromFile();
+    gameData game = newGame("classic");
+    game.addScore(9);
+    EXPECT_TRUE(game.updateAppStatsWithGameData());
+    EXPECT_EQ(stat("classic")["totalGamesPlayed"], 1);
+    EXPECT_EQ(stat("classic")["highScore"], 9);
+    EXPECT_EQ(stats_->data["allTimeScore"], 9);
+    EXPECT_EQ(stats_->data["totalAllGamesPlayed"], 5) << "values of the right kind stay";
+}
+
+TEST_F(GameDataTest, AFieldThatCannotBeUpdatedMakesTheUpdateFail) {
+    stats_->data["allTimeScore"] = "7";  // set directly: no load stands between
+    stat("classic")["highScore"] = json::array();
+    gameData game = newGame("classic");
+    game.addScore(9);
+    EXPECT_FALSE(game.updateAppStatsWithGameData());
+    EXPECT_EQ(stats_->data["allTimeScore"], "7");
+    EXPECT_EQ(stat("classic")["totalGamesPlayed"], 1) << "the other fields are still updated";
+    EXPECT_EQ(stats_->data["totalAllGamesPlayed"], 1);
+    EXPECT_EQ(storedFile(), stats_->data) << "and saved";
+}
+
 TEST_F(GameDataTest, AFirstGameBecomesTheStatistics) {
     gameData game = newGame("classic");
     solve(game, "PAINTER", 2000);  // bonus

@@ -110,6 +110,19 @@ TEST(WordList, SkipsBadLinesNamingFileAndLineAndKeepsTheRest) {
         {"", "Not valid JSON"},
         {R"({"definition":"no word"})", "Entry without a word"},
         {R"({"word":7})", "Entry without a word"},
+        // Bytes that are not UTF-8, in a kept field, an example or a field of no use: a stray
+        // continuation byte, a cut-off sequence, overlong forms, a surrogate, beyond U+10FFFF.
+        {"{\"word\":\"a\x80"
+         "b\"}",
+         "Not valid UTF-8"},
+        {"{\"word\":\"ab\",\"definition\":\"caf\xC3\"}", "Not valid UTF-8"},
+        {"{\"word\":\"ab\",\"examples\":[\"\xC0\xAF\"]}", "Not valid UTF-8"},
+        {"{\"word\":\"ab\",\"other\":\"\xE0\x80\xAF\"}", "Not valid UTF-8"},
+        {"{\"word\":\"\xED\xA0\x80\"}", "Not valid UTF-8"},
+        {"{\"word\":\"\xF4\x90\x80\x80\"}", "Not valid UTF-8"},
+        {"{\"word\":\"\xFF\"}", "Not valid UTF-8"},
+        // A rejected line whose first text unescapes to a line break is still dropped whole.
+        {R"({"word":"a\n{\"word\":\"evil\"}\n",x})", "Not valid JSON"},
     };
     for (const Case& c : bad) {
         Loaded l =
@@ -120,6 +133,25 @@ TEST(WordList, SkipsBadLinesNamingFileAndLineAndKeepsTheRest) {
         EXPECT_EQ(l.list.entry(1).definition, "d") << c.line;
         ASSERT_EQ(l.errors.size(), 1u) << c.line;
         EXPECT_EQ(l.errors[0], c.why + " in fixture.txt at line 2, line skipped") << c.line;
+    }
+}
+
+// Both decoders keep UTF-8 of every length, the general one also right after an escape it
+// unescaped in place.
+TEST(WordList, KeepsUtf8OfEveryLengthAndTurnsItBackIntoJson) {
+    const std::string word = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBFplain";
+    const std::string compact = "{\"word\":\"" + word + "\",\"definition\":\"d\xC3\xA9\"}";
+    // Ends in a multi-byte character, so the bytes the unescaping leaves behind are not ASCII.
+    const std::string tail = word.substr(2) + "\xC3\xA9";
+    const std::string general = "{\"definition\": \"d\xC3\xA9\", \"word\": \"\\n\\t" + tail + "\"}";
+    Loaded l = parse(compact + "\n" + general + "\n");
+    ASSERT_TRUE(l.errors.empty()) << l.errors.front();
+    ASSERT_EQ(l.list.size(), 2u);
+    EXPECT_EQ(l.list.word(0), word);
+    EXPECT_EQ(l.list.word(1), "\n\t" + tail);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(l.list.entry(i).definition, "d\xC3\xA9");
+        EXPECT_EQ(nlohmann::json::parse(l.list.entry(i).toOneLineText())["word"], l.list.word(i));
     }
 }
 

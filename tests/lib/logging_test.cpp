@@ -112,3 +112,18 @@ TEST(Logging, TableTextsFollowTheirFormats) {
     tl::deepTablePrint(json{{"a", 1}, {"b", {{"c", "x"}}}}, 2);
     EXPECT_THAT(log.lines, ElementsAre("  a\t1", "  b", "      c\tx"));
 }
+
+TEST(Logging, TableTextsOfDeepRecordsDoNotExhaustTheStack) {
+    LogCapture log;
+    constexpr std::size_t kLevels = 200000;
+    const json deep = json::parse(std::string(kLevels, '[') + "7" + std::string(kLevels, ']'));
+    std::string expected;
+    for (std::size_t i = 0; i < kLevels - 1; ++i) {
+        expected += "1={ ";
+    }
+    expected += "1=7, ";
+    for (std::size_t i = 0; i < kLevels - 1; ++i) {
+        expected += " }, ";
+    }
+    EXPECT_EQ(tl::deepTableToString(deep), expected);
+}

@@ -60,6 +60,29 @@ TEST(TableMerge, RecordReplacesScalarOnlyWhenOverwriting) {
     EXPECT_EQ(b, json({{"k", 1}}));
 }
 
+// `levels` objects nested inside each other, the innermost holding {"leaf": leaf}. Parsed from
+// text, as the parser, unlike a copy, needs no stack per level.
+json deepRecord(std::size_t levels, int leaf) {
+    std::string text;
+    for (std::size_t i = 0; i < levels; ++i) {
+        text += "{\"a\":";
+    }
+    text += "{\"leaf\":" + std::to_string(leaf) + "}" + std::string(levels, '}');
+    return json::parse(text);
+}
+
+TEST(TableMerge, MergesRecordsOfAnyDepthWithoutRecursion) {
+    constexpr std::size_t kLevels = 200000;
+    json target = deepRecord(kLevels, 1);
+    const json source = deepRecord(kLevels, 2);
+    tl::tableMerge(target, source, /*overwrite=*/true);
+    const json* at = &target;
+    for (std::size_t i = 0; i < kLevels; ++i) {
+        at = &(*at)["a"];
+    }
+    EXPECT_EQ((*at)["leaf"], 2);
+}
+
 TEST(Tables, ContainsAndLengthLookAtEveryField) {
     const json record = {{"a", 1}, {"b", "two"}, {"c", false}};
     EXPECT_TRUE(tl::tableContains(record, "two"));

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+
 #include "lib/twk_tableSerializer.h"
 #include "tests/lib/log_capture.h"
 #include "tests/support/tempFolder.h"
@@ -54,7 +59,7 @@ TEST(DataVault, StoredValuesWinAtEveryDepthAndNewDefaultsAppear) {
 }
 
 TEST(DataVault, AnEmptyStoredRecordLoadsAsTheDefaults) {
-    for (const std::string text : {"[]", "{}", " { } \n"}) {
+    for (const std::string text : {"{}", " { } \n"}) {
         TempFolder dir;
         dir.write("stats.json", text);
         twk_dataVault vault = vaultIn(dir);
@@ -64,18 +69,154 @@ TEST(DataVault, AnEmptyStoredRecordLoadsAsTheDefaults) {
     }
 }
 
-TEST(DataVault, AnUnreadableFileIsKeptAsABackupBeforeTheDefaultsReplaceIt) {
-    for (const std::string text :
-         {"not json at all", "", "{\"allTimeScore\": 4", "42", "\"text\""}) {
+// `levels` objects nested inside each other: {"a":{"a":...{}...}}.
+std::string nestedObjects(std::size_t levels) {
+    std::string text;
+    for (std::size_t i = 1; i < levels; ++i) {
+        text += "{\"a\":";
+    }
+    return text + "{}" + std::string(levels - 1, '}');
+}
+
+TEST(DataVault, AnUnreadableFileIsKeptUnderAFreeBackupNameBeforeTheDefaultsReplaceIt) {
+    const std::vector<std::string> texts = {
+        "not json at all", "", "{\"allTimeScore\": 4", "42", "\"text\"",
+        // A list at the top is no record of ours either: it used to load as "nothing stored"
+        // and be overwritten by the next save.
+        "[]", "[1,2]",
+        // Deeper than any record we write; used to overflow the stack on every start.
+        std::string(100000, '[') + std::string(100000, ']'), nestedObjects(65)};
+    for (const std::string& text : texts) {
+        const std::string label = text.substr(0, 20);
         TempFolder dir;
         dir.write("stats.json.corrupt", "an older backup");
         dir.write("stats.json", text);
+        LogCapture log;  // the record printer runs while logging is on
         twk_dataVault vault = vaultIn(dir);
         vault.loadDataFromFile();
-        EXPECT_EQ(vault.data, kDefaults) << text;
-        EXPECT_EQ(fileIn(dir), kDefaults) << text;
-        EXPECT_EQ(dir.read("stats.json.corrupt"), text) << "kept byte for byte";
+        EXPECT_EQ(vault.data, kDefaults) << label;
+        EXPECT_EQ(fileIn(dir), kDefaults) << label;
+        EXPECT_EQ(dir.read("stats.json.corrupt"), "an older backup") << label;
+        EXPECT_EQ(dir.read("stats.json.corrupt.1"), text) << "kept byte for byte: " << label;
     }
+}
+
+TEST(DataVault, NestingUpToTheLimitLoads) {
+    TempFolder dir;
+    dir.write("stats.json", nestedObjects(twk_tableSerializer::kMaxRecordDepth));
+    twk_dataVault vault = vaultIn(dir);
+    vault.loadDataFromFile();
+    EXPECT_TRUE(vault.data["a"].is_object());
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"stats.json"});
+}
+
+TEST(DataVault, ABackupNeverRemovesWhatHoldsItsName) {
+    TempFolder dir;
+    std::filesystem::create_directory(dir / "stats.json.corrupt");
+    dir.write("stats.json.corrupt/keep.txt", "mine");
+    dir.write("stats.json.corrupt.1", "older");
+    dir.write("stats.json", "broken");
+    twk_dataVault vault = vaultIn(dir);
+    vault.loadDataFromFile();
+    EXPECT_EQ(dir.read("stats.json.corrupt/keep.txt"), "mine");
+    EXPECT_EQ(dir.read("stats.json.corrupt.1"), "older");
+    EXPECT_EQ(dir.read("stats.json.corrupt.2"), "broken");
+    EXPECT_EQ(fileIn(dir), kDefaults);
+}
+
+TEST(DataVault, AStoredValueOfAnotherKindKeepsTheDefault) {
+    struct Case {
+        std::string stored;
+        json::json_pointer where;
+        json expected;
+    };
+    const std::vector<Case> cases = {
+        {R"({"gameModes":{"classic":"oops"}})", json::json_pointer("/gameModes/classic"),
+         kDefaults["gameModes"]["classic"]},
+        {R"({"allTimeScore":"7"})", json::json_pointer("/allTimeScore"), 0},
+        {R"({"allTimeScore":true})", json::json_pointer("/allTimeScore"), 0},
+        {R"({"allWordsMade":[1]})", json::json_pointer("/allWordsMade"), json::object()},
+        {R"({"gameModes":{"zen":{"stars":{}}}})", json::json_pointer("/gameModes/zen/stars"), -1},
+        // Whole numbers beyond the signed 64-bit range would read as other values.
+        {R"({"allTimeScore":18446744073709551615})", json::json_pointer("/allTimeScore"), 0},
+        {R"({"allTimeScore":1e300})", json::json_pointer("/allTimeScore"), 0},
+        {R"({"retired":18446744073709551615})", json::json_pointer("/retired"), nullptr},
+        // Values of the default's kind still win, fractions where whole numbers were included.
+        {R"({"allTimeScore":9223372036854775807})", json::json_pointer("/allTimeScore"),
+         9223372036854775807},
+        {R"({"allTimeScore":2.5})", json::json_pointer("/allTimeScore"), 2.5},
+        {R"({"retired":"x"})", json::json_pointer("/retired"), "x"},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        dir.write("stats.json", c.stored);
+        LogCapture log;
+        twk_dataVault vault = vaultIn(dir);
+        vault.loadDataFromFile();
+        const json found = vault.data.contains(c.where) ? vault.data[c.where] : json();
+        EXPECT_EQ(found, c.expected) << c.stored;
+        const bool kept = found != json::parse(c.stored)[c.where];
+        const bool logged = std::any_of(log.lines.begin(), log.lines.end(), [](const auto& l) {
+            return l.find("the default is kept") != std::string::npos;
+        });
+        EXPECT_EQ(logged, kept) << c.stored;
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"stats.json"}) << "not a damaged file";
+    }
+}
+
+TEST(DataVault, WholeNumberArithmeticSaturatesAtTheEndsOfItsRange) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        json start;
+        std::string modifier;
+        json by;
+        json after;
+    };
+    const std::vector<Case> cases = {
+        {kMax, "increment", 1, kMax},
+        {kMax - 1, "increment", 1, kMax},
+        {kMin, "decrement", 1, kMin},
+        {kMin, "increment", -1, kMin},
+        {kMax, "decrement", -1, kMax},
+        {-5, "increment", kMax, kMax - 5},
+        {1e308, "increment", 1e308, 1.7976931348623157e308},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        twk_dataVault vault = vaultIn(dir);
+        vault.data["allTimeScore"] = c.start;
+        EXPECT_EQ(
+            vault.update({.key = "allTimeScore", .value = c.by, .modifier = {.id = c.modifier}}),
+            twk_dataVaultUpdateResult::applied)
+            << c.start << " " << c.modifier << " " << c.by;
+        EXPECT_EQ(vault.data["allTimeScore"], c.after)
+            << c.start << " " << c.modifier << " " << c.by;
+    }
+    // A number out of range put into the record directly is not counted on.
+    TempFolder dir;
+    twk_dataVault vault = vaultIn(dir);
+    vault.data["allTimeScore"] = std::numeric_limits<std::uint64_t>::max();
+    EXPECT_EQ(vault.update({.key = "allTimeScore", .value = 1, .modifier = {.id = "increment"}}),
+              twk_dataVaultUpdateResult::failed);
+    EXPECT_EQ(vault.data["allTimeScore"], std::numeric_limits<std::uint64_t>::max());
+}
+
+TEST(DataVault, UpdateTellsAConditionNotMetFromAnUpdateThatCannotBeMade) {
+    TempFolder dir;
+    twk_dataVault vault = vaultIn(dir);
+    vault.data["allTimeScore"] = 10;
+    vault.data["gameModes"]["zen"]["stars"] = "x";
+    using R = twk_dataVaultUpdateResult;
+    EXPECT_EQ(vault.update({.key = "allTimeScore", .value = 4, .condition = ">"}),
+              R::conditionNotMet);
+    EXPECT_EQ(vault.update({.key = "allTimeScore", .value = 40, .condition = ">"}), R::applied);
+    EXPECT_EQ(vault.update({.key = "gameModes.zen.stars", .value = 4, .condition = ">"}),
+              R::failed);
+    EXPECT_EQ(
+        vault.update({.key = "gameModes.zen.stars", .value = 4, .modifier = {.id = "increment"}}),
+        R::failed);
+    EXPECT_EQ(vault.update({.key = "gameModes.nothing.stars", .value = 4}), R::failed);
 }
 
 TEST(DataVault, UpdateValueAppliesConditionsAndModifiers) {

@@ -60,6 +60,32 @@ TEST(TableSerializer, GivesNothingForMissingOrDamagedFiles) {
               ser::LoadResult::Status::unreadable);
 }
 
+TEST(TableSerializer, RefusesRecordsNestedBeyondTheLimit) {
+    TempFolder dir;
+    const std::size_t limit = ser::kMaxRecordDepth;
+    auto lists = [](std::size_t levels) {
+        return std::string(levels, '[') + std::string(levels, ']');
+    };
+    const std::vector<std::pair<std::string, ser::LoadResult::Status>> cases = {
+        {lists(limit), ser::LoadResult::Status::ok},
+        {lists(limit + 1), ser::LoadResult::Status::notJson},
+        {lists(200000), ser::LoadResult::Status::notJson},
+        {"{\"a\":" + lists(limit) + "}", ser::LoadResult::Status::notJson},
+        // Brackets inside texts are no nesting, escaped quotes do not end a text.
+        {"{\"s\":\"" + std::string(500, '[') + "\\\"" + std::string(500, '{') + "\"}",
+         ser::LoadResult::Status::ok},
+    };
+    for (const auto& [text, status] : cases) {
+        dir.write("deep.json", text);
+        const ser::LoadResult result =
+            ser::readTable({.filename = "deep.json", .baseDir = dir.path});
+        EXPECT_EQ(result.status, status) << text.substr(0, 40);
+        if (status != ser::LoadResult::Status::ok) {
+            EXPECT_NE(result.reason.find("nested deeper than"), std::string::npos) << result.reason;
+        }
+    }
+}
+
 TEST(TableSerializer, AFailedSaveLeavesTheOldFileAndNoTemporary) {
     struct Case {
         WriteRestriction restriction;

@@ -46,10 +46,42 @@ TEST(DriverScript, ReadsEveryCommandAndSkipsCommentsAndBlankLines) {
 
 TEST(DriverScript, AMalformedLineIsReportedWithItsNumberAndNothingIsKept) {
     const char* bad[] = {
-        "wait",       "wait -5",    "wait 1x",          "wait 5 6",        "wait inf",
-        "tap 1",      "tap a b",    "tap 1 2 3",        "tap-object",      "key",
-        "key a b",    "screenshot", "screenshot x.jpg", "screenshot .png", "dump-scene now",
-        "quit later", "jump 3",     "WAIT 5",
+        "wait",
+        "wait -5",
+        "wait 1x",
+        "wait 5 6",
+        "wait inf",
+        "tap 1",
+        "tap a b",
+        "tap 1 2 3",
+        "tap-object",
+        "key",
+        "key a b",
+        "screenshot",
+        "screenshot x.jpg",
+        "screenshot .png",
+        "dump-scene now",
+        "quit later",
+        "jump 3",
+        "WAIT 5",
+        // Waits are whole milliseconds, at most 24 hours; numbers are plain decimals in range.
+        "wait 1e308",
+        "wait 86400001",
+        "wait 99999999999999999999",
+        "wait 1.5",
+        "wait 0x10",
+        "wait +5",
+        "wait 1e3",
+        "tap 1e39 1e39",
+        "tap 0x10 5",
+        "tap nan 1",
+        "tap 1 inf",
+        "tap 1000001 0",
+        "tap 0 -1000000.5",
+        "tap +1 2",
+        "tap 1. 2",
+        "tap .5 2",
+        "tap 1,5 2",
     };
     for (const char* line : bad) {
         ParsedScript script =
@@ -60,6 +92,50 @@ TEST(DriverScript, AMalformedLineIsReportedWithItsNumberAndNothingIsKept) {
         EXPECT_TRUE(script.commands.empty()) << line;
     }
 }
+
+TEST(DriverScript, NumbersAtTheEndsOfTheirRangesAndAByteOrderMarkAreAccepted) {
+    ParsedScript script =
+        parseScript("\xEF\xBB\xBFwait 86400000\nwait 0\ntap -1000000 1000000\ntap 0.25 -3.5\n");
+    ASSERT_FALSE(script.error) << script.error->describe();
+    ASSERT_EQ(script.commands.size(), 4u);
+    EXPECT_EQ(script.commands[0].ms, 86'400'000);
+    EXPECT_EQ(script.commands[1].ms, 0);
+    EXPECT_FLOAT_EQ(script.commands[2].x, -1'000'000.0f);
+    EXPECT_FLOAT_EQ(script.commands[3].y, -3.5f);
+}
+
+TEST(DriverScript, AnUnknownCommandIsEchoedInAtMost80Characters) {
+    const std::string longWord(100'000, 'x');
+    for (const std::string& word :
+         {std::string("jump"), std::string(80, 'y'), longWord, std::string("bell\x07\xC3\xA9")}) {
+        ParsedScript script = parseScript(word + " 1\n");
+        ASSERT_TRUE(script.error);
+        const std::string& message = script.error->message;
+        const std::string prefix = "unknown command '";
+        ASSERT_TRUE(message.starts_with(prefix) && message.ends_with("'")) << message;
+        const std::string echoed =
+            message.substr(prefix.size(), message.size() - prefix.size() - 1);
+        EXPECT_LE(echoed.size(), 80u);
+        if (word.size() <= 80 && word.find('\x07') == std::string::npos) {
+            EXPECT_EQ(echoed, word);
+        }
+    }
+    EXPECT_EQ(parseScript(longWord).error->message,
+              "unknown command '" + std::string(77, 'x') + "...'");
+    EXPECT_EQ(parseScript("bell\x07\xC3\xA9").error->message,
+              "unknown command 'bell" + std::string(3, '?') + "'");
+}
+
+// A shape that counts how often it is drawn.
+class CountingRect : public Rect {
+  public:
+    CountingRect() : Rect(10, 10) {}
+    void draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) override {
+        ++draws;
+        Rect::draw(context, parentToPixels, parentAlpha);
+    }
+    int draws = 0;
+};
 
 class DriverTest : public ::testing::Test {
   protected:
@@ -145,6 +221,43 @@ TEST_F(DriverTest, ProblemsStopTheRunWithTheirLineNumberAndAnExitCode) {
         EXPECT_TRUE(err.str().starts_with(c.message)) << err.str();
         EXPECT_EQ(runtime.frameCount() - before, c.framesRun) << c.script;
     }
+}
+
+// Headless nobody sees the frames of a wait: they run (timers, listeners) without drawing, which
+// keeps long waits quick. Taps and screenshots still draw.
+TEST_F(DriverTest, HeadlessWaitsRunTheirFramesWithoutDrawing) {
+    auto counter = std::make_shared<CountingRect>();
+    runtime.stage().insert(counter);
+    int frames = 0;
+    runtime.addFrameListener(platform::processWide, [&frames](const FrameEvent&) { ++frames; });
+    EXPECT_EQ(run("wait 600000\n"), 0);
+    EXPECT_EQ(frames, 36'000);
+    EXPECT_EQ(counter->draws, 0);
+    EXPECT_TRUE(runtime.drawsFrames()) << "drawing is back on after the wait";
+    EXPECT_EQ(run("tap 1 1\n"), 0);
+    EXPECT_EQ(counter->draws, 1);
+}
+
+TEST_F(DriverTest, AScriptThatCannotBeReadIsAnErrorWithStatus2) {
+    const auto dir =
+        std::filesystem::temp_directory_path() /
+        ("btw-driver-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir / "folder.script");
+    std::ofstream(dir / "huge.script") << std::string(ScriptRunner::kMaxScriptBytes + 1, '#');
+    std::ofstream(dir / "bom.script") << "\xEF\xBB\xBFwait 100\n";
+    ScriptRunner::Options options;
+    options.out = &out;
+    options.err = &err;
+    ScriptRunner runner(options);
+    for (const char* name : {"folder.script", "absent.script", "huge.script"}) {
+        err.str("");
+        EXPECT_EQ(runner.runFile((dir / name).string()), ScriptRunner::kExitMalformed) << name;
+        EXPECT_NE(err.str().find(name), std::string::npos) << err.str();
+    }
+    EXPECT_EQ(runtime.frameCount(), 0u) << "nothing ran";
+    EXPECT_EQ(runner.runFile((dir / "bom.script").string()), 0) << err.str();
+    EXPECT_EQ(runtime.frameCount(), 6u);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(DriverTest, TheRunEndsWhenTheAppQuits) {

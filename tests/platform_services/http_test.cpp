@@ -7,12 +7,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "tests/platform_services/support.h"
@@ -45,6 +48,32 @@ std::string bigBody(size_t bytes) {
     return s;
 }
 
+std::uint32_t crc32(const std::string& data) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : data) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+// `text` (under 64 KiB) as a gzip stream of one stored, uncompressed deflate block: a valid
+// "Content-Encoding: gzip" body that any unpacker would turn back into `text`.
+std::string gzipStored(const std::string& text) {
+    auto little = [](std::uint32_t v, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) {
+            out += static_cast<char>((v >> (8 * i)) & 0xFF);
+        }
+        return out;
+    };
+    const auto n = static_cast<std::uint32_t>(text.size());
+    return std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10) + '\x01' + little(n, 2) +
+           little(~n & 0xFFFF, 2) + text + little(crc32(text), 4) + little(n, 4);
+}
+
 class HttpTest : public ::testing::Test {
   protected:
     btw_test::TempDir tmp;
@@ -54,6 +83,11 @@ class HttpTest : public ::testing::Test {
         {"/broken", {500, "server trouble", ""}},
         {"/moved", {302, "", "/api/v1.0/cross-promotion/?appId=briskTileWords"}},
         {"/to-file", {302, "", "file://" + (tmp.path() / "secret.txt").string()}},
+        {"/no-content", {204, "", ""}},
+        {"/nowhere", {302, "moved", ""}},
+        {"/empty", {200, "", ""}},
+        {"/gzip", {200, gzipStored("unpacked text"), "", "Content-Encoding: gzip\r\n"}},
+        {"/large", {200, bigBody(2u << 20), ""}},
     }};
 };
 
@@ -175,6 +209,73 @@ TEST_F(HttpTest, RedirectsAreFollowedOnlyToTheWeb) {
     EXPECT_EQ(got["moved"].body, "{\"version\":\"3\"}");
     EXPECT_TRUE(got["toFile"].isError);
     EXPECT_TRUE(got["toFile"].body.empty());
+}
+
+// Only a 2xx reply with a body is the file asked for; anything else used to be stored for good.
+TEST_F(HttpTest, ADownloadSucceedsOnlyWithA2xxStatusAndABody) {
+    HttpClient client;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/no-content", "empty reply"},
+        {"/nowhere", "HTTP status 302"},
+        {"/empty", "empty reply"},
+        {"/broken", "HTTP status 500"},
+    };
+    std::map<std::string, HttpResult> got;
+    for (const auto& [path, why] : cases) {
+        client.download(server.url(path), tmp.path() / ("x" + path),
+                        [&, p = path](const HttpResult& r) { got[p] = r; });
+    }
+    btw_test::LogCapture log;
+    pumpUntilIdle(client);
+    for (const auto& [path, why] : cases) {
+        EXPECT_TRUE(got[path].isError) << path;
+        EXPECT_EQ(got[path].errorText, why) << path;
+        EXPECT_TRUE(got[path].path.empty()) << path;
+        EXPECT_FALSE(fs::exists(tmp.path() / ("x" + path))) << path;
+        EXPECT_TRUE(log.has(server.url(path))) << path;
+    }
+    // A GET is told the same about statuses, while an empty 2xx body is a valid answer to it.
+    got.clear();
+    for (const std::string path : {"/no-content", "/nowhere", "/empty"}) {
+        client.get(server.url(path), [&, path](const HttpResult& r) { got[path] = r; });
+    }
+    pumpUntilIdle(client);
+    EXPECT_FALSE(got["/no-content"].isError);
+    EXPECT_TRUE(got["/nowhere"].isError);
+    EXPECT_EQ(got["/nowhere"].status, 302);
+    EXPECT_FALSE(got["/empty"].isError);
+}
+
+// A compressed reply is kept as it was sent: unpacking it inside a poll could stall the frame.
+TEST_F(HttpTest, CompressedRepliesAreNotUnpacked) {
+    HttpClient client;
+    std::optional<HttpResult> got;
+    client.download(server.url("/gzip"), tmp.path() / "g.bin",
+                    [&](const HttpResult& r) { got = r; });
+    pumpUntilIdle(client);
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(got->isError) << got->errorText;
+    EXPECT_EQ(readRaw(tmp.path() / "g.bin"), gzipStored("unpacked text"));
+}
+
+TEST_F(HttpTest, EachPollTakesInAtMostItsByteBudget) {
+    constexpr std::size_t kBudget = 64u << 10;
+    HttpClient client({.pollByteBudget = kBudget});
+    std::optional<HttpResult> got;
+    client.download(server.url("/large"), tmp.path() / "large.bin",
+                    [&](const HttpResult& r) { got = r; });
+    std::size_t most = 0;
+    std::size_t total = 0;
+    for (int i = 0; i < 2000 && client.pendingCount() > 0; ++i) {
+        client.poll(5);
+        most = std::max(most, client.lastPollBytes());
+        total += client.lastPollBytes();
+    }
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(got->isError) << got->errorText;
+    EXPECT_EQ(total, 2u << 20);
+    EXPECT_LE(most, kBudget + platform::kMaxReadBytes);
+    EXPECT_EQ(readRaw(tmp.path() / "large.bin"), bigBody(2u << 20)) << "nothing lost by pausing";
 }
 
 TEST_F(HttpTest, SilentServerTimesOut) {

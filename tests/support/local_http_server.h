@@ -23,9 +23,16 @@ namespace testsupport {
 class LocalServer {
   public:
     struct Reply {
-        int status = 200;
+        Reply(int status = 200, std::string body = {}, std::string location = {},
+              std::string headers = {})
+            : status(status),
+              body(std::move(body)),
+              location(std::move(location)),
+              headers(std::move(headers)) {}
+        int status;
         std::string body;
         std::string location;  // sent as a Location header when not empty
+        std::string headers;   // further header lines, each ending in "\r\n"
     };
 
     explicit LocalServer(std::map<std::string, Reply> routes) : routes_(std::move(routes)) {
@@ -103,13 +110,14 @@ class LocalServer {
             return;
         }
         auto it = routes_.find(path);
-        const Reply reply = it == routes_.end() ? Reply{404, "not found", ""} : it->second;
+        const Reply reply = it == routes_.end() ? Reply{404, "not found", "", ""} : it->second;
         std::string head = "HTTP/1.0 " + std::to_string(reply.status) +
                            " X\r\nContent-Type: text/plain\r\nContent-Length: " +
                            std::to_string(reply.body.size()) + "\r\n";
         if (!reply.location.empty()) {
             head += "Location: " + reply.location + "\r\n";
         }
+        head += reply.headers;
         head += "\r\n";
         const std::string all = head + reply.body;
         size_t sent = 0;

@@ -20,7 +20,21 @@ using ui::twk_imageCache;
 
 namespace {
 
-const std::string kPeekBody = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(5000, 'p');
+// Two small real pictures (PNG, 2x2 red and 1x1 blue), for the cache keeps only what decodes.
+const std::string kPeekBody(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52"
+    "\x00\x00\x00\x02\x00\x00\x00\x02\x08\x06\x00\x00\x00\x72\xb6\x0d"
+    "\x24\x00\x00\x00\x11\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xf0"
+    "\x1f\x84\x19\x60\x0c\x00\x47\xca\x07\xf9\x67\x59\x6e\xb7\x00\x00"
+    "\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+    74);
+const std::string kPortraitBody(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52"
+    "\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00\x00\x00\x1f\x15\xc4"
+    "\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\x9c\x63\x60\x68\xf8\xff"
+    "\x1f\x00\x04\x82\x02\x7f\xe7\xd8\x5a\x6c\x00\x00\x00\x00\x49\x45"
+    "\x4e\x44\xae\x42\x60\x82",
+    70);
 
 std::string readRaw(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -91,7 +105,12 @@ class ImageCacheTest : public ::testing::Test {
     platform::HttpClient http;
     testsupport::LocalServer server{{
         {"/peek.png", {200, kPeekBody, ""}},
-        {"/portrait.png", {200, "portrait", ""}},
+        {"/portrait.png", {200, kPortraitBody, ""}},
+        {"/page.png", {200, "<html><body>Sign in to continue</body></html>", ""}},
+        {"/cut.png", {200, kPeekBody.substr(0, 40), ""}},
+        {"/no-content.png", {204, "", ""}},
+        {"/nowhere.png", {302, "moved", ""}},
+        {"/empty.png", {200, "", ""}},
         {"/broken.png", {500, "server trouble", ""}},
     }};
     std::vector<std::string> logs;
@@ -134,6 +153,7 @@ TEST_F(ImageCacheTest, AFailedDownloadLeavesNoFileAndTheItemNotCached) {
     struct Case {
         const char* name;
         std::string url;
+        std::string log = "Network error!";
     };
     const Case cases[] = {
         {"server error", server.url("/broken.png")},
@@ -141,6 +161,14 @@ TEST_F(ImageCacheTest, AFailedDownloadLeavesNoFileAndTheItemNotCached) {
         {"no connection", "http://127.0.0.1:1/peek.png"},
         {"not a link", "::nothing::"},
         {"scheme not allowed", "file://" + (dataDir / "resources" / "x.png").string()},
+        // Replies that are not the picture asked for used to be kept as it for good.
+        {"no content", server.url("/no-content.png")},
+        {"redirect without a location", server.url("/nowhere.png")},
+        {"empty body", server.url("/empty.png")},
+        {"a page instead of a picture", server.url("/page.png"),
+         "Downloaded file is not an image, discarded: sub/bad.png"},
+        {"a cut-off picture", server.url("/cut.png"),
+         "Downloaded file is not an image, discarded: sub/bad.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,7 +180,7 @@ TEST_F(ImageCacheTest, AFailedDownloadLeavesNoFileAndTheItemNotCached) {
         EXPECT_TRUE(cache.getItem("ok")->isCached);
         EXPECT_FALSE(cache.getItem("bad")->isCached);
         EXPECT_FALSE(cache.isFullyCached());
-        EXPECT_TRUE(logged("Network error!"));
+        EXPECT_TRUE(logged(c.log));
         EXPECT_FALSE(logged("Download succeeded: sub/bad.png"));
         const auto left = filesBelow(files.path(Directory::Documents));
         ASSERT_EQ(left.size(), 1u);  // the good file alone: no partial file either
@@ -195,7 +223,7 @@ TEST_F(ImageCacheTest, ReplacingAnItemDropsTheOlderDownload) {
     const auto now = cache.getItem("peek");
     EXPECT_EQ(now->localFilename, "new/peek.png");
     EXPECT_TRUE(now->isCached);
-    EXPECT_EQ(readRaw(documents("new/peek.png")), "portrait");
+    EXPECT_EQ(readRaw(documents("new/peek.png")), kPortraitBody);
     EXPECT_FALSE(fs::exists(documents("old/peek.png")));
 
     // A pending download replaced by an item whose file never comes does not mark it cached.
@@ -284,7 +312,7 @@ TEST_F(ImageCacheTest, AnEscapingNameIsDownloadedInsideTheBaseDirectory) {
     pump();
     const auto x = cache.getItem("x");
     EXPECT_TRUE(x->isCached);
-    EXPECT_EQ(readRaw(documents(x->localFilename)), "portrait");
+    EXPECT_EQ(readRaw(documents(x->localFilename)), kPortraitBody);
     EXPECT_FALSE(fs::exists(dataDir / "escape.png"));
     EXPECT_FALSE(fs::exists(dataDir.parent_path() / "escape.png"));
     EXPECT_EQ(filesBelow(dataDir).size(), 1u);
