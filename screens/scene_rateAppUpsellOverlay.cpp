@@ -145,7 +145,11 @@ void scene_rateAppUpsellOverlay::addRoundButton(const std::string& id, const std
                                         .color = std::vector<double>{150, 150, 150, 60}};
     o.bitmapTextDefaults = &c.globals.defaultBitmapTextOptions;
     o.textDefaults = &c.globals.defaultTextOptions;
-    o.onRelease = [this](const ui::twk_widget_actionButton::Event& e) { onRelease(e); };
+    o.onRelease = [this](const ui::twk_widget_actionButton::Event& e) {
+        if (e.target != nullptr) {
+            onRelease(e.target->id);
+        }
+    };
     buttons_.push_back(std::make_unique<ui::twk_widget_actionButton>(std::move(o)));
     addText(id + ".caption", caption, 36, std::move(captionColor), x,
             y + kRoundButtonSize / 2 + kCaptionBelowButton);
@@ -154,7 +158,7 @@ void scene_rateAppUpsellOverlay::addRoundButton(const std::string& id, const std
 void scene_rateAppUpsellOverlay::addTextButton(const std::string& id, const std::string& label,
                                                double width, double x, double y) {
     const screenContext& c = context();
-    ui::twk_widget_actionButton::Options o;
+    ui::twk_widget_button::Options o;
     o.parentView = strip_;
     o.id = id;
     // The right edge on the screen's right edge while the panel is in view.
@@ -165,22 +169,24 @@ void scene_rateAppUpsellOverlay::addTextButton(const std::string& id, const std:
     o.label = label;
     o.fontId = mediumFontId(c);
     o.fontSize = 28;
-    o.defaultAppearance.backgroundImage.file = sharedImage(c, "transparent.png");
-    o.defaultAppearance.labelColor = accentColor(c);
+    o.defaultAppearance = {.imageFile = sharedImage(c, "transparent.png"),
+                           .labelColor = accentColor(c)};
     o.overAppearance.labelColor = std::vector<double>{128, 128, 128};
     o.bitmapTextDefaults = &c.globals.defaultBitmapTextOptions;
-    o.textDefaults = &c.globals.defaultTextOptions;
-    o.onRelease = [this](const ui::twk_widget_actionButton::Event& e) { onRelease(e); };
-    buttons_.push_back(std::make_unique<ui::twk_widget_actionButton>(std::move(o)));
+    o.onRelease = [this](const ui::twk_widget_button::Event& e) {
+        if (e.target != nullptr) {
+            onRelease(e.target->id);
+        }
+    };
+    textButtons_.push_back(std::make_unique<ui::twk_widget_button>(std::move(o)));
 }
 
-void scene_rateAppUpsellOverlay::onRelease(const ui::twk_widget_actionButton::Event& event) {
-    if (event.target == nullptr || closing_) {
+void scene_rateAppUpsellOverlay::onRelease(std::string id) {
+    if (closing_) {
         return;
     }
     const screenContext& c = context();
     playMenuTransition(c);
-    const std::string id = event.target->id;
     auto& controller = *c.services.rateAppUpsellController;
     if (id == "yes") {
         controller.setDoesLikeApp(true);
@@ -222,6 +228,10 @@ void scene_rateAppUpsellOverlay::tearDown() {
         button->destroy();
     }
     buttons_.clear();
+    for (auto& button : textButtons_) {
+        button->destroy();
+    }
+    textButtons_.clear();
     for (auto& text : texts_) {
         text->remove();
     }

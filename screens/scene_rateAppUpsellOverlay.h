@@ -7,7 +7,8 @@
 // invitation on the left, the feedback invitation on the right. Parameter startOnLikeScreen
 // (boolean, default false) starts with the strip moved 720 units right, the rating panel in view.
 //
-// Buttons, each with the click: yes (remembered, slides to the rating panel in 250 ms), no
+// Buttons, each with the click (the round ones action buttons, LATER and NO THANKS text buttons
+// on a transparent image): yes (remembered, slides to the rating panel in 250 ms), no
 // (remembered, slides to the feedback panel), rate (remembered, opens the store's rating page,
 // closes), email (a message to support, closes), later and noThanks (close). The back key is
 // taken and does nothing while the overlay is open.
@@ -17,6 +18,7 @@
 
 #include "lib/ui/twk_bitmapText.h"
 #include "lib/ui/twk_widget_actionButton.h"
+#include "lib/ui/twk_widget_button.h"
 #include "platform/display.h"
 #include "screens/listScreenParts.h"
 #include "screens/screenBase.h"
@@ -51,7 +53,7 @@ class scene_rateAppUpsellOverlay : public screenBase {
                         double y);
     void addTextButton(const std::string& id, const std::string& label, double width, double x,
                        double y);
-    void onRelease(const ui::twk_widget_actionButton::Event& event);
+    void onRelease(std::string id);
     void slideStrip(double by);
     void close();
     void tearDown();
@@ -59,6 +61,7 @@ class scene_rateAppUpsellOverlay : public screenBase {
     std::shared_ptr<platform::Group> strip_;
     std::vector<std::shared_ptr<ui::twk_bitmapText>> texts_;
     std::vector<std::unique_ptr<ui::twk_widget_actionButton>> buttons_;
+    std::vector<std::unique_ptr<ui::twk_widget_button>> textButtons_;
     bool closing_ = false;
 };
 
