@@ -29,7 +29,7 @@ platform::Runtime* requiredRuntime(platform::Runtime* given) {
     return runtime;
 }
 
-twk_soundController* requiredSounds(twk_soundController* given) {
+lib::twk_soundController* requiredSounds(lib::twk_soundController* given) {
     if (given == nullptr) {
         throw std::invalid_argument("boardController needs its sound controller");
     }

@@ -33,7 +33,9 @@
 #include "platform/scope.h"
 #include "platform/transition.h"
 
+namespace lib {
 class twk_soundController;
+}
 
 namespace platform {
 class Runtime;
@@ -74,7 +76,7 @@ struct boardControllerOptions {
     // Fills what the letters' text options leave out; null: the buttons' own defaults.
     const nlohmann::json* bitmapTextDefaults = nullptr;
     // Required: plays the tap sound.
-    twk_soundController* soundController = nullptr;
+    lib::twk_soundController* soundController = nullptr;
     // Required: runs the board's timers and transitions and draws its random choices;
     // Runtime::current() when null. Without either, or without a sound controller, the board
     // is not built (std::invalid_argument).
@@ -190,7 +192,7 @@ class boardController {
     boardControllerOptions options_;
     std::string imageFolder_;
     std::string fontId_;
-    twk_soundController* sounds_;
+    lib::twk_soundController* sounds_;
     platform::Runtime* runtime_;
     randomLetterBackgroundChooser chooser_;
     std::shared_ptr<platform::Group> view_;

@@ -181,15 +181,15 @@ bool gameData::updateAppStatsWithGameData() {
         tarnwickLib::printError("No statistics vault", kFile, "updateAppStatsWithGameData()");
         return false;
     }
-    twk_dataVault& vault = *stats_;
+    lib::twk_dataVault& vault = *stats_;
     const std::string path = "gameModes." + modeId_;
     const json scoreValue = asNumber(score);
     const json elapsed = asNumber(elapsedGameTimeInSeconds);
     // Every field is attempted; one that cannot be updated (a stored value of the wrong kind
     // that has no default to fall back on, say) makes the whole update report false.
     bool allUpdated = true;
-    auto apply = [&vault, &allUpdated](const twk_dataVaultUpdateOptions& options) {
-        if (vault.update(options) == twk_dataVaultUpdateResult::failed) {
+    auto apply = [&vault, &allUpdated](const lib::twk_dataVaultUpdateOptions& options) {
+        if (vault.update(options) == lib::twk_dataVaultUpdateResult::failed) {
             allUpdated = false;
         }
     };

@@ -12,7 +12,9 @@
 
 #include "res/globals.h"
 
+namespace lib {
 class twk_dataVault;
+}
 
 namespace game {
 
@@ -23,7 +25,7 @@ struct gameDataOptions {
     const res::GameModes* gameModes = nullptr;
     // Required: the statistics vault that updateAppStatsWithGameData changes and saves (the app's
     // appStatsDataVault). A record built without either throws std::invalid_argument.
-    twk_dataVault* appStatsDataVault = nullptr;
+    lib::twk_dataVault* appStatsDataVault = nullptr;
     // The millisecond clock since start, read when a puzzle appears and is solved; the running
     // platform's clock when empty (a steady clock from first use without one).
     std::function<double()> clockMs{};
@@ -96,7 +98,7 @@ class gameData {
     double now() const;
 
     std::string modeId_;
-    twk_dataVault* stats_;
+    lib::twk_dataVault* stats_;
     std::function<double()> clockMs_;
 };
 

@@ -30,7 +30,7 @@ class Group;
 struct Pixels;
 }  // namespace platform
 
-namespace tarnwickLib {
+namespace lib::tarnwickLib {
 
 // ---------------------------------------------------------------------------------------------
 // Numbers as text
@@ -322,4 +322,7 @@ std::optional<FillEffect> fillEffectOf(const platform::DisplayObject& object);
 // A pass of fewer than 2 taps or sigma <= 0 leaves that direction unchanged.
 void applyGaussianBlur(platform::Pixels& pixels, const FillEffectOptions& options);
 
-}  // namespace tarnwickLib
+}  // namespace lib::tarnwickLib
+
+// The module's name as callers know it.
+namespace tarnwickLib = lib::tarnwickLib;

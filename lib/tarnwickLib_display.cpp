@@ -9,7 +9,7 @@
 #include "platform/renderer.h"
 #include "platform/text.h"
 
-namespace tarnwickLib {
+namespace lib::tarnwickLib {
 
 namespace {
 
@@ -205,4 +205,4 @@ void applyGaussianBlur(platform::Pixels& pixels, const FillEffectOptions& option
     }
 }
 
-}  // namespace tarnwickLib
+}  // namespace lib::tarnwickLib

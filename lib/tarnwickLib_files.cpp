@@ -8,7 +8,7 @@
 #include "lib/tarnwickLib.h"
 #include "platform/files.h"
 
-namespace tarnwickLib {
+namespace lib::tarnwickLib {
 
 namespace fs = std::filesystem;
 
@@ -142,4 +142,4 @@ bool setCloudSync(const std::string& /*filename*/, bool /*enabled*/) {
     return false;
 }
 
-}  // namespace tarnwickLib
+}  // namespace lib::tarnwickLib

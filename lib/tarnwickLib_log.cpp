@@ -7,7 +7,7 @@
 #include "lib/tarnwickLib.h"
 #include "platform/log.h"
 
-namespace tarnwickLib {
+namespace lib::tarnwickLib {
 
 namespace {
 
@@ -236,4 +236,4 @@ std::string shallowTableToString(const nlohmann::json& value) {
     return out + " }";
 }
 
-}  // namespace tarnwickLib
+}  // namespace lib::tarnwickLib

@@ -9,7 +9,7 @@
 #include "lib/tarnwickLib.h"
 #include "platform/runtime.h"
 
-namespace tarnwickLib {
+namespace lib::tarnwickLib {
 
 namespace {
 
@@ -180,4 +180,4 @@ std::optional<std::size_t> binarySearch(const nlohmann::json& list, const nlohma
     return std::nullopt;
 }
 
-}  // namespace tarnwickLib
+}  // namespace lib::tarnwickLib

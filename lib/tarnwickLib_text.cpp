@@ -4,7 +4,7 @@
 
 #include "lib/tarnwickLib.h"
 
-namespace tarnwickLib {
+namespace lib::tarnwickLib {
 
 namespace {
 
@@ -229,4 +229,4 @@ std::string getOrientation(const Size& size) {
     return size.width / size.height > 1 ? "landscape" : "portrait";
 }
 
-}  // namespace tarnwickLib
+}  // namespace lib::tarnwickLib

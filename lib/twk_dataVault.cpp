@@ -10,6 +10,8 @@
 #include "lib/tarnwickLib.h"
 #include "lib/twk_tableSerializer.h"
 
+namespace lib {
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -356,3 +358,5 @@ twk_dataVaultUpdateResult twk_dataVault::update(const twk_dataVaultUpdateOptions
 std::string twk_dataVault::toString() const {
     return "twk_dataVault: data=" + tarnwickLib::deepTableToString(data);
 }
+
+}  // namespace lib

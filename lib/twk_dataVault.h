@@ -19,6 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace lib {
+
 struct twk_dataVaultOptions {
     // File name in the folder below; "dataVault-" + milliseconds since start + ".json" when absent.
     std::optional<std::string> filename{};
@@ -99,3 +101,5 @@ class twk_dataVault {
     std::optional<std::filesystem::path> baseDir_{};
     bool saveOnDataUpdate_;
 };
+
+}  // namespace lib

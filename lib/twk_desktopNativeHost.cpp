@@ -3,6 +3,8 @@
 #include "lib/tarnwickLib.h"
 #include "platform/runtime.h"
 
+namespace lib {
+
 namespace names = twk_nativeHostEventNames;
 using nlohmann::json;
 
@@ -148,3 +150,5 @@ void twk_desktopNativeHost::emitAdEvent(bool isError, const std::string& phase,
         deliver();
     }
 }
+
+}  // namespace lib

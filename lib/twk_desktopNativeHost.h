@@ -17,6 +17,8 @@
 #include "platform/native.h"
 #include "platform/scope.h"
 
+namespace lib {
+
 struct twk_desktopNativeHostOptions {
     // The application-wide events; the running platform's when null.
     platform::Events* events = nullptr;
@@ -63,3 +65,5 @@ class twk_desktopNativeHost {
     bool interstitialPreloaded_ = false;
     bool interstitialShown_ = false;
 };
+
+}  // namespace lib

@@ -5,7 +5,7 @@
 
 #include "lib/tarnwickLib.h"
 
-namespace twk_easingFunctions {
+namespace lib::twk_easingFunctions {
 
 Easing sin(double frequency, double amplitude) {
     return [frequency, amplitude](double elapsed, double duration, double start, double change) {
@@ -22,4 +22,4 @@ double shake(double elapsed, double duration, double start, double /*change*/) {
     return start + r - s / 2;
 }
 
-}  // namespace twk_easingFunctions
+}  // namespace lib::twk_easingFunctions

@@ -5,7 +5,7 @@
 
 #include "platform/easing.h"
 
-namespace twk_easingFunctions {
+namespace lib::twk_easingFunctions {
 
 // The platform's curve type, so that these curves go wherever a transition takes an easing.
 using Easing = platform::Easing;
@@ -20,4 +20,7 @@ Easing sin(double frequency, double amplitude);
 // amplitude shrinks from about 50 units to 0.5. `change` is ignored.
 double shake(double elapsed, double duration, double start, double change);
 
-}  // namespace twk_easingFunctions
+}  // namespace lib::twk_easingFunctions
+
+// The module's name as callers know it.
+namespace twk_easingFunctions = lib::twk_easingFunctions;

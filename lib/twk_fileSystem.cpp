@@ -4,6 +4,8 @@
 
 #include "lib/tarnwickLib.h"
 
+namespace lib {
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -143,3 +145,5 @@ bool twk_fileSystem::fileSave(const twk_fileOptions& options, const std::string&
            tarnwickLib::fileSave(
                {.filename = path.filename().string(), .baseDir = path.parent_path(), .data = data});
 }
+
+}  // namespace lib

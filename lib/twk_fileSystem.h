@@ -11,6 +11,8 @@
 #include "lib/twk_nativeHostEvents.h"
 #include "platform/files.h"
 
+namespace lib {
+
 struct twk_fileSystemOptions {
     // The store this build targets; "windowsPhone" sends the directory requests to the host.
     std::string selectedAppStoreId{};
@@ -64,3 +66,5 @@ class twk_fileSystem {
     twk_fileSystemOptions options_;
     twk_nativeHostEvents host_;
 };
+
+}  // namespace lib

@@ -6,6 +6,8 @@
 #include "platform/runtime.h"
 #include "platform/timers.h"
 
+namespace lib {
+
 namespace {
 constexpr const char* kFile = "twk_genericLoader";
 }
@@ -75,3 +77,5 @@ void twk_genericLoader::runFrom(size_t index) {
         runFrom(index + 1);
     });
 }
+
+}  // namespace lib

@@ -22,6 +22,8 @@ namespace platform {
 class Timers;
 }
 
+namespace lib {
+
 // One step: the record handed to onActionItemExecute, and the work.
 struct twk_actionItem {
     nlohmann::json onActionItemExecuteParams = nlohmann::json::object();
@@ -69,3 +71,5 @@ class twk_genericLoader {
     bool loading_ = false;
     platform::Scope scope_;
 };
+
+}  // namespace lib

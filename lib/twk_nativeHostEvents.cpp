@@ -5,6 +5,8 @@
 #include "lib/tarnwickLib.h"
 #include "platform/runtime.h"
 
+namespace lib {
+
 namespace {
 
 constexpr const char* kFile = "twk_nativeHostEvents";
@@ -113,3 +115,5 @@ platform::ListenerHandle twk_nativeHostEvents::onInterstitialAdEvent(
                                     return nullptr;  // every listener hears every ad event
                                 });
 }
+
+}  // namespace lib

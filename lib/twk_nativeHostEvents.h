@@ -15,6 +15,8 @@
 #include "platform/events.h"
 #include "platform/scope.h"
 
+namespace lib {
+
 namespace twk_nativeHostEventNames {
 inline constexpr const char* createDirectory = "C2N_CreateDirectory";
 inline constexpr const char* deleteDirectory = "C2N_DeleteDirectory";
@@ -84,3 +86,9 @@ class twk_nativeHostEvents {
 
     platform::Events* events_;
 };
+
+}  // namespace lib
+
+// The modules' names as callers know them.
+namespace twk_nativeHostEventNames = lib::twk_nativeHostEventNames;
+namespace twk_baseDirIds = lib::twk_baseDirIds;

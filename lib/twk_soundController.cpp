@@ -6,6 +6,8 @@
 #include "platform/files.h"
 #include "platform/runtime.h"
 
+namespace lib {
+
 namespace {
 
 constexpr const char* kFile = "twk_soundController";
@@ -106,3 +108,5 @@ void twk_soundController::playSound(const std::string& soundId,
 void twk_soundController::stopChannel(int channel) {
     player_->stop(channel);
 }
+
+}  // namespace lib

@@ -20,6 +20,8 @@
 
 #include "platform/audio.h"
 
+namespace lib {
+
 // Options of one play. A field left empty takes the value beneath it: a descriptor's options lie
 // over the defaults, a play's options over the descriptor's.
 struct twk_soundPlayOptions {
@@ -129,3 +131,5 @@ class twk_soundController {
     bool isSoundEnabled_;
     int nextChannel_ = 0;
 };
+
+}  // namespace lib

@@ -9,7 +9,7 @@
 #include "lib/tarnwickLib.h"
 #include "platform/files.h"
 
-namespace twk_tableSerializer {
+namespace lib::twk_tableSerializer {
 
 namespace fs = std::filesystem;
 
@@ -141,4 +141,4 @@ std::optional<nlohmann::json> loadTable(const LoadTableOptions& options) {
     return std::move(result.record);
 }
 
-}  // namespace twk_tableSerializer
+}  // namespace lib::twk_tableSerializer

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace twk_tableSerializer {
+namespace lib::twk_tableSerializer {
 
 struct SaveTableOptions {
     nlohmann::json targetTable = nlohmann::json::object();
@@ -62,4 +62,7 @@ LoadResult readTable(const LoadTableOptions& options);
 // The temporary files a save makes for `target` are named with this prefix in its folder.
 std::string temporaryPrefixFor(const std::filesystem::path& target);
 
-}  // namespace twk_tableSerializer
+}  // namespace lib::twk_tableSerializer
+
+// The module's name as callers know it.
+namespace twk_tableSerializer = lib::twk_tableSerializer;

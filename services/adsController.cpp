@@ -7,6 +7,8 @@
 #include "platform/timers.h"
 #include "services/nativeHostAdProvider.h"
 
+namespace services {
+
 namespace {
 constexpr const char* kFile = "adsController";
 }
@@ -205,3 +207,5 @@ void adsController::onAdEvent(const platform::AdEvent& event) {
         onShown();
     }
 }
+
+}  // namespace services

@@ -22,6 +22,8 @@ namespace platform {
 class Timers;
 }
 
+namespace services {
+
 // Where and what to show; a field left empty takes the controller's default (the screen's
 // left or top edge, the configured unit id, the test mode).
 struct adsShowParams {
@@ -100,3 +102,5 @@ class adsController {
     std::function<void()> onShown_{};
     platform::Scope scope_;
 };
+
+}  // namespace services

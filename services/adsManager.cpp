@@ -5,6 +5,8 @@
 #include "lib/tarnwickLib.h"
 #include "platform/runtime.h"
 
+namespace services {
+
 namespace {
 constexpr const char* kFile = "adsManager";
 }
@@ -176,3 +178,5 @@ void adsManager::destroy() {
     }
     isBannerAdShowing_ = false;
 }
+
+}  // namespace services

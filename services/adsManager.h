@@ -22,6 +22,8 @@ namespace platform {
 class Timers;
 }
 
+namespace services {
+
 // What the manager expects of a video-ad controller.
 class adsVideoController {
   public:
@@ -96,3 +98,5 @@ class adsManager {
     std::unique_ptr<adsVideoController> video_;
     bool destroyed_ = false;
 };
+
+}  // namespace services

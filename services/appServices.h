@@ -25,17 +25,17 @@
 namespace services {
 
 struct appServices {
-    std::unique_ptr<::twk_gameNetwork> twk_gameNetwork;
-    std::unique_ptr<::twk_dataVault> appOptionsDataVault;
-    std::unique_ptr<::twk_dataVault> appStatsDataVault;
+    std::unique_ptr<services::twk_gameNetwork> twk_gameNetwork;
+    std::unique_ptr<lib::twk_dataVault> appOptionsDataVault;
+    std::unique_ptr<lib::twk_dataVault> appStatsDataVault;
     std::unique_ptr<game::dictionaryAtlas> dictionaryAtlas;
-    std::unique_ptr<::twk_achievementHelper> twk_achievementHelper;
+    std::unique_ptr<services::twk_achievementHelper> twk_achievementHelper;
     std::unique_ptr<services::twk_moreGamesLinker> twk_moreGamesLinker;
-    std::unique_ptr<::twk_appRater> twk_appRater;
+    std::unique_ptr<services::twk_appRater> twk_appRater;
     // Only when ads are enabled.
     std::unique_ptr<twk_adBanner> adsManager;
-    std::unique_ptr<::twk_soundController> twk_soundController;
-    std::unique_ptr<::twk_rateAppUpsellController> rateAppUpsellController;
+    std::unique_ptr<lib::twk_soundController> twk_soundController;
+    std::unique_ptr<services::twk_rateAppUpsellController> rateAppUpsellController;
     std::unique_ptr<game::particleTypes> particleTypes;
     std::unique_ptr<game::anagramFinder> anagramFinder;
     // The cross-promotion controller joins here, last, when it exists.

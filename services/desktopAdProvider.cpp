@@ -10,6 +10,8 @@
 #include "platform/shapes.h"
 #include "platform/touch.h"
 
+namespace services {
+
 namespace {
 
 constexpr float kEdgeHeight = 4;
@@ -246,3 +248,5 @@ void desktopAdProvider::hide() {
     removeBanner();
     closeInterstitial(false);
 }
+
+}  // namespace services

@@ -28,6 +28,8 @@ class Group;
 class Rect;
 }  // namespace platform
 
+namespace services {
+
 struct desktopAdProviderOptions {
     // Where the ads are drawn and timed; default: the running runtime (required).
     platform::Runtime* runtime = nullptr;
@@ -91,3 +93,5 @@ class desktopAdProvider : public platform::AdProvider {
     platform::Scope interstitialScope_;
     platform::Scope releaseScope_;
 };
+
+}  // namespace services

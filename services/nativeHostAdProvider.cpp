@@ -2,6 +2,8 @@
 
 #include "platform/runtime.h"
 
+namespace services {
+
 nativeHostAdProvider::nativeHostAdProvider(nativeHostAdProviderOptions options)
     : options_(std::move(options)), host_({.events = options_.events}) {
     if (!options_.contentScaleY) {
@@ -21,7 +23,7 @@ bool nativeHostAdProvider::start(const std::string&, const std::string&,
     listening_.cancelAll();
     const platform::ScopeToken owner = platform::tokenOf(scope);
     host_.onInterstitialAdEvent(listening_, [listener = std::move(listener),
-                                             owner](const twk_interstitialAdEvent& event) {
+                                             owner](const lib::twk_interstitialAdEvent& event) {
         if (!owner.expired()) {
             listener({.isError = event.isError, .phase = event.phase, .response = event.response});
         }
@@ -60,3 +62,5 @@ std::optional<double> nativeHostAdProvider::bannerHeight() const {
 void nativeHostAdProvider::stop() {
     listening_.cancelAll();
 }
+
+}  // namespace services

@@ -13,6 +13,8 @@
 #include "platform/ads.h"
 #include "platform/scope.h"
 
+namespace services {
+
 struct nativeHostAdProviderOptions {
     // The application-wide events the host listens on; the running platform's when null.
     platform::Events* events = nullptr;
@@ -39,6 +41,8 @@ class nativeHostAdProvider : public platform::AdProvider {
 
   private:
     nativeHostAdProviderOptions options_;
-    mutable twk_nativeHostEvents host_;
+    mutable lib::twk_nativeHostEvents host_;
     platform::Scope listening_;
 };
+
+}  // namespace services

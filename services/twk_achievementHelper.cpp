@@ -12,6 +12,8 @@
 #include "res/globals.h"
 #include "services/twk_gameNetwork.h"
 
+namespace services {
+
 namespace {
 
 constexpr std::string_view kFile = "twk_achievementHelper";
@@ -172,3 +174,5 @@ void twk_achievementHelper::updateAchievementProgressAll(
                                        .gameData = options.gameData});
     }
 }
+
+}  // namespace services

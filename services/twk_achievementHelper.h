@@ -11,13 +11,20 @@
 
 #include <nlohmann/json.hpp>
 
+namespace lib {
 class twk_dataVault;
+}
+
+namespace services {
 class twk_gameNetwork;
+}
 
 namespace game {
 class dictionaryAtlas;
 class gameData;
 }  // namespace game
+
+namespace services {
 
 struct twk_achievementHelperOptions {
     // The store the build is made for (selectedAppStoreId of the configuration); "google" when
@@ -26,7 +33,7 @@ struct twk_achievementHelperOptions {
     // Required: the game network that unlocks.
     twk_gameNetwork* twk_gameNetworkRef = nullptr;
     // Required: the statistics vault.
-    twk_dataVault* appStatsDataVaultRef = nullptr;
+    lib::twk_dataVault* appStatsDataVaultRef = nullptr;
     // Key -> id of the store's achievements (achievementIds of the store's entry of gameNetworks
     // in the configuration); none when absent, so nothing is evaluated.
     std::optional<nlohmann::json> achievementIds{};
@@ -69,7 +76,9 @@ class twk_achievementHelper {
 
     std::string appStoreId_;
     twk_gameNetwork* gameNetwork_;
-    twk_dataVault* statsVault_;
+    lib::twk_dataVault* statsVault_;
     std::optional<nlohmann::json> achievementIds_;
     const game::dictionaryAtlas* atlas_;
 };
+
+}  // namespace services

@@ -4,6 +4,8 @@
 
 #include "lib/tarnwickLib.h"
 
+namespace services {
+
 namespace {
 constexpr const char* kFile = "twk_appRater";
 }  // namespace
@@ -58,3 +60,5 @@ bool twk_appRater::open() {
     }
     return popup_->show();
 }
+
+}  // namespace services

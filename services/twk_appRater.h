@@ -12,6 +12,8 @@
 #include "platform/native.h"
 #include "res/globals.h"
 
+namespace services {
+
 struct twk_appRaterOptions {
     // The selected store, the app's ids and the Android stores the popup serves
     // (GLOBALS.appRaterOptions). Required: the rater refuses to start without it or without a
@@ -42,5 +44,7 @@ class twk_appRater {
                  platform::Events* events);
     res::AppRaterOptions options_;
     platform::StoreRatingPopup* popup_;
-    twk_nativeHostEvents host_;
+    lib::twk_nativeHostEvents host_;
 };
+
+}  // namespace services

@@ -5,6 +5,8 @@
 #include "lib/tarnwickLib.h"
 #include "platform/native.h"
 
+namespace services {
+
 namespace {
 
 constexpr std::string_view kFile = "twk_gameNetwork";
@@ -316,3 +318,5 @@ std::optional<bool> twk_gameNetwork::unlockAchievement(
                                   {"showsCompletionBanner", options.showsCompletionBanner}},
          .listener = options.listener});
 }
+
+}  // namespace services

@@ -20,6 +20,8 @@ namespace platform {
 class Alerts;
 }
 
+namespace services {
+
 struct twk_gameNetworkOptions {
     // The store the build is made for (selectedAppStoreId of the configuration); "google" when
     // absent.
@@ -127,3 +129,5 @@ class twk_gameNetwork {
     // gone finds nothing.
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
+
+}  // namespace services

@@ -4,6 +4,8 @@
 
 #include "lib/tarnwickLib.h"
 
+namespace services {
+
 namespace {
 constexpr std::string_view kFile = "twk_gameService";
 constexpr std::string_view kNotAvailable = "No game service is available on this platform: ";
@@ -106,3 +108,5 @@ void twk_recordingGameService::clear() {
     calls.clear();
     listeners_.clear();
 }
+
+}  // namespace services

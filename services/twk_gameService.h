@@ -24,6 +24,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace services {
+
 // A reply of the service.
 struct twk_gameServiceEvent {
     // What the reply answers ("login", "setHighScore", ...); a sign-in reply of Game Center may
@@ -111,3 +113,5 @@ class twk_recordingGameService : public twk_gameService {
 
     std::vector<twk_gameServiceListener> listeners_{};
 };
+
+}  // namespace services

@@ -7,6 +7,8 @@
 
 #include "platform/runtime.h"
 
+namespace services {
+
 namespace {
 
 using nlohmann::json;
@@ -128,3 +130,5 @@ void twk_rateAppUpsellController::setHasRatedApp(bool flag) {
     savedData_.hasRatedApp = flag;
     saveDataToFile();
 }
+
+}  // namespace services

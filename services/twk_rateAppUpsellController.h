@@ -14,6 +14,8 @@
 
 #include "lib/twk_dataVault.h"
 
+namespace services {
+
 struct twk_rateAppUpsellControllerOptions {
     std::string dataFilename = "appRateUpsellControllerData.json";
     std::int64_t amountOfTimeBeforeFirstUpsell = 172800;  // seconds after the first start
@@ -66,5 +68,7 @@ class twk_rateAppUpsellController {
 
     twk_rateAppUpsellControllerOptions options_;
     twk_rateAppUpsellSavedData savedData_{};
-    twk_dataVault vault_;
+    lib::twk_dataVault vault_;
 };
+
+}  // namespace services

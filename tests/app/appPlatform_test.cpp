@@ -6,30 +6,17 @@
 #include <SDL_image.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "platform/image.h"
+#include "tests/support/tempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::random_device seed;
-        path = fs::temp_directory_path() / ("btw-app-" + std::to_string(seed()));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 TEST(AppPlatform, TheFoldersGoToTheFilesAndTheRuntimeAndTheServicesAreLive) {
-    TempDir temp;
+    TempFolder temp;
     const fs::path resources = temp.path / "resources";
     fs::create_directories(resources);
     SDL_Surface* dot = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);

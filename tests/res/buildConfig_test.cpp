@@ -6,7 +6,7 @@
 #include <random>
 
 #include "res/buildConfig.h"
-#include "tests/res/fixture.h"
+#include "tests/res/res_fixture.h"
 
 using nlohmann::json;
 using ::testing::AllOf;

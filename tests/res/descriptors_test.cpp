@@ -7,7 +7,7 @@
 #include "res/res_ruleDescriptors.h"
 #include "res/res_soundDescriptors.h"
 #include "res/res_tutorialDescriptors.h"
-#include "tests/res/fixture.h"
+#include "tests/res/res_fixture.h"
 
 using nlohmann::json;
 using ::testing::ElementsAre;

@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "platform/runtime.h"
 #include "res/globals.h"
-#include "tests/res/fixture.h"
+#include "tests/res/res_fixture.h"
 
 using nlohmann::json;
 using ::testing::ElementsAre;

@@ -23,6 +23,9 @@ class TempFolder {
     }
     ~TempFolder() {
         std::error_code ignored;
+        // A test may have taken the owner's rights away to make writes fail.
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(path, ignored);
     }
     TempFolder(const TempFolder&) = delete;

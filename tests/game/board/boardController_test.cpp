@@ -1,0 +1,423 @@
+#include "game/boardController.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "lib/tarnwickLib.h"
+#include "lib/twk_soundController.h"
+#include "platform/audio.h"
+#include "platform/touch.h"
+#include "res/res_soundDescriptors.h"
+#include "tests/lib/ui/text/text_fixture.h"
+#include "tests/support/logCapture.h"
+
+namespace {
+
+using game::boardController;
+using platform::TouchPhase;
+
+// Names the sound of every play; files are only checked for being there.
+class RecordingPlayer final : public lib::twk_soundPlayer {
+  public:
+    platform::SoundHandle load(const std::filesystem::path& path) override {
+        return files_.load(path);
+    }
+    void play(const platform::SoundHandle& sound, const platform::PlayOptions&) override {
+        plays.push_back(sound ? sound->path().filename().string() : "");
+    }
+    void stop(int) override {}
+    std::vector<std::string> plays;
+
+  private:
+    platform::Audio files_{{.openDevice = false}};
+};
+
+// The board as the game screen sets it up, on a 640 x 960 headless runtime.
+class BoardTest : public uitest::UiTest {
+  protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        ASSERT_TRUE(registerConfiguredFonts());
+        sounds = std::make_unique<lib::twk_soundController>(lib::twk_soundControllerOptions{
+            .soundDescriptors = lib::twk_soundDescriptorsFrom(res::res_soundDescriptors()),
+            .resourceDirectory = std::filesystem::path(uitest::resourceDir()),
+            .player = player});
+    }
+    void TearDown() override {
+        board.reset();
+        UiTest::TearDown();
+    }
+
+    boardController& make(std::string word = "PLAYERS") {
+        game::boardControllerOptions o;
+        o.parentView = runtime.stagePtr();
+        o.stageY = 150;
+        o.pickerY = 600;
+        o.pickerRadius = 180;
+        o.pickerLetterWidth = o.pickerLetterHeight = 110;
+        o.pickerLetterFontSize = 72;
+        o.stageLetterWidth = o.stageLetterHeight = 76;
+        o.stageLetterSpacingX = 12;
+        o.contentCenterX = globals.actualContentCenterX;
+        o.imageFolder = globals.selectedSkin.paths.images;
+        o.fontId = globals.selectedSkin.bitmapFonts.letterTile.fontId.medium;
+        o.bitmapTextDefaults = &globals.defaultBitmapTextOptions;
+        o.soundController = sounds.get();
+        o.onWordEntered = [this](const game::boardWordEnteredEvent& e) {
+            entered.push_back(e.word);
+        };
+        board = std::make_unique<boardController>(std::move(o));
+        board->doCreateAnima();
+        EXPECT_TRUE(board->createWord({.word = std::move(word)}));
+        runtime.advanceMs(300);
+        return *board;
+    }
+
+    void tap(float x, float y) {
+        const int64_t id = touch.nextTouchId();
+        touch.dispatch(TouchPhase::Began, x, y, id);
+        touch.dispatch(TouchPhase::Ended, x, y, id);
+    }
+    void tapPicker(int id) {
+        const auto& p = board->pickerGridCoords()[static_cast<size_t>(id - 1)];
+        tap(static_cast<float>(p.x), static_cast<float>(p.y));
+    }
+    void tapSlot(int slot) {
+        const auto& p = board->stageGridCoords()[static_cast<size_t>(slot - 1)];
+        tap(static_cast<float>(p.x), static_cast<float>(p.y));
+    }
+    float alphaOf(const boardController::ButtonList& list, int id) const {
+        return list[static_cast<size_t>(id)]->view->alpha;
+    }
+    // Letters in the picker shown there, letters on the stage shown in their slot.
+    void expectAtRest() const {
+        for (int id = 1; id <= boardController::numberOfLetters; ++id) {
+            SCOPED_TRACE("letter " + std::to_string(id));
+            const auto slot = board->getStageIndexOfLetterButton(id);
+            EXPECT_EQ(alphaOf(board->pickerLetterButtons(), id), slot ? 0.0f : 1.0f);
+            EXPECT_EQ(alphaOf(board->stageLetterButtons(), id), slot ? 1.0f : 0.0f);
+            if (slot) {
+                EXPECT_FLOAT_EQ(board->stageLetterButtons()[static_cast<size_t>(id)]->view->x(),
+                                static_cast<float>(board->stageGridCoords()[*slot - 1].x));
+            }
+        }
+        for (int k = 1; k <= boardController::numberOfLetters; ++k) {
+            EXPECT_EQ(board->stageLetterBackgrounds()[static_cast<size_t>(k - 1)]->alpha,
+                      board->stage()[static_cast<size_t>(k - 1)] == -1 ? 1.0f : 0.0f)
+                << "slot " << k;
+        }
+    }
+    std::string stageIds() const {
+        std::string s;
+        for (int id : board->stage()) {
+            s += id == -1 ? '.' : static_cast<char>('0' + id);
+        }
+        return s;
+    }
+
+    std::shared_ptr<RecordingPlayer> player = std::make_shared<RecordingPlayer>();
+    std::unique_ptr<lib::twk_soundController> sounds;
+    platform::TouchDispatcher touch{{.runtime = &runtime, .root = nullptr, .listen = true}};
+    std::vector<std::string> entered;
+    std::unique_ptr<boardController> board;
+};
+
+TEST_F(BoardTest, LaysOutSlotsAroundTheCentreAndThePickerOnItsCircle) {
+    make();
+    const double offsets[] = {-264, -176, -88, 0, 88, 176, 264};
+    for (int k = 0; k < 7; ++k) {
+        EXPECT_NEAR(board->stageGridCoords()[k].x, 320 + offsets[k], 1e-9);
+        EXPECT_EQ(board->stageGridCoords()[k].y, 150);
+    }
+    const auto& p = board->pickerGridCoords();
+    EXPECT_NEAR(p[6].x, 320, 1e-3);  // letter 7 at the top
+    EXPECT_NEAR(p[6].y, 600 - 180, 1e-3);
+    for (auto [a, b] : {std::pair{0, 5}, {1, 4}, {2, 3}}) {  // mirror pairs
+        EXPECT_NEAR(p[a].x - 320, 320 - p[b].x, 0.1) << a << "," << b;
+        EXPECT_NEAR(p[a].y, p[b].y, 0.1) << a << "," << b;
+    }
+    EXPECT_LT(p[1].y, 600 + 180 * 0.2);  // 2 just below the centre line
+    EXPECT_GT(p[1].y, 600);
+    // Shown by the appearance: opaque, slots grown to full size, picker tiles popped in.
+    EXPECT_EQ(board->view()->alpha, 1.0f);
+    EXPECT_FLOAT_EQ(board->stageLetterBackgrounds()[0]->xScale(), 1.0f);
+    EXPECT_FLOAT_EQ(board->pickerLetterButtons()[1]->view->xScale(), 1.0f);
+    EXPECT_FLOAT_EQ(board->ghostPickerLetterButtons()[1]->defaultImage()->width(), 99.0f);
+    expectAtRest();
+}
+
+TEST_F(BoardTest, ANewBoardIsTransparentEnabledAndWithoutTiles) {
+    game::boardControllerOptions o;
+    o.parentView = runtime.stagePtr();
+    o.imageFolder = globals.selectedSkin.paths.images;
+    o.soundController = sounds.get();
+    boardController b(std::move(o));
+    EXPECT_EQ(b.view()->alpha, 0.0f);
+    EXPECT_TRUE(b.getIsEnabled());
+    EXPECT_EQ(b.pickerLetterButtons().size(), 0u);
+    EXPECT_EQ(b.getStageWord(), "       ");
+    // Defaults: stage slots of 80 with gaps of 10 around the runtime's centre.
+    EXPECT_NEAR(b.stageGridCoords()[0].x, 320 - 3 * 90, 1e-9);
+    EXPECT_EQ(b.stageGridCoords()[0].y, 200);
+    EXPECT_NEAR(b.pickerGridCoords()[6].y, 480 - 100, 1e-3);
+}
+
+TEST_F(BoardTest, ABoardWithoutItsSoundControllerIsNotBuilt) {
+    game::boardControllerOptions o;
+    o.parentView = runtime.stagePtr();
+    const std::size_t before = runtime.stagePtr()->numChildren();
+    EXPECT_THROW(boardController{o}, std::invalid_argument);
+    EXPECT_EQ(runtime.stagePtr()->numChildren(), before);
+}
+
+TEST_F(BoardTest, ScrambleIsAPermutationReproducibleFromTheSeedAndCoversEveryOrder) {
+    std::set<std::string> seen;
+    const std::string word = "ABC";
+    for (int i = 0; i < 600; ++i) {
+        std::string s = boardController::scrambleLetters(word);
+        std::string sorted = s;
+        std::sort(sorted.begin(), sorted.end());
+        ASSERT_EQ(sorted, word) << s;
+        seen.insert(s);
+    }
+    EXPECT_EQ(seen.size(), 6u);  // the unchanged word included
+
+    runtime.random().seed(42);
+    const std::string first = boardController::scrambleLetters("PLAYERS");
+    runtime.random().seed(42);
+    EXPECT_EQ(boardController::scrambleLetters("PLAYERS"), first);
+}
+
+TEST_F(BoardTest, TappingSevenTilesFillsTheStageInTapOrderAndReportsTheWordOnce) {
+    make("PLAYERS");
+    const int order[] = {3, 1, 7, 2, 6, 4, 5};
+    for (int n = 0; n < 7; ++n) {
+        tapPicker(order[n]);
+        runtime.advanceMs(20);  // faster than a tile lands
+    }
+    EXPECT_EQ(stageIds(), "3172645");
+    EXPECT_TRUE(entered.empty()) << "reported before the tiles landed";
+    runtime.advanceMs(130);  // 150 ms after the seventh tap
+    ASSERT_EQ(entered.size(), 1u);
+    EXPECT_EQ(entered[0], "APSLRYE");
+    EXPECT_EQ(board->getStageWord(), "APSLRYE");
+    runtime.advanceMs(500);
+    EXPECT_EQ(entered.size(), 1u);
+    expectAtRest();
+    EXPECT_EQ(player->plays.size(), 7u);
+    EXPECT_EQ(player->plays.front(), "button_push.wav");
+}
+
+TEST_F(BoardTest, TappingAStagedLetterOrItsGhostReturnsItAndClosesTheGap) {
+    for (const bool viaGhost : {false, true}) {
+        SCOPED_TRACE(viaGhost ? "ghost" : "stage tile");
+        entered.clear();
+        make("PLAYERS");
+        for (int id : {5, 2, 4, 1, 7}) {
+            tapPicker(id);
+        }
+        runtime.advanceMs(300);
+        EXPECT_EQ(board->getStageWord(), "ELYPS  ");
+        if (viaGhost) {
+            tapPicker(4);  // the picker tile is hidden: the ghost takes the tap
+        } else {
+            tapSlot(3);
+        }
+        EXPECT_EQ(stageIds(), "5217...");
+        runtime.advanceMs(300);
+        expectAtRest();
+        EXPECT_EQ(board->getStageWord(), "ELPS   ");
+        // Moves are refused where the letter already is.
+        EXPECT_FALSE(board->moveLetterButtonToPicker(4));
+        EXPECT_FALSE(board->moveLetterButtonToStage(5));
+        EXPECT_TRUE(entered.empty());
+    }
+}
+
+TEST_F(BoardTest, ADisabledBoardIgnoresTapsWithoutASound) {
+    make();
+    board->setEnabled(false);
+    tapPicker(1);
+    runtime.advanceMs(300);
+    EXPECT_EQ(stageIds(), ".......");
+    EXPECT_TRUE(player->plays.empty());
+    expectAtRest();
+    board->setEnabled(true);
+    tapPicker(1);
+    EXPECT_EQ(stageIds(), "1......");
+}
+
+TEST_F(BoardTest, ALetterSentBackStopsBobbingWhileTheOthersGoOn) {
+    make();
+    tapPicker(1);
+    tapPicker(2);
+    runtime.advanceMs(200);
+    tapSlot(1);
+    runtime.advanceMs(200);
+    tapPicker(1);  // back on the stage, in slot 2
+    runtime.advanceMs(200);
+    EXPECT_EQ(stageIds(), "21.....");
+    const auto& tiles = board->stageLetterButtons();
+    std::set<float> bobbing, still;
+    for (int i = 0; i < 40; ++i) {
+        runtime.advanceMs(70);
+        still.insert(tiles[1]->view->y());
+        bobbing.insert(tiles[2]->view->y());
+    }
+    EXPECT_EQ(still, std::set<float>{150});
+    EXPECT_GT(bobbing.size(), 10u);
+    EXPECT_LE(*bobbing.rbegin(), 155.01f);
+    EXPECT_GE(*bobbing.begin(), 144.99f);
+}
+
+TEST_F(BoardTest, VerdictsLayOutTheNextPuzzle) {
+    struct Case {
+        const char* name;
+        void (*verdict)(boardController&);
+        bool sameWord;
+    };
+    const Case cases[] = {
+        {"correct", [](boardController& b) { b.doCorrectWord("GRANITE"); }, false},
+        {"skip", [](boardController& b) { b.doSkipWord("GRANITE"); }, false},
+        {"incorrect", [](boardController& b) { b.doIncorrectWord(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        entered.clear();
+        make("PLAYERS");
+        for (int id = 1; id <= 7; ++id) {
+            tapPicker(id);
+        }
+        runtime.advanceMs(200);
+        ASSERT_EQ(entered.size(), 1u);
+        const std::string colour = board->letterTileImageFilename();
+        const std::string word = board->word();
+        c.verdict(*board);
+        // Playable at once: the stage is empty and a tap is honoured.
+        EXPECT_EQ(stageIds(), ".......");
+        if (c.sameWord) {
+            EXPECT_EQ(board->word(), word);
+            EXPECT_EQ(board->letterTileImageFilename(), colour);
+        } else {
+            std::string sorted = board->word();
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(sorted, "AEGINRT");
+        }
+        EXPECT_GT(board->retiringTileCount(), 0u);
+        // A tap before the old stage has cleared keeps its slot covered.
+        runtime.advanceMs(60);
+        tapPicker(7);
+        EXPECT_EQ(stageIds(), "7......");
+        runtime.advanceMs(700);
+        EXPECT_EQ(board->retiringTileCount(), 0u) << "old tiles left behind";
+        expectAtRest();
+        EXPECT_EQ(board->getStageWord()[0], board->word()[6]);
+        for (int k = 0; k < 7; ++k) {  // the shake ends where it began
+            const auto& slot = *board->stageLetterBackgrounds()[static_cast<size_t>(k)];
+            EXPECT_FLOAT_EQ(slot.x(), static_cast<float>(board->stageGridCoords()[k].x));
+            EXPECT_FLOAT_EQ(slot.xScale(), 1.0f);
+        }
+        // One view: seven slots and three tiles per letter.
+        EXPECT_EQ(board->view()->numChildren(), 7u + 21u);
+        EXPECT_EQ(entered.size(), 1u);
+    }
+}
+
+TEST_F(BoardTest, NewPuzzlesDrawTheirColourAfresh) {
+    make();
+    std::set<std::string> colours;
+    for (int i = 0; i < 40; ++i) {
+        board->doCorrectWord("GRANITE");
+        colours.insert(board->letterTileImageFilename());
+        runtime.advanceMs(400);
+    }
+    EXPECT_EQ(colours, (std::set<std::string>{"letterTile_blue.png", "letterTile_green.png",
+                                              "letterTile_red.png", "letterTile_teal.png"}));
+}
+
+TEST_F(BoardTest, OldTilesDoNotAnswerForTheNextPuzzle) {
+    make("PLAYERS");
+    board->doCorrectWord("GRANITE");
+    // Under the new tile popping in lies the old one of the same place.
+    tap(static_cast<float>(board->pickerGridCoords()[0].x) + 50,
+        static_cast<float>(board->pickerGridCoords()[0].y));
+    runtime.advanceMs(600);
+    EXPECT_EQ(stageIds(), ".......");
+}
+
+TEST_F(BoardTest, BreakUpLeavesEveryTileTransparent) {
+    make();
+    tapPicker(3);
+    runtime.advanceMs(200);
+    board->setEnabled(false);
+    board->doDestroyAnima();
+    runtime.advanceMs(2500);
+    EXPECT_EQ(board->view()->alpha, 1.0f);
+    for (int id = 1; id <= 7; ++id) {
+        for (const auto* list : {&board->pickerLetterButtons(), &board->ghostPickerLetterButtons(),
+                                 &board->stageLetterButtons()}) {
+            EXPECT_EQ(alphaOf(*list, id), 0.0f) << id;
+        }
+    }
+    for (const auto& slot : board->stageLetterBackgrounds()) {
+        EXPECT_EQ(slot->alpha, 0.0f);
+        EXPECT_FLOAT_EQ(slot->xScale(), 0.1f);
+    }
+}
+
+TEST_F(BoardTest, DestroyingTheBoardMidAnimationLeavesNothingToRun) {
+    const std::vector<std::pair<const char*, void (*)(boardController&)>> cases = {
+        {"moving", [](boardController&) {}},
+        {"correct", [](boardController& b) { b.doCorrectWord("GRANITE"); }},
+        {"incorrect", [](boardController& b) { b.doIncorrectWord(); }},
+        {"break-up", [](boardController& b) { b.doDestroyAnima(); }},
+    };
+    for (const auto& [name, action] : cases) {
+        SCOPED_TRACE(name);
+        entered.clear();
+        make();
+        for (int id = 1; id <= 7; ++id) {
+            tapPicker(id);
+        }
+        runtime.advanceMs(20);
+        tapSlot(2);
+        action(*board);
+        runtime.advanceMs(20);
+        board.reset();
+        runtime.advanceMs(3000);  // ASan reports a completion that reaches the dead board
+        EXPECT_TRUE(entered.empty());
+        EXPECT_EQ(runtime.stagePtr()->numChildren(), 0u);
+    }
+}
+
+TEST_F(BoardTest, LogsTheFullStageAndRefusesWordsOfTheWrongLength) {
+    btw_test::LogCapture logs{btw_test::kBothLogs};
+    make();
+    EXPECT_FALSE(board->createWord({.word = "SHORT"}));
+    EXPECT_EQ(board->word(), "PLAYERS");
+    for (int id = 1; id <= 7; ++id) {
+        tapPicker(id);
+    }
+    runtime.advanceMs(200);
+    EXPECT_EQ(logs.containing("Stage is full so a word has been entered."), 1u);
+}
+
+TEST_F(BoardTest, DestroyIsHarmlessTwiceAndSetVisibleHidesTheBoard) {
+    make();
+    board->setVisible(false);
+    EXPECT_EQ(board->view()->alpha, 0.0f);
+    board->setVisible(true);
+    EXPECT_EQ(board->view()->alpha, 1.0f);
+    board->destroy();
+    board->destroy();
+    EXPECT_EQ(board->view(), nullptr);
+    EXPECT_EQ(runtime.stagePtr()->numChildren(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,306 @@
+#include "platform/scenes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "input_fixture.h"
+#include "platform/log.h"
+#include "platform/touch.h"
+
+using namespace platform;
+using testing_support::headlessOptions;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Records every step as "<name>:<step>[:<phase>][ <params>]".
+class RecordingScene : public Scene {
+  public:
+    explicit RecordingScene(Log& log) : log_(log) {}
+    std::function<void(RecordingScene&, const SceneEvent&)> onShowDid;
+    std::function<void(RecordingScene&)> onHideDid;
+    std::shared_ptr<Rect> area;
+
+  protected:
+    void create(const SceneEvent& event) override {
+        record("create", event, false);
+        area = std::make_shared<Rect>(640, 960);
+        area->setAnchor(0, 0);
+        area->touchHandler = [this](const TouchEvent& touch) {
+            if (touch.phase == TouchPhase::Began) {
+                log_.push_back(name() + ":touched");
+            }
+            return true;
+        };
+        view().insert(area);
+    }
+    void show(const SceneEvent& event) override {
+        record("show", event, true);
+        if (event.phase == ScenePhase::Did && onShowDid) {
+            onShowDid(*this, event);
+        }
+    }
+    void hide(const SceneEvent& event) override {
+        record("hide", event, true);
+        if (event.phase == ScenePhase::Did && onHideDid) {
+            onHideDid(*this);
+        }
+    }
+    void destroy(const SceneEvent& event) override { record("destroy", event, false); }
+    void overlayShown(const SceneEvent& event) override {
+        currentOverlaySceneName = event.overlayName;
+        log_.push_back(name() + ":overlayShown " + event.overlayName);
+    }
+    void overlayHidden(const SceneEvent& event) override {
+        currentOverlaySceneName.reset();
+        log_.push_back(name() + ":overlayHidden " + event.overlayName);
+    }
+
+  private:
+    void record(const char* step, const SceneEvent& event, bool withPhase) {
+        std::string line = name() + ":" + step;
+        if (withPhase) {
+            line += std::string(":") + event.phaseName();
+        }
+        if (!event.params.is_null()) {
+            line += " " + event.params.dump();
+        }
+        log_.push_back(line);
+    }
+    Log& log_;
+};
+
+class ScenesTest : public ::testing::Test {
+  protected:
+    ScenesTest() {
+        for (const char* name : {"a", "b", "o", "p"}) {
+            scenes.registerScene(name, [this] { return std::make_unique<RecordingScene>(log); });
+        }
+    }
+    RecordingScene* scene(const std::string& name) {
+        return static_cast<RecordingScene*>(scenes.getScene(name));
+    }
+    // Opens `name` without effect and forgets the log.
+    void startAt(const std::string& name) {
+        scenes.gotoScene(name);
+        runtime.advanceFrames(1);
+        log.clear();
+    }
+    void tapMiddle() {
+        int64_t id = touch.nextTouchId();
+        touch.dispatch(TouchPhase::Began, 320, 480, id);
+        touch.dispatch(TouchPhase::Ended, 320, 480, id);
+    }
+
+    Log log;  // outlives the scenes, whose destroy steps write to it
+    Runtime runtime{headlessOptions()};
+    TouchDispatcher touch{{}};
+    SceneManager scenes{{}};
+};
+
+TEST_F(ScenesTest, GotoWithoutEffectRunsEveryStepBetweenFramesAndPassesTheParameters) {
+    startAt("a");
+    ASSERT_TRUE(scenes.gotoScene("b", {SceneEffect::None, 0, {{"mode", "zen"}}}));
+    EXPECT_TRUE(log.empty()) << "applied before the frame ended";
+    EXPECT_EQ(scenes.getSceneName("current"), "a");
+    runtime.advanceFrames(1);
+    EXPECT_EQ(log,
+              (Log{"a:hide:will", R"(b:create {"mode":"zen"})", R"(b:show:will {"mode":"zen"})",
+                   "a:hide:did", R"(b:show:did {"mode":"zen"})"}));
+    EXPECT_EQ(scenes.getSceneName("current"), "b");
+    EXPECT_EQ(scenes.getSceneName("previous"), "a");
+    EXPECT_FALSE(scene("a")->view().isVisible);
+    EXPECT_TRUE(scene("b")->view().isVisible);
+    EXPECT_EQ(scene("b")->view().alpha, 1.0f);
+
+    // Back to the hidden, still created scene: no second create.
+    log.clear();
+    scenes.gotoScene("a");
+    runtime.advanceFrames(1);
+    EXPECT_EQ(log, (Log{"b:hide:will", "a:show:will", "b:hide:did", "a:show:did"}));
+}
+
+TEST_F(ScenesTest, FadeOutThenInOverTheGivenTimeAndSwallowsTouchesMeanwhile) {
+    startAt("a");
+    scenes.gotoScene("b", {SceneEffect::Fade, 250, nullptr});
+    runtime.advanceFrames(1);  // applied after this frame, at t = 16.7 ms
+    EXPECT_EQ(log, (Log{"a:hide:will", "b:create", "b:show:will"}));
+    const double start = runtime.getTimer();
+    Group& a = scene("a")->view();
+    Group& b = scene("b")->view();
+
+    runtime.advanceMs(62.5);  // half of the fade-out
+    EXPECT_NEAR(a.alpha, 0.5f, 0.15f);
+    EXPECT_FALSE(b.isVisible);
+    tapMiddle();
+    EXPECT_EQ(log.back(), "b:show:will") << "a touch reached a scene during the change";
+
+    runtime.advanceMs(start + 125 - runtime.getTimer() + 1);
+    EXPECT_EQ(log.back(), "a:hide:did");
+    EXPECT_FALSE(a.isVisible);
+    EXPECT_TRUE(b.isVisible);
+    EXPECT_LT(b.alpha, 0.2f);
+
+    runtime.advanceMs(62.5);
+    EXPECT_NEAR(b.alpha, 0.5f, 0.15f);
+    EXPECT_TRUE(scenes.isChanging());
+
+    runtime.advanceMs(start + 250 - runtime.getTimer() + 1);
+    EXPECT_EQ(log.back(), "b:show:did");
+    EXPECT_EQ(b.alpha, 1.0f);
+    EXPECT_FALSE(scenes.isChanging());
+    tapMiddle();
+    EXPECT_EQ(log.back(), "b:touched");
+}
+
+TEST_F(ScenesTest, UnknownNamesAndTheCurrentSceneChangeNothing) {
+    std::vector<std::string> errors;
+    setLoggingEnabled(true);
+    setLogSink([&](LogLevel level, const std::string& line) {
+        if (level == LogLevel::Error) {
+            errors.push_back(line);
+        }
+    });
+    startAt("a");
+    EXPECT_FALSE(scenes.gotoScene("nowhere"));
+    EXPECT_FALSE(scenes.showOverlay("nowhere"));
+    scenes.gotoScene("a");
+    runtime.advanceFrames(2);
+    setLogSink({});
+    setLoggingEnabled(false);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(scenes.getSceneName("current"), "a");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("nowhere"), std::string::npos);
+}
+
+TEST_F(ScenesTest, RemoveHiddenDestroysOtherScenesAndTheirPendingWorkNeverRuns) {
+    startAt("a");
+    bool timerFired = false;
+    runtime.timers().after(*scene("a")->scopePtr(), 100, [&] { timerFired = true; });
+    scene("b");  // not created yet
+    scenes.registerScene("b", [this] {
+        auto b = std::make_unique<RecordingScene>(log);
+        b->onShowDid = [](RecordingScene& self, const SceneEvent&) {
+            self.manager()->removeHidden();
+        };
+        return b;
+    });
+    scenes.gotoScene("b");
+    runtime.advanceFrames(1);
+    EXPECT_EQ(log.back(), "a:destroy");
+    EXPECT_EQ(scenes.getScene("a"), nullptr);
+    runtime.advanceMs(200);
+    EXPECT_FALSE(timerFired);
+    // The current scene stays.
+    EXPECT_FALSE(scenes.removeScene("b"));
+    EXPECT_NE(scenes.getScene("b"), nullptr);
+}
+
+TEST_F(ScenesTest, ASceneMayRemoveItselfFromItsOwnStep) {
+    startAt("a");
+    scene("a")->onHideDid = [](RecordingScene& self) { self.manager()->removeScene("a"); };
+    scenes.gotoScene("b", {SceneEffect::Fade, 100, nullptr});
+    runtime.advanceMs(200);
+    EXPECT_EQ(log, (Log{"a:hide:will", "b:create", "b:show:will", "a:hide:did", "a:destroy",
+                        "b:show:did"}));
+    EXPECT_EQ(scenes.getScene("a"), nullptr);
+}
+
+TEST_F(ScenesTest, OverlayOpensAboveTheSceneWhichIsToldAndGetsNoTouches) {
+    startAt("a");
+    scenes.showOverlay("o", {SceneEffect::Fade, 100, {{"word", "example"}}, true});
+    runtime.advanceFrames(1);
+    EXPECT_EQ(log, (Log{R"(o:create {"word":"example"})", "a:overlayShown o",
+                        R"(o:show:will {"word":"example"})"}));
+    EXPECT_EQ(scenes.getSceneName("overlay"), "o");
+    EXPECT_EQ(scenes.getSceneName("current"), "a");
+    EXPECT_EQ(scene("a")->currentOverlaySceneName, "o");
+    runtime.advanceMs(120);
+    EXPECT_EQ(log.back(), R"(o:show:did {"word":"example"})");
+    EXPECT_TRUE(scene("a")->view().isVisible) << "the scene below stays on screen";
+
+    // The overlay covers only its top half: touches elsewhere are swallowed, not passed below.
+    scene("o")->area->setHeight(400);
+    log.clear();
+    tapMiddle();
+    int64_t id = touch.nextTouchId();
+    touch.dispatch(TouchPhase::Began, 100, 100, id);
+    touch.dispatch(TouchPhase::Ended, 100, 100, id);
+    EXPECT_EQ(log, (Log{"o:touched"}));
+
+    log.clear();
+    scenes.hideOverlay({SceneEffect::Fade, 100});
+    runtime.advanceMs(150);
+    EXPECT_EQ(log, (Log{"o:hide:will", "o:hide:did", "o:destroy", "a:overlayHidden o"}));
+    EXPECT_EQ(scenes.getSceneName("overlay"), "");
+    EXPECT_EQ(scenes.getScene("o"), nullptr);
+    EXPECT_FALSE(scene("a")->currentOverlaySceneName);
+    log.clear();
+    tapMiddle();
+    EXPECT_EQ(log, (Log{"a:touched"}));
+}
+
+TEST_F(ScenesTest, GotoClosesAnOpenOverlayAndANewOverlayReplacesTheOld) {
+    startAt("a");
+    scenes.showOverlay("o");
+    scenes.showOverlay("p");
+    runtime.advanceFrames(1);
+    EXPECT_EQ(log, (Log{"o:create", "a:overlayShown o", "o:show:will", "o:show:did", "o:hide:will",
+                        "o:hide:did", "o:destroy", "a:overlayHidden o", "p:create",
+                        "a:overlayShown p", "p:show:will", "p:show:did"}));
+    log.clear();
+    scenes.gotoScene("b");
+    runtime.advanceFrames(1);
+    EXPECT_EQ(log, (Log{"p:hide:will", "p:hide:did", "p:destroy", "a:overlayHidden p",
+                        "a:hide:will", "b:create", "b:show:will", "a:hide:did", "b:show:did"}));
+}
+
+TEST_F(ScenesTest, AChangeAskedForInsideAHandlerWaitsForTheEndOfTheFrame) {
+    startAt("a");
+    std::string currentInsideHandler;
+    scene("a")->area->touchHandler = [&](const TouchEvent& event) {
+        if (event.phase == TouchPhase::Began) {
+            scenes.gotoScene("b", {SceneEffect::Fade, 250, nullptr});
+            currentInsideHandler = scenes.getSceneName("current");
+            EXPECT_EQ(scenes.getScene("b"), nullptr);
+        }
+        return true;
+    };
+    // Through the frame's input step, as a real tap arrives.
+    runtime.pushEvent(testing_support::mouseButton(SDL_MOUSEBUTTONDOWN, 240, 360));
+    runtime.pushEvent(testing_support::mouseButton(SDL_MOUSEBUTTONUP, 240, 360));
+    runtime.advanceFrames(1);
+    EXPECT_EQ(currentInsideHandler, "a");
+    EXPECT_EQ(log, (Log{"a:hide:will", "b:create", "b:show:will"}));
+
+    // A second change asked for during the fade waits for it.
+    scenes.gotoScene("a");
+    runtime.advanceMs(300);
+    EXPECT_EQ(log, (Log{"a:hide:will", "b:create", "b:show:will", "a:hide:did", "b:show:did",
+                        "b:hide:will", "a:show:will", "b:hide:did", "a:show:did"}));
+}
+
+TEST(ScenesLifetime, DestroyingTheManagerMidFadeEndsEverythingQuietly) {
+    Runtime runtime{headlessOptions()};
+    Log log;
+    {
+        SceneManager scenes{{}};
+        scenes.registerScene("a", [&] { return std::make_unique<RecordingScene>(log); });
+        scenes.registerScene("b", [&] { return std::make_unique<RecordingScene>(log); });
+        scenes.gotoScene("a");
+        runtime.advanceFrames(1);
+        scenes.gotoScene("b", {SceneEffect::Fade, 250, nullptr});
+        runtime.advanceMs(50);
+        log.clear();
+    }
+    EXPECT_EQ(log.size(), 2u);  // the two destroy steps
+    EXPECT_EQ(runtime.stage().numChildren(), 0u);
+    runtime.advanceMs(500);
+    EXPECT_EQ(log.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+#include "tests/support/failingWrite.h"
+#include "tests/support/logCapture.h"
+#include "tests/support/tempFolder.h"
+
+namespace fs = std::filesystem;
+using platform::Directory;
+using platform::Files;
+
+namespace {
+
+void writeRaw(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string readRaw(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Options over a fake environment, so the real one is neither read nor changed.
+Files::Options optionsWithEnv(std::map<std::string, std::string> env) {
+    Files::Options options;
+    options.getEnv = [env = std::move(env)](const char* name) -> std::optional<std::string> {
+        auto it = env.find(name);
+        if (it == env.end()) {
+            return std::nullopt;
+        }
+        return it->second;
+    };
+    return options;
+}
+
+class FilesTest : public ::testing::Test {
+  protected:
+    TempFolder tmp;
+    fs::path resources() const { return tmp.path / "build"; }
+    fs::path data() const { return tmp.path / "data"; }
+
+    Files makeFiles() const {
+        Files::Options options = optionsWithEnv({});
+        options.resourceDir = resources();
+        options.dataDir = data();
+        return Files(options);
+    }
+};
+
+TEST_F(FilesTest, DirectoriesComeFromFlagThenEnvironmentThenExecutable) {
+    const fs::path root = tmp.path;
+    // A build folder with assets/, whose test executables sit two levels below it.
+    fs::create_directories(root / "build" / "assets");
+    fs::create_directories(root / "build" / "tests" / "unit");
+    fs::create_directories(root / "bare" / "bin");
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> resourceFlag, resourceEnv, dataFlag, dataEnv;
+        fs::path executableDir;
+        fs::path expectedResource, expectedData;
+    };
+    const fs::path exe = root / "build" / "tests" / "unit";
+    const std::vector<Case> cases = {
+        {"flags win", "flagRes", "envRes", "flagData", "envData", exe, "flagRes", "flagData"},
+        {"environment next", std::nullopt, "envRes", std::nullopt, "envData", exe, "envRes",
+         "envData"},
+        {"empty values count as absent", "", "", "", "envData", exe, root / "build", "envData"},
+        {"nearest folder with assets", std::nullopt, std::nullopt, "d", std::nullopt, exe,
+         root / "build", "d"},
+        {"executable folder without assets", std::nullopt, std::nullopt, "d", std::nullopt,
+         root / "bare" / "bin", root / "bare" / "bin", "d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::string> env;
+        if (c.resourceEnv) {
+            env["BTW_RESOURCE_DIR"] = *c.resourceEnv;
+        }
+        if (c.dataEnv) {
+            env["BTW_DATA_DIR"] = (root / *c.dataEnv).string();
+        }
+        Files::Options options = optionsWithEnv(env);
+        if (c.resourceFlag) {
+            options.resourceDir = fs::path(*c.resourceFlag);
+        }
+        if (c.dataFlag) {
+            options.dataDir = c.dataFlag->empty() ? fs::path() : root / *c.dataFlag;
+        }
+        options.executableDir = c.executableDir;
+        Files files(options);
+        EXPECT_TRUE(files.ok());
+        EXPECT_EQ(fs::path(files.path(Directory::Resource)).lexically_normal(),
+                  c.expectedResource.lexically_normal());
+        const fs::path dataRoot = root / c.expectedData;
+        EXPECT_EQ(files.dataRoot(), dataRoot);
+        EXPECT_EQ(files.path(Directory::Documents), dataRoot / "documents");
+        EXPECT_EQ(files.path(Directory::Caches), dataRoot / "caches");
+        EXPECT_EQ(files.path(Directory::Temporary), dataRoot / "tmp");
+        for (Directory dir : {Directory::Documents, Directory::Caches, Directory::Temporary}) {
+            EXPECT_TRUE(fs::is_directory(files.path(dir))) << platform::directoryName(dir);
+        }
+    }
+}
+
+TEST_F(FilesTest, DataRootThatCannotBeCreatedIsReported) {
+    writeRaw(data(), "a file where the folder should be");
+    btw_test::LogCapture log{btw_test::kPlatformLines};
+    Files files = makeFiles();
+    EXPECT_FALSE(files.ok());
+    EXPECT_TRUE(log.has("cannot create"));
+}
+
+TEST_F(FilesTest, NamesMayNotLeaveTheirDirectory) {
+    Files files = makeFiles();
+    EXPECT_EQ(files.pathFor("", Directory::Documents), data() / "documents");
+    EXPECT_EQ(files.pathFor("a/b.json", Directory::Caches), data() / "caches" / "a" / "b.json");
+
+    btw_test::LogCapture log{btw_test::kPlatformLines};
+    for (const char* bad : {"../escape.json", "a/../../b", "/etc/passwd", "x/.."}) {
+        SCOPED_TRACE(bad);
+        EXPECT_TRUE(files.pathFor(bad, Directory::Documents).empty());
+        EXPECT_FALSE(files.writeFile(bad, Directory::Documents, "x"));
+    }
+    EXPECT_FALSE(fs::exists(data() / "escape.json"));
+    EXPECT_TRUE(log.has("refused"));
+}
+
+TEST_F(FilesTest, WriteReplacesWholeContentAndReadsBack) {
+    Files files = makeFiles();
+    ASSERT_TRUE(files.writeFile("vault.json", Directory::Documents, "{\"a\":1,\"long\":true}"));
+    ASSERT_TRUE(files.writeFile("vault.json", Directory::Documents, "{}"));
+    EXPECT_EQ(files.readFile("vault.json", Directory::Documents), "{}");
+    // Binary content survives, and no temporary file is left beside the target.
+    const std::string binary("\0\x01\xff\n\r\n", 6);
+    ASSERT_TRUE(files.writeFile("blob.bin", Directory::Caches, binary));
+    EXPECT_EQ(files.readFile("blob.bin", Directory::Caches), binary);
+    EXPECT_EQ(files.list("", Directory::Documents), std::vector<std::string>{"vault.json"});
+
+    EXPECT_EQ(files.readFile("missing.json", Directory::Documents), std::nullopt);
+    EXPECT_EQ(files.readFile("", Directory::Documents), std::nullopt);  // a directory
+}
+
+TEST_F(FilesTest, FailedWritesChangeNothingAndLeaveNoPartialFile) {
+    Files files = makeFiles();
+    btw_test::LogCapture log{btw_test::kPlatformLines};
+    EXPECT_FALSE(files.writeFile("no/such/folder/x.json", Directory::Documents, "x"));
+    EXPECT_TRUE(log.has("x.json"));
+
+    // The new content is written beside the target and moved over it; when the move fails
+    // (here a folder stands at the target) the target is untouched and no partial file stays.
+    const fs::path docs = files.path(Directory::Documents);
+    writeRaw(docs / "taken" / "inner.txt", "inner");
+    EXPECT_FALSE(files.writeFile("taken", Directory::Documents, "new"));
+    EXPECT_EQ(readRaw(docs / "taken" / "inner.txt"), "inner");
+    EXPECT_EQ(files.list("", Directory::Documents), std::vector<std::string>{"taken"});
+
+    // A write that fails half way (a full disk) or cannot start (an unwritable folder) leaves
+    // the old file byte for byte.
+    const std::string old = "{\"score\":7,\"name\":\"old\"}";
+    for (const auto& [restriction, logged] : {std::pair{fullDisk(), "write error: "},
+                                              std::pair{unwritableFolder(), "Could not open"}}) {
+        ASSERT_TRUE(files.writeFile("stats.json", Directory::Caches, old));
+        const fs::path caches = files.path(Directory::Caches);
+        const bool failed = holdsInChild(
+            [&] { restriction.apply(caches); },
+            [&] {
+                btw_test::LogCapture childLog{btw_test::kPlatformLines};
+                return !files.writeFile("stats.json", Directory::Caches, std::string(4096, 'n')) &&
+                       childLog.has(logged);
+            });
+        restoreFolder(caches);
+        EXPECT_TRUE(failed) << restriction.what;
+        EXPECT_EQ(files.readFile("stats.json", Directory::Caches), old) << restriction.what;
+        EXPECT_EQ(files.list("", Directory::Caches), std::vector<std::string>{"stats.json"})
+            << restriction.what;
+    }
+}
+
+TEST_F(FilesTest, ResourceDirectoryIsNeverWritten) {
+    writeRaw(resources() / "assets" / "data" / "words.txt", "original");
+    Files::Options options = optionsWithEnv({});
+    options.resourceDir = resources();
+    options.dataDir = resources() / "user";  // per-user folders inside it stay writable
+    Files files(options);
+    btw_test::LogCapture log{btw_test::kPlatformLines};
+
+    const fs::path words = resources() / "assets" / "data" / "words.txt";
+    EXPECT_FALSE(files.writeFile("assets/data/words.txt", Directory::Resource, "changed"));
+    EXPECT_FALSE(files.writeFileAt(words, "changed"));
+    EXPECT_FALSE(files.removeFileAt(words));
+    EXPECT_FALSE(files.removeDirectoryTreeAt(resources() / "assets", false));
+    EXPECT_FALSE(files.removeFilesInAt(resources() / "assets" / ".." / "assets"));
+    EXPECT_FALSE(files.createDirectory("assets/new", Directory::Resource));
+    EXPECT_EQ(readRaw(words), "original");
+    EXPECT_FALSE(fs::exists(resources() / "assets" / "new"));
+    EXPECT_TRUE(log.has("read-only resource directory"));
+
+    EXPECT_TRUE(files.writeFile("ok.json", Directory::Documents, "{}"));
+    EXPECT_EQ(files.readFile("assets/data/words.txt", Directory::Resource), "original");
+}
+
+TEST_F(FilesTest, RemovingTreesAndFiles) {
+    Files files = makeFiles();
+    const fs::path root = files.path(Directory::Documents) / "cross_promotion";
+    auto populate = [&] {
+        writeRaw(root / "descriptors.json", "{}");
+        writeRaw(root / "v2" / "peek.png", "png");
+        writeRaw(root / "v2" / "deep" / "x.png", "png");
+    };
+
+    populate();
+    EXPECT_FALSE(files.removeEmptyDirectory("cross_promotion", Directory::Documents));
+    EXPECT_TRUE(fs::exists(root / "descriptors.json"));
+
+    EXPECT_TRUE(files.removeFilesIn("cross_promotion", Directory::Documents));
+    EXPECT_TRUE(fs::is_directory(root / "v2" / "deep"));
+    EXPECT_FALSE(fs::exists(root / "v2" / "peek.png"));
+    EXPECT_FALSE(fs::exists(root / "descriptors.json"));
+
+    populate();
+    EXPECT_TRUE(files.removeDirectoryTree("cross_promotion", Directory::Documents, true));
+    EXPECT_TRUE(fs::is_directory(root));
+    EXPECT_TRUE(files.list("cross_promotion", Directory::Documents).empty());
+    EXPECT_TRUE(files.removeEmptyDirectory("cross_promotion", Directory::Documents));
+    EXPECT_FALSE(fs::exists(root));
+
+    populate();
+    EXPECT_TRUE(files.removeDirectoryTree("cross_promotion", Directory::Documents, false));
+    EXPECT_FALSE(fs::exists(root));
+
+    btw_test::LogCapture log{btw_test::kPlatformLines};
+    EXPECT_FALSE(files.removeFile("gone.json", Directory::Documents));
+    EXPECT_TRUE(log.has("File does not exist"));
+    EXPECT_FALSE(files.removeDirectoryTree("gone", Directory::Documents, false));
+    EXPECT_FALSE(files.removeFile("", Directory::Documents));  // a directory, not a file
+    EXPECT_TRUE(fs::is_directory(files.path(Directory::Documents)));
+}
+
+TEST_F(FilesTest, DesktopHasNoCloudBackupSetting) {
+    Files files = makeFiles();
+    ASSERT_TRUE(files.writeFile("a.json", Directory::Documents, "{}"));
+    btw_test::LogCapture log{btw_test::kPlatformLines};
+    for (bool excluded : {true, false}) {
+        std::string reason;
+        EXPECT_FALSE(files.setExcludedFromBackup(files.pathFor("a.json", Directory::Documents),
+                                                 excluded, &reason));
+        EXPECT_EQ(reason, "Not supported on this platform");
+    }
+    EXPECT_EQ(log.lines.size(), 2u);
+    EXPECT_TRUE(log.has("Not supported on this platform"));
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include "platform/native.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/headlessRuntime.h"
+#include "tests/support/logCapture.h"
+
+using platform::NativeCall;
+
+namespace {
+
+TEST(MailtoUrl, EncodesFieldsAndLineBreaks) {
+    struct Case {
+        platform::MailMessage message;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{"help@example.com", "Brisk Tile Words", "Hi"},
+         "mailto:help@example.com?subject=Brisk%20Tile%20Words&body=Hi"},
+        // Reserved characters of a query cannot end the field early.
+        {{"a@b.c", "x&body=evil?#", "1+1=2 100%"},
+         "mailto:a@b.c?subject=x%26body%3Devil%3F%23&body=1%2B1%3D2%20100%25"},
+        // Every line-break style becomes CR LF; unreserved characters stay.
+        {{"a@b.c", "", "one\ntwo\r\nthree\rfour-_.~"},
+         "mailto:a@b.c?body=one%0D%0Atwo%0D%0Athree%0D%0Afour-_.~"},
+        // UTF-8 is encoded byte by byte; empty fields are left out.
+        {{"a@b.c", "caf\xC3\xA9", ""}, "mailto:a@b.c?subject=caf%C3%A9"},
+        {{"", "", ""}, "mailto:"},
+        // An address cannot smuggle in header fields either.
+        {{"a@b.c?cc=x@y.z", "", ""}, "mailto:a@b.c%3Fcc%3Dx@y.z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(platform::mailtoUrl(c.message), c.expected);
+    }
+}
+
+TEST(PlatformName, OnlyAndroidIsCalledAndroid) {
+    EXPECT_EQ(platform::desktopPlatformName("Mac OS X"), "macOS");
+    EXPECT_EQ(platform::desktopPlatformName("Linux"), "Linux");
+    EXPECT_EQ(platform::desktopPlatformName("Windows"), "Windows");
+    EXPECT_EQ(platform::desktopPlatformName("Android"), "Android");
+    EXPECT_EQ(platform::desktopPlatformName(nullptr), "Unknown");
+
+    auto services = platform::makeDesktopNativeServices({.headless = true, .onExit = {}});
+    const std::string name = services.platform->platformName();
+    EXPECT_EQ(name, platform::desktopPlatformName(SDL_GetPlatform()));
+#ifndef __ANDROID__
+    EXPECT_NE(name, "Android");
+#endif
+}
+
+TEST(RecordingNativeServices, RecordsCallsInOrderAndAnswersAsScripted) {
+    platform::RecordingNativeServices rec;
+    platform::NativeServices& s = rec.services;
+
+    std::vector<int> pressed;
+    rec.alerts.replies = {1};
+    s.alerts->showAlert({"Rate us", "Enjoying it?", {"Yes", "Later"}, 1},
+                        [&](int i) { pressed.push_back(i); });
+    // No scripted reply left: the alert waits for the test to answer it.
+    s.alerts->showAlert({"Quit?", "", {"OK"}, 0}, [&](int i) { pressed.push_back(10 + i); });
+    EXPECT_EQ(pressed, std::vector<int>{1});
+    EXPECT_EQ(rec.alerts.pendingCount(), 1u);
+    EXPECT_TRUE(rec.alerts.answerPending(0));
+    EXPECT_FALSE(rec.alerts.answerPending(0));
+    EXPECT_EQ(pressed, (std::vector<int>{1, 10}));
+
+    // An answer that comes after its owner is gone is dropped; a live owner still hears it.
+    auto owner = std::make_unique<platform::Scope>();
+    platform::Scope live;
+    s.alerts->showAlert(
+        {"Gone", "", {}, 0}, [&](int i) { pressed.push_back(20 + i); }, owner.get());
+    s.alerts->showAlert(
+        {"Live", "", {}, 0}, [&](int i) { pressed.push_back(30 + i); }, &live);
+    owner.reset();
+    EXPECT_TRUE(rec.alerts.answerPending(1));
+    EXPECT_TRUE(rec.alerts.answerPending(1));
+    EXPECT_EQ(pressed, (std::vector<int>{1, 10, 31}));
+
+    rec.links.result = false;
+    EXPECT_FALSE(s.links->openUrl("https://example.com/app"));
+    EXPECT_TRUE(s.mail->compose({"a@b.c", "Hello", "Body"}));
+    s.exit->requestExit();
+    EXPECT_FALSE(s.share->show({{platform::ShareItem::Kind::Image, "shots/shot.png"},
+                                {platform::ShareItem::Kind::Text, "I scored 12"}}));
+    rec.social.availableServices = {"twitter"};
+    bool sentResult = false;
+    EXPECT_TRUE(s.social->show({"twitter", "12!", {}, {}}, [&](bool sent) { sentResult = sent; }));
+    EXPECT_TRUE(sentResult);
+    EXPECT_FALSE(s.social->show({"facebook", "12!", {}, {}}, [](bool) { FAIL(); }));
+    rec.rating.available = true;
+    EXPECT_TRUE(s.rating->show());
+
+    const std::vector<NativeCall> expected = {
+        {"alert", {"Rate us", "Enjoying it?", "Yes", "Later"}},
+        {"alert", {"Quit?", "", "OK"}},
+        {"alert", {"Gone", ""}},
+        {"alert", {"Live", ""}},
+        {"openUrl", {"https://example.com/app"}},
+        {"mail", {"a@b.c", "Hello", "Body"}},
+        {"exit", {}},
+        {"share", {"image:shots/shot.png", "text:I scored 12"}},
+        {"social", {"twitter", "12!"}},
+        {"social", {"facebook", "12!"}},
+        {"rating", {}},
+    };
+    EXPECT_EQ(rec.calls(), expected);
+}
+
+TEST(DesktopNativeServices, HeadlessNeverBlocksAndSharingIsNotAvailable) {
+    btw_test::LogCapture log{btw_test::kPlatformLines};
+    int exits = 0;
+    auto s = platform::makeDesktopNativeServices({.headless = true, .onExit = [&] { ++exits; }});
+
+    // A headless alert answers its cancel button at once; a bad cancel index falls back to 0.
+    std::vector<int> pressed;
+    s.alerts->showAlert({"T", "M", {"Yes", "No", "Later"}, 2},
+                        [&](int i) { pressed.push_back(i); });
+    s.alerts->showAlert({"T", "M", {}, 5}, [&](int i) { pressed.push_back(i); });
+    EXPECT_EQ(pressed, (std::vector<int>{2, 0}));
+
+    // Nothing is launched headless; links and mail report that they were not opened.
+    EXPECT_FALSE(s.links->openUrl("https://example.com"));
+    EXPECT_FALSE(s.links->openUrl(""));
+    EXPECT_FALSE(s.mail->compose({"a@b.c", "s", "b"}));
+    EXPECT_TRUE(log.has("mailto:a@b.c?subject=s&body=b"));
+
+    EXPECT_FALSE(s.share->isAvailable());
+    EXPECT_FALSE(s.share->show({{platform::ShareItem::Kind::Text, "x"}}));
+    EXPECT_FALSE(s.social->isAvailable("twitter"));
+    EXPECT_FALSE(s.social->show({"twitter", "x", {}, {}}, [](bool) { FAIL(); }));
+    EXPECT_FALSE(s.rating->isAvailable());
+    EXPECT_FALSE(s.rating->show());
+    EXPECT_TRUE(log.has("not available"));
+
+    s.exit->requestExit();
+    EXPECT_EQ(exits, 1);
+}
+
+TEST(DesktopNativeServices, ExitAsksTheRuntimeToQuit) {
+    btw_test::HeadlessRuntime h;
+    auto s = platform::makeDesktopNativeServices({.headless = true, .onExit = {}});
+    EXPECT_FALSE(h.runtime.quitRequested());
+    s.exit->requestExit();
+    EXPECT_TRUE(h.runtime.quitRequested());
+}
+
+TEST(DesktopNativeServices, ExitWithoutRuntimePostsQuit) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    auto s = platform::makeDesktopNativeServices({.headless = true, .onExit = {}});
+    s.exit->requestExit();
+    SDL_PumpEvents();
+    SDL_Event event;
+    EXPECT_EQ(SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT), 1);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+}  // namespace

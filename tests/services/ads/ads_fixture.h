@@ -1,0 +1,46 @@
+// A headless runtime on a virtual clock, the shipped ad configurations with known unit ids, and
+// a recording ad provider.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/ads.h"
+#include "platform/runtime.h"
+#include "res/res_adConfigurations.h"
+#include "services/adsManager.h"
+#include "tests/support/headlessRuntime.h"
+#include "tests/support/logCapture.h"
+
+namespace adstest {
+
+inline res::AdConfiguration configurationOf(const std::string& store) {
+    res::BuildConfig config;
+    for (const char* id : {"google", "amazon", "iOS"}) {
+        config.adUnitIds[id] = {.banner = std::string(id) + "-banner",
+                                .interstitial = std::string(id) + "-interstitial"};
+    }
+    return res::res_adConfigurations(config).at(store);
+}
+
+class AdsTest : public ::testing::Test {
+  protected:
+    // 480 x 720 window points for 640 x 960 content units: 0.75 pixels per content unit.
+    AdsTest() : runtime(btw_test::headlessOptions({.windowWidth = 480, .windowHeight = 720})) {}
+
+    std::unique_ptr<services::adsManager> manager(const std::string& store, bool testMode = false) {
+        return services::adsManager::create({.adConfiguration = configurationOf(store),
+                                             .isAdTestMode = testMode,
+                                             .adProvider = provider,
+                                             .nowInMilliseconds = [this] { return now; }});
+    }
+
+    platform::Runtime runtime;
+    std::shared_ptr<platform::RecordingAdProvider> provider =
+        std::make_shared<platform::RecordingAdProvider>();
+    double now = 0;  // the manager's application clock
+};
+
+}  // namespace adstest
