@@ -159,7 +159,7 @@ bool sendFeedbackMail(const screenContext& context) {
     const res::Globals& globals = context.globals;
     const std::string subject = globals.appName + " App Feedback";
     if (globals.selectedAppStoreId == res::appStoreIds.windowsPhone) {
-        twk_nativeHostEvents({.events = &context.runtime.events()})
+        lib::twk_nativeHostEvents({.events = &context.runtime.events()})
             .sendMail(globals.supportEmail, subject, "");
         return true;
     }

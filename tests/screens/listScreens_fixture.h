@@ -31,7 +31,7 @@
 namespace listscreens {
 
 // Records which effect files were played; the files are decoded by a mixer without a device.
-class recordingSoundPlayer final : public twk_soundPlayer {
+class recordingSoundPlayer final : public lib::twk_soundPlayer {
   public:
     platform::SoundHandle load(const std::filesystem::path& path) override {
         return files_.load(path);
@@ -72,10 +72,11 @@ class listScreenTest : public ::testing::Test {
         auto& s = h.services();
         s.appOptionsDataVault = makeOptionsVault();
         player = std::make_shared<recordingSoundPlayer>();
-        std::vector<twk_soundDescriptor> sounds =
-            twk_soundDescriptorsFrom(res::res_soundDescriptors(globals.paths.sounds));
-        s.twk_soundController = std::make_unique<twk_soundController>(twk_soundControllerOptions{
-            .soundDescriptors = sounds, .resourceDirectory = resourceDir(), .player = player});
+        std::vector<lib::twk_soundDescriptor> sounds =
+            lib::twk_soundDescriptorsFrom(res::res_soundDescriptors(globals.paths.sounds));
+        s.twk_soundController =
+            std::make_unique<lib::twk_soundController>(lib::twk_soundControllerOptions{
+                .soundDescriptors = sounds, .resourceDirectory = resourceDir(), .player = player});
         auto& native = h.shell().platform().native();
         native.links = std::make_unique<platform::RecordingLinkOpener>(nativeCalls);
         native.mail = std::make_unique<platform::RecordingMailComposer>(nativeCalls);
@@ -99,12 +100,12 @@ class listScreenTest : public ::testing::Test {
 
     // The options vault as the program keeps it: the configuration's defaults, the file in the
     // documents folder of this run.
-    std::unique_ptr<twk_dataVault> makeOptionsVault() {
+    std::unique_ptr<lib::twk_dataVault> makeOptionsVault() {
         const auto& globals = h.context().globals;
-        auto vault = std::make_unique<twk_dataVault>(
-            twk_dataVaultOptions{.filename = globals.files.appOptionsDataVault,
-                                 .baseDir = h.context().files.path(platform::Directory::Documents),
-                                 .defaultData = globals.defaultAppOptionsData});
+        auto vault = std::make_unique<lib::twk_dataVault>(lib::twk_dataVaultOptions{
+            .filename = globals.files.appOptionsDataVault,
+            .baseDir = h.context().files.path(platform::Directory::Documents),
+            .defaultData = globals.defaultAppOptionsData});
         vault->loadDataFromFile();
         return vault;
     }

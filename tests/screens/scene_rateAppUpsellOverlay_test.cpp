@@ -21,15 +21,16 @@ class RateOverlayTest : public listScreenTest {
         auto popup = std::make_unique<platform::RecordingStoreRatingPopup>(nativeCalls);
         popup->available = true;
         native.rating = std::move(popup);
-        s.twk_appRater = twk_appRater::create(
+        s.twk_appRater = services::twk_appRater::create(
             {.options = h.context().globals.appRaterOptions, .ratingPopup = native.rating.get()});
         EXPECT_NE(s.twk_appRater, nullptr);
         s.rateAppUpsellController = makeController();
     }
-    std::unique_ptr<twk_rateAppUpsellController> makeController() {
-        return std::make_unique<twk_rateAppUpsellController>(twk_rateAppUpsellControllerOptions{
-            .baseDir = h.context().files.path(platform::Directory::Documents),
-            .calendarSeconds = [] { return std::int64_t{1'700'000'000}; }});
+    std::unique_ptr<services::twk_rateAppUpsellController> makeController() {
+        return std::make_unique<services::twk_rateAppUpsellController>(
+            services::twk_rateAppUpsellControllerOptions{
+                .baseDir = h.context().files.path(platform::Directory::Documents),
+                .calendarSeconds = [] { return std::int64_t{1'700'000'000}; }});
     }
     // The prompt above a screen, as the controller's hook shows it.
     screens::scene_rateAppUpsellOverlay& showPrompt(bool startOnLikeScreen) {
@@ -45,7 +46,7 @@ class RateOverlayTest : public listScreenTest {
         return *overlay;
     }
     bool overlayOpen() { return h.scenes().getScene("scene_rateAppUpsellOverlay") != nullptr; }
-    const twk_rateAppUpsellSavedData& saved() {
+    const services::twk_rateAppUpsellSavedData& saved() {
         // What the file holds: a fresh controller over the same file.
         stored_ = makeController()->savedData();
         return stored_;
@@ -57,7 +58,7 @@ class RateOverlayTest : public listScreenTest {
     }
 
   private:
-    twk_rateAppUpsellSavedData stored_;
+    services::twk_rateAppUpsellSavedData stored_;
 };
 
 TEST_F(RateOverlayTest, TheAnswersSlideToTheirPanelAndAreRemembered) {
