@@ -84,11 +84,6 @@ nlohmann::json defaultModeStats() {
             {"totalPlayTimeInSeconds", 0}};
 }
 
-std::unique_ptr<Globals>& processGlobals() {
-    static std::unique_ptr<Globals> globals;
-    return globals;
-}
-
 }  // namespace
 
 Fonts makeFonts(bool isWindowsDevelopment, std::string_view selectedAppStoreId) {
@@ -287,28 +282,6 @@ Globals makeGlobals(const GlobalsOptions& options) {
     // 19. An empty state.
     g.state.clear();
     return g;
-}
-
-Globals& buildGLOBALS(const GlobalsOptions& options) {
-    auto& slot = processGlobals();
-    if (slot) {
-        throw std::logic_error("GLOBALS is already built");
-    }
-    // Logging keeps its current setting: off unless the program has switched it on.
-    slot = std::make_unique<Globals>(makeGlobals(options));
-    return *slot;
-}
-
-bool isGLOBALSBuilt() {
-    return processGlobals() != nullptr;
-}
-
-Globals& GLOBALS() {
-    auto& slot = processGlobals();
-    if (!slot) {
-        throw std::logic_error("GLOBALS is used before it is built");
-    }
-    return *slot;
 }
 
 }  // namespace res

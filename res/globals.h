@@ -309,13 +309,8 @@ struct Globals {
 };
 
 // Builds a record; throws BuildConfigError for a bad build-configuration file and
-// std::invalid_argument for an unknown store id. Does not touch the process-wide record.
+// std::invalid_argument for an unknown store id. The app builds the one record of a run (its
+// shell owns it, and the screens read it through their context); nothing else keeps one.
 Globals makeGlobals(const GlobalsOptions& options);
-
-// Builds the process-wide record; a second call throws std::logic_error (it is built once).
-Globals& buildGLOBALS(const GlobalsOptions& options);
-bool isGLOBALSBuilt();
-// The process-wide record; throws std::logic_error before it is built.
-Globals& GLOBALS();
 
 }  // namespace res

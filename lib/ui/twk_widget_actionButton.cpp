@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include "res/globals.h"
-
 namespace ui {
 namespace {
 
@@ -15,15 +13,12 @@ void show(const std::shared_ptr<platform::Image>& image, bool visible) {
     }
 }
 
-const nlohmann::json& defaultsOr(const nlohmann::json* given, bool bitmap) {
+const nlohmann::json& defaultsOr(const nlohmann::json* given) {
     static const nlohmann::json none = nlohmann::json::object();
     if (given != nullptr) {
         return *given;
     }
-    if (!res::isGLOBALSBuilt()) {
-        return none;
-    }
-    return bitmap ? res::GLOBALS().defaultBitmapTextOptions : res::GLOBALS().defaultTextOptions;
+    return none;
 }
 
 // The record's value at `key` when it is a number, else `fallback`.
@@ -102,15 +97,14 @@ twk_widget_actionButton::twk_widget_actionButton(Options options)
             if (options_.fontId) {
                 record["fontId"] = *options_.fontId;
             }
-            record =
-                twk_bitmapText::withDefaults(record, defaultsOr(options_.bitmapTextDefaults, true));
+            record = twk_bitmapText::withDefaults(record, defaultsOr(options_.bitmapTextDefaults));
             auto labelOptions = twk_bitmapText::Options::fromRecord(record);
             bitmapLabel_ = std::make_shared<twk_bitmapText>(labelOptions);
         } else {
             if (options_.fontId) {
                 record["font"] = *options_.fontId;
             }
-            record = twk_bitmapText::withDefaults(record, defaultsOr(options_.textDefaults, false));
+            record = twk_bitmapText::withDefaults(record, defaultsOr(options_.textDefaults));
             textLabel_ = std::make_shared<twk_text>(textOptionsFrom(record));
         }
         platform::DisplayObject* made = label();

@@ -92,8 +92,8 @@ class twk_widget_actionButton : public twk_widgetBase {
         Handler onPress = nullptr;    // a touch begins on the button
         Handler onRelease = nullptr;  // a touch that began on it ends within the hit box
         Handler onEvent = nullptr;    // every touch event, when neither of the above is given
-        // Fill what the label's options leave out. Null: the process-wide
-        // GLOBALS.defaultBitmapTextOptions and GLOBALS.defaultTextOptions when it is built.
+        // Fill what the label's options leave out (the screens pass their configuration's
+        // default bitmap-text and text options). Null: no defaults.
         const nlohmann::json* bitmapTextDefaults = nullptr;
         const nlohmann::json* textDefaults = nullptr;
     };

@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include "res/globals.h"
-
 namespace ui {
 namespace {
 
@@ -18,7 +16,7 @@ const nlohmann::json& labelDefaults(const nlohmann::json* given) {
     if (given != nullptr) {
         return *given;
     }
-    return res::isGLOBALSBuilt() ? res::GLOBALS().defaultBitmapTextOptions : none;
+    return none;
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ class twk_widget_button : public twk_widgetBase {
         Handler onPress = nullptr;    // a touch begins on the button
         Handler onRelease = nullptr;  // a touch that began on it ends on it
         Handler onEvent = nullptr;    // every touch event, when neither of the above is given
-        // Fills what the label's options leave out (font, colour). Null: the process-wide
-        // GLOBALS.defaultBitmapTextOptions when it is built.
+        // Fills what the label's options leave out (font, colour; the screens pass their
+        // configuration's default bitmap-text options). Null: no defaults.
         const nlohmann::json* bitmapTextDefaults = nullptr;
     };
 

@@ -3,8 +3,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "res/globals.h"
-
 namespace ui {
 namespace {
 
@@ -20,11 +18,9 @@ void requireSize(const twk_widget_navigationBar::ButtonDescriptor& d) {
 }  // namespace
 
 twk_widget_navigationBar::twk_widget_navigationBar(Options options) : options_(std::move(options)) {
-    const bool globalsBuilt = res::isGLOBALSBuilt();
-    contentWidth_ = options_.contentWidth.value_or(
-        globalsBuilt ? 2 * res::GLOBALS().actualContentCenterX : 640.0);
-    if (!options_.fontId && globalsBuilt) {
-        options_.fontId = res::GLOBALS().selectedSkin.bitmapFonts.defaultNormal.fontId.medium;
+    contentWidth_ = options_.contentWidth.value_or(640.0);
+    if (options_.titleText && !options_.fontId) {
+        throw std::invalid_argument("twk_widget_navigationBar: a title needs its fontId");
     }
     if (options_.backButtonEnabled) {
         if (!options_.backActionButtonDescriptor || !options_.backActionButtonDescriptor->width) {

@@ -79,7 +79,7 @@ class twk_widget_navigationBar {
         bool useBitmapText = true;  // false: a system-font title, fontId naming the font
         std::optional<std::string> titleText = std::nullopt;  // none: no title
         bool centerTitleText = false;
-        // None: the selected skin's default normal medium bitmap font.
+        // Required with a title (the screens pass their skin's default normal medium font).
         std::optional<std::string> fontId = std::nullopt;
         double fontSize = 36;
         std::vector<double> fontColor = {0, 0, 0, 255};
@@ -90,9 +90,9 @@ class twk_widget_navigationBar {
         std::vector<ButtonDescriptor> actionButtonDescriptors = {};  // left to right
         Handler actionButtonOnRelease = nullptr;
         double actionButtonPadding = 0;
-        // The actual content width W. None: the one GLOBALS was built with (640 without it).
+        // The actual content width W (the screens pass their configuration's). None: 640.
         std::optional<double> contentWidth = std::nullopt;
-        // Fill what the buttons' labels leave out; null: the process-wide GLOBALS defaults.
+        // Fill what the buttons' labels leave out; null: no defaults.
         const nlohmann::json* bitmapTextDefaults = nullptr;
         const nlohmann::json* textDefaults = nullptr;
     };

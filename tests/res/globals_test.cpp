@@ -247,17 +247,13 @@ TEST(Globals, StateStartsEmptyAndClears) {
     EXPECT_FALSE(g.state.selectedGameModeId || g.state.selectedLeaderboardId || g.state.id);
 }
 
-TEST(Globals, TheProcessWideRecordIsBuiltOnce) {
-    EXPECT_FALSE(res::isGLOBALSBuilt());
-    EXPECT_THROW(res::GLOBALS(), std::logic_error);
-    res::Globals& built = res::buildGLOBALS({.buildConfigFile = exampleBuildConfigFile()});
-    EXPECT_EQ(&res::GLOBALS(), &built);
-    EXPECT_EQ(res::GLOBALS().gameModes.classic.gameTimeInSeconds, 80);
-    EXPECT_THROW(res::buildGLOBALS({.buildConfigFile = exampleBuildConfigFile()}),
-                 std::logic_error);
-    res::GLOBALS().setLoggingEnabled(true);
+TEST(Globals, LoggingIsTheLibrarysOneSwitch) {
+    res::Globals g = build();
+    g.setLoggingEnabled(true);
     EXPECT_TRUE(tarnwickLib::isLoggingEnabled());
-    res::GLOBALS().setLoggingEnabled(false);
+    EXPECT_TRUE(g.isLoggingEnabled());
+    g.setLoggingEnabled(false);
+    EXPECT_FALSE(tarnwickLib::isLoggingEnabled());
 }
 
 TEST(Globals, ABadConfigurationStopsTheBuild) {

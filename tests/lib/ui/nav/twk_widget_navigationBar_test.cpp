@@ -280,6 +280,10 @@ TEST_F(NavigationBarTest, AnEnabledBackButtonNeedsItsDescriptorAndWidth) {
     Bar tutorial(noDescriptor);
     EXPECT_EQ(tutorial.backActionButton, nullptr);
     EXPECT_FLOAT_EQ(tutorial.titleTextObject()->x(), 0);
+
+    // A title without its font would draw nothing: refused rather than left blank.
+    noDescriptor.fontId.reset();
+    EXPECT_THROW(Bar{noDescriptor}, std::invalid_argument);
 }
 
 TEST_F(NavigationBarTest, DestroyRemovesEverythingAndTheHandlerMayDestroyTheBar) {
