@@ -6,6 +6,7 @@
 #include "platform/scenes.h"
 #include "platform/system_ui.h"
 #include "screens/scene_help.h"
+#include "screens/scene_interstitialCrossPromotion.h"
 #include "screens/scene_rateAppUpsellOverlay.h"
 #include "screens/scene_rules.h"
 #include "screens/scene_settings.h"
@@ -30,6 +31,8 @@ platform::ContentSettings displaySettings() {
 
 void registerAppScenes(const screens::screenContext& context) {
     screens::registerScreen<screens::scene_help>(context, "scene_help");
+    screens::registerScreen<screens::scene_interstitialCrossPromotion>(
+        context, "scene_interstitialCrossPromotion");
     screens::registerScreen<screens::scene_rateAppUpsellOverlay>(context,
                                                                  "scene_rateAppUpsellOverlay");
     screens::registerScreen<screens::scene_rules>(context, "scene_rules");

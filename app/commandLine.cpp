@@ -44,6 +44,13 @@ parsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             } else {
                 parsed.options.script = *file;
             }
+        } else if (flag == "--build-config") {
+            auto file = value();
+            if (!file || file->empty()) {
+                parsed.error = "--build-config needs a file";
+            } else {
+                parsed.options.buildConfig = *file;
+            }
         } else if (flag == "--resource-dir" || flag == "--data-dir") {
             auto folder = value();
             if (!folder || folder->empty()) {
@@ -103,6 +110,9 @@ std::string commandLineHelp(const std::string& programName) {
            "                    assets/) instead of $BTW_RESOURCE_DIR or the build folder\n"
            "  --data-dir DIR    keep the player's files in DIR/documents, DIR/caches and\n"
            "                    DIR/tmp instead of $BTW_DATA_DIR or the per-user folder\n"
+           "  --build-config FILE\n"
+           "                    read the build configuration (links, hosts, identifiers)\n"
+           "                    from FILE instead of the one in the resource folder\n"
            "  --seed N          seed the random generator with N instead of the calendar time\n"
            "  --log             turn logging on\n"
            "  --help, -h        show this text\n";

@@ -13,7 +13,9 @@ struct commandLineOptions {
     std::optional<uint32_t> seed;            // default: the calendar time in seconds
     std::optional<std::string> resourceDir;  // read-only resources; default: platform/files.h
     std::optional<std::string> dataDir;      // the player's files; default: platform/files.h
-    bool log = false;                        // logging on
+    // The build-configuration file; default: the one in the resource directory.
+    std::optional<std::string> buildConfig;
+    bool log = false;  // logging on
     bool help = false;
 };
 

@@ -44,6 +44,9 @@ int main(int argc, char** argv) {
     shellOptions.platform.dataDir = options.dataDir;
     shellOptions.platform.headless = options.headless;
     shellOptions.platform.seed = options.seed;
+    if (options.buildConfig) {
+        shellOptions.buildConfigFile = *options.buildConfig;
+    }
     std::unique_ptr<app::appShell> shell;
     try {
         shell = std::make_unique<app::appShell>(std::move(shellOptions));

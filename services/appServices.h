@@ -18,6 +18,7 @@
 #include "services/twk_achievementHelper.h"
 #include "services/twk_adBanner.h"
 #include "services/twk_appRater.h"
+#include "services/twk_crossPromotionController.h"
 #include "services/twk_gameNetwork.h"
 #include "services/twk_moreGamesLinker.h"
 #include "services/twk_rateAppUpsellController.h"
@@ -38,7 +39,7 @@ struct appServices {
     std::unique_ptr<services::twk_rateAppUpsellController> rateAppUpsellController;
     std::unique_ptr<game::particleTypes> particleTypes;
     std::unique_ptr<game::anagramFinder> anagramFinder;
-    // The cross-promotion controller joins here, last, when it exists.
+    std::unique_ptr<services::twk_crossPromotionController> twk_crossPromotionController;
 
     // The current game's record (`gameData` of the run-time state). It is typed here rather
     // than in the configuration's state because its type belongs to the game layer; declared

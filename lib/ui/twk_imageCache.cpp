@@ -97,7 +97,11 @@ std::string twk_imageCache::safeLocalFilename(std::string_view name) {
     return out;
 }
 
-twk_imageCache::twk_imageCache(Options options) : options_(options) {}
+std::string twk_imageCache::safeComponentName(std::string_view name) {
+    return isPlainComponent(name) ? std::string(name) : rewriteComponent(name);
+}
+
+twk_imageCache::twk_imageCache(Options options) : options_(std::move(options)) {}
 
 bool twk_imageCache::addItem(const AddItemOptions& options) {
     twk_imageCacheItem item;
@@ -186,6 +190,12 @@ void twk_imageCache::finishDownload(const std::string& key, const platform::Scop
     // Ending the scope from inside its own reply is safe: the client looks at it only before
     // the call.
     entry.download.reset();
+    if (entry.item.isCached && options_.onItemCached) {
+        // Copies first: the callee may destroy this cache.
+        const auto notify = options_.onItemCached;
+        const twk_imageCacheItem item = entry.item;
+        notify(item);
+    }
 }
 
 bool twk_imageCache::isFullyCached() const {

@@ -21,6 +21,7 @@
 // Lifetime: every download runs under the item's own scope, and all of them end with the cache
 // or on destroy(): a reply that arrives after that does nothing. The HTTP client must outlive
 // the cache's addItem calls; the cache never touches it after that.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +49,9 @@ class twk_imageCache {
         platform::HttpClient* http = nullptr;
         // Resolves the base directories; required.
         const platform::Files* files = nullptr;
+        // Called after a download has marked its item cached, as the last thing the cache does
+        // for that reply (the callee may destroy the cache). None: nobody is told.
+        std::function<void(const twk_imageCacheItem&)> onItemCached = nullptr;
     };
 
     struct AddItemOptions {
@@ -81,6 +85,10 @@ class twk_imageCache {
     // The form of a relative local name that cannot leave its directory (see above); empty when
     // nothing usable remains.
     static std::string safeLocalFilename(std::string_view name);
+    // One such component made of any text: a plain name is kept, anything else (separators,
+    // "..", "." and the empty name included) is rewritten with a hash, so the result is never
+    // empty and never names anything but one entry inside its folder.
+    static std::string safeComponentName(std::string_view name);
 
   private:
     struct Entry {

@@ -107,9 +107,9 @@ TEST(AppEntry, DisplaySettingsAreTheUprightLetterBox) {
 }
 
 TEST(CommandLine, FlagsAndTheirValues) {
-    auto parsed =
-        app::parseCommandLine({"--headless", "--script", "a b.script", "--seed=42", "--log",
-                               "--resource-dir", "build/x", "--data-dir=my data"});
+    auto parsed = app::parseCommandLine({"--headless", "--script", "a b.script", "--seed=42",
+                                         "--log", "--resource-dir", "build/x", "--data-dir=my data",
+                                         "--build-config", "loopback.json"});
     ASSERT_FALSE(parsed.error) << *parsed.error;
     EXPECT_TRUE(parsed.options.headless);
     EXPECT_EQ(parsed.options.script, "a b.script");
@@ -118,6 +118,7 @@ TEST(CommandLine, FlagsAndTheirValues) {
     EXPECT_FALSE(parsed.options.help);
     EXPECT_EQ(parsed.options.resourceDir, "build/x");
     EXPECT_EQ(parsed.options.dataDir, "my data");
+    EXPECT_EQ(parsed.options.buildConfig, "loopback.json");
 
     auto defaults = app::parseCommandLine({});
     EXPECT_FALSE(defaults.error);
@@ -126,6 +127,7 @@ TEST(CommandLine, FlagsAndTheirValues) {
     EXPECT_FALSE(defaults.options.script);
     EXPECT_FALSE(defaults.options.resourceDir);
     EXPECT_FALSE(defaults.options.dataDir);
+    EXPECT_FALSE(defaults.options.buildConfig);
     EXPECT_EQ(app::parseCommandLine({"--seed", "4294967295"}).options.seed, 4294967295u);
 }
 
@@ -133,7 +135,7 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
     const std::vector<std::vector<std::string>> bad = {
         {"--seed"},       {"--seed", "-1"}, {"--seed", "12x"},   {"--seed", "4294967296"},
         {"--script"},     {"--script="},    {"--headless=yes"},  {"--fast"},
-        {"level.script"}, {"--data-dir"},   {"--resource-dir="},
+        {"level.script"}, {"--data-dir"},   {"--resource-dir="}, {"--build-config"},
     };
     for (const auto& arguments : bad) {
         auto parsed = app::parseCommandLine(arguments);
@@ -146,8 +148,8 @@ TEST(CommandLine, HelpListsEveryFlagAndScriptCommand) {
     const std::string help = app::commandLineHelp("brisk-tile-words");
     for (const char* word :
          {"--headless", "--script", "--seed", "--log", "--help", "--resource-dir DIR",
-          "--data-dir DIR", "wait MS", "tap X Y", "tap-object NAME", "key back",
-          "screenshot FILE.png", "dump-scene", "quit"}) {
+          "--data-dir DIR", "--build-config FILE", "wait MS", "tap X Y", "tap-object NAME",
+          "key back", "screenshot FILE.png", "dump-scene", "quit"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

@@ -1,9 +1,11 @@
 # Runs PROGRAM --headless --log --data-dir WORK/data --script SCRIPT in WORK and checks its exit
 # code (EXPECT_CODE), that its output (stdout and stderr) matches EXPECT_OUTPUT and not
 # REJECT_OUTPUT, that it wrote EXPECT_FILE in WORK, and that it kept its files in WORK/data.
+# EXTRA_ARGS (a list) are passed too.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${PROGRAM} --headless --log --data-dir ${WORK}/data --script ${SCRIPT}
+set(args ${EXTRA_ARGS})
+execute_process(COMMAND ${PROGRAM} --headless --log --data-dir ${WORK}/data ${args} --script ${SCRIPT}
   WORKING_DIRECTORY ${WORK}
   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(all "${out}${err}")

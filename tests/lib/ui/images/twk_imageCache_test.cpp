@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -304,6 +305,36 @@ TEST(ImageCacheNames, PlainNamesAreKeptOthersRewrittenInsideTheirFolder) {
     EXPECT_NE(spaced, twk_imageCache::safeLocalFilename("a_b.png"));
     EXPECT_NE(spaced, twk_imageCache::safeLocalFilename("a?b.png"));
     EXPECT_EQ(fs::path(spaced).extension(), ".png");
+}
+
+// Single folder names (a remote version, say): one plain component whatever the text.
+TEST(ImageCacheNames, ComponentNamesAreOnePlainEntry) {
+    EXPECT_EQ(twk_imageCache::safeComponentName("7"), "7");
+    EXPECT_EQ(twk_imageCache::safeComponentName("v1.2-beta_3"), "v1.2-beta_3");
+    std::vector<std::string> seen;
+    for (const char* name : {"", ".", "..", "../..", "/tmp/x", "a/b", "a\\b", ".hidden"}) {
+        SCOPED_TRACE(name);
+        const std::string safe = twk_imageCache::safeComponentName(name);
+        EXPECT_FALSE(safe.empty());
+        EXPECT_NE(safe.front(), '.');
+        EXPECT_EQ(safe.find_first_of("/\\"), std::string::npos);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), safe), 0);
+        seen.push_back(safe);
+    }
+}
+
+// The owner hears of each item that arrives, and only of those.
+TEST_F(ImageCacheTest, TheOwnerIsToldOfEachItemThatArrives) {
+    std::vector<std::string> arrived;
+    twk_imageCache cache(
+        {.http = &http, .files = &files, .onItemCached = [&](const ui::twk_imageCacheItem& item) {
+             arrived.push_back(item.key);
+         }});
+    ASSERT_TRUE(cache.addItem(item("peek", "/peek.png", "c/peek.png")));
+    ASSERT_TRUE(cache.addItem(item("broken", "/broken.png", "c/broken.png")));
+    ASSERT_TRUE(cache.addItem(item("page", "/page.png", "c/page.png")));
+    pump();
+    EXPECT_EQ(arrived, std::vector<std::string>({"peek"}));
 }
 
 TEST_F(ImageCacheTest, AnEscapingNameIsDownloadedInsideTheBaseDirectory) {
