@@ -5,6 +5,8 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "platform/system_ui.h"
+#include "screens/scene_game.h"
+#include "screens/scene_gameOver.h"
 #include "screens/scene_help.h"
 #include "screens/scene_interstitialCrossPromotion.h"
 #include "screens/scene_rateAppUpsellOverlay.h"
@@ -30,6 +32,10 @@ platform::ContentSettings displaySettings() {
 }
 
 void registerAppScenes(const screens::screenContext& context) {
+    screens::registerScreen(context, "scene_game", [](const screens::screenContext& c) {
+        return std::make_unique<screens::scene_game>(screens::scene_gameOptions{.context = &c});
+    });
+    screens::registerScreen<screens::scene_gameOver>(context, "scene_gameOver");
     screens::registerScreen<screens::scene_help>(context, "scene_help");
     screens::registerScreen<screens::scene_interstitialCrossPromotion>(
         context, "scene_interstitialCrossPromotion");

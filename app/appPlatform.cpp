@@ -26,6 +26,8 @@ platform::Runtime::Options runtimeOptions(const appPlatform::Options& options,
         runtime.clock = std::make_shared<platform::VirtualClock>();
     }
     runtime.seed = options.seed;
+    runtime.windowWidth = options.windowWidth;
+    runtime.windowHeight = options.windowHeight;
     runtime.resourceDir = files.path(platform::Directory::Resource).string();
     runtime.content = displaySettings();
     return runtime;

@@ -35,6 +35,10 @@ class appPlatform {
         std::shared_ptr<platform::Clock> clock;
         // The runtime's own seed; the entry seeds again at start-up (appEntry.h).
         std::optional<uint32_t> seed;
+        // The window in points (headless: the drawing surface in pixels); the 640 x 960 content
+        // is letter-boxed into it, so 960 x 1440 draws at 1.5 pixels per content unit.
+        int windowWidth = 480;
+        int windowHeight = 720;
         platform::Audio::Options audio;
     };
     explicit appPlatform(Options options);

@@ -1,6 +1,7 @@
 #include "app/commandLine.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace app {
@@ -59,6 +60,17 @@ parsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 (flag == "--resource-dir" ? parsed.options.resourceDir : parsed.options.dataDir) =
                     *folder;
             }
+        } else if (flag == "--window") {
+            auto text = value();
+            int w = 0, h = 0;
+            char extra = 0;
+            if (!text || std::sscanf(text->c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w <= 0 ||
+                h <= 0 || w > 16384 || h > 16384) {
+                parsed.error = "--window needs a size such as 960x1440";
+            } else {
+                parsed.options.windowWidth = w;
+                parsed.options.windowHeight = h;
+            }
         } else if (flag == "--seed") {
             auto text = value();
             if (!text || text->empty()) {
@@ -100,6 +112,8 @@ std::string commandLineHelp(const std::string& programName) {
            "                      key back             press and release a key (by name)\n"
            "                      screenshot FILE.png  save what is on screen\n"
            "                      dump-scene           print the display tree\n"
+           "                      report LABEL         print LABEL, the texture bytes held and\n"
+           "                                           the frames presented so far\n"
            "                      quit                 end the run\n"
            "                    '#' starts a comment line. A malformed line is reported with\n"
            "                    its line number and the run exits with status 2, as it does\n"
@@ -113,6 +127,8 @@ std::string commandLineHelp(const std::string& programName) {
            "  --build-config FILE\n"
            "                    read the build configuration (links, hosts, identifiers)\n"
            "                    from FILE instead of the one in the resource folder\n"
+           "  --window WxH      window size in points (headless: pixels); default 480x720.\n"
+           "                    960x1440 draws at two pixels per content unit (@2x images)\n"
            "  --seed N          seed the random generator with N instead of the calendar time\n"
            "  --log             turn logging on\n"
            "  --help, -h        show this text\n";

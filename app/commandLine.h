@@ -15,6 +15,8 @@ struct commandLineOptions {
     std::optional<std::string> dataDir;      // the player's files; default: platform/files.h
     // The build-configuration file; default: the one in the resource directory.
     std::optional<std::string> buildConfig;
+    std::optional<int> windowWidth;  // --window WxH; default: appPlatform's
+    std::optional<int> windowHeight;
     bool log = false;  // logging on
     bool help = false;
 };

@@ -10,10 +10,12 @@
 #include "app/appEntry.h"
 #include "app/appShell.h"
 #include "app/commandLine.h"
+#include "app/playServices.h"
 #include "lib/tarnwickLib.h"
 #include "platform/driver.h"
 #include "platform/log.h"
 #include "res/buildConfig.h"
+#include "screens/gameBot.h"
 
 int main(int argc, char** argv) {
     const std::string program = argc > 0 ? argv[0] : "brisk-tile-words";
@@ -47,6 +49,10 @@ int main(int argc, char** argv) {
     if (options.buildConfig) {
         shellOptions.buildConfigFile = *options.buildConfig;
     }
+    if (options.windowWidth && options.windowHeight) {
+        shellOptions.platform.windowWidth = *options.windowWidth;
+        shellOptions.platform.windowHeight = *options.windowHeight;
+    }
     std::unique_ptr<app::appShell> shell;
     try {
         shell = std::make_unique<app::appShell>(std::move(shellOptions));
@@ -66,9 +72,15 @@ int main(int argc, char** argv) {
     entry.start();
 
     if (options.script || options.headless) {
+        // Scripted runs play without the full boot: the game's services are made here.
+        if (!app::createPlayServices(*shell)) {
+            return 1;
+        }
         platform::ScriptRunner::Options runnerOptions;
         runnerOptions.runtime = &platform.runtime();
         runnerOptions.scriptName = options.script.value_or("standard input");
+        // The player bot's commands (start-game, solve, misspell).
+        runnerOptions.commands = screens::gameBot({.context = &shell->context()}).commands();
         platform::ScriptRunner runner(runnerOptions);
         if (options.script) {
             return runner.runFile(*options.script);

@@ -220,6 +220,80 @@ void boardController::onTileReleased(Kind kind, int id, unsigned generation) {
     }
 }
 
+bool boardController::moveLetterToStage(char letter) {
+    if (!isEnabled_ || destroyed_) {
+        return false;
+    }
+    const char wanted = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    for (int id = 1; id <= kN && id <= static_cast<int>(word_.size()); ++id) {
+        if (word_[static_cast<size_t>(id - 1)] == wanted && validId(id) &&
+            !getStageIndexOfLetterButton(id)) {
+            onTileReleased(Kind::Picker, id, generation_);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool boardController::moveLastStageLetterToPicker() {
+    if (!isEnabled_ || destroyed_) {
+        return false;
+    }
+    for (int slot = kN; slot >= 1; --slot) {
+        const int id = stage_[static_cast<size_t>(slot - 1)];
+        if (id != -1) {
+            onTileReleased(Kind::Stage, id, generation_);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool boardController::reshuffleLetters() {
+    if (!isEnabled_ || destroyed_ || !validId(1)) {
+        return false;
+    }
+    std::vector<int> ids;
+    for (int id = 1; id <= kN; ++id) {
+        if (validId(id) && !getStageIndexOfLetterButton(id)) {
+            ids.push_back(id);
+        }
+    }
+    if (ids.size() < 2) {
+        return false;
+    }
+    std::vector<Point> places;
+    for (int id : ids) {
+        places.push_back(pickerGrid_[static_cast<size_t>(id - 1)]);
+    }
+    // Fisher-Yates over the free places.
+    for (size_t k = places.size() - 1; k > 0; --k) {
+        const auto j = static_cast<size_t>(tarnwickLib::randomInt(0, static_cast<std::int64_t>(k)));
+        std::swap(places[k], places[j]);
+    }
+    for (size_t k = 0; k < ids.size(); ++k) {
+        const int id = ids[k];
+        pickerGrid_[static_cast<size_t>(id - 1)] = places[k];
+        for (ButtonList* list : {&picker_, &ghosts_}) {
+            const auto& tile = (*list)[static_cast<size_t>(id)];
+            if (!tile || !tile->view) {
+                continue;
+            }
+            if (runtime_) {
+                platform::TransitionOptions glide;
+                glide.x = static_cast<float>(places[k].x);
+                glide.y = static_cast<float>(places[k].y);
+                glide.timeMs = 150;
+                glide.easing = platform::easing::outQuad;
+                runtime_->transitions().to(scope_, tile->view, glide);
+            } else {
+                tile->setPosition(places[k].x, places[k].y);
+            }
+        }
+    }
+    return true;
+}
+
 void boardController::fade(const std::shared_ptr<platform::DisplayObject>& target, float alpha,
                            double timeMs, double delayMs, std::function<void()> onDone) {
     platform::Runtime* rt = runtime_;

@@ -145,6 +145,17 @@ class boardController {
     void doCreateAnima();
     void doDestroyAnima();
 
+    // Keyboard play: each does what the matching tap does (sound included) and nothing while the
+    // board is disabled. The first picker tile (by letter id) with that letter (any case) that is
+    // not on the stage goes to the stage; false when there is none.
+    bool moveLetterToStage(char letter);
+    // The letter in the last occupied slot goes back to the picker; false on an empty stage.
+    bool moveLastStageLetterToPicker();
+    // The letters still on the picker circle trade places at random (their tiles and ghosts
+    // glide there over 150 ms); letters on the stage keep theirs. False when fewer than two
+    // letters are on the picker.
+    bool reshuffleLetters();
+
     void setEnabled(bool enabled) { isEnabled_ = enabled; }
     bool getIsEnabled() const { return isEnabled_; }
     // Opacity 1 or 0 for the whole board.

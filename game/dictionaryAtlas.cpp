@@ -20,17 +20,24 @@ std::string lowered(std::string_view word) {
 }  // namespace
 
 dictionaryAtlas::dictionaryAtlas(dictionaryAtlasOptions options) : options_(std::move(options)) {
-    wordListLength7_ = load(options_.wordListLength7FileName, /*checkSorted=*/false);
-    master_ = load(options_.masterFileName, /*checkSorted=*/true);
+    wordListLength7_ = load(options_.wordListLength7FileName, dictionaryIds::wordListLength7);
+    master_ = load(options_.masterFileName, dictionaryIds::master);
 }
 
-std::optional<WordList> dictionaryAtlas::load(const std::string& fileName, bool checkSorted) {
-    const std::string relative = options_.dataPath + fileName;
+WordList::LoadOptions dictionaryAtlas::loadOptionsFor(
+    std::string_view dictionaryId, std::function<void(const std::string&)> onError) {
     WordList::LoadOptions loadOptions;
-    loadOptions.checkSorted = checkSorted;
-    loadOptions.onError = [](const std::string& message) {
-        tarnwickLib::printError(message, kFile, "new()");
-    };
+    loadOptions.checkSorted = dictionaryId == dictionaryIds::master;
+    loadOptions.onError = std::move(onError);
+    return loadOptions;
+}
+
+std::optional<WordList> dictionaryAtlas::load(const std::string& fileName,
+                                              std::string_view dictionaryId) {
+    const std::string relative = options_.dataPath + fileName;
+    const WordList::LoadOptions loadOptions = loadOptionsFor(
+        dictionaryId,
+        [](const std::string& message) { tarnwickLib::printError(message, kFile, "new()"); });
     std::optional<WordList> list =
         WordList::load(options_.resourceDirectory / relative, loadOptions);
     if (!list) {

@@ -43,6 +43,12 @@ class dictionaryAtlas {
     // per absent list; "" when both loaded.
     const std::string& loadError() const { return loadError_; }
 
+    // The options the atlas loads a list with: the master list is checked for strictly
+    // ascending order, the seven-letter list is not; problems go to `onError`. The load
+    // benchmark uses the same options, so it measures the game's own load.
+    static WordList::LoadOptions loadOptionsFor(std::string_view dictionaryId,
+                                                std::function<void(const std::string&)> onError);
+
     // Whether the word, lowered, is a word of the list.
     bool isWord(std::string_view dictionaryId, std::string_view word) const;
     // The word of an entry drawn uniformly from the whole list ("" when the list is empty).
@@ -59,7 +65,7 @@ class dictionaryAtlas {
   private:
     const WordList* list(std::string_view dictionaryId) const;
     std::optional<size_t> drawIndex(const WordList& list) const;
-    std::optional<WordList> load(const std::string& fileName, bool checkSorted);
+    std::optional<WordList> load(const std::string& fileName, std::string_view dictionaryId);
 
     dictionaryAtlasOptions options_;
     std::optional<WordList> wordListLength7_;

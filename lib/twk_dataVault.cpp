@@ -207,7 +207,10 @@ std::optional<int> compare(const json& a, const json& b) {
 twk_dataVault::twk_dataVault(twk_dataVaultOptions options)
     : data(tarnwickLib::deepTableCopy(options.defaultData)),
       baseDir_(std::move(options.baseDir)),
-      saveOnDataUpdate_(options.saveOnDataUpdate) {
+      saveOnDataUpdate_(options.saveOnDataUpdate),
+      maxFileBytes_(options.maxFileBytes),
+      maxDepth_(options.maxDepth),
+      check_(std::move(options.check)) {
     if (options.filename) {
         filename_ = *options.filename;
     } else {
@@ -219,12 +222,21 @@ twk_dataVault::twk_dataVault(twk_dataVaultOptions options)
 void twk_dataVault::loadDataFromFile(const twk_dataVaultLoadOptions& options) {
     using Status = twk_tableSerializer::LoadResult::Status;
     twk_tableSerializer::LoadResult stored =
-        twk_tableSerializer::readTable({.filename = filename_, .baseDir = baseDir_});
+        twk_tableSerializer::readTable({.filename = filename_,
+                                        .baseDir = baseDir_,
+                                        .maxBytes = maxFileBytes_,
+                                        .maxDepth = maxDepth_});
     // Only an object can be laid over the defaults; a list, a bare number or a text in the file
     // is as unusable as a damaged one.
     if (stored.status == Status::ok && !stored.record.is_object()) {
         stored.status = Status::notJson;
         stored.reason = "not a record";
+    }
+    if (stored.status == Status::ok && check_) {
+        if (std::optional<std::string> refused = check_(stored.record)) {
+            stored.status = Status::notJson;
+            stored.reason = std::move(*refused);
+        }
     }
     if (stored.status == Status::ok) {
         mergeStored(data, stored.record, options.oldDataOverwritesNewData);

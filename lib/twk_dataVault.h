@@ -12,6 +12,7 @@
 // of the 64-bit range, is skipped with a log line and the default kept. Whole-number arithmetic
 // saturates at the ends of the 64-bit range instead of wrapping.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -32,6 +33,14 @@ struct twk_dataVaultOptions {
     // The millisecond clock used for the default file name; a steady clock from first use when
     // absent.
     std::function<double()> clockMs{};
+    // Bounds on the stored file (see twk_tableSerializer::LoadTableOptions): none, no bound on
+    // the size and the serializer's own on the nesting.
+    std::optional<std::uintmax_t> maxFileBytes{};
+    std::optional<int> maxDepth{};
+    // Checks a decoded stored record before it is laid over the defaults: the reason it is
+    // refused, or nothing when it is accepted. A refused file is treated as an unreadable one
+    // (kept as "<name>.corrupt", defaults written). None: every record is accepted.
+    std::function<std::optional<std::string>(const nlohmann::json&)> check{};
 };
 
 struct twk_dataVaultLoadOptions {
@@ -100,6 +109,9 @@ class twk_dataVault {
     std::string filename_{};
     std::optional<std::filesystem::path> baseDir_{};
     bool saveOnDataUpdate_;
+    std::optional<std::uintmax_t> maxFileBytes_{};
+    std::optional<int> maxDepth_{};
+    std::function<std::optional<std::string>(const nlohmann::json&)> check_{};
 };
 
 }  // namespace lib

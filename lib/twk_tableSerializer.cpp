@@ -1,5 +1,6 @@
 #include "lib/twk_tableSerializer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -107,6 +108,14 @@ LoadResult readTable(const LoadTableOptions& options) {
             status.type() == fs::file_type::regular ? systemReason(errno) : "not a regular file";
         return result;
     }
+    if (options.maxBytes.has_value()) {
+        const std::uintmax_t size = fs::file_size(path, error);
+        if (!error && size > *options.maxBytes) {
+            result.status = LoadResult::Status::notJson;
+            result.reason = "larger than " + std::to_string(*options.maxBytes) + " bytes";
+            return result;
+        }
+    }
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) {
@@ -115,11 +124,20 @@ LoadResult readTable(const LoadTableOptions& options) {
         return result;
     }
     // Copying, merging and printing a record recurse once per level, so a record nested deeper
-    // than any the program writes is refused before it is decoded.
+    // than any the program writes is refused before it is decoded; a caller may ask for less.
     const std::string content = text.str();
-    if (nestedDeeperThan(content, kMaxRecordDepth)) {
+    if (options.maxBytes.has_value() && content.size() > *options.maxBytes) {
         result.status = LoadResult::Status::notJson;
-        result.reason = "nested deeper than " + std::to_string(kMaxRecordDepth) + " levels";
+        result.reason = "larger than " + std::to_string(*options.maxBytes) + " bytes";
+        return result;
+    }
+    const std::size_t depthLimit =
+        options.maxDepth.has_value()
+            ? std::min(kMaxRecordDepth, static_cast<std::size_t>(std::max(*options.maxDepth, 0)))
+            : kMaxRecordDepth;
+    if (nestedDeeperThan(content, depthLimit)) {
+        result.status = LoadResult::Status::notJson;
+        result.reason = "nested deeper than " + std::to_string(depthLimit) + " levels";
         return result;
     }
     result.record = nlohmann::json::parse(content, nullptr, /*allow_exceptions=*/false);

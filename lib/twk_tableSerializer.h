@@ -7,6 +7,7 @@
 // whole; a save that fails leaves the old file byte for byte and no temporary file behind.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,6 +32,11 @@ struct LoadTableOptions {
     std::optional<std::filesystem::path> baseDir{};
     // See doCompress: logged and ignored.
     bool doUncompress = false;
+    // Bounds for files that may have been tampered with: a larger file is not read, and one
+    // whose lists and objects nest deeper is not decoded (both count as not JSON). None: no
+    // bound on the size, and kMaxRecordDepth on the nesting (a deeper maxDepth counts as it).
+    std::optional<std::uintmax_t> maxBytes{};
+    std::optional<int> maxDepth{};
 };
 
 // True when the whole file reached the disk under its name; false (with a log line) when it

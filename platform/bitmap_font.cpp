@@ -61,7 +61,7 @@ std::shared_ptr<BitmapFont> BitmapFont::fromDescriptor(const nlohmann::json& d,
         fail(error, "the descriptor lacks one of the sections info, common and chars");
         return nullptr;
     }
-    if (!atlas || !atlas->surface) {
+    if (!atlas || !atlas->surface()) {
         fail(error, "the atlas image cannot be read");
         return nullptr;
     }
@@ -138,7 +138,7 @@ std::shared_ptr<BitmapFont> BitmapFont::load(const std::filesystem::path& descri
         file.parent_path() / d["info"]["file"].get<std::string>();
     std::shared_ptr<Picture> atlas;
     if (SDL_Surface* surface = IMG_Load(atlasFile.string().c_str())) {
-        atlas = std::make_shared<Picture>(surface);
+        atlas = std::make_shared<Picture>(surface, atlasFile.string());
     }
     std::string reason;
     auto font = fromDescriptor(d, atlas, &reason);

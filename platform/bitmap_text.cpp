@@ -54,6 +54,13 @@ BitmapGlyphImage::BitmapGlyphImage(std::shared_ptr<Picture> atlas, int sx, int s
     hitWithinOwnRect_ = true;
 }
 
+void BitmapGlyphImage::digestLook(LookDigest& digest) const {
+    DisplayObject::digestLook(digest);
+    digest.add(static_cast<const void*>(atlas_.get()));
+    digest.add((static_cast<uint64_t>(sourceX_) << 32) | static_cast<uint32_t>(sourceY_));
+    digest.add((static_cast<uint64_t>(sourceW_) << 32) | static_cast<uint32_t>(sourceH_));
+}
+
 void BitmapGlyphImage::draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) {
     const float alphaHere = parentAlpha * alpha;
     if (!isVisible || alphaHere <= 0.0f || !atlas_ || sourceW_ <= 0 || sourceH_ <= 0) {
@@ -238,6 +245,11 @@ Bounds BitmapText::contentBounds() const {
 
 DisplayObject* BitmapText::hitTestInParent(float parentX, float parentY, bool hiddenAbove) {
     return DisplayObject::hitTestInParent(parentX, parentY, hiddenAbove);
+}
+
+void BitmapText::digestLook(LookDigest& digest) const {
+    Group::digestLook(digest);
+    digest.add(static_cast<uint64_t>(options_.showOrigin));
 }
 
 void BitmapText::draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) {

@@ -34,6 +34,7 @@ class BitmapGlyphImage : public DisplayObject {
     BitmapGlyphImage(std::shared_ptr<Picture> atlas, int sourceX, int sourceY, int sourceW,
                      int sourceH);
     const char* kindName() const override { return "glyph"; }
+    void digestLook(LookDigest& digest) const override;
     void draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) override;
 
   private:
@@ -84,6 +85,7 @@ class BitmapText : public Group {
     float lineWidth(size_t line) const { return lineWidths_.at(line); }
 
     const char* kindName() const override { return "bitmapText"; }
+    void digestLook(LookDigest& digest) const override;
     // The block's rectangle, not the glyphs': a text is laid out, hit and measured as a whole.
     Bounds contentBounds() const override;
     DisplayObject* hitTestInParent(float parentX, float parentY, bool hiddenAbove) override;

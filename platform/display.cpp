@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <numbers>
 
@@ -442,6 +444,37 @@ Bounds Group::contentBounds() const {
         return Bounds{origin.x, origin.y, origin.x, origin.y};
     }
     return total;
+}
+
+void LookDigest::add(float v) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    add(static_cast<uint64_t>(bits));
+}
+
+void LookDigest::add(std::string_view text) {
+    add(static_cast<uint64_t>(std::hash<std::string_view>{}(text)));
+    add(static_cast<uint64_t>(text.size()));
+}
+
+void DisplayObject::digestLook(LookDigest& digest) const {
+    digest.add(static_cast<const void*>(this));
+    digest.add(alpha);
+    digest.add(static_cast<uint64_t>(isVisible) | (static_cast<uint64_t>(blendMode) << 1));
+    digest.add(tint.r);
+    digest.add(tint.g);
+    digest.add(tint.b);
+}
+
+void Group::digestLook(LookDigest& digest) const {
+    DisplayObject::digestLook(digest);
+    if (!isVisible || alpha <= 0.0f) {
+        return;  // nothing below is drawn, so nothing below can change the picture
+    }
+    for (const auto& child : children_) {
+        child->digestLook(digest);
+    }
+    digest.add(static_cast<uint64_t>(children_.size()));
 }
 
 void Group::draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) {

@@ -46,6 +46,21 @@ struct Point {
     float x = 0, y = 0;
 };
 
+// A running 64-bit digest of the values an object's look depends on (its plain fields: alpha,
+// visibility, colours, pictures, text). Two equal digests of a tree whose change count did not
+// move mean the tree would draw the same pixels again.
+class LookDigest {
+  public:
+    void add(uint64_t v) { value_ ^= v + 0x9e3779b97f4a7c15ull + (value_ << 6) + (value_ >> 2); }
+    void add(float v);
+    void add(const void* p) { add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p))); }
+    void add(std::string_view text);
+    uint64_t value() const { return value_; }
+
+  private:
+    uint64_t value_ = 0xcbf29ce484222325ull;
+};
+
 // Axis-aligned rectangle in content units.
 struct Bounds {
     float xMin = 0, yMin = 0, xMax = 0, yMax = 0;
@@ -137,6 +152,15 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
     // "group", "container", "rect", "line", "image", "text".
     virtual const char* kindName() const = 0;
+
+    // Adds what the object's look depends on beyond its geometry: the base adds alpha,
+    // visibility, tint and blend mode; a kind adds its own fields (colours, picture, text); a
+    // group adds its visible children. The renderer skips a frame when neither this digest of
+    // the stage nor the stage's change count moved.
+    virtual void digestLook(LookDigest& digest) const;
+    // Counts a change of the tree for a change of look that no field shows (pixels of a shared
+    // picture rewritten in place, say), so that the next frame is drawn.
+    void markLookChanged() { markChanged(false); }
 
     // Draws the object with `toPixels` mapping its parent's space to pixels.
     virtual void draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) = 0;
@@ -253,11 +277,14 @@ class Group : public DisplayObject {
 
     // On the root of a tree (the stage): grows with every setter call, insert and remove
     // anywhere in the tree, so a caller that remembers it can tell whether anything changed
-    // since. Direct writes of the plain fields (alpha, isVisible, tint, ...) are not counted.
+    // since. Direct writes of the plain fields (alpha, isVisible, tint, ...) are not counted;
+    // digestLook() covers them.
     uint64_t changeCount() const { return changeCount_; }
 
     Bounds contentBounds() const override;
     const char* kindName() const override { return "group"; }
+    // Its own look and, when it is drawn at all (visible, not fully transparent), its children's.
+    void digestLook(LookDigest& digest) const override;
     void draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) override;
     DisplayObject* hitTestInParent(float parentX, float parentY, bool hiddenAbove) override;
 

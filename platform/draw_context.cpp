@@ -58,7 +58,7 @@ TextureCache::~TextureCache() {
 }
 
 SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
-    if (!picture || !picture->surface) {
+    if (!picture) {
         return nullptr;
     }
     auto it = entries_.find(picture.get());
@@ -68,15 +68,24 @@ SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
         }
         // A dead picture whose address was reused.
         SDL_DestroyTexture(it->second.texture);
+        bytes_ -= it->second.bytes;
         entries_.erase(it);
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, picture->surface);
+    SDL_Surface* surface = picture->surface();
+    if (!surface) {
+        return nullptr;
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     if (!texture) {
         return nullptr;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    entries_.emplace(picture.get(), Entry{picture, texture});
+    entries_.emplace(picture.get(), Entry{picture, texture, picture->byteSize()});
+    bytes_ += picture->byteSize();
+    if (releasePixels_) {
+        picture->releasePixels();
+    }
     return texture;
 }
 
@@ -84,6 +93,7 @@ void TextureCache::purge() {
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.picture.expired()) {
             SDL_DestroyTexture(it->second.texture);
+            bytes_ -= it->second.bytes;
             it = entries_.erase(it);
         } else {
             ++it;

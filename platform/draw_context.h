@@ -15,9 +15,12 @@ namespace platform {
 struct Picture;
 
 // One texture per picture and renderer. Entries whose picture has died are dropped by purge().
+// With `releasePixels`, a picture read from a file frees its decoded pixels once uploaded (the
+// window's renderer; render targets keep them, as they draw rarely and read back).
 class TextureCache {
   public:
-    explicit TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+    explicit TextureCache(SDL_Renderer* renderer, bool releasePixels = false)
+        : renderer_(renderer), releasePixels_(releasePixels) {}
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -25,13 +28,18 @@ class TextureCache {
     SDL_Texture* get(const std::shared_ptr<Picture>& picture);
     void purge();
     size_t size() const { return entries_.size(); }
+    // Bytes of the textures held (4 per pixel), dead pictures' included until purge().
+    size_t bytes() const { return bytes_; }
 
   private:
     struct Entry {
         std::weak_ptr<Picture> picture;
         SDL_Texture* texture;
+        size_t bytes;
     };
     SDL_Renderer* renderer_;
+    bool releasePixels_;
+    size_t bytes_ = 0;
     std::map<const Picture*, Entry> entries_;
 };
 

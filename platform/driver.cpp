@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 #include "platform/keys.h"
@@ -96,7 +98,7 @@ void ScriptRunner::stepOne() {
     }
 }
 
-void ScriptRunner::tap(float x, float y) {
+void ScriptRunner::pushTap(float x, float y) {
     const double width = runtime_->contentWidth() > 0 ? runtime_->contentWidth() : 640;
     const double height = runtime_->contentHeight() > 0 ? runtime_->contentHeight() : 960;
     SDL_Event event{};
@@ -109,6 +111,28 @@ void ScriptRunner::tap(float x, float y) {
     runtime_->pushEvent(event);
     event.type = SDL_FINGERUP;
     runtime_->pushEvent(event);
+}
+
+void ScriptRunner::tap(float x, float y) {
+    pushTap(x, y);
+    stepOne();
+}
+
+bool ScriptRunner::key(const std::string& keyName) {
+    const std::optional<int32_t> code = KeyDispatcher::keyCode(keyName);
+    if (!code) {
+        return false;
+    }
+    SDL_Event event{};
+    event.key.keysym.sym = *code;
+    event.key.state = SDL_PRESSED;
+    event.type = SDL_KEYDOWN;
+    runtime_->pushEvent(event);
+    event.key.state = SDL_RELEASED;
+    event.type = SDL_KEYUP;
+    runtime_->pushEvent(event);
+    stepOne();
+    return true;
 }
 
 int ScriptRunner::run(const ParsedScript& script) {
@@ -132,7 +156,6 @@ int ScriptRunner::run(const ParsedScript& script) {
                 break;
             case ScriptOp::Tap:
                 tap(command.x, command.y);
-                stepOne();
                 break;
             case ScriptOp::TapObject: {
                 DisplayObject* object = runtime_->stage().findByName(command.argument);
@@ -143,19 +166,26 @@ int ScriptRunner::run(const ParsedScript& script) {
                 }
                 Bounds bounds = object->contentBounds();
                 tap((bounds.xMin + bounds.xMax) / 2, (bounds.yMin + bounds.yMax) / 2);
-                stepOne();
                 break;
             }
-            case ScriptOp::Key: {
-                SDL_Event event{};
-                event.key.keysym.sym = *KeyDispatcher::keyCode(command.argument);
-                event.key.state = SDL_PRESSED;
-                event.type = SDL_KEYDOWN;
-                runtime_->pushEvent(event);
-                event.key.state = SDL_RELEASED;
-                event.type = SDL_KEYUP;
-                runtime_->pushEvent(event);
-                stepOne();
+            case ScriptOp::Key:
+                key(command.argument);
+                break;
+            case ScriptOp::Type:
+                for (char c : command.argument) {
+                    key(c == ' ' ? std::string("space")
+                                 : std::string(1, static_cast<char>(std::tolower(
+                                                      static_cast<unsigned char>(c)))));
+                }
+                break;
+            case ScriptOp::Added: {
+                const auto handler = options_.commands.find(command.name);
+                if (handler == options_.commands.end() || !handler->second) {
+                    return fail(command.line, "no handler for '" + command.name + "'", kExitFailed);
+                }
+                if (std::optional<std::string> error = handler->second(*this, command.argument)) {
+                    return fail(command.line, command.name + ": " + *error, kExitFailed);
+                }
                 break;
             }
             case ScriptOp::Screenshot:
@@ -169,6 +199,15 @@ int ScriptRunner::run(const ParsedScript& script) {
                 dumpDisplayTree(*options_.out, runtime_->stage());
                 options_.out->flush();
                 break;
+            case ScriptOp::Report:
+                // What the screen shows now: the frames of a headless wait are not drawn.
+                runtime_->renderer().drawIfChanged(runtime_->stagePtr());
+                *options_.out << "report " << command.argument
+                              << " textureBytes=" << runtime_->renderer().textureBytes()
+                              << " pixelsPerContentUnit=" << runtime_->pixelsPerContentUnit()
+                              << " presents=" << runtime_->renderer().presentCount()
+                              << " frames=" << runtime_->frameCount() << std::endl;
+                break;
             case ScriptOp::Quit:
                 return 0;
         }
@@ -180,7 +219,11 @@ int ScriptRunner::run(const ParsedScript& script) {
 }
 
 int ScriptRunner::runText(const std::string& text) {
-    return run(parseScript(text));
+    std::set<std::string> added;
+    for (const auto& [name, handler] : options_.commands) {
+        added.insert(name);
+    }
+    return run(parseScript(text, added));
 }
 
 int ScriptRunner::runFile(const std::string& path) {

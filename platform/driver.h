@@ -8,10 +8,15 @@
 // until the time has passed. Taps and keys go in as SDL events (a finger of the driver's own touch
 // device, key down and up) through the runtime's input step, followed by one frame, so they take
 // the same path as a person's input. "screenshot" draws the current state and saves it;
-// "dump-scene" prints the display tree.
+// "dump-scene" prints the display tree; "report LABEL" draws the current state if it changed,
+// then prints the label, the texture bytes the renderer holds, the density and the frames
+// presented and run so far (for budget measurements).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "platform/driver_script.h"
@@ -25,7 +30,23 @@ class DisplayObject;
 //   kind "name" [xMin,yMin xMax,yMax] (hidden) (alpha=A)
 void dumpDisplayTree(std::ostream& out, DisplayObject& root);
 
-class ScriptRunner {
+// What an added command may do: the same input and time steps as the built-in commands.
+class ScriptActions {
+  public:
+    virtual ~ScriptActions() = default;
+    // A touch that begins and ends at the content point, then one frame.
+    virtual void tap(float x, float y) = 0;
+    // A press and release of the named key, then one frame; false for an unknown key name.
+    virtual bool key(const std::string& keyName) = 0;
+    // Advances the clock as "wait" does.
+    virtual void wait(double ms) = 0;
+};
+
+// An added command: runs with the rest of its line; an error message makes the run fail.
+using ScriptCommandHandler =
+    std::function<std::optional<std::string>(ScriptActions& actions, const std::string& args)>;
+
+class ScriptRunner : private ScriptActions {
   public:
     // The SDL touch device id of the driver's taps.
     static constexpr int64_t kTouchDevice = 0x44524956;  // "DRIV"
@@ -39,6 +60,8 @@ class ScriptRunner {
         std::ostream* out = nullptr;        // dump-scene output; default std::cout
         std::ostream* err = nullptr;        // problems; default std::cerr
         std::string scriptName = "script";  // names the script in problem reports
+        // Commands the program adds, by name (a built-in name cannot be replaced).
+        std::map<std::string, ScriptCommandHandler> commands;
     };
     explicit ScriptRunner(Options options);
 
@@ -56,7 +79,10 @@ class ScriptRunner {
     int fail(int line, const std::string& message, int code);
     void advance(double ms);
     void stepOne();
-    void tap(float x, float y);
+    void pushTap(float x, float y);
+    void tap(float x, float y) override;
+    bool key(const std::string& keyName) override;
+    void wait(double ms) override { advance(ms); }
 
     Options options_;
     Runtime* runtime_ = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/driver_script.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -128,7 +129,7 @@ std::string ScriptError::describe() const {
     return "line " + std::to_string(line) + ": " + message;
 }
 
-ParsedScript parseScript(const std::string& text) {
+ParsedScript parseScript(const std::string& text, const std::set<std::string>& added) {
     ParsedScript result;
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     std::istringstream in(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size())
@@ -180,17 +181,38 @@ ParsedScript parseScript(const std::string& text) {
             }
             command.op = ScriptOp::Key;
             command.argument = args[0];
+        } else if (word == "type") {
+            if (rest.empty()) {
+                return fail("type takes the text to type");
+            }
+            for (char c : rest) {
+                if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ') {
+                    return fail("type takes letters, digits and spaces only");
+                }
+            }
+            command.op = ScriptOp::Type;
+            command.argument = rest;
         } else if (word == "screenshot") {
             if (!endsWithPng(rest)) {
                 return fail("screenshot takes a file name ending in .png");
             }
             command.op = ScriptOp::Screenshot;
             command.argument = rest;
+        } else if (word == "report") {
+            if (args.size() != 1) {
+                return fail("report takes one label");
+            }
+            command.op = ScriptOp::Report;
+            command.argument = args[0];
         } else if (word == "dump-scene" || word == "quit") {
             if (!rest.empty()) {
                 return fail(word + " takes no arguments");
             }
             command.op = word == "quit" ? ScriptOp::Quit : ScriptOp::DumpScene;
+        } else if (added.count(word) != 0) {
+            command.op = ScriptOp::Added;
+            command.name = word;
+            command.argument = rest;
         } else {
             return fail("unknown command '" + echoForReport(word) + "'");
         }

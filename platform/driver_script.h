@@ -7,9 +7,13 @@
 //                        plain decimal numbers ("12", "-3.5") of at most kMaxCoordinate
 //   tap-object NAME      a tap at the centre of the screen bounds of the object named NAME
 //   key back             a key press ("down" then "up") of the named key
+//   type TEXT            a key press for each letter, digit or space of TEXT, one frame each
 //   screenshot FILE.png  draws a frame and saves it as a PNG file
 //   dump-scene           prints the display tree (names, kinds, bounds)
 //   quit                 ends the run
+//
+//   NAME ARGUMENTS       a command the program added (ScriptRunner::Options::commands); its
+//                        arguments are the rest of the line, checked by its handler
 //
 // Blank lines and lines whose first non-blank character is '#' are skipped. Words are separated
 // by spaces or tabs; a NAME or FILE is the rest of the line, so it may contain spaces. A UTF-8
@@ -18,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,14 +40,16 @@ inline constexpr std::size_t kMaxEchoChars = 80;
 // kMaxEchoChars characters (the last three "...") when longer.
 std::string echoForReport(std::string_view text);
 
-enum class ScriptOp { Wait, Tap, TapObject, Key, Screenshot, DumpScene, Quit };
+enum class ScriptOp { Wait, Tap, TapObject, Key, Type, Screenshot, DumpScene, Report, Quit, Added };
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Quit;
     int line = 0;          // 1-based line number in the script
     std::int64_t ms = 0;   // wait
     float x = 0, y = 0;    // tap
-    std::string argument;  // tap-object name, key name or screenshot file
+    std::string argument;  // tap-object name, key name, typed text, screenshot file, or the
+                           // arguments of an added command
+    std::string name;      // an added command's name
 };
 
 struct ScriptError {
@@ -57,7 +64,8 @@ struct ParsedScript {
     std::optional<ScriptError> error;  // set: the script must not run
 };
 
-// Parses a whole script; stops at the first malformed line.
-ParsedScript parseScript(const std::string& text);
+// Parses a whole script; stops at the first malformed line. `added` names the commands the
+// program added; any other unknown word is malformed.
+ParsedScript parseScript(const std::string& text, const std::set<std::string>& added = {});
 
 }  // namespace platform

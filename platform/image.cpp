@@ -20,7 +20,7 @@ namespace {
 // A decoded picture and the state of its file when it was read: a file written again during the
 // run (a saved share picture, a downloaded promotion image) is read again rather than shown stale.
 struct CachedPicture {
-    std::shared_ptr<Picture> picture;
+    std::weak_ptr<Picture> picture;  // the images own it
     std::filesystem::file_time_type modified;
     std::uintmax_t size = 0;
 };
@@ -63,7 +63,9 @@ std::shared_ptr<Picture> loadPicture(const std::string& file) {
         cache.erase(file);  // gone or unreadable: the load below fails and says why
     } else if (auto it = cache.find(file); it != cache.end()) {
         if (it->second.modified == modified && it->second.size == size) {
-            return it->second.picture;
+            if (auto alive = it->second.picture.lock()) {
+                return alive;
+            }
         }
         cache.erase(it);
     }
@@ -71,8 +73,8 @@ std::shared_ptr<Picture> loadPicture(const std::string& file) {
     if (!surface) {
         return nullptr;
     }
-    auto picture = std::make_shared<Picture>(surface);
-    if (!picture->surface) {
+    auto picture = std::make_shared<Picture>(surface, file);
+    if (!picture->holdsPixels()) {
         return nullptr;
     }
     if (!ec) {
@@ -97,27 +99,58 @@ double variantFactor(const std::string& plain, const std::string& chosen) {
 
 }  // namespace
 
-Picture::Picture(SDL_Surface* owned) : surface(owned) {
+namespace {
+
+SDL_Surface* asRgba(SDL_Surface* surface) {
     if (surface && surface->format->format != SDL_PIXELFORMAT_RGBA32) {
         SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(surface);
-        surface = converted;
+        return converted;
+    }
+    return surface;
+}
+
+}  // namespace
+
+Picture::Picture(SDL_Surface* owned, std::string sourceFile)
+    : surface_(asRgba(owned)), sourceFile_(std::move(sourceFile)) {
+    if (surface_) {
+        width_ = surface_->w;
+        height_ = surface_->h;
     }
 }
 
 Picture::~Picture() {
-    SDL_FreeSurface(surface);
+    SDL_FreeSurface(surface_);
 }
 
-int Picture::pixelWidth() const {
-    return surface ? surface->w : 0;
+SDL_Surface* Picture::surface() const {
+    if (!surface_ && !sourceFile_.empty() && width_ > 0) {
+        SDL_Surface* again = asRgba(IMG_Load(sourceFile_.c_str()));
+        if (again && (again->w != width_ || again->h != height_)) {
+            logError("Picture: '" + sourceFile_ + "' changed size since it was read");
+            SDL_FreeSurface(again);
+            again = nullptr;
+        } else if (!again) {
+            logError("Picture: cannot read '" + sourceFile_ + "' again: " + IMG_GetError());
+        }
+        surface_ = again;
+    }
+    return surface_;
 }
-int Picture::pixelHeight() const {
-    return surface ? surface->h : 0;
+
+bool Picture::releasePixels() {
+    if (!surface_ || sourceFile_.empty()) {
+        return false;
+    }
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+    return true;
 }
 
 Pixels Picture::pixels() const {
     Pixels out;
+    SDL_Surface* surface = this->surface();
     if (!surface) {
         return out;
     }
@@ -177,8 +210,7 @@ std::string Image::chooseVariant(const std::string& path, double ppcu) {
 }
 
 void Image::trimCache() {
-    std::erase_if(pictureCache(),
-                  [](const auto& item) { return item.second.picture.use_count() <= 1; });
+    std::erase_if(pictureCache(), [](const auto& item) { return item.second.picture.expired(); });
 }
 
 Image::Image(Options options) {
@@ -216,6 +248,11 @@ Image::Image(std::shared_ptr<Picture> picture, float w, float h) : picture_(std:
     hitWithinOwnRect_ = true;
     setWidth(w);
     setHeight(h);
+}
+
+void Image::digestLook(LookDigest& digest) const {
+    DisplayObject::digestLook(digest);
+    digest.add(static_cast<const void*>(picture_.get()));
 }
 
 void Image::draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) {

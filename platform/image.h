@@ -4,9 +4,12 @@
 // On screens with at least 1.5 pixels per content unit the file "name@2x.ext" is used instead of
 // "name.ext" when it exists, and from 3.5 pixels per content unit "name@4x.ext" (falling back to
 // @2x, then the plain file); the two thresholds are the current runtime's content settings. Decoded
-// pictures are cached per file, so many images of one file share one surface (and one texture per
-// renderer). A missing or unreadable file logs an error and gives an empty (transparent)
-// placeholder of the asked size.
+// pictures are cached per file while an image uses them, so many images of one file share one
+// picture (and one texture per renderer); when the last user goes, the picture and its textures
+// go too. A picture read from a file frees its decoded pixels once the window's renderer has
+// uploaded them and decodes them again only if something asks for them (a render target, a
+// copy); pictures made in memory (captures, render targets) keep theirs. A missing or unreadable
+// file logs an error and gives an empty (transparent) placeholder of the asked size.
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,19 +24,34 @@ struct Pixels;
 
 // A decoded picture shared between images (and between the texture caches of renderers).
 struct Picture {
-    explicit Picture(SDL_Surface* owned);
+    // Takes the surface (converted to RGBA32). With a source file, the pixels may be released
+    // and are read again from that file when next asked for.
+    explicit Picture(SDL_Surface* owned, std::string sourceFile = {});
     ~Picture();
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
-    SDL_Surface* surface;  // RGBA32
-    int pixelWidth() const;
-    int pixelHeight() const;
+    // The decoded pixels (RGBA32), decoded again after releasePixels(); null for none.
+    SDL_Surface* surface() const;
+    int pixelWidth() const { return width_; }
+    int pixelHeight() const { return height_; }
+    // Bytes of the pixels (and of one texture of them): width x height x 4.
+    size_t byteSize() const { return static_cast<size_t>(width_) * height_ * 4; }
+    // Whether the decoded pixels are held now.
+    bool holdsPixels() const { return surface_ != nullptr; }
+    // Frees the decoded pixels of a picture read from a file; a picture without a source file
+    // keeps them. Returns whether they were freed.
+    bool releasePixels();
 
     // A copy of the picture's pixels (RGBA, rows without padding); empty for a picture without
     // a surface.
     Pixels pixels() const;
     // A new picture of the given pixels; null when they are empty or inconsistent.
     static std::shared_ptr<Picture> fromPixels(const Pixels& pixels);
+
+  private:
+    mutable SDL_Surface* surface_;
+    std::string sourceFile_;
+    int width_ = 0, height_ = 0;
 };
 
 class Image : public DisplayObject {
@@ -51,18 +69,24 @@ class Image : public DisplayObject {
 
     // The file that will be read for `path` at this density.
     static std::string chooseVariant(const std::string& path, double pixelsPerContentUnit);
-    // Drops every cached picture not used by a live image.
+    // Drops the cache entries of pictures no image uses any more.
     static void trimCache();
 
     // Null for a placeholder.
     const std::shared_ptr<Picture>& picture() const { return picture_; }
     // Shows another picture at the same size (null shows nothing, like a placeholder).
-    void setPicture(std::shared_ptr<Picture> picture) { picture_ = std::move(picture); }
+    void setPicture(std::shared_ptr<Picture> picture) {
+        if (picture != picture_) {
+            picture_ = std::move(picture);
+            markLookChanged();
+        }
+    }
     bool isPlaceholder() const { return picture_ == nullptr; }
     // The file actually read (empty for pictures from memory).
     const std::string& resolvedPath() const { return resolvedPath_; }
 
     const char* kindName() const override { return "image"; }
+    void digestLook(LookDigest& digest) const override;
     void draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) override;
 
   private:

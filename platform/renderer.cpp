@@ -174,7 +174,7 @@ Renderer::Renderer(Options options) : options_(std::move(options)) {
     if (!renderer_) {
         logError(std::string("Renderer: no SDL renderer: ") + SDL_GetError());
     } else {
-        textures_ = std::make_unique<TextureCache>(renderer_);
+        textures_ = std::make_unique<TextureCache>(renderer_, /*releasePixels=*/true);
     }
     updateLetterbox();
 }
@@ -229,28 +229,75 @@ void Renderer::resize(int windowWidth, int windowHeight) {
             renderer_ = SDL_CreateSoftwareRenderer(surface_);
         }
         if (renderer_) {
-            textures_ = std::make_unique<TextureCache>(renderer_);
+            textures_ = std::make_unique<TextureCache>(renderer_, /*releasePixels=*/true);
         }
     }
     updateLetterbox();
+    invalidate();
+}
+
+void Renderer::render(DisplayObject& root) const {
+    clearTo(renderer_, options_.clearColor);
+    textures_->purge();
+    DrawContext context(renderer_, *textures_, letterbox_.pixelsPerContentUnit);
+    root.draw(context, contentToPixels(letterbox_.pixelsPerContentUnit), 1.0f);
+    SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void Renderer::draw(DisplayObject& root) {
     if (!renderer_) {
         return;
     }
-    clearTo(renderer_, options_.clearColor);
-    textures_->purge();
-    DrawContext context(renderer_, *textures_, letterbox_.pixelsPerContentUnit);
-    root.draw(context, contentToPixels(letterbox_.pixelsPerContentUnit), 1.0f);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    render(root);
     SDL_RenderPresent(renderer_);
+    ++presents_;
+    // What is on screen now is not known to be the last root's frame.
+    invalidated_ = true;
+}
+
+bool Renderer::drawIfChanged(const std::shared_ptr<Group>& root) {
+    if (!renderer_ || !root) {
+        return false;
+    }
+    LookDigest digest;
+    root->digestLook(digest);
+    if (!invalidated_ && lastRoot_.lock() == root && root->changeCount() == lastChangeCount_ &&
+        digest.value() == lastDigest_) {
+        textures_->purge();  // textures of pictures that died go even while nothing is drawn
+        return false;
+    }
+    render(*root);
+    SDL_RenderPresent(renderer_);
+    ++presents_;
+    lastRoot_ = root;
+    lastChangeCount_ = root->changeCount();
+    lastDigest_ = digest.value();
+    invalidated_ = false;
+    return true;
+}
+
+void Renderer::redrawForReading() const {
+    if (options_.headless) {
+        return;  // the surface still holds the last frame
+    }
+    if (auto root = lastRoot_.lock()) {
+        render(*root);
+    }
+}
+
+size_t Renderer::textureBytes() const {
+    if (!textures_) {
+        return 0;
+    }
+    textures_->purge();
+    return textures_->bytes();
 }
 
 Pixels Renderer::readPixels() const {
     if (!renderer_) {
         return {};
     }
+    redrawForReading();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     return readRect(renderer_, nullptr, w, h);
@@ -264,6 +311,7 @@ std::shared_ptr<Image> Renderer::captureRect(float cx, float cy, float w, float 
     if (!renderer_ || w <= 0 || h <= 0) {
         return std::make_shared<Image>(nullptr, std::max(w, 0.f), std::max(h, 0.f));
     }
+    redrawForReading();
     const double ppcu = letterbox_.pixelsPerContentUnit;
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);

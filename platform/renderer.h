@@ -3,8 +3,9 @@
 //
 // Windowed: a resizable upright window with an accelerated (or software) renderer. Headless: no
 // window; SDL's software renderer draws onto an in-memory RGBA surface of the window size, whose
-// pixels readPixels() returns. Every frame clears to the clear colour, draws the tree mapped
-// through the letter-box, and presents.
+// pixels readPixels() returns. draw() clears to the clear colour, draws the tree mapped through
+// the letter-box, and presents. drawIfChanged() does so only when the stage may look different
+// from the last presented frame (see there), so a still screen costs no drawing at all.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,6 +54,18 @@ class Renderer {
 
     // Clears, draws `root` in content space and presents.
     void draw(DisplayObject& root);
+    // Draws and presents `root` as draw() does, unless nothing changed since the last frame
+    // drawn here: the same root, the same change count (geometry, inserts, removes, marks), the
+    // same look digest (alpha, visibility, colours, pictures, text) and no invalidate() since.
+    // Returns whether it drew. The last frame stays readable (readPixels, captureRect).
+    bool drawIfChanged(const std::shared_ptr<Group>& root);
+    // The next drawIfChanged() draws (window exposed or resized, clear colour changed).
+    void invalidate() { invalidated_ = true; }
+    // Frames presented so far, by draw() and drawIfChanged().
+    uint64_t presentCount() const { return presents_; }
+    // Bytes of the textures this renderer holds for live pictures (4 per pixel), as of the last
+    // frame.
+    size_t textureBytes() const;
 
     const Letterbox& letterbox() const { return letterbox_; }
     double contentWidth() const { return letterbox_.contentWidth; }
@@ -62,19 +75,31 @@ class Renderer {
     // surface to the given size.
     void resize(int windowWidth, int windowHeight);
 
-    // The last drawn frame.
+    // The last drawn frame. Windowed, the back buffer is undefined after a present, so the last
+    // root given to drawIfChanged() is drawn again (without presenting) before reading.
     Pixels readPixels() const;
     bool savePng(const std::string& path) const;
     // A new image of a content rectangle of the last drawn frame, sized w x h content units.
     std::shared_ptr<Image> captureRect(float cx, float cy, float w, float h) const;
 
-    void setClearColor(Color color) { options_.clearColor = color; }
+    void setClearColor(Color color) {
+        options_.clearColor = color;
+        invalidate();
+    }
     SDL_Renderer* sdlRenderer() const { return renderer_; }
     SDL_Window* window() const { return window_; }
 
   private:
     void updateLetterbox();
+    void render(DisplayObject& root) const;
+    // Windowed: draws the last root again into the back buffer, for reading it.
+    void redrawForReading() const;
     Options options_;
+    std::weak_ptr<Group> lastRoot_;
+    uint64_t lastChangeCount_ = 0;
+    uint64_t lastDigest_ = 0;
+    bool invalidated_ = true;
+    uint64_t presents_ = 0;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // headless target
     SDL_Renderer* renderer_ = nullptr;

@@ -149,6 +149,12 @@ void Runtime::processInput() {
             quit(0);
         } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             renderer_->resize(e.window.data1, e.window.data2);
+        } else if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                                 e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                                                 e.window.event == SDL_WINDOWEVENT_RESTORED)) {
+            renderer_->invalidate();  // the window's pixels may be gone
+        } else if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+            renderer_->invalidate();
         }
         dispatchEvent(e);
     }
@@ -178,7 +184,7 @@ void Runtime::runFrameAt(double clockMs) {
 
     raiseTopLayer();
     if (drawsFrames_) {
-        renderer_->draw(*stage_);
+        renderer_->drawIfChanged(stage_);
     }
 
     // Work queued from here on waits for the next frame.

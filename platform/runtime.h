@@ -5,7 +5,8 @@
 //   1. input: SDL events, then events queued with pushEvent(), each offered to the input sinks in
 //      the order they were added until one returns true; quit and window-resize are handled here;
 //   2. timers, 3. transitions, 4. frame listeners (FrameEvent with the frame's time in ms),
-//   5. drawing of the stage, 6. work queued with runBetweenFrames().
+//   5. drawing of the stage, skipped when the stage did not change since the last frame drawn
+//      (Renderer::drawIfChanged), 6. work queued with runBetweenFrames().
 // Time is read from the injected Clock once per frame; everything in the frame sees that time.
 //
 // Runtime::current() is the one live runtime (set by the constructor, cleared by the destructor;

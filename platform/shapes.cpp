@@ -22,6 +22,33 @@ float distanceToSegment(Point p, Point a, Point b) {
 
 }  // namespace
 
+void Rect::digestLook(LookDigest& digest) const {
+    DisplayObject::digestLook(digest);
+    digest.add(fillColor.r);
+    digest.add(fillColor.g);
+    digest.add(fillColor.b);
+    digest.add(fillColor.a);
+    digest.add(strokeColor.r);
+    digest.add(strokeColor.g);
+    digest.add(strokeColor.b);
+    digest.add(strokeColor.a);
+    digest.add(strokeWidth);
+}
+
+void Line::digestLook(LookDigest& digest) const {
+    DisplayObject::digestLook(digest);
+    digest.add(color.r);
+    digest.add(color.g);
+    digest.add(color.b);
+    digest.add(color.a);
+    digest.add(strokeWidth);
+    for (const Point& p : points) {
+        digest.add(p.x);
+        digest.add(p.y);
+    }
+    digest.add(static_cast<uint64_t>(points.size()));
+}
+
 void Rect::draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) {
     const float alphaHere = parentAlpha * alpha;
     if (!isVisible || alphaHere <= 0.0f) {

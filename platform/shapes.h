@@ -20,6 +20,7 @@ class Rect : public DisplayObject {
     Rect(float w, float h, Color fill) : Rect(w, h) { fillColor = fill; }
 
     const char* kindName() const override { return "rect"; }
+    void digestLook(LookDigest& digest) const override;
     void draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) override;
 };
 
@@ -34,6 +35,7 @@ class Line : public DisplayObject {
     void append(Point p) { points.push_back(p); }
 
     const char* kindName() const override { return "line"; }
+    void digestLook(LookDigest& digest) const override;
     void draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) override;
     DisplayObject* hitTestInParent(float parentX, float parentY, bool hiddenAbove) override;
     Bounds contentBounds() const override;

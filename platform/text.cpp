@@ -70,6 +70,7 @@ void Text::setText(std::string text) {
     }
     options_.text = std::move(text);
     measure();
+    markLookChanged();
 }
 
 void Text::setFontSize(float size) {
@@ -123,6 +124,18 @@ void Text::measure() {
     const float pixelW = rendered_ ? static_cast<float>(rendered_->pixelWidth()) : 0.0f;
     setWidth(options_.wrapWidth ? *options_.wrapWidth : pixelW * unitsPerPixel);
     setHeight(pixelH * unitsPerPixel);
+}
+
+void Text::digestLook(LookDigest& digest) const {
+    DisplayObject::digestLook(digest);
+    digest.add(std::string_view(options_.text));
+    digest.add(std::string_view(options_.font));
+    digest.add(options_.fontSize);
+    digest.add(static_cast<uint64_t>(options_.align));
+    digest.add(options_.color.r);
+    digest.add(options_.color.g);
+    digest.add(options_.color.b);
+    digest.add(options_.color.a);
 }
 
 void Text::draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) {

@@ -40,6 +40,7 @@ class Text : public DisplayObject {
     const Options& options() const { return options_; }
 
     const char* kindName() const override { return "text"; }
+    void digestLook(LookDigest& digest) const override;
     void draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) override;
 
   private:

@@ -15,6 +15,8 @@ PACKAGES=(
   wordnet-base scowl
   # images, fonts and sounds
   libfreetype-dev librsvg2-bin sox fonts-league-spartan fonts-materialdesignicons-webfont
+  # windowed measurements under a virtual X server (scripts/measure-budget.sh)
+  xvfb xauth
 )
 
 missing=()

@@ -1,5 +1,7 @@
 // How long one poll of the HTTP client takes while a large download streams in from a loopback
-// server, and how long a headless scripted wait of a whole day takes.
+// server, and how long a headless scripted wait of a whole day takes. The poll is timed only
+// (`worstPollMs`, `pollsWithData` show what it saw); the wait checks that the script ran to its
+// end (exit status 0) and fails otherwise.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -117,7 +119,10 @@ void BM_HeadlessWaitOfADay(benchmark::State& state) {
     runnerOptions.runtime = &runtime;
     platform::ScriptRunner runner(runnerOptions);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(runner.runText("wait 86400000\n"));
+        if (runner.runText("wait 86400000\n") != 0) {
+            state.SkipWithError("the scripted wait failed");
+            return;
+        }
     }
 }
 BENCHMARK(BM_HeadlessWaitOfADay)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -1,6 +1,7 @@
 // One frame's particle update, headless: an emitter of the timer bar's flare kept at a few hundred
 // living particles, so that every frame ages them all and makes a few births and deaths. A second
-// case also draws the frame, for scale.
+// case also draws the frame, for scale. Checked: particles are alive at the end (`alive`), else
+// the benchmark fails, so an emitter that stopped cannot pass for a fast one.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -60,6 +61,9 @@ void BM_ParticleUpdate(benchmark::State& state) {
         flares.step();
     }
     state.counters["alive"] = static_cast<double>(flares.particles.particleCount());
+    if (flares.particles.particleCount() == 0) {
+        state.SkipWithError("no particle is alive");
+    }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(state.range(0)));
 }
 BENCHMARK(BM_ParticleUpdate)->Arg(100)->Arg(300)->Arg(600);
@@ -71,6 +75,9 @@ void BM_ParticleFrameWithDrawing(benchmark::State& state) {
         flares.runtime.advanceFrames(1);
     }
     state.counters["alive"] = static_cast<double>(flares.particles.particleCount());
+    if (flares.particles.particleCount() == 0) {
+        state.SkipWithError("no particle is alive");
+    }
 }
 BENCHMARK(BM_ParticleFrameWithDrawing)->Arg(300);
 

@@ -1,13 +1,17 @@
 // The word engine on the real master list, each figure beside its floor or straightforward
-// version from the same run:
-//   - loading: BM_Load_WordList against BM_LoadFloor_ReadAndSplitLines (read the file, split it
-//     into lines), with BM_Load_JsonPerLine (one general JSON parse per line) for comparison;
-//   - memory: BM_Memory_LoadedList loads the list in a fresh process and reports its peak and
-//     held resident set above that process's baseline, as multiples of the file's size;
+// version from the same run, and how each result is checked:
+//   - loading: BM_Load_AsDictionary loads the list with the dictionary's own options (sorted
+//     check on) and times the read-and-split floor in the same iterations; its `timesFloor`
+//     counter is the ratio (goal at most 2.5). Checked: one entry per non-empty line, no problem
+//     reported, the list found sorted. BM_LoadFloor_ReadAndSplitLines and BM_Load_JsonPerLine
+//     (one general JSON parse per line) show the two ends on their own;
+//   - memory: BM_Memory_LoadedList loads the list (dictionary options) in a fresh process and
+//     reports its peak and held resident set above that process's baseline, as multiples of the
+//     file's size; the probe fails the benchmark when it cannot run or gives no list;
 //   - findAllWords for seven-letter words with length 7: BM_FindAllWords_MaskIndex against
-//     BM_FindAllWords_CountEveryWord (count every candidate's letters); both give the same words
-//     for every query, which the setup checks;
-//   - isWord through the atlas.
+//     BM_FindAllWords_CountEveryWord (count every candidate's letters); the setup checks that
+//     both give the same words for every query and fails otherwise;
+//   - isWord through the atlas (not checked: a lookup speed only).
 //
 // Run: build/default/bench/game/bench_game   (the word lists must have been built)
 
@@ -18,6 +22,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,42 +54,52 @@ size_t fileSize(const std::string& path) {
 }
 
 const game::WordList& master() {
-    static const game::WordList list = *game::WordList::load(masterPath(), {});
+    static const game::WordList list = *game::WordList::load(
+        masterPath(), game::dictionaryAtlas::loadOptionsFor(game::dictionaryIds::master, {}));
     return list;
 }
 
-// The floor: read the whole file into an uncleared buffer and split it into lines.
+// The floor: read the whole file into an uncleared buffer and split it into lines. Returns the
+// number of lines that hold anything (one per entry of a well-formed list).
+size_t readAndSplitLines(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    struct stat info {};
+    ::fstat(fd, &info);
+    const auto size = static_cast<size_t>(info.st_size);
+    auto buffer = std::make_unique_for_overwrite<char[]>(size);
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, buffer.get() + got, size - got);
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    std::vector<std::string_view> lines;
+    lines.reserve(got / 64);
+    const char* p = buffer.get();
+    const char* const end = p + got;
+    while (p < end) {
+        const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        const char* lineEnd = nl ? static_cast<const char*>(nl) : end;
+        lines.emplace_back(p, static_cast<size_t>(lineEnd - p));
+        p = lineEnd + 1;
+    }
+    benchmark::DoNotOptimize(lines.data());
+    benchmark::ClobberMemory();
+    size_t filled = 0;
+    for (std::string_view line : lines)
+        filled += line.empty() ? 0 : 1;
+    return filled;
+}
+
 void BM_LoadFloor_ReadAndSplitLines(benchmark::State& state) {
     const std::string path = masterPath();
     size_t lineCount = 0;
-    for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info {};
-        ::fstat(fd, &info);
-        const auto size = static_cast<size_t>(info.st_size);
-        auto buffer = std::make_unique_for_overwrite<char[]>(size);
-        size_t got = 0;
-        while (got < size) {
-            const ssize_t n = ::read(fd, buffer.get() + got, size - got);
-            if (n <= 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
-        ::close(fd);
-        std::vector<std::string_view> lines;
-        lines.reserve(got / 64);
-        const char* p = buffer.get();
-        const char* const end = p + got;
-        while (p < end) {
-            const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
-            const char* lineEnd = nl ? static_cast<const char*>(nl) : end;
-            lines.emplace_back(p, static_cast<size_t>(lineEnd - p));
-            p = lineEnd + 1;
-        }
-        lineCount = lines.size();
-        benchmark::DoNotOptimize(lines.data());
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : state)
+        lineCount = readAndSplitLines(path);
     state.counters["lines"] = static_cast<double>(lineCount);
 }
 BENCHMARK(BM_LoadFloor_ReadAndSplitLines)->Unit(benchmark::kMillisecond);
@@ -102,17 +117,45 @@ void BM_Load_JsonPerLine(benchmark::State& state) {
 }
 BENCHMARK(BM_Load_JsonPerLine)->Unit(benchmark::kMillisecond);
 
-// Ours: the whole list decoded into entries.
-void BM_Load_WordList(benchmark::State& state) {
+// Ours, exactly as the dictionary loads the master list (dictionaryAtlas::loadOptionsFor: the
+// sorted-order check on), timed against the floor in the same run: every iteration reads and
+// splits the file once and loads it once, so both see the same cache and clock state. The time
+// shown is the load's; `timesFloor` is the sum of the loads over the sum of the floors (goal:
+// at most 2.5). Checked: every load gives one entry per non-empty line, reports no problem and
+// finds the list sorted; otherwise the benchmark fails with the reason.
+void BM_Load_AsDictionary(benchmark::State& state) {
+    const std::string path = masterPath();
+    size_t problems = 0;
+    const game::WordList::LoadOptions options = game::dictionaryAtlas::loadOptionsFor(
+        game::dictionaryIds::master, [&](const std::string&) { ++problems; });
+    if (!options.checkSorted) {
+        state.SkipWithError("the dictionary no longer checks the master list's order");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double floorSeconds = 0, loadSeconds = 0;
     size_t entries = 0;
     for (auto _ : state) {
-        auto list = game::WordList::load(masterPath(), {});
+        const auto t0 = Clock::now();
+        const size_t lines = readAndSplitLines(path);
+        const auto t1 = Clock::now();
+        auto list = game::WordList::load(path, options);
+        const auto t2 = Clock::now();
+        floorSeconds += std::chrono::duration<double>(t1 - t0).count();
+        loadSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+        if (!list || list->size() != lines || lines == 0 || problems != 0 || !list->isSorted()) {
+            state.SkipWithError("the load does not match the file (entries, order or problems)");
+            return;
+        }
         entries = list->size();
         benchmark::DoNotOptimize(entries);
     }
     state.counters["entries"] = static_cast<double>(entries);
+    state.counters["floorMs"] = floorSeconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["timesFloor"] = floorSeconds > 0 ? loadSeconds / floorSeconds : 0;
 }
-BENCHMARK(BM_Load_WordList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load_AsDictionary)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 long statusKiB(const char* field) {
     std::ifstream status("/proc/self/status");
@@ -134,7 +177,8 @@ int memoryProbe() {
         std::fclose(f);
     }
     const long baseline = statusKiB("VmRSS");
-    auto list = game::WordList::load(masterPath(), {});
+    auto list = game::WordList::load(
+        masterPath(), game::dictionaryAtlas::loadOptionsFor(game::dictionaryIds::master, {}));
     const long peak = statusKiB("VmHWM");
     const long held = statusKiB("VmRSS");
     std::printf("%ld %ld %ld %zu\n", baseline, peak, held, list ? list->size() : 0);

@@ -1,5 +1,6 @@
 // Lookups in a sorted word list of dictionary size, and merging defaults under a caller's
-// options: the two helpers that run most often.
+// options: the two helpers that run most often. Checked: every lookup finds the words of the
+// list and misses the others (the benchmark fails otherwise); the merge is timed only.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -32,6 +33,10 @@ void BM_binarySearchWord(benchmark::State& state) {
         // Alternate hits and misses spread over the list.
         const std::string& word = list[(i * 7919) % count]["word"].get_ref<const std::string&>();
         auto found = tarnwickLib::binarySearch(list, i % 2 ? word : word + "z", "word");
+        if (static_cast<bool>(found) != static_cast<bool>(i % 2)) {
+            state.SkipWithError("a lookup found a missing word or missed a present one");
+            return;
+        }
         benchmark::DoNotOptimize(found);
         ++i;
     }

@@ -1,6 +1,7 @@
 // Frame costs of the platform layer, headless: updating 2,000 running transitions, drawing those
-// 2,000 objects with the software renderer, and hit testing and touch dispatch through the same
-// tree.
+// 2,000 objects with the software renderer, a still frame of them (the change check alone), and
+// hit testing and touch dispatch through the same tree. Timings only, apart from the checks
+// named above each benchmark (the still frame presents once; hit tests find their object).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -116,6 +117,34 @@ void BM_DrawFrame2000Software(benchmark::State& state) {
     SDL_Quit();
 }
 BENCHMARK(BM_DrawFrame2000Software)->Unit(benchmark::kMillisecond);
+
+// A still frame of the same 2,000 objects: drawIfChanged() walks the tree for its look digest,
+// finds nothing changed and draws nothing; the figure to compare with BM_DrawFrame2000Software.
+// Checked: exactly one frame (the first) was presented.
+void BM_StillFrame2000(benchmark::State& state) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_Init(SDL_INIT_VIDEO);
+    {
+        Renderer::Options options;
+        options.headless = true;
+        options.windowWidth = 640;
+        options.windowHeight = 960;
+        Renderer renderer(options);
+        Scene scene;
+        Transitions transitions;
+        scene.animate(transitions);
+        transitions.update(100);
+        transitions.cancelAll();  // held still where the animation left them
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(renderer.drawIfChanged(scene.stage));
+        }
+        if (renderer.presentCount() != 1) {
+            state.SkipWithError("a still frame was presented");
+        }
+    }
+    SDL_Quit();
+}
+BENCHMARK(BM_StillFrame2000)->Unit(benchmark::kMicrosecond);
 
 // 0: a point in the empty strip, so all 2,000 objects are tried (the worst case);
 // 1: a point on the bottom-most object, reached after nearly all others were tried;

@@ -1,4 +1,6 @@
 // Touch dispatch through a tree of 2,000 objects (goal: at most 5 microseconds an event).
+// Checked: events on an object are consumed and those in the empty corner are not, else the
+// benchmark fails.
 //
 // The tree: 40 groups of 50 small rectangles spread over the content area. Every group has a
 // handler that declines, the root one that consumes, so a hit bubbles rectangle -> group -> root.

@@ -1,5 +1,6 @@
 // Time to build both word lists from the installed WordNet and SCOWL packages (the build runs
-// this once; the target is well under 10 s on one core).
+// this once; the target is well under 10 s on one core). Checked: the build succeeds, else the
+// benchmark fails.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

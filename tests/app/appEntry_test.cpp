@@ -149,7 +149,8 @@ TEST(CommandLine, HelpListsEveryFlagAndScriptCommand) {
     for (const char* word :
          {"--headless", "--script", "--seed", "--log", "--help", "--resource-dir DIR",
           "--data-dir DIR", "--build-config FILE", "wait MS", "tap X Y", "tap-object NAME",
-          "key back", "screenshot FILE.png", "dump-scene", "quit"}) {
+          "key back", "screenshot FILE.png", "dump-scene", "report LABEL", "quit",
+          "--window WxH"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

@@ -1,7 +1,7 @@
 // The list-style screens under test: the harness with the services they use, real where a player
 // meets them (the options vault over the temporary folder, the sound controller with the real
 // effect files) and recording where the store or the host system would answer (the sounds heard,
-// links and mails asked for). Scenes the screens open that are not built here are empty
+// links and mails asked for). The menu, mode selection and game screens they open are empty
 // stand-ins.
 #pragma once
 
@@ -63,11 +63,10 @@ class listScreenTest : public ::testing::Test {
         const auto& globals = h.context().globals;
         EXPECT_TRUE(ui::twk_bitmapText::registerFonts(globals.bitmapFonts,
                                                       globals.paths.bitmapFonts, false));
+        // The screens around these are not under test here: empty stand-ins replace them.
         for (const char* name : {"scene_mainMenu", "scene_selectGameMode", "scene_game"}) {
-            if (!h.scenes().isRegistered(name)) {
-                h.scenes().registerScene(
-                    name, [this] { return std::make_unique<standInScene>(h.context()); });
-            }
+            h.scenes().registerScene(
+                name, [this] { return std::make_unique<standInScene>(h.context()); });
         }
         auto& s = h.services();
         s.appOptionsDataVault = makeOptionsVault();

@@ -31,6 +31,8 @@ screenHarness::screenHarness(Options options) : clock_(std::make_shared<platform
     shellOptions.platform.headless = true;
     shellOptions.platform.clock = clock_;
     shellOptions.platform.seed = options.seed;
+    shellOptions.platform.windowWidth = options.windowWidth;
+    shellOptions.platform.windowHeight = options.windowHeight;
     shellOptions.platform.dataDir = folder_.path;
     shellOptions.selectedAppStoreId = options.selectedAppStoreId;
     shellOptions.isAdEnabled = options.isAdEnabled;

@@ -51,6 +51,9 @@ class screenHarness {
         std::string selectedAppStoreId = "google";
         bool isAdEnabled = true;
         uint32_t seed = 1;
+        // The drawing surface in pixels (1280 x 1920: two pixels per content unit, @2x images).
+        int windowWidth = 480;
+        int windowHeight = 720;
     };
     screenHarness();
     explicit screenHarness(Options options);

@@ -14,10 +14,12 @@
 class TempFolder {
   public:
     TempFolder() {
+        // Outside a test (a benchmark using the harness) the folder is named after the process.
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string owner =
+            info ? std::string(info->test_suite_name()) + "-" + info->name() : "run";
         path = std::filesystem::temp_directory_path() /
-               ("btw-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                std::to_string(::getpid()));
+               ("btw-" + owner + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }

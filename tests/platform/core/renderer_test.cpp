@@ -42,7 +42,7 @@ void writePng(const std::string& file, int w, int h, SDL_Color c) {
 }
 
 Color pixelOf(const Picture& p, int x, int y) {
-    const auto* row = static_cast<const uint8_t*>(p.surface->pixels) + y * p.surface->pitch;
+    const auto* row = static_cast<const uint8_t*>(p.surface()->pixels) + y * p.surface()->pitch;
     const uint8_t* px = row + x * 4;
     return Color{px[0] / 255.f, px[1] / 255.f, px[2] / 255.f, px[3] / 255.f};
 }

@@ -83,6 +83,8 @@ TEST(DriverScript, AMalformedLineIsReportedWithItsNumberAndNothingIsKept) {
         "tap 1. 2",
         "tap .5 2",
         "tap 1,5 2",
+        "report",
+        "report a b",
     };
     for (const char* line : bad) {
         ParsedScript script =
@@ -193,6 +195,20 @@ TEST_F(DriverTest, DumpSceneListsTheTreeAndScreenshotWritesAPng) {
     png.read(magic, 4);
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
     std::filesystem::remove(file);
+}
+
+// A still stage is presented once however long the script waits; a tap that changes nothing
+// presents nothing more.
+TEST_F(DriverTest, ReportGivesTheLabelTextureBytesAndPresentsSoFar) {
+    EXPECT_EQ(run("wait 1000\nreport still\ntap 10 10\nreport tapped\n"), 0);
+    EXPECT_NE(out.str().find("report still textureBytes=0 pixelsPerContentUnit=0.75 presents=1 "
+                             "frames=60\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("report tapped textureBytes=0 pixelsPerContentUnit=0.75 presents=1 "
+                             "frames=61\n"),
+              std::string::npos)
+        << out.str();
 }
 
 TEST_F(DriverTest, ProblemsStopTheRunWithTheirLineNumberAndAnExitCode) {

@@ -124,7 +124,7 @@ const std::vector<Resource> kResources = {
     image(kSkin, "icon_yinyang"),
     image(kSkin, "icon_socialMore", Size{100, 100}),
     // Panels and pictures.
-    image(kSkin, "rateAppUpsellPopoverBackground", Size{2160, 600}),
+    image(kSkin, "rateAppUpsellPopoverPanel", Size{720, 600}),
     image(kSkin, "shareSnapshotImage", Size{500, 500}),
     image(kSkin, "tutorial_classic_step1", Size{500, 486}),
     image(kSkin, "tutorial_classic_step2", Size{500, 486}),
@@ -200,6 +200,9 @@ class AssetsTest : public ::testing::Test {
     }
 };
 
+// Many phone GPUs take no texture side over 4,096 pixels.
+constexpr int kMaxTextureSide = 4096;
+
 TEST_F(AssetsTest, EveryImageIsInItsFolderAndDecodesAtItsSize) {
     std::set<std::string> seen;
     for (const Resource& c : of(Kind::Image)) {
@@ -219,6 +222,7 @@ TEST_F(AssetsTest, EveryImageIsInItsFolderAndDecodesAtItsSize) {
             ASSERT_TRUE(big) << IMG_GetError();
             EXPECT_EQ(big->w, 2 * img->w);
             EXPECT_EQ(big->h, 2 * img->h);
+            EXPECT_LE(std::max(big->w, big->h), kMaxTextureSide);
         } else {
             EXPECT_FALSE(fs::exists(retina));
         }
@@ -478,6 +482,7 @@ TEST_F(AssetsTest, EveryFontDescriptorDescribesItsAtlas) {
         ASSERT_TRUE(atlas) << IMG_GetError();
         ASSERT_EQ(atlas->w, f.atlas);
         ASSERT_EQ(atlas->h, f.atlas);
+        EXPECT_LE(f.atlas, kMaxTextureSide);
 
         const auto& chars = d.at("chars");
         ASSERT_EQ(chars.size(), 95u);

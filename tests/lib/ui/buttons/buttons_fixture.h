@@ -54,7 +54,7 @@ class ButtonTest : public uitest::UiTest {
                 p.rgba.insert(p.rgba.end(), {color.r, color.g, color.b, 255});
             }
             auto picture = platform::Picture::fromPixels(p);
-            EXPECT_EQ(IMG_SavePNG(picture->surface, path.string().c_str()), 0) << IMG_GetError();
+            EXPECT_EQ(IMG_SavePNG(picture->surface(), path.string().c_str()), 0) << IMG_GetError();
         }
         return path.string();
     }

@@ -1,0 +1,44 @@
+# Builds the resource project (cmake/resources) in BTW_SHARED_DIR/resources, generating into
+# BTW_SHARED_DIR/assets, and writes BTW_SHARED_DIR/assets/.stamp when it succeeded. Run with
+# cmake -P by the `shared-resources` target of every preset. A lock makes two presets that build
+# at the same time take turns; the second finds everything up to date.
+foreach(required BTW_SOURCE_ROOT BTW_SHARED_DIR)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "${required} must be given")
+  endif()
+endforeach()
+file(MAKE_DIRECTORY ${BTW_SHARED_DIR})
+file(LOCK ${BTW_SHARED_DIR}/.lock TIMEOUT 3600 RESULT_VARIABLE locked)
+if(NOT locked EQUAL 0)
+  message(FATAL_ERROR "cannot lock ${BTW_SHARED_DIR}/.lock: ${locked}")
+endif()
+
+set(build_dir ${BTW_SHARED_DIR}/resources)
+if(NOT EXISTS ${build_dir}/CMakeCache.txt)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -S ${BTW_SOURCE_ROOT}/cmake/resources -B ${build_dir}
+            -DBTW_SOURCE_ROOT=${BTW_SOURCE_ROOT} -DBTW_ASSET_DIR=${BTW_SHARED_DIR}/assets
+    RESULT_VARIABLE configured)
+  if(NOT configured EQUAL 0)
+    file(REMOVE ${build_dir}/CMakeCache.txt)
+    message(FATAL_ERROR "configuring the resource project failed")
+  endif()
+endif()
+
+# The outer make's job server does not reach this nested build (CMake does not mark custom
+# commands as recursive), so it takes its own job count: CMAKE_BUILD_PARALLEL_LEVEL when set,
+# else the processors this process may run on.
+set(parallel)
+execute_process(COMMAND nproc OUTPUT_VARIABLE jobs OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(DEFINED ENV{CMAKE_BUILD_PARALLEL_LEVEL})
+  set(jobs $ENV{CMAKE_BUILD_PARALLEL_LEVEL})
+endif()
+if(jobs)
+  set(parallel --parallel ${jobs})
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${build_dir} ${parallel} RESULT_VARIABLE built)
+if(NOT built EQUAL 0)
+  file(REMOVE ${BTW_SHARED_DIR}/assets/.stamp)
+  message(FATAL_ERROR "building the shared resources failed")
+endif()
+file(WRITE ${BTW_SHARED_DIR}/assets/.stamp "complete\n")

@@ -1,0 +1,182 @@
+#include "screens/gameBot.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "game/anagramFinder.h"
+#include "game/dictionaryAtlas.h"
+#include "lib/twk_dataVault.h"
+#include "platform/runtime.h"
+#include "platform/scenes.h"
+#include "screens/scene_game.h"
+
+namespace screens {
+
+namespace {
+
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+// The game screen on show in the play phase, or the reason there is none.
+scene_game* playingGame(const screenContext& context, std::string& why) {
+    if (context.scenes.getSceneName("current") != scene_game::sceneName) {
+        why = "the game screen is not on show";
+        return nullptr;
+    }
+    auto* game = dynamic_cast<scene_game*>(context.scenes.getScene(scene_game::sceneName));
+    if (game == nullptr || game->board() == nullptr || game->phase() != "play") {
+        why = "no game is in play";
+        return nullptr;
+    }
+    if (game->isPaused()) {
+        why = "the game is paused";
+        return nullptr;
+    }
+    return game;
+}
+
+// Taps the picker tiles spelling `word`, each at the centre of its tile on screen.
+std::optional<std::string> tapWord(platform::ScriptActions& actions, scene_game& game,
+                                   const std::string& word) {
+    const game::boardController& board = *game.board();
+    std::vector<bool> used(board.word().size() + 1, false);
+    for (char letter : word) {
+        int chosen = -1;
+        for (int id = 1; id <= static_cast<int>(board.word().size()); ++id) {
+            if (!used[static_cast<size_t>(id)] &&
+                board.word()[static_cast<size_t>(id - 1)] == letter) {
+                chosen = id;
+                break;
+            }
+        }
+        if (chosen == -1) {
+            return "the letters do not spell " + word;
+        }
+        used[static_cast<size_t>(chosen)] = true;
+        const auto& tile = board.pickerLetterButtons()[static_cast<size_t>(chosen)];
+        if (!tile || !tile->view) {
+            return std::string("a tile is missing");
+        }
+        const platform::Bounds b = tile->view->contentBounds();
+        actions.tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+gameBot::gameBot(gameBotOptions options) : options_(options) {
+    if (options_.context == nullptr) {
+        throw std::invalid_argument("the player bot needs the screens' context");
+    }
+}
+
+std::map<std::string, platform::ScriptCommandHandler> gameBot::commands() const {
+    const screenContext& context = *options_.context;
+    const double waitMs = options_.verdictWaitMs;
+    std::map<std::string, platform::ScriptCommandHandler> out;
+    out["start-game"] = [&context](platform::ScriptActions& actions,
+                                   const std::string& mode) -> std::optional<std::string> {
+        if (context.globals.gameModes.find(mode) == nullptr) {
+            return "unknown game mode '" + mode + "'";
+        }
+        context.state.selectedGameModeId = mode;
+        context.state.selectedLeaderboardId = mode;
+        if (!context.scenes.gotoScene(
+                scene_game::sceneName,
+                {platform::SceneEffect::None, 0, nlohmann::json{{"skipCountdown", true}}})) {
+            return std::string("the game screen is not registered");
+        }
+        for (int frame = 0; frame < 600 && (frame < 2 || context.scenes.isChanging()); ++frame) {
+            actions.wait(1000.0 / 60);
+        }
+        std::string why;
+        if (playingGame(context, why) == nullptr) {
+            return why;
+        }
+        return std::nullopt;
+    };
+    out["solve"] = [&context, waitMs](platform::ScriptActions& actions,
+                                      const std::string&) -> std::optional<std::string> {
+        std::string why;
+        scene_game* game = playingGame(context, why);
+        if (game == nullptr) {
+            return why;
+        }
+        const std::string letters = game->board()->word();
+        std::string word;
+        if (context.services.anagramFinder) {
+            const auto words = context.services.anagramFinder->findAllWords(letters, 7);
+            if (!words.empty()) {
+                word = upper(words.front());
+            }
+        }
+        if (word.empty()) {
+            return "no seven-letter word of " + letters + " was found";
+        }
+        if (auto error = tapWord(actions, *game, word)) {
+            return error;
+        }
+        actions.wait(waitMs);
+        return std::nullopt;
+    };
+    out["misspell"] = [&context, waitMs](platform::ScriptActions& actions,
+                                         const std::string&) -> std::optional<std::string> {
+        std::string why;
+        scene_game* game = playingGame(context, why);
+        if (game == nullptr) {
+            return why;
+        }
+        std::string order = game->board()->word();
+        std::sort(order.begin(), order.end());
+        const game::dictionaryAtlas* atlas = context.services.dictionaryAtlas.get();
+        bool found = false;
+        do {
+            found = atlas == nullptr || !atlas->isWord(game::dictionaryIds::master, order);
+        } while (!found && std::next_permutation(order.begin(), order.end()));
+        if (!found) {
+            return "every order of the letters is a word";
+        }
+        if (auto error = tapWord(actions, *game, order)) {
+            return error;
+        }
+        actions.wait(waitMs);
+        return std::nullopt;
+    };
+    out["expect-games"] = [&context](platform::ScriptActions&,
+                                     const std::string& args) -> std::optional<std::string> {
+        const size_t space = args.find(' ');
+        const std::string mode = args.substr(0, space);
+        int expected = -1;
+        try {
+            expected = space == std::string::npos ? -1 : std::stoi(args.substr(space + 1));
+        } catch (const std::exception&) {
+            expected = -1;
+        }
+        if (expected < 0 || (mode != "all" && context.globals.gameModes.find(mode) == nullptr)) {
+            return std::string("takes a mode (or all) and a number of games");
+        }
+        if (!context.services.appStatsDataVault) {
+            return std::string("there are no statistics");
+        }
+        const nlohmann::json& stats = context.services.appStatsDataVault->data;
+        const nlohmann::json::json_pointer path(
+            mode == "all" ? "/totalAllGamesPlayed" : "/gameModes/" + mode + "/totalGamesPlayed");
+        const int actual =
+            stats.contains(path) && stats[path].is_number() ? stats[path].get<int>() : 0;
+        if (actual != expected) {
+            return "the statistics count " + std::to_string(actual) + " games of " + mode +
+                   ", not " + std::to_string(expected);
+        }
+        return std::nullopt;
+    };
+    return out;
+}
+
+}  // namespace screens

@@ -1,0 +1,115 @@
+// Textures held by what uses them: decoded pixels go once uploaded, textures go with the last
+// image of their picture, and the renderer reports what it holds.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/image.h"
+#include "platform/renderer.h"
+#include "platform/runtime.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TextureLife : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() /
+                   ("btw-textures-" +
+                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    Runtime rt{[] {
+        Runtime::Options o;
+        o.clock = std::make_shared<VirtualClock>();
+        o.headless = true;
+        o.windowWidth = 320;
+        o.windowHeight = 480;
+        o.seed = 1;
+        return o;
+    }()};
+
+    TextureLife() {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~TextureLife() override { fs::remove_all(dir); }
+
+    std::string png(const std::string& name, int w, int h, SDL_Color c) {
+        const std::string file = (dir / name).string();
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
+        EXPECT_EQ(IMG_SavePNG(s, file.c_str()), 0);
+        SDL_FreeSurface(s);
+        return file;
+    }
+    std::shared_ptr<Image> show(const std::string& file) {
+        Image::Options o;
+        o.path = file;
+        o.width = 40;
+        o.height = 40;
+        auto image = std::make_shared<Image>(o);
+        rt.stage().insert(image);
+        return image;
+    }
+};
+
+TEST_F(TextureLife, AFilePictureFreesItsPixelsOnceUploadedAndReadsThemAgainWhenAsked) {
+    auto image = show(png("green.png", 10, 20, SDL_Color{0, 255, 0, 255}));
+    std::shared_ptr<Picture> picture = image->picture();
+    ASSERT_TRUE(picture && picture->holdsPixels());
+    rt.advanceFrames(1);
+    EXPECT_FALSE(picture->holdsPixels());
+    EXPECT_EQ(picture->pixelWidth(), 10);
+    EXPECT_EQ(picture->pixelHeight(), 20);
+
+    // A copy and a render target still get the pixels: decoded again from the file.
+    EXPECT_EQ(picture->pixels().at(3, 3).g, 1.0f);
+    RenderTarget::Options targetOptions;
+    targetOptions.width = 40;
+    targetOptions.height = 40;
+    RenderTarget target(targetOptions);
+    target.draw(*image, image->x() - 20, image->y() - 20);
+    EXPECT_EQ(target.readPixels().at(20, 20).g, 1.0f);
+
+    // A picture made in memory has nothing to read again and keeps its pixels.
+    Pixels dot{1, 1, {255, 0, 0, 255}};
+    image->setPicture(Picture::fromPixels(dot));
+    rt.advanceFrames(1);
+    EXPECT_TRUE(image->picture()->holdsPixels());
+}
+
+TEST_F(TextureLife, TexturesAreCountedOncePerPictureAndGoWithTheirLastImage) {
+    const std::string file = png("blue.png", 10, 20, SDL_Color{0, 0, 255, 255});
+    auto first = show(file);
+    auto second = show(file);  // the same picture: one texture
+    auto other = show(png("red.png", 4, 4, SDL_Color{255, 0, 0, 255}));
+    EXPECT_EQ(first->picture(), second->picture());
+    rt.advanceFrames(1);
+    EXPECT_EQ(rt.renderer().textureBytes(), 10u * 20 * 4 + 4 * 4 * 4);
+
+    std::weak_ptr<Picture> shared = first->picture();
+    first->removeSelf();
+    first.reset();
+    rt.advanceFrames(1);
+    EXPECT_EQ(rt.renderer().textureBytes(), 10u * 20 * 4 + 4 * 4 * 4);  // one user is left
+    second->removeSelf();
+    second.reset();
+    EXPECT_TRUE(shared.expired());  // the file cache does not keep it
+    rt.advanceFrames(1);
+    EXPECT_EQ(rt.renderer().textureBytes(), 4u * 4 * 4);
+    other->removeSelf();
+    other.reset();
+    EXPECT_EQ(rt.renderer().textureBytes(), 0u);
+
+    // Shown again, the file is read again.
+    auto again = show(file);
+    ASSERT_TRUE(again->picture());
+    rt.advanceFrames(1);
+    EXPECT_EQ(rt.renderer().textureBytes(), 10u * 20 * 4);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,247 @@
+#pragma once
+// The game screen on the screen harness, with the services it needs made over the harness's temp
+// folder: small word lists written there, the statistics vault, a sound controller that records
+// what it plays, the particle catalogue, the anagram finder, a game network over a recording
+// game service and the achievement helper. Stand-ins take the names of the main menu and the
+// full-screen ad screen so the game can leave for them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/appEntry.h"
+#include "game/anagramFinder.h"
+#include "game/dictionaryAtlas.h"
+#include "game/particleTypes.h"
+#include "lib/tarnwickLib.h"
+#include "lib/twk_dataVault.h"
+#include "lib/twk_soundController.h"
+#include "lib/ui/twk_bitmapText.h"
+#include "platform/audio.h"
+#include "platform/runtime.h"
+#include "platform/scenes.h"
+#include "res/res_soundDescriptors.h"
+#include "screens/scene_game.h"
+#include "services/twk_achievementHelper.h"
+#include "services/twk_gameNetwork.h"
+#include "services/twk_gameService.h"
+#include "tests/support/screenHarness.h"
+
+namespace gametest {
+
+// Names the file of every play.
+class recordingSoundPlayer final : public lib::twk_soundPlayer {
+  public:
+    platform::SoundHandle load(const std::filesystem::path& path) override {
+        return files_.load(path);
+    }
+    void play(const platform::SoundHandle& sound, const platform::PlayOptions&) override {
+        plays.push_back(sound ? sound->path().filename().string() : "");
+    }
+    void stop(int channel) override { stops.push_back(channel); }
+    std::vector<std::string> plays;
+    std::vector<int> stops;
+
+  private:
+    platform::Audio files_{{.openDevice = false}};
+};
+
+// A banner that also answers the full-screen ad's questions.
+class recordingAds final : public services::twk_adBanner {
+  public:
+    std::optional<double> getAdHeight() const override { return height; }
+    void preloadInterstitialAd() override { ++preloads; }
+    bool areConstraintsMetToShowInterstitialAd() const override { return allowInterstitial; }
+    std::optional<double> height;
+    int preloads = 0;
+    bool allowInterstitial = false;
+};
+
+class plainScene final : public screens::screenBase {
+  public:
+    explicit plainScene(const screens::screenContext& c) : screenBase({.context = &c}) {}
+    nlohmann::json params;
+
+  protected:
+    void create(const platform::SceneEvent& event) override { params = event.params; }
+};
+
+// Anagram sets: GRANITE/INGRATE, PARSLEY/PLAYERS/REPLAYS; MUSICAL stands alone.
+inline const char* kMaster =
+    "{\"word\":\"granite\",\"partOfSpeech\":\"noun\",\"definition\":\"a hard rock\"}\n"
+    "{\"word\":\"ingrate\",\"partOfSpeech\":\"noun\",\"definition\":\"an ungrateful person\"}\n"
+    "{\"word\":\"musical\",\"partOfSpeech\":\"adjective\",\"definition\":\"of music\"}\n"
+    "{\"word\":\"parsley\",\"partOfSpeech\":\"noun\",\"definition\":\"a herb\"}\n"
+    "{\"word\":\"players\",\"partOfSpeech\":\"noun\",\"definition\":\"those who play\"}\n"
+    "{\"word\":\"replays\",\"partOfSpeech\":\"noun\",\"definition\":\"games played again\"}\n";
+inline const char* kList7 =
+    "{\"word\":\"granite\"}\n{\"word\":\"musical\"}\n{\"word\":\"players\"}\n";
+
+class GameScreenTest : public ::testing::Test {
+  protected:
+    struct Setup {
+        std::string mode = "classic";
+        bool skipCountdown = true;
+        std::string master = kMaster;
+        std::string list7 = kList7;
+        nlohmann::json stats = nullptr;  // laid over the default statistics
+        std::string appStoreId = "google";
+        bool adsEnabled = false;
+    };
+
+    void TearDown() override { h.reset(); }
+
+    void start(const Setup& setup) { ASSERT_TRUE(open(setup)); }
+
+    bool open(const Setup& setup) {
+        h.reset();  // one runtime at a time
+        h = std::make_unique<testsupport::screenHarness>(testsupport::screenHarness::Options{
+            .registerScenes =
+                [](const screens::screenContext& c) {
+                    app::registerAppScenes(c);
+                    for (const char* name : {"scene_mainMenu", "scene_interstitialAd"}) {
+                        screens::registerScreen<plainScene>(c, name);
+                    }
+                },
+            .selectedAppStoreId = setup.appStoreId,
+            .isAdEnabled = setup.adsEnabled,
+            .seed = 7});
+        const res::Globals& globals = h->context().globals;
+        if (!ui::twk_bitmapText::registerFonts(globals.bitmapFonts, globals.paths.bitmapFonts,
+                                               false)) {
+            return false;
+        }
+        const std::filesystem::path data = h->dataFolder() / "lists" / "assets" / "data";
+        std::filesystem::create_directories(data);
+        std::ofstream(data / "masterDictionary.txt", std::ios::binary) << setup.master;
+        std::ofstream(data / "wordListLength7.txt", std::ios::binary) << setup.list7;
+
+        services::appServices& s = h->services();
+        s.appStatsDataVault = std::make_unique<lib::twk_dataVault>(
+            lib::twk_dataVaultOptions{.filename = globals.files.appStatsDataVault,
+                                      .baseDir = h->dataFolder(),
+                                      .saveOnDataUpdate = false,
+                                      .defaultData = globals.defaultAppStatsData,
+                                      .clockMs = {}});
+        s.appStatsDataVault->loadDataFromFile();
+        if (!setup.stats.is_null()) {
+            s.appStatsDataVault->data.merge_patch(setup.stats);
+        }
+        s.dictionaryAtlas = std::make_unique<game::dictionaryAtlas>(
+            game::dictionaryAtlasOptions{.resourceDirectory = h->dataFolder() / "lists"});
+        sounds = std::make_shared<recordingSoundPlayer>();
+        s.twk_soundController =
+            std::make_unique<lib::twk_soundController>(lib::twk_soundControllerOptions{
+                .soundDescriptors = lib::twk_soundDescriptorsFrom(res::res_soundDescriptors()),
+                .isSoundEnabled = true,
+                .resourceDirectory = std::nullopt,
+                .player = sounds});
+        s.particleTypes = std::make_unique<game::particleTypes>();
+        s.anagramFinder = std::make_unique<game::anagramFinder>(game::anagramFinderOptions{
+            .dictionaryRef =
+                s.dictionaryAtlas->getDictionaryReference(game::dictionaryIds::master)});
+        gameService = std::make_shared<services::twk_recordingGameService>();
+        gameService->connected = true;
+        s.twk_gameNetwork =
+            std::make_unique<services::twk_gameNetwork>(services::twk_gameNetworkOptions{
+                .appStoreId = setup.appStoreId,
+                .gameNetworkData = globals.selectedGameNetwork.is_null()
+                                       ? std::optional<nlohmann::json>()
+                                       : std::optional<nlohmann::json>(globals.selectedGameNetwork),
+                .service = gameService,
+                .alerts = nullptr});
+        s.twk_achievementHelper = std::make_unique<services::twk_achievementHelper>(
+            services::twk_achievementHelperOptions{
+                .appStoreId = setup.appStoreId,
+                .twk_gameNetworkRef = s.twk_gameNetwork.get(),
+                .appStatsDataVaultRef = s.appStatsDataVault.get(),
+                .achievementIds = std::nullopt,
+                .dictionaryAtlasRef = s.dictionaryAtlas.get()});
+        auto banner = std::make_unique<recordingAds>();
+        ads = banner.get();
+        s.adsManager = std::move(banner);
+
+        h->context().state.selectedGameModeId = setup.mode;
+        h->context().state.selectedLeaderboardId = "board_" + setup.mode;
+        return h->open("scene_game", nlohmann::json{{"skipCountdown", setup.skipCountdown}});
+    }
+
+    screens::scene_game& game() {
+        auto* scene = dynamic_cast<screens::scene_game*>(h->scenes().getScene("scene_game"));
+        EXPECT_NE(scene, nullptr);
+        return *scene;
+    }
+    game::gameData& record() { return *h->services().gameData; }
+    std::string puzzle() { return record().wordEntry.value("word", std::string()); }
+    std::string current() { return h->scenes().getSceneName("current"); }
+    // Waits for a move between scenes to finish.
+    void settle() { h->advanceMs(400); }
+
+    // Types the word on the keyboard and waits for the verdict.
+    void spell(const std::string& word) {
+        for (char c : word) {
+            h->pressKey(std::string(1, static_cast<char>(std::tolower(c))));
+        }
+        h->advanceMs(200);
+    }
+    // Another word of the puzzle's letters from the master list (none when it has none).
+    std::string otherAnagram() {
+        for (const std::string& w :
+             h->services().anagramFinder->findAllWords(puzzle(), static_cast<int>(7))) {
+            std::string upper = w;
+            for (char& c : upper) {
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            }
+            std::string p = puzzle();
+            for (char& c : p) {
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            }
+            if (upper != p) {
+                return upper;
+            }
+        }
+        return "";
+    }
+    // The sound ids played so far, in order.
+    std::vector<std::string> soundIds() {
+        std::vector<std::string> ids;
+        for (const std::string& file : sounds->plays) {
+            for (const auto& [id, loaded] : h->services().twk_soundController->sounds()) {
+                if (loaded.sound && loaded.sound->path().filename().string() == file) {
+                    ids.push_back(id);
+                    break;
+                }
+            }
+        }
+        return ids;
+    }
+    bool played(const std::string& id) {
+        const auto ids = soundIds();
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    }
+    // The statistics as saved on disk.
+    nlohmann::json savedStats() {
+        std::ifstream in(h->dataFolder() / h->context().globals.files.appStatsDataVault);
+        if (!in) {
+            return nlohmann::json::object();
+        }
+        return nlohmann::json::parse(in, nullptr, false);
+    }
+    int savedGames(const std::string& mode) {
+        const nlohmann::json stats = savedStats();
+        const nlohmann::json::json_pointer p("/gameModes/" + mode + "/totalGamesPlayed");
+        return stats.contains(p) ? stats[p].get<int>() : 0;
+    }
+
+    std::unique_ptr<testsupport::screenHarness> h;
+    std::shared_ptr<recordingSoundPlayer> sounds;
+    std::shared_ptr<services::twk_recordingGameService> gameService;
+    recordingAds* ads = nullptr;
+};
+
+}  // namespace gametest
