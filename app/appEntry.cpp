@@ -8,11 +8,16 @@
 #include "platform/system_ui.h"
 #include "screens/scene_game.h"
 #include "screens/scene_gameOver.h"
+#include "screens/scene_help.h"
 #include "screens/scene_interstitialAd.h"
 #include "screens/scene_interstitialCrossPromotion.h"
 #include "screens/scene_mainMenu.h"
+#include "screens/scene_rateAppUpsellOverlay.h"
+#include "screens/scene_rules.h"
 #include "screens/scene_selectGameMode.h"
+#include "screens/scene_settings.h"
 #include "screens/scene_stats.h"
+#include "screens/scene_tutorial.h"
 
 namespace app {
 
@@ -38,11 +43,16 @@ void registerAppScenes(appShell& shell, appSceneOptions options) {
         return std::make_unique<screens::scene_game>(screens::scene_gameOptions{.context = &c});
     });
     screens::registerScreen<screens::scene_gameOver>(context, "scene_gameOver");
+    screens::registerScreen<screens::scene_help>(context, "scene_help");
     screens::registerScreen<screens::scene_interstitialAd>(context, "scene_interstitialAd");
     screens::registerScreen<screens::scene_interstitialCrossPromotion>(
         context, "scene_interstitialCrossPromotion");
     screens::registerScreen<screens::scene_mainMenu>(context, "scene_mainMenu");
+    screens::registerScreen<screens::scene_rateAppUpsellOverlay>(context,
+                                                                 "scene_rateAppUpsellOverlay");
+    screens::registerScreen<screens::scene_rules>(context, "scene_rules");
     screens::registerScreen<screens::scene_selectGameMode>(context, "scene_selectGameMode");
+    screens::registerScreen<screens::scene_settings>(context, "scene_settings");
     screens::registerScreen(
         context, "scene_splash",
         [&shell, options](const screens::screenContext& c) -> std::unique_ptr<platform::Scene> {
@@ -50,6 +60,7 @@ void registerAppScenes(appShell& shell, appSceneOptions options) {
                 c, scene_splashOptions{.shell = &shell, .afterStepWork = options.afterBootStep});
         });
     screens::registerScreen<screens::scene_stats>(context, "scene_stats");
+    screens::registerScreen<screens::scene_tutorial>(context, "scene_tutorial");
 }
 
 appEntry::appEntry(Options options) : options_(std::move(options)) {

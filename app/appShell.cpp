@@ -35,8 +35,7 @@ appShell::appShell(Options options)
               ? std::make_unique<lib::twk_desktopNativeHost>(lib::twk_desktopNativeHostOptions{
                     .events = &platform_.runtime().events(),
                     .files = &platform_.files(),
-                    .mail = platform_.native().mail.get(),
-                    .links = platform_.native().links.get(),
+                    .native = &platform_.native(),
                     .defer =
                         [this](std::function<void()> work) {
                             platform_.runtime().runBetweenFrames(scope_, std::move(work));

@@ -109,21 +109,23 @@ json twk_desktopNativeHost::deleteDirectory(const json& payload) {
 }
 
 json twk_desktopNativeHost::sendMail(const json& payload) {
-    if (options_.mail == nullptr) {
+    platform::MailComposer* mail = options_.native ? options_.native->mail.get() : options_.mail;
+    if (mail == nullptr) {
         tarnwickLib::printError("No mail composer", kFile, "sendMail()");
         return false;
     }
-    return options_.mail->compose({.to = textField(payload, "to"),
-                                   .subject = textField(payload, "subject"),
-                                   .body = textField(payload, "body")});
+    return mail->compose({.to = textField(payload, "to"),
+                          .subject = textField(payload, "subject"),
+                          .body = textField(payload, "body")});
 }
 
 json twk_desktopNativeHost::rateApp() {
-    if (options_.links == nullptr || !options_.rateAppUrl) {
+    platform::LinkOpener* links = options_.native ? options_.native->links.get() : options_.links;
+    if (links == nullptr || !options_.rateAppUrl) {
         tarnwickLib::printInfo("No store to rate the app in on the desktop", kFile, "rateApp()");
         return false;
     }
-    return options_.links->openUrl(*options_.rateAppUrl);
+    return links->openUrl(*options_.rateAppUrl);
 }
 
 json twk_desktopNativeHost::startInterstitialAd() {

@@ -26,6 +26,9 @@ struct twk_desktopNativeHostOptions {
     const platform::Files* files = nullptr;
     // The platform's mail composer for C2N_SendMail; without it the request answers false.
     platform::MailComposer* mail = nullptr;
+    // The platform's native services, read at each request (their composer and link opener may be
+    // replaced while the host lives); when set, `mail` and `links` are taken from here.
+    const platform::NativeServices* native = nullptr;
     // Opens rateAppUrl for C2N_RateApp; without either the request answers false.
     platform::LinkOpener* links = nullptr;
     std::optional<std::string> rateAppUrl{};

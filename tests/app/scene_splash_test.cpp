@@ -341,32 +341,15 @@ TEST(Boot, TheShellSavesUnsavedChangesBeforeItTearsDown) {
               (nlohmann::json{{"allTimeScore", 12}}));
 }
 
-TEST(Boot, TheRatingPromptOpensItsOverlayWhenThatSceneExistsElseALogLine) {
-    for (const bool registered : {true, false}) {
-        testsupport::screenHarness h;
-        if (registered) {
-            h.scenes().registerScene("scene_rateAppUpsellOverlay",
-                                     [] { return std::make_unique<platform::Scene>(); });
-        }
-        ASSERT_TRUE(h.open("scene_splash"));
-        ASSERT_TRUE(runUntilMenu(h));
-        h.services().rateAppUpsellController->forceUpsell();
-        h.advanceMs(300);
-        EXPECT_EQ(h.scenes().getSceneName("overlay"),
-                  registered ? "scene_rateAppUpsellOverlay" : "")
-            << registered;
-        const auto& log = h.logLines();
-        EXPECT_EQ(std::any_of(log.begin(), log.end(),
-                              [](const std::string& line) {
-                                  return line.find("No scene_rateAppUpsellOverlay to show") !=
-                                         std::string::npos;
-                              }),
-                  !registered);
-        if (registered) {
-            EXPECT_EQ(h.scenes().getScene("scene_mainMenu")->currentOverlaySceneName,
-                      "scene_rateAppUpsellOverlay");
-        }
-    }
+TEST(Boot, TheRatingPromptOpensItsOverlayAboveTheMenu) {
+    testsupport::screenHarness h;
+    ASSERT_TRUE(h.open("scene_splash"));
+    ASSERT_TRUE(runUntilMenu(h));
+    h.services().rateAppUpsellController->forceUpsell();
+    h.advanceMs(300);
+    EXPECT_EQ(h.scenes().getSceneName("overlay"), "scene_rateAppUpsellOverlay");
+    EXPECT_EQ(h.scenes().getScene("scene_mainMenu")->currentOverlaySceneName,
+              "scene_rateAppUpsellOverlay");
 }
 
 TEST(SceneSplash, OffersNoBackKeyWhileBooting) {

@@ -1,0 +1,245 @@
+#include "screens/scene_rateAppUpsellOverlay.h"
+
+#include "platform/image.h"
+#include "platform/runtime.h"
+#include "platform/scenes.h"
+
+namespace screens {
+
+namespace {
+
+screenBaseOptions overlayBase(const screenContext& context) {
+    requiredService(context.services.rateAppUpsellController, "rateAppUpsellController");
+    requiredService(context.services.twk_appRater, "twk_appRater");
+    requiredService(context.services.twk_soundController, "twk_soundController");
+    return {.context = &context, .removesOtherScenesWhenShown = false, .offersBackKey = true};
+}
+
+const std::vector<double> kGreen = {138, 199, 60};
+const std::vector<double> kRed = {191, 56, 67};
+
+std::vector<double> accentColor(const screenContext& context) {
+    const auto& c = context.globals.selectedSkin.bitmapFonts.defaultNormal.accentColorRGB;
+    return {static_cast<double>(c[0]), static_cast<double>(c[1]), static_cast<double>(c[2]),
+            static_cast<double>(c[3])};
+}
+
+// Layout around a panel's centre.
+constexpr double kTitleAbove = 240;
+constexpr double kRatingBodyBelowTitle = 42;
+constexpr double kFeedbackBodyBelowTitle = 56;
+constexpr double kRoundButtonSize = 160;
+constexpr double kRoundIconSize = 90;
+constexpr double kRoundButtonBelow = 18;
+constexpr double kCaptionBelowButton = 32;
+constexpr double kTextButtonBelow = 270;
+constexpr double kTextButtonHeight = 70;
+
+}  // namespace
+
+scene_rateAppUpsellOverlay::scene_rateAppUpsellOverlay(const screenContext& context)
+    : screenBase(overlayBase(context)) {}
+
+scene_rateAppUpsellOverlay::~scene_rateAppUpsellOverlay() {
+    tearDown();
+}
+
+double scene_rateAppUpsellOverlay::stripOffset() const {
+    return strip_ ? strip_->x() - context().globals.actualContentCenterX : 0;
+}
+
+void scene_rateAppUpsellOverlay::create(const platform::SceneEvent& event) {
+    const screenContext& c = context();
+    const res::Globals& g = c.globals;
+    const bool startOnLikeScreen =
+        event.params.is_object() &&
+        event.params.value("startOnLikeScreen", nlohmann::json(false)).is_boolean() &&
+        event.params.value("startOnLikeScreen", false);
+
+    // The modal layer takes every touch, so nothing reaches the screen below.
+    auto modal = addBackgroundImage(skinImage(c, "popoverModalBackground.png"));
+    modal->alpha = 0.6f;
+    modal->touchHandler = [](const platform::TouchEvent&) { return true; };
+
+    strip_ = std::make_shared<platform::Group>();
+    strip_->name = "rateAppUpsell.strip";
+    strip_->setPosition(static_cast<float>(g.actualContentCenterX),
+                        static_cast<float>(g.actualContentCenterY));
+    view().insert(strip_);
+    auto background = std::make_shared<platform::Image>(platform::Image::Options{
+        skinImage(c, "rateAppUpsellPopoverBackground.png"), 3 * kPanelSpacing, 600, {}});
+    background->name = "rateAppUpsell.background";
+    background->touchHandler = [](const platform::TouchEvent&) { return true; };
+    strip_->insert(background);
+
+    const std::vector<double> accent = accentColor(c);
+    const double wrap = contentWidth(c) - 50;
+    const double titleY = -kTitleAbove;
+    const double buttonY = kRoundButtonBelow;
+
+    // The question, in the middle.
+    addText("question.title", "DO YOU LIKE THIS APP?", 42, accent, 0, titleY);
+    addRoundButton("yes", "letterTile_green.png", "icon_thumbsUp.png", "YES", kGreen, -160,
+                   buttonY);
+    addRoundButton("no", "letterTile_red.png", "icon_thumbsDown.png", "NO", kRed, 160, buttonY);
+
+    // The rating invitation, on the left.
+    const double rating = -kPanelSpacing;
+    addText("rating.title", "EXCELLENT!", 48, kGreen, rating, titleY);
+    addText("rating.body",
+            "Please support us by taking a few seconds to give us a 5 star rating! Thank you!", 26,
+            accent, rating, titleY + kRatingBodyBelowTitle, true, wrap);
+    addRoundButton("rate", "letterTile_green.png", "icon_rateStar.png", "RATE", kGreen, rating,
+                   buttonY);
+    addTextButton("later", "LATER", 140, rating, kTextButtonBelow);
+
+    // The feedback invitation, on the right.
+    const double feedback = kPanelSpacing;
+    addText("feedback.title", "SEND FEEDBACK", 48, accent, feedback, titleY);
+    addText("feedback.body", "Please let us know what we can do better!", 28, accent, feedback,
+            titleY + kFeedbackBodyBelowTitle, false, wrap);
+    addRoundButton("email", "letterTile_blue.png", "icon_email.png", "EMAIL", accent, feedback,
+                   buttonY);
+    addTextButton("noThanks", "NO THANKS", 220, feedback, kTextButtonBelow);
+
+    if (startOnLikeScreen) {
+        strip_->setX(strip_->x() + static_cast<float>(kPanelSpacing));
+    }
+}
+
+void scene_rateAppUpsellOverlay::addText(const std::string& name, const std::string& text,
+                                         double size, std::vector<double> color, double x, double y,
+                                         bool topAligned, std::optional<double> wrapWidth) {
+    const screenContext& c = context();
+    ui::twk_bitmapText::Options t;
+    t.text = text;
+    t.fontId = mediumFontId(c);
+    t.fontSize = size;
+    t.fontColor = std::move(color);
+    t.x = x;
+    t.y = y;
+    t.originY = topAligned ? "TOP" : "CENTER";
+    t.wrapWidth = wrapWidth;
+    auto label = std::make_shared<ui::twk_bitmapText>(t);
+    label->name = "rateAppUpsell." + name;
+    strip_->insert(label);
+    texts_.push_back(std::move(label));
+}
+
+void scene_rateAppUpsellOverlay::addRoundButton(const std::string& id, const std::string& tile,
+                                                const std::string& icon, const std::string& caption,
+                                                std::vector<double> captionColor, double x,
+                                                double y) {
+    const screenContext& c = context();
+    ui::twk_widget_actionButton::Options o;
+    o.parentView = strip_;
+    o.id = id;
+    o.x = x;
+    o.y = y;
+    o.width = kRoundButtonSize;
+    o.height = kRoundButtonSize;
+    o.defaultAppearance.backgroundImage.file = skinImage(c, tile);
+    o.defaultAppearance.iconImage = {
+        .file = skinImage(c, icon), .width = kRoundIconSize, .height = kRoundIconSize};
+    o.overAppearance.backgroundImage = {.file = skinImage(c, tile),
+                                        .color = std::vector<double>{150, 150, 150, 60}};
+    o.bitmapTextDefaults = &c.globals.defaultBitmapTextOptions;
+    o.textDefaults = &c.globals.defaultTextOptions;
+    o.onRelease = [this](const ui::twk_widget_actionButton::Event& e) {
+        if (e.target != nullptr) {
+            onRelease(e.target->id);
+        }
+    };
+    buttons_.push_back(std::make_unique<ui::twk_widget_actionButton>(std::move(o)));
+    addText(id + ".caption", caption, 36, std::move(captionColor), x,
+            y + kRoundButtonSize / 2 + kCaptionBelowButton);
+}
+
+void scene_rateAppUpsellOverlay::addTextButton(const std::string& id, const std::string& label,
+                                               double width, double x, double y) {
+    const screenContext& c = context();
+    ui::twk_widget_button::Options o;
+    o.parentView = strip_;
+    o.id = id;
+    // The right edge on the screen's right edge while the panel is in view.
+    o.x = x + contentWidth(c) / 2 - width / 2;
+    o.y = y;
+    o.width = width;
+    o.height = kTextButtonHeight;
+    o.label = label;
+    o.fontId = mediumFontId(c);
+    o.fontSize = 28;
+    o.defaultAppearance = {.imageFile = sharedImage(c, "transparent.png"),
+                           .labelColor = accentColor(c)};
+    o.overAppearance.labelColor = std::vector<double>{128, 128, 128};
+    o.bitmapTextDefaults = &c.globals.defaultBitmapTextOptions;
+    o.onRelease = [this](const ui::twk_widget_button::Event& e) {
+        if (e.target != nullptr) {
+            onRelease(e.target->id);
+        }
+    };
+    textButtons_.push_back(std::make_unique<ui::twk_widget_button>(std::move(o)));
+}
+
+void scene_rateAppUpsellOverlay::onRelease(std::string id) {
+    if (closing_) {
+        return;
+    }
+    const screenContext& c = context();
+    playMenuTransition(c);
+    auto& controller = *c.services.rateAppUpsellController;
+    if (id == "yes") {
+        controller.setDoesLikeApp(true);
+        slideStrip(kPanelSpacing);
+    } else if (id == "no") {
+        controller.setDoesNotLikeApp(true);
+        slideStrip(-kPanelSpacing);
+    } else if (id == "rate") {
+        controller.setHasRatedApp(true);
+        c.services.twk_appRater->open();
+        close();
+    } else if (id == "email") {
+        sendFeedbackMail(c);
+        close();
+    } else if (id == "later" || id == "noThanks") {
+        close();
+    }
+}
+
+void scene_rateAppUpsellOverlay::slideStrip(double by) {
+    platform::TransitionOptions slide;
+    slide.x = static_cast<float>(by);
+    slide.delta = true;
+    slide.timeMs = kSlideMs;
+    context().runtime.transitions().to(scope(), strip_, slide);
+}
+
+void scene_rateAppUpsellOverlay::close() {
+    closing_ = true;
+    context().scenes.hideOverlay();
+}
+
+void scene_rateAppUpsellOverlay::destroy(const platform::SceneEvent&) {
+    tearDown();
+}
+
+void scene_rateAppUpsellOverlay::tearDown() {
+    for (auto& button : buttons_) {
+        button->destroy();
+    }
+    buttons_.clear();
+    for (auto& button : textButtons_) {
+        button->destroy();
+    }
+    textButtons_.clear();
+    for (auto& text : texts_) {
+        text->remove();
+    }
+    texts_.clear();
+    if (strip_) {
+        strip_->removeSelf();
+        strip_.reset();
+    }
+}
+
+}  // namespace screens

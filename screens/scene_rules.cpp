@@ -1,0 +1,167 @@
+#include "screens/scene_rules.h"
+
+#include <stdexcept>
+
+namespace screens {
+
+namespace {
+
+screenBaseOptions rulesBase(const screenContext& context) {
+    requiredService(context.services.appOptionsDataVault, "appOptionsDataVault");
+    requiredService(context.services.twk_soundController, "twk_soundController");
+    return {.context = &context, .offersBackKey = true};
+}
+
+// Space below each kind of body text before the next one.
+constexpr double kFirstOffset = 15;
+constexpr double kAfterObjectiveHeading = 24;
+constexpr double kAfterObjective = 44;
+constexpr double kAfterRulesHeading = 34;
+constexpr double kAfterRule = 50;
+
+}  // namespace
+
+scene_rules::scene_rules(const screenContext& context) : screenBase(rulesBase(context)) {}
+
+scene_rules::~scene_rules() {
+    tearDown();
+}
+
+void scene_rules::create(const platform::SceneEvent& event) {
+    const screenContext& c = context();
+    const std::string id = requiredTextParameter(event.params, "ruleDescriptorId");
+    backTargetScene_ = requiredTextParameter(event.params, "backTargetScene");
+    continueTargetScene_ = requiredTextParameter(event.params, "continueTargetScene");
+    const auto found = c.globals.ruleDescriptors.find(id);
+    if (found == c.globals.ruleDescriptors.end()) {
+        throw std::invalid_argument("no rule descriptor " + id);
+    }
+    descriptor_ = found->second;
+
+    const double top = topOffset();
+    const double width = contentWidth(c);
+    const double height = contentHeight(c);
+
+    addBackgroundImage(skinImage(c, "background_rules.png"));
+
+    auto barOptions = listNavigationBarOptions(c, descriptor_.titleText, top);
+    barOptions.backButtonOnRelease = [this](const ui::twk_widget_navigationBar::Event&) {
+        backStep();
+    };
+    navigationBar_ = std::make_unique<ui::twk_widget_navigationBar>(std::move(barOptions));
+    view().insert(navigationBar_->view);
+
+    bottomBar_ = std::make_shared<platform::Rect>(static_cast<float>(width),
+                                                  static_cast<float>(kBottomBarHeight));
+    bottomBar_->name = "bottomBar";
+    bottomBar_->fillColor = ui::twk_colorFrom255({255, 255, 255, 30});
+    bottomBar_->setAnchor(0, 0);
+    bottomBar_->setPosition(0, static_cast<float>(height - kBottomBarHeight));
+    view().insert(bottomBar_);
+
+    ui::twk_widget_actionButton::Options o;
+    o.parentView = viewPtr();
+    o.id = "continue";
+    o.x = width / 2;
+    o.y = height - kBottomBarHeight / 2;
+    o.width = width;
+    o.height = kBottomBarHeight;
+    o.label = "CONTINUE";
+    o.fontId = mediumFontId(c);
+    o.fontSize = 64;
+    o.defaultAppearance.backgroundImage.file = sharedImage(c, "transparent.png");
+    o.overAppearance.backgroundImage = {.file = sharedImage(c, "white.png"),
+                                        .color = std::vector<double>{0, 0, 0, 25}};
+    o.bitmapTextDefaults = &c.globals.defaultBitmapTextOptions;
+    o.textDefaults = &c.globals.defaultTextOptions;
+    o.onRelease = [this](const ui::twk_widget_actionButton::Event& e) { continueStep(e); };
+    continueButton_ = std::make_unique<ui::twk_widget_actionButton>(std::move(o));
+
+    const double scrollTop = top + kListBarHeight;
+    scrollView_ = makeListScrollView(c, scrollTop, height - scrollTop - kBottomBarHeight);
+    view().insert(scrollView_);
+
+    double offset = kFirstOffset;
+    offset += addBodyText("objectiveHeading", "Objective", true, offset) + kAfterObjectiveHeading;
+    offset += addBodyText("objective", descriptor_.objectiveText, false, offset) + kAfterObjective;
+    offset += addBodyText("rulesHeading", "Rules", true, offset) + kAfterRulesHeading;
+    for (size_t i = 0; i < descriptor_.ruleTexts.size(); ++i) {
+        offset +=
+            addBodyText("rule" + std::to_string(i + 1), descriptor_.ruleTexts[i], false, offset) +
+            kAfterRule;
+    }
+}
+
+double scene_rules::addBodyText(const std::string& name, const std::string& text, bool heading,
+                                double offset) {
+    const screenContext& c = context();
+    nlohmann::json record = {
+        {"text", text},
+        {"x", heading ? 15 : 30},
+        {"y", offset},
+        {"fontSize", heading ? 52 : 36},
+        {"wrapWidth", contentWidth(c) - (heading ? 30 : 60)},
+        {"textFlow", "LEFT"},
+        {"originX", "LEFT"},
+        {"originY", "TOP"},
+    };
+    auto label = std::make_shared<ui::twk_bitmapText>(ui::twk_bitmapText::Options::fromRecord(
+        ui::twk_bitmapText::withDefaults(record, c.globals.defaultBitmapTextOptions)));
+    label->name = "rules." + name;
+    const platform::Bounds bounds = label->contentBounds();
+    scrollView_->insert(label);
+    body_.push_back(label);
+    return bounds.yMax - bounds.yMin;
+}
+
+void scene_rules::backStep() {
+    playMenuTransition(context());
+    openWithFade(context(), backTargetScene_);
+}
+
+bool scene_rules::onBackKeyPressed(const platform::KeyEvent&) {
+    backStep();
+    return true;
+}
+
+void scene_rules::continueStep(const ui::twk_widget_actionButton::Event& event) {
+    const screenContext& c = context();
+    playMenuTransition(c);
+    if (event.target == nullptr || event.target->id != "continue") {
+        return;
+    }
+    event.target->setEnabled(false);
+    c.services.appOptionsDataVault->updateValue(
+        {.key = descriptor_.updateValueOnCompletion, .value = true});
+    c.services.appOptionsDataVault->saveDataToFile();
+    openWithFade(c, continueTargetScene_);
+}
+
+void scene_rules::destroy(const platform::SceneEvent&) {
+    tearDown();
+}
+
+void scene_rules::tearDown() {
+    if (navigationBar_) {
+        navigationBar_->destroy();
+        navigationBar_.reset();
+    }
+    if (continueButton_) {
+        continueButton_->destroy();
+        continueButton_.reset();
+    }
+    if (bottomBar_) {
+        bottomBar_->removeSelf();
+        bottomBar_.reset();
+    }
+    for (auto& text : body_) {
+        text->remove();
+    }
+    body_.clear();
+    if (scrollView_) {
+        scrollView_->removeSelf();
+        scrollView_.reset();
+    }
+}
+
+}  // namespace screens
