@@ -20,8 +20,9 @@
 #include "lib/ui/twk_widget_actionButton.h"
 #include "lib/ui/twk_widget_button.h"
 #include "platform/display.h"
-#include "screens/infoScreenParts.h"
+#include "screens/feedbackMail.h"
 #include "screens/screenBase.h"
+#include "screens/screenKit.h"
 
 namespace screens {
 
