@@ -3,6 +3,7 @@
 #include "platform/image.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
+#include "screens/feedbackMail.h"
 
 namespace screens {
 

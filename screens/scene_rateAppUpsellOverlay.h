@@ -20,7 +20,6 @@
 #include "lib/ui/twk_widget_actionButton.h"
 #include "lib/ui/twk_widget_button.h"
 #include "platform/display.h"
-#include "screens/feedbackMail.h"
 #include "screens/screenBase.h"
 #include "screens/screenKit.h"
 
