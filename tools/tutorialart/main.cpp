@@ -130,9 +130,14 @@ int main(int argc, char** argv) {
     if (IMG_Init(IMG_INIT_PNG) == 0) {
         return fail(IMG_GetError());
     }
-    const auto shot = loadPng(args["screenshot"]);
+    auto shot = loadPng(args["screenshot"]);
     if (!shot) {
         return fail("cannot read " + args["screenshot"] + ": " + IMG_GetError());
+    }
+    // The window shows the colours only: what the frame kept in its alpha channel (less than
+    // opaque where translucent pictures were drawn first) is no part of what the player sees.
+    for (size_t at = 3; at < shot->pixels.size(); at += 4) {
+        shot->pixels[at] = 255;
     }
     const double density = scene.pixelsPerContentUnit;
     const auto frame = tutorialart::frameFor({.object = std::get<tutorialart::Bounds>(bounds),

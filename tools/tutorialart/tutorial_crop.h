@@ -57,11 +57,11 @@ Result<LabelledDump> readLabelledDump(const std::string& output, const std::stri
 Result<Bounds> shownBounds(const LabelledDump& dump, const std::string& name);
 
 struct FrameRequest {
-    Bounds object;               // content units
-    double targetWidth = 0;      // the picture's size in content units
+    Bounds object;           // content units
+    double targetWidth = 0;  // the picture's size in content units
     double targetHeight = 0;
-    double margin = 0;           // content units kept free around the object
-    double screenWidth = 0;      // content units on screen
+    double margin = 0;       // content units kept free around the object
+    double screenWidth = 0;  // content units on screen
     double screenHeight = 0;
 };
 
