@@ -18,6 +18,7 @@
 namespace platform {
 class Audio;
 class Files;
+class HttpClient;
 class Runtime;
 class SceneManager;
 struct NativeServices;
@@ -32,11 +33,17 @@ struct bootSequenceOptions {
     platform::Files* files = nullptr;
     platform::Audio* audio = nullptr;
     platform::NativeServices* native = nullptr;
+    // The one HTTP client (the cross-promotion controller's fetch and downloads).
+    platform::HttpClient* http = nullptr;
     platform::SceneManager* scenes = nullptr;
     res::Globals* globals = nullptr;
     services::appServices* services = nullptr;
     // Makes the ad plug-in when ads are enabled; default: the desktop's visible stand-in.
     std::function<std::shared_ptr<platform::AdProvider>()> makeAdProvider{};
+    // Makes the game network's service; default: the desktop's local service
+    // (services::makeDesktopGameService), which keeps scores and achievements in its own file
+    // of the documents folder. A test may hand a recording service instead.
+    std::function<std::shared_ptr<services::twk_gameService>()> makeGameService{};
 };
 
 class bootSequence {
@@ -49,7 +56,8 @@ class bootSequence {
     // Throws std::invalid_argument when a required piece is missing.
     explicit bootSequence(bootSequenceOptions options);
 
-    // Before the steps: the game network of the selected store, then the bitmap fonts.
+    // Before the steps: the game network of the selected store over its service, then the
+    // bitmap fonts.
     void startServices();
     // Step 1: the options vault (stored values win), the skin it names, the statistics vault.
     void loadSavedData();
@@ -59,7 +67,8 @@ class bootSequence {
     // Step 3: the achievement helper, evaluated once from the stored statistics.
     void loadAchievements();
     // Step 4: more-games linker, app rater, ads manager (ads enabled), sound controller, rating
-    // controller, particle types, anagram finder, and the run-time state emptied.
+    // controller, particle types, anagram finder, the cross-promotion controller (its remote
+    // descriptors asked for, answered after the boot), and the run-time state emptied.
     void loadAssets();
     // Runs a step by its index (0 to 3); false when it failed.
     bool runStep(int index);
@@ -67,6 +76,9 @@ class bootSequence {
     const std::optional<std::string>& failure() const { return failure_; }
 
   private:
+    std::shared_ptr<services::twk_gameService> makeGameService() const;
+    void createCrossPromotion();
+
     bootSequenceOptions options_;
     std::optional<std::string> failure_;
 };
