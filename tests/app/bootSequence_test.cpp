@@ -359,13 +359,18 @@ TEST(BootCrossPromotion, TheRemoteDescriptorsArriveAfterTheMenuAndAreStored) {
 TEST(BootCrossPromotion, AFailedOrSilentFetchLeavesTheBuiltInDescriptorsAndNeverDelaysTheMenu) {
     LocalServer server(
         {{kApiPath, {200, "<html>not the descriptors"}}, {"/status" + kApiPath, {500, "{}"}}});
-    const std::pair<const char*, std::string> hosts[] = {
-        {"garbage", server.url("")},
-        {"server error", server.url("/status")},
-        {"no answer", server.url("/silent")},
+    struct Case {
+        const char* what;
+        std::string host;
+        bool answers;
+    };
+    const Case cases[] = {
+        {"garbage", server.url(""), true},
+        {"server error", server.url("/status"), true},
+        {"no answer", server.url("/silent"), false},
     };
     int requests = 0;
-    for (const auto& [what, host] : hosts) {
+    for (const auto& [what, host, answers] : cases) {
         TempFolder folder;
         testsupport::screenHarness h(promotionRun(folder, host));
         const std::optional<double> moveAt = bootToMenu(h);
@@ -375,10 +380,13 @@ TEST(BootCrossPromotion, AFailedOrSilentFetchLeavesTheBuiltInDescriptorsAndNever
         services::twk_crossPromotionController* controller =
             h.services().twk_crossPromotionController.get();
         ASSERT_NE(controller, nullptr) << what;
-        // A reply is handled at once; a silent server is given up after the fetch's time limit.
         ASSERT_TRUE(waitForHttp(h, [&] { return server.requestCount() > requests; })) << what;
         requests = server.requestCount();
-        h.advanceMs(21000);
+        // A reply is handled when it comes; a silent server is given up after the fetch's time
+        // limit on the runtime's clock.
+        if (!answers) {
+            h.advanceMs(21000);
+        }
         EXPECT_TRUE(waitForHttp(h, [&] { return h.shell().platform().http().pendingCount() == 0; }))
             << what;
         EXPECT_TRUE(controller->remoteDescriptors().is_null()) << what;
