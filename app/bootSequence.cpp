@@ -69,9 +69,6 @@ bootSequence::bootSequence(bootSequenceOptions options) : options_(std::move(opt
 }
 
 std::shared_ptr<services::twk_gameService> bootSequence::makeGameService() const {
-    if (options_.makeGameService) {
-        return options_.makeGameService();
-    }
     // On the desktop the store's game service is the local one: a local player, and the scores
     // and achievements in a file of its own beside the other vaults.
     const res::Globals& globals = *options_.globals;

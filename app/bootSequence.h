@@ -40,10 +40,6 @@ struct bootSequenceOptions {
     services::appServices* services = nullptr;
     // Makes the ad plug-in when ads are enabled; default: the desktop's visible stand-in.
     std::function<std::shared_ptr<platform::AdProvider>()> makeAdProvider{};
-    // Makes the game network's service; default: the desktop's local service
-    // (services::makeDesktopGameService), which keeps scores and achievements in its own file
-    // of the documents folder. A test may hand a recording service instead.
-    std::function<std::shared_ptr<services::twk_gameService>()> makeGameService{};
 };
 
 class bootSequence {
@@ -56,7 +52,8 @@ class bootSequence {
     // Throws std::invalid_argument when a required piece is missing.
     explicit bootSequence(bootSequenceOptions options);
 
-    // Before the steps: the game network of the selected store over its service, then the
+    // Before the steps: the game network of the selected store over the desktop's local game
+    // service (scores and achievements in its own file of the documents folder), then the
     // bitmap fonts.
     void startServices();
     // Step 1: the options vault (stored values win), the skin it names, the statistics vault.
