@@ -195,11 +195,13 @@ TEST(BootGameService, TwoClassicGamesAreOnTheClassicAndAllTimeBoardsAndSurviveAR
         ASSERT_TRUE(h.tap("localGameServiceClose"));
         ASSERT_TRUE(h.tap("achievements"));
         ASSERT_NE(h.find("localAchievements"), nullptr);
-        EXPECT_EQ(achievementRow(h, "oneGameCompleted")[0], "unlockedIcon");
-        EXPECT_EQ(achievementRow(h, "oneGameCompleted").back(), kToday);
+        const std::vector<std::string> firstGame = achievementRow(h, "oneGameCompleted");
+        ASSERT_GE(firstGame.size(), 2u);
+        EXPECT_EQ(firstGame.front(), "unlockedIcon");
+        EXPECT_EQ(firstGame.back(), kToday);
         const std::vector<std::string> hundred = achievementRow(h, "play100GamesClassicMode");
-        ASSERT_FALSE(hundred.empty());
-        EXPECT_EQ(hundred[0], "lockedIcon");
+        ASSERT_GE(hundred.size(), 2u);
+        EXPECT_EQ(hundred.front(), "lockedIcon");
         EXPECT_EQ(hundred.back(), "0%") << "achievements are reported once reached, not before";
         EXPECT_TRUE(fs::exists(h.documents() / kServiceFile));
     }
@@ -213,10 +215,14 @@ TEST(BootGameService, TwoClassicGamesAreOnTheClassicAndAllTimeBoardsAndSurviveAR
                                                       "2. " + score(second) + " " + kToday}));
     EXPECT_EQ(markedRow(h), "");
     ASSERT_TRUE(h.tap("leaderboardTab_allTimeScore"));
-    EXPECT_EQ(boardRows(h).size(), 2u);
+    EXPECT_EQ(boardRows(h), (std::vector<std::string>{"1. " + score(first + second) + " " + kToday,
+                                                      "2. " + score(first) + " " + kToday}));
     ASSERT_TRUE(h.tap("localGameServiceClose"));
     ASSERT_TRUE(h.tap("achievements"));
-    EXPECT_EQ(achievementRow(h, "oneGameCompleted")[0], "unlockedIcon");
+    const std::vector<std::string> firstGame = achievementRow(h, "oneGameCompleted");
+    ASSERT_GE(firstGame.size(), 2u);
+    EXPECT_EQ(firstGame.front(), "unlockedIcon");
+    EXPECT_EQ(firstGame.back(), kToday);
 }
 
 TEST(BootGameService, TheBackKeyAndTheCloseButtonCloseTheViewsAndTheMenuStays) {
