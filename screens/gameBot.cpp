@@ -105,7 +105,11 @@ std::map<std::string, platform::ScriptCommandHandler> gameBot::commands() const 
             return std::string("the boot has not made the game's services");
         }
         context.state.selectedGameModeId = mode;
-        context.state.selectedLeaderboardId = mode;
+        // The board is the network's id for the mode, as the mode selection sets it.
+        context.state.selectedLeaderboardId =
+            context.services.twk_gameNetwork
+                ? context.services.twk_gameNetwork->getLeaderboardId({.gameModeId = mode})
+                : std::nullopt;
         if (!context.scenes.gotoScene(
                 scene_game::sceneName,
                 {platform::SceneEffect::None, 0, nlohmann::json{{"skipCountdown", true}}})) {
