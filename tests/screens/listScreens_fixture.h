@@ -76,9 +76,16 @@ class listScreenTest : public ::testing::Test {
     static testsupport::screenHarness::Options withAdsOff() {
         testsupport::screenHarness::Options options;
         options.isAdEnabled = false;
-        // Nothing here reads the screen's pixels: a small surface keeps every frame cheap.
+        // Most tests here read no pixels: a small surface keeps every frame cheap.
         options.windowWidth = 160;
         options.windowHeight = 240;
+        return options;
+    }
+    // For a test that reads pixels: the harness's usual window size.
+    static testsupport::screenHarness::Options withFullSurface() {
+        testsupport::screenHarness::Options options = withAdsOff();
+        options.windowWidth = testsupport::screenHarness::Options{}.windowWidth;
+        options.windowHeight = testsupport::screenHarness::Options{}.windowHeight;
         return options;
     }
 
