@@ -81,7 +81,7 @@ TEST(GameOver, TheAnagramLineCountsTheOtherWordsOfTheSameLength) {
     world w;
     const game::anagramFinder& finder = *w.harness.services().anagramFinder;
     // A word whose letters make other words, and one whose letters make only itself.
-    for (const std::string word : {"listen", "amazing", "qqqxz"}) {
+    for (const std::string word : {"listen", "amazing", "qqqxz", "brigade"}) {
         auto game = w.finishGame("classic", 3, w.entryOf(word));
         ASSERT_TRUE(w.harness.open("scene_game"));
         ASSERT_TRUE(w.harness.open("scene_gameOver"));
@@ -100,6 +100,8 @@ TEST(GameOver, TheAnagramLineCountsTheOtherWordsOfTheSameLength) {
     }
     // "listen" makes at least "silent" and "enlist" too, so its line must be there.
     EXPECT_GE(finder.findAllWords("listen", 6).size(), 3u);
+    // "brigade" (shown last) makes exactly one other, "abridge": the plural stays.
+    EXPECT_EQ(w.textOf("otherWords"), "or 1 other words.");
 }
 
 TEST(GameOver, TheDefinitionButtonIsThereOnlyWithADefinitionAndOpensIt) {

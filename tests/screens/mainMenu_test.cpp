@@ -43,6 +43,18 @@ TEST(MainMenu, PlayLeadsToTheTutorialUntilItHasBeenViewedAndOpensOnce) {
     EXPECT_EQ(w.current(), "scene_selectGameMode");
 }
 
+TEST(MainMenu, AnOptionsFileWithAWrongTypedTutorialFlagStillLeadsToTheTutorial) {
+    for (const nlohmann::json& flag :
+         {nlohmann::json("true"), nlohmann::json(1), nlohmann::json()}) {
+        SCOPED_TRACE(flag.dump());
+        world w({.optionsFile = {{"hasViewedClassicTutorial", flag}}});
+        ASSERT_TRUE(w.harness.open("scene_mainMenu"));
+        ASSERT_TRUE(w.harness.tap("play"));
+        w.settle();
+        EXPECT_EQ(w.current(), "scene_tutorial");
+    }
+}
+
 TEST(MainMenu, TheServiceButtonsStayEnabledAndCallTheirServiceOnEveryTap) {
     world w;
     ASSERT_TRUE(w.harness.open("scene_mainMenu"));
