@@ -594,7 +594,7 @@ void scene_gameOver::openDefinition() {
 }
 
 void scene_gameOver::leave() {
-    // Once: a second press during the fade neither counts another request nor moves again.
+    // Once: a second press before the move begins neither counts another request nor moves.
     if (leaving_) {
         return;
     }
