@@ -9,15 +9,28 @@ function(btw_add_layer)
   target_link_libraries(${L_NAME} PUBLIC ${L_DEPS})
 endfunction()
 
-# btw_add_test(NAME <target> DEPS <targets...>)
+# btw_add_test(NAME <target> DEPS <targets...> [SHARDS <n>])
 # One GoogleTest executable made of every .cpp in the calling folder, registered as one CTest test
-# run from the build folder, headless.
+# run from the build folder, headless. With SHARDS, it is registered as n CTest tests instead
+# (<target>_shard<k>of<n>), each running every n-th test case (GoogleTest's own sharding), so that
+# CTest can run the parts of a long executable side by side.
 function(btw_add_test)
-  cmake_parse_arguments(T "" "NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;SHARDS" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${T_NAME} ${sources})
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;BTW_RESOURCE_DIR=${BTW_RESOURCE_ROOT}")
+  set(environment "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;BTW_RESOURCE_DIR=${BTW_RESOURCE_ROOT}")
+  if(NOT T_SHARDS)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${environment}")
+    return()
+  endif()
+  math(EXPR last "${T_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(name ${T_NAME}_shard${number}of${T_SHARDS})
+    add_test(NAME ${name} COMMAND ${T_NAME} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+      "${environment};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()

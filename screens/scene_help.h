@@ -13,7 +13,7 @@
 #include "lib/ui/twk_widget_actionButton.h"
 #include "lib/ui/twk_widget_navigationBar.h"
 #include "platform/scroll_view.h"
-#include "screens/infoScreenParts.h"
+#include "screens/listScreenParts.h"
 #include "screens/screenBase.h"
 
 namespace screens {
@@ -32,21 +32,16 @@ class scene_help : public screenBase {
     bool onBackKeyPressed(const platform::KeyEvent&) override;
 
   private:
-    struct Tile {
-        std::string modeId;
-        std::shared_ptr<platform::Group> group;
-        std::unique_ptr<ui::twk_widget_actionButton> button;
-        std::vector<std::shared_ptr<ui::twk_bitmapText>> texts;
-        tileTouchFilter touches;
-    };
     void addTile(const std::string& modeId, const std::string& title, const std::string& icon);
-    void onTileEvent(const ui::twk_widget_actionButton::Event& event, Tile& tile);
+    // Opens the tile's tutorial or rules, once.
+    void open(kit::tileGrid::tile& tile);
     void backStep();
     void tearDown();
 
     std::unique_ptr<ui::twk_widget_navigationBar> navigationBar_;
     std::shared_ptr<platform::ScrollView> scrollView_;
-    std::vector<std::unique_ptr<Tile>> tiles_;
+    std::unique_ptr<kit::tileGrid> tiles_;
+    std::vector<std::shared_ptr<ui::twk_bitmapText>> texts_;
 };
 
 }  // namespace screens

@@ -3,26 +3,24 @@
 #include "platform/image.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
+#include "screens/feedbackMail.h"
 
 namespace screens {
 
 namespace {
 
 screenBaseOptions overlayBase(const screenContext& context) {
-    requiredService(context.services.rateAppUpsellController, "rateAppUpsellController");
-    requiredService(context.services.twk_appRater, "twk_appRater");
-    requiredService(context.services.twk_soundController, "twk_soundController");
+    kit::require(context.services.rateAppUpsellController.get(), "the rating controller",
+                 "scene_rateAppUpsellOverlay");
+    kit::require(context.services.twk_appRater.get(), "the app rater",
+                 "scene_rateAppUpsellOverlay");
+    kit::require(context.services.twk_soundController.get(), "the sound controller",
+                 "scene_rateAppUpsellOverlay");
     return {.context = &context, .removesOtherScenesWhenShown = false, .offersBackKey = true};
 }
 
 const std::vector<double> kGreen = {138, 199, 60};
 const std::vector<double> kRed = {191, 56, 67};
-
-std::vector<double> accentColor(const screenContext& context) {
-    const auto& c = context.globals.selectedSkin.bitmapFonts.defaultNormal.accentColorRGB;
-    return {static_cast<double>(c[0]), static_cast<double>(c[1]), static_cast<double>(c[2]),
-            static_cast<double>(c[3])};
-}
 
 // Layout around a panel's centre.
 constexpr double kTitleAbove = 240;
@@ -57,7 +55,7 @@ void scene_rateAppUpsellOverlay::create(const platform::SceneEvent& event) {
         event.params.value("startOnLikeScreen", false);
 
     // The modal layer takes every touch, so nothing reaches the screen below.
-    auto modal = addBackgroundImage(skinImage(c, "popoverModalBackground.png"));
+    auto modal = addBackgroundImage(kit::skinImage(c, "popoverModalBackground.png"));
     modal->alpha = 0.6f;
     modal->touchHandler = [](const platform::TouchEvent&) { return true; };
 
@@ -67,13 +65,13 @@ void scene_rateAppUpsellOverlay::create(const platform::SceneEvent& event) {
                         static_cast<float>(g.actualContentCenterY));
     view().insert(strip_);
     auto background = std::make_shared<platform::Image>(platform::Image::Options{
-        skinImage(c, "rateAppUpsellPopoverBackground.png"), 3 * kPanelSpacing, 600, {}});
+        kit::skinImage(c, "rateAppUpsellPopoverBackground.png"), 3 * kPanelSpacing, 600, {}});
     background->name = "rateAppUpsell.background";
     background->touchHandler = [](const platform::TouchEvent&) { return true; };
     strip_->insert(background);
 
-    const std::vector<double> accent = accentColor(c);
-    const double wrap = contentWidth(c) - 50;
+    const std::vector<double> accent = kit::accentColor(c);
+    const double wrap = kit::contentWidth(c) - 50;
     const double titleY = -kTitleAbove;
     const double buttonY = kRoundButtonBelow;
 
@@ -113,7 +111,7 @@ void scene_rateAppUpsellOverlay::addText(const std::string& name, const std::str
     const screenContext& c = context();
     ui::twk_bitmapText::Options t;
     t.text = text;
-    t.fontId = mediumFontId(c);
+    t.fontId = kit::mediumFontId(c);
     t.fontSize = size;
     t.fontColor = std::move(color);
     t.x = x;
@@ -138,10 +136,10 @@ void scene_rateAppUpsellOverlay::addRoundButton(const std::string& id, const std
     o.y = y;
     o.width = kRoundButtonSize;
     o.height = kRoundButtonSize;
-    o.defaultAppearance.backgroundImage.file = skinImage(c, tile);
+    o.defaultAppearance.backgroundImage.file = kit::skinImage(c, tile);
     o.defaultAppearance.iconImage = {
-        .file = skinImage(c, icon), .width = kRoundIconSize, .height = kRoundIconSize};
-    o.overAppearance.backgroundImage = {.file = skinImage(c, tile),
+        .file = kit::skinImage(c, icon), .width = kRoundIconSize, .height = kRoundIconSize};
+    o.overAppearance.backgroundImage = {.file = kit::skinImage(c, tile),
                                         .color = std::vector<double>{150, 150, 150, 60}};
     o.bitmapTextDefaults = &c.globals.defaultBitmapTextOptions;
     o.textDefaults = &c.globals.defaultTextOptions;
@@ -162,15 +160,15 @@ void scene_rateAppUpsellOverlay::addTextButton(const std::string& id, const std:
     o.parentView = strip_;
     o.id = id;
     // The right edge on the screen's right edge while the panel is in view.
-    o.x = x + contentWidth(c) / 2 - width / 2;
+    o.x = x + kit::contentWidth(c) / 2 - width / 2;
     o.y = y;
     o.width = width;
     o.height = kTextButtonHeight;
     o.label = label;
-    o.fontId = mediumFontId(c);
+    o.fontId = kit::mediumFontId(c);
     o.fontSize = 28;
-    o.defaultAppearance = {.imageFile = sharedImage(c, "transparent.png"),
-                           .labelColor = accentColor(c)};
+    o.defaultAppearance = {.imageFile = kit::sharedImage(c, "transparent.png"),
+                           .labelColor = kit::accentColor(c)};
     o.overAppearance.labelColor = std::vector<double>{128, 128, 128};
     o.bitmapTextDefaults = &c.globals.defaultBitmapTextOptions;
     o.onRelease = [this](const ui::twk_widget_button::Event& e) {
@@ -186,7 +184,7 @@ void scene_rateAppUpsellOverlay::onRelease(std::string id) {
         return;
     }
     const screenContext& c = context();
-    playMenuTransition(c);
+    kit::playMenuTransition(c);
     auto& controller = *c.services.rateAppUpsellController;
     if (id == "yes") {
         controller.setDoesLikeApp(true);
@@ -199,7 +197,7 @@ void scene_rateAppUpsellOverlay::onRelease(std::string id) {
         c.services.twk_appRater->open();
         close();
     } else if (id == "email") {
-        sendFeedbackMail(c);
+        kit::sendFeedbackMail(c);
         close();
     } else if (id == "later" || id == "noThanks") {
         close();

@@ -20,8 +20,8 @@
 #include "lib/ui/twk_widget_actionButton.h"
 #include "lib/ui/twk_widget_button.h"
 #include "platform/display.h"
-#include "screens/infoScreenParts.h"
 #include "screens/screenBase.h"
+#include "screens/screenKit.h"
 
 namespace screens {
 

@@ -7,8 +7,8 @@ namespace screens {
 namespace {
 
 screenBaseOptions rulesBase(const screenContext& context) {
-    requiredService(context.services.appOptionsDataVault, "appOptionsDataVault");
-    requiredService(context.services.twk_soundController, "twk_soundController");
+    kit::require(context.services.appOptionsDataVault.get(), "the options vault", "scene_rules");
+    kit::require(context.services.twk_soundController.get(), "the sound controller", "scene_rules");
     return {.context = &context, .offersBackKey = true};
 }
 
@@ -29,9 +29,9 @@ scene_rules::~scene_rules() {
 
 void scene_rules::create(const platform::SceneEvent& event) {
     const screenContext& c = context();
-    const std::string id = requiredTextParameter(event.params, "ruleDescriptorId");
-    backTargetScene_ = requiredTextParameter(event.params, "backTargetScene");
-    continueTargetScene_ = requiredTextParameter(event.params, "continueTargetScene");
+    const std::string id = kit::requiredTextParameter(event.params, "ruleDescriptorId");
+    backTargetScene_ = kit::requiredTextParameter(event.params, "backTargetScene");
+    continueTargetScene_ = kit::requiredTextParameter(event.params, "continueTargetScene");
     const auto found = c.globals.ruleDescriptors.find(id);
     if (found == c.globals.ruleDescriptors.end()) {
         throw std::invalid_argument("no rule descriptor " + id);
@@ -39,16 +39,12 @@ void scene_rules::create(const platform::SceneEvent& event) {
     descriptor_ = found->second;
 
     const double top = topOffset();
-    const double width = contentWidth(c);
-    const double height = contentHeight(c);
+    const double width = kit::contentWidth(c);
+    const double height = kit::contentHeight(c);
 
-    addBackgroundImage(skinImage(c, "background_rules.png"));
+    addBackgroundImage(kit::skinImage(c, "background_rules.png"));
 
-    auto barOptions = listNavigationBarOptions(c, descriptor_.titleText, top);
-    barOptions.backButtonOnRelease = [this](const ui::twk_widget_navigationBar::Event&) {
-        backStep();
-    };
-    navigationBar_ = std::make_unique<ui::twk_widget_navigationBar>(std::move(barOptions));
+    navigationBar_ = kit::makeListBar(c, top, descriptor_.titleText, [this] { backStep(); });
     view().insert(navigationBar_->view);
 
     bottomBar_ = std::make_shared<platform::Rect>(static_cast<float>(width),
@@ -67,18 +63,17 @@ void scene_rules::create(const platform::SceneEvent& event) {
     o.width = width;
     o.height = kBottomBarHeight;
     o.label = "CONTINUE";
-    o.fontId = mediumFontId(c);
+    o.fontId = kit::mediumFontId(c);
     o.fontSize = 64;
-    o.defaultAppearance.backgroundImage.file = sharedImage(c, "transparent.png");
-    o.overAppearance.backgroundImage = {.file = sharedImage(c, "white.png"),
+    o.defaultAppearance.backgroundImage.file = kit::sharedImage(c, "transparent.png");
+    o.overAppearance.backgroundImage = {.file = kit::sharedImage(c, "white.png"),
                                         .color = std::vector<double>{0, 0, 0, 25}};
     o.bitmapTextDefaults = &c.globals.defaultBitmapTextOptions;
     o.textDefaults = &c.globals.defaultTextOptions;
     o.onRelease = [this](const ui::twk_widget_actionButton::Event& e) { continueStep(e); };
     continueButton_ = std::make_unique<ui::twk_widget_actionButton>(std::move(o));
 
-    const double scrollTop = top + kListBarHeight;
-    scrollView_ = makeListScrollView(c, scrollTop, height - scrollTop - kBottomBarHeight);
+    scrollView_ = kit::makeListScroll(c, top, kBottomBarHeight);
     view().insert(scrollView_);
 
     double offset = kFirstOffset;
@@ -100,7 +95,7 @@ double scene_rules::addBodyText(const std::string& name, const std::string& text
         {"x", heading ? 15 : 30},
         {"y", offset},
         {"fontSize", heading ? 52 : 36},
-        {"wrapWidth", contentWidth(c) - (heading ? 30 : 60)},
+        {"wrapWidth", kit::contentWidth(c) - (heading ? 30 : 60)},
         {"textFlow", "LEFT"},
         {"originX", "LEFT"},
         {"originY", "TOP"},
@@ -115,8 +110,8 @@ double scene_rules::addBodyText(const std::string& name, const std::string& text
 }
 
 void scene_rules::backStep() {
-    playMenuTransition(context());
-    openWithFade(context(), backTargetScene_);
+    kit::playMenuTransition(context());
+    kit::gotoScene(context(), backTargetScene_);
 }
 
 bool scene_rules::onBackKeyPressed(const platform::KeyEvent&) {
@@ -126,7 +121,7 @@ bool scene_rules::onBackKeyPressed(const platform::KeyEvent&) {
 
 void scene_rules::continueStep(const ui::twk_widget_actionButton::Event& event) {
     const screenContext& c = context();
-    playMenuTransition(c);
+    kit::playMenuTransition(c);
     if (event.target == nullptr || event.target->id != "continue") {
         return;
     }
@@ -134,7 +129,7 @@ void scene_rules::continueStep(const ui::twk_widget_actionButton::Event& event) 
     c.services.appOptionsDataVault->updateValue(
         {.key = descriptor_.updateValueOnCompletion, .value = true});
     c.services.appOptionsDataVault->saveDataToFile();
-    openWithFade(c, continueTargetScene_);
+    kit::gotoScene(c, continueTargetScene_);
 }
 
 void scene_rules::destroy(const platform::SceneEvent&) {

@@ -20,8 +20,9 @@
 #include "platform/scroll_view.h"
 #include "platform/shapes.h"
 #include "res/res_ruleDescriptors.h"
-#include "screens/infoScreenParts.h"
+#include "screens/listScreenParts.h"
 #include "screens/screenBase.h"
+#include "screens/screenKit.h"
 
 namespace screens {
 

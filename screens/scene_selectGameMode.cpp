@@ -1,5 +1,6 @@
 #include "screens/scene_selectGameMode.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "lib/tarnwickLib.h"
@@ -13,7 +14,6 @@ namespace screens {
 namespace {
 
 constexpr double kTileHeight = 280;
-constexpr double kScrollSlop = 10;
 const char* kScreen = "scene_selectGameMode";
 
 struct modeTile {
@@ -73,36 +73,17 @@ void scene_selectGameMode::create(const platform::SceneEvent&) {
 
     const nlohmann::json modes =
         stats.data.contains("gameModes") ? stats.data["gameModes"] : nlohmann::json();
-    const double tileWidth = c.runtime.contentWidth() / 2;
+    tiles_ = std::make_unique<kit::tileGrid>(kit::tileGrid::Options{
+        .context = &c,
+        .scrollView = scroll_,
+        .tileHeight = kTileHeight,
+        .onRelease = [this](kit::tileGrid::tile& tile) { choose(*tile.button); }});
     const std::vector<double> white = {255, 255, 255, 255};
-    for (size_t k = 0; k < std::size(kTiles); ++k) {
-        const modeTile& spec = kTiles[k];
-        const double col = static_cast<double>(k % 2);
-        const double row = static_cast<double>(k / 2);
-        auto group = std::make_shared<platform::Group>();
-        group->name = std::string("tile_") + spec.id;
-        group->setPosition(static_cast<float>(tileWidth * (col + 0.5)),
-                           static_cast<float>(kTileHeight * (row + 0.5)));
-        scroll_->insert(group);
-        tileGroups_.push_back(group);
-
-        ui::twk_widget_actionButton::Options o;
-        o.parentView = group;
-        o.id = spec.id;
-        o.width = tileWidth;
-        o.height = kTileHeight;
-        o.defaultAppearance.backgroundImage = {kit::sharedImage(c, "transparent.png"), tileWidth,
-                                               kTileHeight, std::nullopt};
-        o.defaultAppearance.iconImage = {kit::skinImage(c, spec.icon), 80, 80};
-        o.overAppearance.backgroundImage = {kit::sharedImage(c, "transparent-white-alpha-128.png"),
-                                            tileWidth, kTileHeight,
-                                            std::vector<double>{100, 100, 100, 255}};
+    for (const modeTile& spec : kTiles) {
+        auto o = tiles_->buttonOptions(spec.id, spec.icon);
         o.iconImageYOffset = -20;
-        o.bitmapTextDefaults = &c.globals.defaultBitmapTextOptions;
-        o.textDefaults = &c.globals.defaultTextOptions;
-        o.onEvent = [this](const ui::twk_widget_actionButton::Event& e) { onTileEvent(e); };
-        tiles_.push_back(std::make_unique<ui::twk_widget_actionButton>(o));
-        pressed_.push_back(0);
+        const std::shared_ptr<platform::Group> group =
+            tiles_->add(std::move(o), std::string("tile_") + spec.id).group;
 
         group->insert(kit::makeText(c, {.text = spec.title,
                                         .y = -100,
@@ -132,44 +113,6 @@ void scene_selectGameMode::create(const platform::SceneEvent&) {
                 .name = std::string("best_") + spec.id}));
     }
     scroll_->updateContentHeight();
-}
-
-void scene_selectGameMode::onTileEvent(const ui::twk_widget_actionButton::Event& event) {
-    size_t index = 0;
-    while (index < tiles_.size() && tiles_[index].get() != event.target) {
-        ++index;
-    }
-    if (index == tiles_.size()) {
-        return;
-    }
-    ui::twk_widget_actionButton& tile = *tiles_[index];
-    int64_t& pressed = pressed_[index];
-    switch (event.phase) {
-        case platform::TouchPhase::Began:
-            pressed = event.id;
-            break;
-        case platform::TouchPhase::Moved:
-            // A drag hands the touch to the scroll view, which scrolls; the tile does not act.
-            if (pressed == event.id && (std::fabs(event.x - event.xStart) > kScrollSlop ||
-                                        std::fabs(event.y - event.yStart) > kScrollSlop)) {
-                pressed = 0;
-                tile.setToDefaultAppearance();
-                scroll_->takeFocus({event.phase, event.x, event.y, event.xStart, event.yStart,
-                                    event.id, tile.hitBox(), event.timeMs});
-            }
-            break;
-        case platform::TouchPhase::Ended: {
-            const bool wasPressed = pressed == event.id;
-            pressed = 0;
-            if (wasPressed && ui::twk_widget_actionButton::isWithinBounds(tile.hitBox(), event)) {
-                choose(tile);
-            }
-            break;
-        }
-        case platform::TouchPhase::Cancelled:
-            pressed = 0;
-            break;
-    }
 }
 
 void scene_selectGameMode::choose(ui::twk_widget_actionButton& tile) {
@@ -216,11 +159,7 @@ void scene_selectGameMode::clearAll() {
         bar_->destroy();
         bar_.reset();
     }
-    tiles_.clear();
-    for (auto& group : tileGroups_) {
-        group->removeSelf();
-    }
-    tileGroups_.clear();
+    tiles_.reset();
     if (scroll_) {
         scroll_->removeSelf();
         scroll_.reset();

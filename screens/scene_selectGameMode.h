@@ -11,6 +11,7 @@
 #include "lib/ui/twk_widget_navigationBar.h"
 #include "platform/image.h"
 #include "platform/scroll_view.h"
+#include "screens/listScreenParts.h"
 #include "screens/screenBase.h"
 
 namespace screens {
@@ -29,17 +30,13 @@ class scene_selectGameMode : public screenBase {
     bool onBackKeyPressed(const platform::KeyEvent& event) override;
 
   private:
-    void onTileEvent(const ui::twk_widget_actionButton::Event& event);
     void choose(ui::twk_widget_actionButton& tile);
     void back();
     void clearAll();
 
     std::unique_ptr<ui::twk_widget_navigationBar> bar_;
     std::shared_ptr<platform::ScrollView> scroll_;
-    std::vector<std::shared_ptr<platform::Group>> tileGroups_;
-    std::vector<std::unique_ptr<ui::twk_widget_actionButton>> tiles_;
-    // The touch each tile follows until it ends or turns into a scroll (0: none).
-    std::vector<int64_t> pressed_;
+    std::unique_ptr<kit::tileGrid> tiles_;
 };
 
 }  // namespace screens

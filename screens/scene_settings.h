@@ -16,7 +16,7 @@
 #include "lib/ui/twk_widget_actionButton.h"
 #include "lib/ui/twk_widget_navigationBar.h"
 #include "platform/scroll_view.h"
-#include "screens/infoScreenParts.h"
+#include "screens/listScreenParts.h"
 #include "screens/screenBase.h"
 
 namespace screens {
@@ -41,22 +41,16 @@ class scene_settings : public screenBase {
     bool onBackKeyPressed(const platform::KeyEvent&) override;
 
   private:
-    struct Item {
-        std::string id;
-        std::shared_ptr<platform::Group> group;
-        std::unique_ptr<ui::twk_widget_actionButton> button;
-        tileTouchFilter touches;
-    };
     void addItem(const std::string& id, const std::string& label, const std::string& icon,
                  bool isSwitch);
-    void onItemEvent(const ui::twk_widget_actionButton::Event& event, Item& item);
+    void onItemReleased(kit::tileGrid::tile& item);
     void backStep();
     void tearDown();
 
     std::string backSceneName_;
     std::unique_ptr<ui::twk_widget_navigationBar> navigationBar_;
     std::shared_ptr<platform::ScrollView> scrollView_;
-    std::vector<std::unique_ptr<Item>> items_;
+    std::unique_ptr<kit::tileGrid> items_;
 };
 
 }  // namespace screens

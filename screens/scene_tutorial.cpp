@@ -12,8 +12,9 @@ namespace screens {
 namespace {
 
 screenBaseOptions tutorialBase(const screenContext& context) {
-    requiredService(context.services.appOptionsDataVault, "appOptionsDataVault");
-    requiredService(context.services.twk_soundController, "twk_soundController");
+    kit::require(context.services.appOptionsDataVault.get(), "the options vault", "scene_tutorial");
+    kit::require(context.services.twk_soundController.get(), "the sound controller",
+                 "scene_tutorial");
     return {.context = &context, .offersBackKey = true};
 }
 
@@ -30,9 +31,9 @@ scene_tutorial::~scene_tutorial() {
 
 void scene_tutorial::create(const platform::SceneEvent& event) {
     const screenContext& c = context();
-    const std::string id = requiredTextParameter(event.params, "tutorialDescriptorId");
-    backTargetScene_ = requiredTextParameter(event.params, "backTargetScene");
-    continueTargetScene_ = requiredTextParameter(event.params, "continueTargetScene");
+    const std::string id = kit::requiredTextParameter(event.params, "tutorialDescriptorId");
+    backTargetScene_ = kit::requiredTextParameter(event.params, "backTargetScene");
+    continueTargetScene_ = kit::requiredTextParameter(event.params, "continueTargetScene");
     const auto found = c.globals.tutorialDescriptors.find(id);
     if (found == c.globals.tutorialDescriptors.end() || found->second.steps.empty()) {
         throw std::invalid_argument("no tutorial descriptor with steps named " + id);
@@ -41,18 +42,18 @@ void scene_tutorial::create(const platform::SceneEvent& event) {
     currentStepIndex_ = 1;
 
     const double top = topOffset();
-    const double width = contentWidth(c);
-    const double height = contentHeight(c);
+    const double width = kit::contentWidth(c);
+    const double height = kit::contentHeight(c);
 
-    addBackgroundImage(skinImage(c, "background_tutorial.png"));
+    addBackgroundImage(kit::skinImage(c, "background_tutorial.png"));
 
     ui::twk_widget_navigationBar::Options bar;
-    bar.height = kListBarHeight;
+    bar.height = kit::kListBarHeight;
     bar.backgroundColor = kBarColor;
     bar.y = top;
     bar.titleText = descriptor_.titleText;
     bar.centerTitleText = true;
-    bar.fontId = mediumFontId(c);
+    bar.fontId = kit::mediumFontId(c);
     bar.fontSize = 48;
     bar.fontColor = {255, 255, 255, 255};
     bar.backButtonEnabled = false;
@@ -62,14 +63,14 @@ void scene_tutorial::create(const platform::SceneEvent& event) {
     ui::twk_widget_navigationBar::ButtonDescriptor skip;
     skip.id = "skip";
     skip.label = "Skip";
-    skip.fontId = mediumFontId(c);
+    skip.fontId = kit::mediumFontId(c);
     skip.fontSize = 14;
     skip.labelYOffset = 31.5;
     skip.defaultAppearance.backgroundImage = {
-        .file = sharedImage(c, "transparent.png"), .width = 90, .height = 90};
+        .file = kit::sharedImage(c, "transparent.png"), .width = 90, .height = 90};
     skip.defaultAppearance.iconImage = {
-        .file = skinImage(c, "icon_skip.png"), .width = 50, .height = 50, .yOffset = -9};
-    skip.overAppearance.backgroundImage = {.file = sharedImage(c, "white.png"),
+        .file = kit::skinImage(c, "icon_skip.png"), .width = 50, .height = 50, .yOffset = -9};
+    skip.overAppearance.backgroundImage = {.file = kit::sharedImage(c, "white.png"),
                                            .width = 90,
                                            .height = 90,
                                            .color = std::vector<double>{0, 0, 0, 25}};
@@ -116,12 +117,12 @@ std::unique_ptr<ui::twk_widget_actionButton> scene_tutorial::makeStepButton(cons
     o.parentView = viewPtr();
     o.id = id;
     o.x = x;
-    o.y = contentHeight(c) - kBottomBarHeight / 2;
+    o.y = kit::contentHeight(c) - kBottomBarHeight / 2;
     o.width = kStepButtonWidth;
     o.height = kBottomBarHeight;
-    o.defaultAppearance.backgroundImage.file = sharedImage(c, "transparent.png");
-    o.defaultAppearance.iconImage = {.file = skinImage(c, icon), .width = 60, .height = 60};
-    o.overAppearance.iconImage = {.file = skinImage(c, icon),
+    o.defaultAppearance.backgroundImage.file = kit::sharedImage(c, "transparent.png");
+    o.defaultAppearance.iconImage = {.file = kit::skinImage(c, icon), .width = 60, .height = 60};
+    o.overAppearance.iconImage = {.file = kit::skinImage(c, icon),
                                   .width = 60,
                                   .height = 60,
                                   .color = std::vector<double>{150, 150, 150, 255}};
@@ -133,8 +134,8 @@ std::unique_ptr<ui::twk_widget_actionButton> scene_tutorial::makeStepButton(cons
 
 void scene_tutorial::showStep(int index, Direction direction) {
     const screenContext& c = context();
-    const double width = contentWidth(c);
-    const double height = contentHeight(c);
+    const double width = kit::contentWidth(c);
+    const double height = kit::contentHeight(c);
     const double centreX = width / 2;
     currentStepIndex_ = index;
 
@@ -149,12 +150,12 @@ void scene_tutorial::showStep(int index, Direction direction) {
     const std::string prefix = "step" + std::to_string(index) + ".";
 
     slot->image = std::make_shared<platform::Image>(
-        platform::Image::Options{skinImage(c, step.image.file),
+        platform::Image::Options{kit::skinImage(c, step.image.file),
                                  static_cast<float>(step.image.width),
                                  static_cast<float>(step.image.height),
                                  {}});
     slot->image->name = prefix + "image";
-    const double areaTop = topOffset() + kListBarHeight;
+    const double areaTop = topOffset() + kit::kListBarHeight;
     const double areaBottom = height - kBottomBarHeight;
     // Enters from the right going forward, from the left going back: one content width away
     // from the middle either way, so the two entrances mirror each other.
@@ -202,7 +203,7 @@ void scene_tutorial::showStep(int index, Direction direction) {
 
 void scene_tutorial::leave(const std::shared_ptr<Slot>& slot, Direction direction) {
     const screenContext& c = context();
-    const double width = contentWidth(c);
+    const double width = kit::contentWidth(c);
     std::weak_ptr<Slot> weak = slot;
     if (slot->image) {
         platform::TransitionOptions slide;
@@ -251,7 +252,7 @@ void scene_tutorial::onStepButton(const ui::twk_widget_actionButton::Event& even
         backStep();
         return;
     }
-    playMenuTransition(context());
+    kit::playMenuTransition(context());
     if (currentStepIndex_ >= static_cast<int>(descriptor_.steps.size())) {
         completionStep();
     } else {
@@ -260,11 +261,11 @@ void scene_tutorial::onStepButton(const ui::twk_widget_actionButton::Event& even
 }
 
 void scene_tutorial::backStep() {
-    playMenuTransition(context());
+    kit::playMenuTransition(context());
     if (currentStepIndex_ <= 1) {
         if (!leaving_) {
             leaving_ = true;
-            openWithFade(context(), backTargetScene_);
+            kit::gotoScene(context(), backTargetScene_);
         }
     } else {
         showStep(currentStepIndex_ - 1, Direction::back);
@@ -277,7 +278,7 @@ bool scene_tutorial::onBackKeyPressed(const platform::KeyEvent&) {
 }
 
 void scene_tutorial::skipStep(const ui::twk_widget_navigationBar::Event& event) {
-    playMenuTransition(context());
+    kit::playMenuTransition(context());
     if (event.target != nullptr && event.target->id == "skip") {
         completionStep();
     }
@@ -292,7 +293,7 @@ void scene_tutorial::completionStep() {
     c.services.appOptionsDataVault->updateValue(
         {.key = descriptor_.updateValueOnCompletion, .value = true});
     c.services.appOptionsDataVault->saveDataToFile();
-    openWithFade(c, continueTargetScene_);
+    kit::gotoScene(c, continueTargetScene_);
 }
 
 void scene_tutorial::destroy(const platform::SceneEvent&) {

@@ -24,8 +24,9 @@
 #include "platform/image.h"
 #include "platform/shapes.h"
 #include "res/res_tutorialDescriptors.h"
-#include "screens/infoScreenParts.h"
+#include "screens/listScreenParts.h"
 #include "screens/screenBase.h"
+#include "screens/screenKit.h"
 
 namespace screens {
 

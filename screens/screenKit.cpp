@@ -4,6 +4,25 @@
 
 namespace screens::kit {
 
+std::string requiredTextParameter(const nlohmann::json& params, const std::string& key) {
+    if (!params.is_object() || !params.contains(key) || !params[key].is_string()) {
+        throw std::invalid_argument("the scene needs the text parameter " + key);
+    }
+    return params[key].get<std::string>();
+}
+
+double contentWidth(const screenContext& context) {
+    return context.globals.actualContentCenterX * 2;
+}
+
+double contentHeight(const screenContext& context) {
+    return context.globals.actualContentCenterY * 2;
+}
+
+std::string mediumFontId(const screenContext& context) {
+    return context.globals.selectedSkin.bitmapFonts.defaultNormal.fontId.medium;
+}
+
 std::vector<double> rgba(const res::ColorRGBA& color) {
     return {static_cast<double>(color[0]), static_cast<double>(color[1]),
             static_cast<double>(color[2]), static_cast<double>(color[3])};
@@ -75,6 +94,10 @@ void playSound(const screenContext& context, const std::string& soundId) {
     if (context.services.twk_soundController) {
         context.services.twk_soundController->playSound(soundId);
     }
+}
+
+void playMenuTransition(const screenContext& context) {
+    playSound(context, "menuTransition");
 }
 
 std::string upper(std::string text) {

@@ -1,7 +1,7 @@
 #pragma once
-// Small pieces the screens around the game share: texts in the skin's bitmap fonts, image paths,
-// tile-backed action buttons, sounds, scene moves with the usual fade, and the check that a
-// required service is there.
+// Small pieces every screen shares: the content size, image paths, the skin's bitmap font and
+// colours, texts in that font, tile-backed action buttons, separator lines, sounds, scene moves
+// with the usual fade, and the checks that a required service or scene parameter is there.
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -30,6 +30,24 @@ Service& require(Service* service, const char* what, const std::string& screen) 
     return *service;
 }
 
+// A scene parameter that must be a string: its value, or std::invalid_argument naming it.
+std::string requiredTextParameter(const nlohmann::json& params, const std::string& key);
+
+// The actual content width and height of the configuration.
+double contentWidth(const screenContext& context);
+double contentHeight(const screenContext& context);
+
+// "<skin images folder><file>" and "<shared images folder><file>".
+std::string skinImage(const screenContext& context, const std::string& file);
+std::string sharedImage(const screenContext& context, const std::string& file);
+// The skin's default normal medium bitmap font id.
+std::string mediumFontId(const screenContext& context);
+
+// 0-255 components of a configuration colour.
+std::vector<double> rgba(const res::ColorRGBA& color);
+// The skin's accent colour of the default bitmap font.
+std::vector<double> accentColor(const screenContext& context);
+
 struct textOptions {
     std::string text;
     double x = 0;
@@ -43,14 +61,6 @@ struct textOptions {
 std::shared_ptr<ui::twk_bitmapText> makeText(const screenContext& context,
                                              const textOptions& options);
 
-// 0-255 components of a configuration colour.
-std::vector<double> rgba(const res::ColorRGBA& color);
-// The skin's accent colour of the default bitmap font.
-std::vector<double> accentColor(const screenContext& context);
-
-std::string skinImage(const screenContext& context, const std::string& file);
-std::string sharedImage(const screenContext& context, const std::string& file);
-
 // An action button on a skin tile image with its icon centred, pressed look tinted
 // (150, 150, 150, 60).
 ui::twk_widget_actionButton::Options tileButton(const screenContext& context, std::string id,
@@ -63,6 +73,8 @@ std::shared_ptr<platform::Rect> separator(double width, double height,
 
 // Plays the sound when a sound controller exists.
 void playSound(const screenContext& context, const std::string& soundId);
+// Plays "menuTransition", the click of nearly every button.
+void playMenuTransition(const screenContext& context);
 
 // The text in capitals (ASCII letters).
 std::string upper(std::string text);

@@ -27,8 +27,6 @@ constexpr double kIconYOffset = -30;
 constexpr double kLabelYOffset = 60;
 constexpr double kFontSize = 32;
 constexpr double kModalOpacity = 0.6;
-// A touch on a target that moves further than this from where it began is a scroll.
-constexpr double kScrollSlop = 10;
 
 struct Target {
     const char* id;
@@ -182,7 +180,7 @@ twk_sharePopover::twk_sharePopover(Options options)
         auto button = std::make_unique<ui::twk_widget_actionButton>(std::move(o));
         scroll_->insert(button->view);
         buttons_.push_back(std::move(button));
-        pressedTouch_.push_back(0);
+        touches_.emplace_back();
         ++index;
     }
 }
@@ -200,33 +198,8 @@ void twk_sharePopover::onButtonEvent(const ui::twk_widget_actionButton::Event& e
         return;
     }
     ui::twk_widget_actionButton& button = *buttons_[index];
-    int64_t& pressed = pressedTouch_[index];
-    switch (event.phase) {
-        case platform::TouchPhase::Began:
-            pressed = event.id;
-            break;
-        case platform::TouchPhase::Moved:
-            if (pressed == event.id && (std::fabs(event.x - event.xStart) > kScrollSlop ||
-                                        std::fabs(event.y - event.yStart) > kScrollSlop)) {
-                pressed = 0;
-                button.setToDefaultAppearance();
-                scroll_->takeFocus({event.phase, event.x, event.y, event.xStart, event.yStart,
-                                    event.id, button.hitBox(), event.timeMs});
-            }
-            break;
-        case platform::TouchPhase::Ended: {
-            const bool wasPressed = pressed == event.id;
-            pressed = 0;
-            if (wasPressed && ui::twk_widget_actionButton::isWithinBounds(button.hitBox(), event)) {
-                startAction(button.id);
-            }
-            break;
-        }
-        case platform::TouchPhase::Cancelled:
-            if (pressed == event.id) {
-                pressed = 0;
-            }
-            break;
+    if (touches_[index].release(event, button, *scroll_)) {
+        startAction(button.id);
     }
 }
 
@@ -266,7 +239,7 @@ void twk_sharePopover::destroy() {
         button->destroy();
     }
     buttons_.clear();
-    pressedTouch_.clear();
+    touches_.clear();
     scroll_->removeSelf();
     scroll_.reset();
     title_->removeSelf();

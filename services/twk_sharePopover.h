@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lib/ui/twk_bitmapText.h"
+#include "lib/ui/twk_scrollViewTouchFilter.h"
 #include "lib/ui/twk_widget_actionButton.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -82,8 +83,8 @@ class twk_sharePopover {
     std::shared_ptr<platform::Rect> divider_;
     std::shared_ptr<platform::ScrollView> scroll_;
     std::vector<std::unique_ptr<ui::twk_widget_actionButton>> buttons_;
-    // The touch each button is following (0: none).
-    std::vector<int64_t> pressedTouch_;
+    // Each button's touch, until it ends or turns into a scroll.
+    std::vector<ui::twk_scrollViewTouchFilter> touches_;
     platform::Scope alive_;
 };
 

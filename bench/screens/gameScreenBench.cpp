@@ -16,7 +16,6 @@
 #include <memory>
 #include <string>
 
-#include "app/playServices.h"
 #include "game/anagramFinder.h"
 #include "game/dictionaryAtlas.h"
 #include "platform/runtime.h"
@@ -34,7 +33,8 @@ struct Game {
         testsupport::screenHarness::Options options;
         options.isAdEnabled = false;
         h = std::make_unique<testsupport::screenHarness>(std::move(options));
-        ok = app::createPlayServices(h->shell());
+        // The program's own boot, through the splash on the virtual clock, makes the services.
+        ok = h->open("scene_splash") && reachMenu();
         // A timed mode, so the timer bar's flare runs too; its clock never runs out here.
         h->context().state.selectedGameModeId = "timeTrial";
         ok = ok && h->open("scene_game", nlohmann::json{{"skipCountdown", true}});
@@ -43,6 +43,17 @@ struct Game {
         if (ok) {
             scene->gameRecord()->gameTimeInSeconds = 1e9;
         }
+    }
+    // Runs frames until the boot has opened the main menu, at most 10 s of virtual time.
+    bool reachMenu() {
+        for (int frame = 0; frame < 600 && !h->runtime().quitRequested(); ++frame) {
+            if (h->scenes().getSceneName("current") == "scene_mainMenu" &&
+                !h->scenes().isChanging()) {
+                return true;
+            }
+            h->advanceFrames(1);
+        }
+        return false;
     }
     std::string puzzle() const {
         return scene->gameRecord()->wordEntry.value("word", std::string());
@@ -65,7 +76,7 @@ template <bool drawOnly>
 void busyFrames(benchmark::State& state) {
     Game& g = theGame();
     if (!g.ok) {
-        state.SkipWithError("the game screen could not be opened (word lists built?)");
+        state.SkipWithError("the boot or the game screen failed (word lists built?)");
         return;
     }
     int frame = 0;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,7 +27,9 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "screens/gameBot.h"
+#include "screens/screenBase.h"
 #include "services/twk_crossPromotionController.h"
+#include "services/twk_rateAppUpsellController.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/screenHarness.h"
 #include "tests/support/tempFolder.h"
@@ -401,6 +404,55 @@ TEST(BootCrossPromotion, AFailedOrSilentFetchLeavesTheBuiltInDescriptorsAndNever
         EXPECT_EQ(controller->getPeekImageInfo().baseDir, platform::Directory::Resource) << what;
         EXPECT_EQ(h.scenes().getSceneName("current"), "scene_mainMenu") << what;
     }
+}
+
+// ----- without the rating overlay scene
+
+class plainScreen final : public screens::screenBase {
+  public:
+    explicit plainScreen(const screens::screenContext& c) : screenBase({.context = &c}) {}
+};
+
+// Runs the boot's work to its end; false when a step failed.
+bool runBootWork(testsupport::screenHarness& h) {
+    app::bootSequence sequence({.runtime = &h.runtime(),
+                                .files = &h.shell().platform().files(),
+                                .audio = &h.shell().platform().audio(),
+                                .native = &h.shell().platform().native(),
+                                .http = &h.shell().platform().http(),
+                                .scenes = &h.scenes(),
+                                .globals = &h.shell().configuration(),
+                                .services = &h.services()});
+    sequence.startServices();
+    for (int step = 0; step < 4; ++step) {
+        if (!sequence.runStep(step)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(BootSequence, WithoutTheRatingOverlaySceneThePromptIsOnlyLogged) {
+    // A program that registers no rating overlay: only a menu to sit on.
+    testsupport::screenHarness h({.registerScenes =
+                                      [](const screens::screenContext& c) {
+                                          screens::registerScreen<plainScreen>(c, "scene_mainMenu");
+                                      },
+                                  .isAdEnabled = false});
+    ASSERT_TRUE(runBootWork(h));
+    ASSERT_TRUE(h.open("scene_mainMenu"));
+    ASSERT_NE(h.services().rateAppUpsellController, nullptr);
+
+    h.services().rateAppUpsellController->forceUpsell();
+    h.advanceMs(300);
+
+    EXPECT_EQ(h.scenes().getSceneName("overlay"), "");
+    EXPECT_EQ(h.scenes().getSceneName("current"), "scene_mainMenu");
+    const auto& lines = h.logLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("No scene_rateAppUpsellOverlay to show; the rating prompt is skipped") !=
+               std::string::npos;
+    }));
 }
 
 }  // namespace

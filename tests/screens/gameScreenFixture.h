@@ -33,26 +33,12 @@
 #include "services/twk_achievementHelper.h"
 #include "services/twk_gameNetwork.h"
 #include "services/twk_gameService.h"
+#include "tests/support/recordingSoundPlayer.h"
 #include "tests/support/screenHarness.h"
 
 namespace gametest {
 
-// Names the file of every play.
-class recordingSoundPlayer final : public lib::twk_soundPlayer {
-  public:
-    platform::SoundHandle load(const std::filesystem::path& path) override {
-        return files_.load(path);
-    }
-    void play(const platform::SoundHandle& sound, const platform::PlayOptions&) override {
-        plays.push_back(sound ? sound->path().filename().string() : "");
-    }
-    void stop(int channel) override { stops.push_back(channel); }
-    std::vector<std::string> plays;
-    std::vector<int> stops;
-
-  private:
-    platform::Audio files_{{.openDevice = false}};
-};
+using testsupport::recordingSoundPlayer;
 
 // The real ads manager over a recording ad provider.
 struct recordingAds {
@@ -121,7 +107,10 @@ class GameScreenTest : public ::testing::Test {
                 },
             .selectedAppStoreId = setup.appStoreId,
             .isAdEnabled = setup.adsEnabled,
-            .seed = 7});
+            .seed = 7,
+            // Nothing here reads pixels: a small surface keeps every frame's drawing cheap.
+            .windowWidth = 160,
+            .windowHeight = 240});
         const res::Globals& globals = h->context().globals;
         if (!ui::twk_bitmapText::registerFonts(globals.bitmapFonts, globals.paths.bitmapFonts,
                                                false)) {

@@ -26,25 +26,12 @@
 #include "screens/screenBase.h"
 #include "screens/screenContext.h"
 #include "services/twk_moreGamesLinker.h"
+#include "tests/support/recordingSoundPlayer.h"
 #include "tests/support/screenHarness.h"
 
 namespace listscreens {
 
-// Records which effect files were played; the files are decoded by a mixer without a device.
-class recordingSoundPlayer final : public lib::twk_soundPlayer {
-  public:
-    platform::SoundHandle load(const std::filesystem::path& path) override {
-        return files_.load(path);
-    }
-    void play(const platform::SoundHandle& sound, const platform::PlayOptions&) override {
-        plays.push_back(sound ? sound->path().filename().string() : "");
-    }
-    void stop(int) override {}
-    std::vector<std::string> plays;
-
-  private:
-    platform::Audio files_{{.openDevice = false}};
-};
+using testsupport::recordingSoundPlayer;
 
 // A scene the screens open that is not built here: an empty screen that, on the screen base,
 // tracks an overlay above it as the program's screens do.
@@ -89,6 +76,16 @@ class listScreenTest : public ::testing::Test {
     static testsupport::screenHarness::Options withAdsOff() {
         testsupport::screenHarness::Options options;
         options.isAdEnabled = false;
+        // Most tests here read no pixels: a small surface keeps every frame cheap.
+        options.windowWidth = 160;
+        options.windowHeight = 240;
+        return options;
+    }
+    // For a test that reads pixels: the harness's usual window size.
+    static testsupport::screenHarness::Options withFullSurface() {
+        testsupport::screenHarness::Options options = withAdsOff();
+        options.windowWidth = testsupport::screenHarness::Options{}.windowWidth;
+        options.windowHeight = testsupport::screenHarness::Options{}.windowHeight;
         return options;
     }
 

@@ -286,6 +286,9 @@ class world {
         o.selectedAppStoreId = options.store;
         o.isAdEnabled = false;
         o.enableTestMenu = options.enableTestMenu;
+        // Nothing here reads the screen's pixels: a small surface keeps every frame cheap.
+        o.windowWidth = 160;
+        o.windowHeight = 240;
         o.registerScenes = [opened](const screens::screenContext& context) {
             // The four screens under test; every other scene they open is a stand-in.
             screens::registerScreen<screens::scene_gameOver>(context, "scene_gameOver");

@@ -14,6 +14,8 @@ namespace {
 
 class TutorialTest : public listScreenTest {
   protected:
+    explicit TutorialTest(testsupport::screenHarness::Options options = withAdsOff())
+        : listScreenTest(std::move(options)) {}
     screens::scene_tutorial& openTutorial(const std::string& back = "scene_mainMenu",
                                           const std::string& next = "scene_selectGameMode") {
         EXPECT_TRUE(h.open("scene_tutorial", {{"tutorialDescriptorId", "classic"},
@@ -35,7 +37,13 @@ class TutorialTest : public listScreenTest {
 // Each step draws its picture (screenshots of the game, mostly the light game background)
 // where the step's image is: the screen's average colour over the image's inner part is the
 // picture's, not the tutorial's background or an empty placeholder.
-TEST_F(TutorialTest, EachStepDrawsItsPicture) {
+// Drawn on the program's own window size, since the pixels are read.
+class TutorialPictureTest : public TutorialTest {
+  protected:
+    TutorialPictureTest() : TutorialTest(withFullSurface()) {}
+};
+
+TEST_F(TutorialPictureTest, EachStepDrawsItsPicture) {
     openTutorial();
     h.advanceMs(300);
     for (int step = 1; step <= 5; ++step) {

@@ -26,9 +26,13 @@ std::string valueOf(const std::vector<scene_stats::section>& sections, const std
     return "<no section>";
 }
 
+// The configuration's default statistics, read once from a world built for that alone.
 nlohmann::json freshStats() {
-    world w;
-    return w.harness.context().globals.defaultAppStatsData;
+    static const nlohmann::json defaults = [] {
+        world w;
+        return w.harness.context().globals.defaultAppStatsData;
+    }();
+    return defaults;
 }
 
 TEST(Stats, AFreshInstallShowsZerosEverywhere) {

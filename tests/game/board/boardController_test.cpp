@@ -16,27 +16,12 @@
 #include "res/res_soundDescriptors.h"
 #include "tests/lib/ui/text/text_fixture.h"
 #include "tests/support/logCapture.h"
+#include "tests/support/recordingSoundPlayer.h"
 
 namespace {
 
 using game::boardController;
 using platform::TouchPhase;
-
-// Names the sound of every play; files are only checked for being there.
-class RecordingPlayer final : public lib::twk_soundPlayer {
-  public:
-    platform::SoundHandle load(const std::filesystem::path& path) override {
-        return files_.load(path);
-    }
-    void play(const platform::SoundHandle& sound, const platform::PlayOptions&) override {
-        plays.push_back(sound ? sound->path().filename().string() : "");
-    }
-    void stop(int) override {}
-    std::vector<std::string> plays;
-
-  private:
-    platform::Audio files_{{.openDevice = false}};
-};
 
 // The board as the game screen sets it up, on a 640 x 960 headless runtime.
 class BoardTest : public uitest::UiTest {
@@ -121,7 +106,8 @@ class BoardTest : public uitest::UiTest {
         return s;
     }
 
-    std::shared_ptr<RecordingPlayer> player = std::make_shared<RecordingPlayer>();
+    std::shared_ptr<testsupport::recordingSoundPlayer> player =
+        std::make_shared<testsupport::recordingSoundPlayer>();
     std::unique_ptr<lib::twk_soundController> sounds;
     platform::TouchDispatcher touch{{.runtime = &runtime, .root = nullptr, .listen = true}};
     std::vector<std::string> entered;

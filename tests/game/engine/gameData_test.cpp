@@ -201,6 +201,8 @@ TEST_F(GameDataTest, AFirstGameBecomesTheStatistics) {
     solve(game, "REPAINT", 7000);  // no bonus
     solve(game, "PAINTER", 3000);  // found twice: counted twice, listed once
     game.addScore(12);             // score 17: two stars
+    game.incrementSkipWordCount();
+    game.incrementSkipWordCount();
     game.elapsedGameTimeInSeconds = 95.5;
 
     EXPECT_TRUE(game.updateAppStatsWithGameData());
@@ -219,6 +221,7 @@ TEST_F(GameDataTest, AFirstGameBecomesTheStatistics) {
     EXPECT_EQ(stats_->data["averageSolveTimeInSeconds"], 4.0);
     EXPECT_EQ(stats_->data["totalNumberWordsMade"], 3);
     EXPECT_EQ(stats_->data["allWordsMade"], json({{"PAINTER", 1}, {"REPAINT", 1}}));
+    EXPECT_EQ(stats_->data["totalWordsSkipped"], 0) << "kept in the record, never counted";
     EXPECT_EQ(stat("timeTrial"), defaultStats()["gameModes"]["timeTrial"]);
     EXPECT_EQ(storedFile(), stats_->data) << "saved";
 
