@@ -2,16 +2,23 @@
 # code (EXPECT_CODE), that its output (stdout and stderr) matches EXPECT_OUTPUT and not
 # REJECT_OUTPUT, that it wrote EXPECT_FILE in WORK, and that it kept its files in WORK/data.
 # EXTRA_ARGS (a list) are passed too. With DROP_WORD_LIST the run reads its resources from a copy
-# of RESOURCES (links) whose assets/data lacks that file. REFERENCE is copied to
-# WORK/reference.png before the run, for the script to compare a screenshot with. EXPECT_JSON (a
-# list of FILE:dotted.key=VALUE) checks values of the JSON files the run left in
-# WORK/data/documents.
+# of RESOURCES (links) whose assets/data lacks that file. With CROSS_PROMOTION_HOST the run reads
+# (--build-config) a copy of RESOURCES' build configuration whose cross-promotion host is that.
+# REFERENCE is copied to WORK/reference.png before the run, for the script to compare a
+# screenshot with. EXPECT_JSON (a list of FILE:dotted.key=VALUE) checks values of the JSON files
+# the run left in WORK/data/documents.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 if(DEFINED REFERENCE)
   file(COPY_FILE ${REFERENCE} ${WORK}/reference.png)
 endif()
 set(args ${EXTRA_ARGS})
+if(DEFINED CROSS_PROMOTION_HOST)
+  file(READ ${RESOURCES}/assets/config/buildConfig.json config)
+  string(JSON config SET "${config}" urls crossPromotionHost "\"${CROSS_PROMOTION_HOST}\"")
+  file(WRITE ${WORK}/buildConfig.json "${config}")
+  list(APPEND args --build-config ${WORK}/buildConfig.json)
+endif()
 if(DEFINED DROP_WORD_LIST)
   file(MAKE_DIRECTORY ${WORK}/res/assets/data)
   file(GLOB entries ${RESOURCES}/assets/*)
