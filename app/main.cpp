@@ -10,6 +10,7 @@
 #include "app/appEntry.h"
 #include "app/appShell.h"
 #include "app/commandLine.h"
+#include "app/scriptCommands.h"
 #include "lib/tarnwickLib.h"
 #include "platform/driver.h"
 #include "platform/log.h"
@@ -78,8 +79,12 @@ int main(int argc, char** argv) {
         platform::ScriptRunner::Options runnerOptions;
         runnerOptions.runtime = &platform.runtime();
         runnerOptions.scriptName = options.script.value_or("standard input");
-        // The player bot's commands (start-game, solve, misspell).
+        // The player bot's commands (start-game, solve, misspell), then the program's own
+        // (scenes by name, texts, screenshot comparison).
         runnerOptions.commands = screens::gameBot({.context = &shell->context()}).commands();
+        runnerOptions.commands.merge(
+            app::scriptCommands({.runtime = &platform.runtime(), .scenes = &platform.scenes()})
+                .commands());
         platform::ScriptRunner runner(runnerOptions);
         if (options.script) {
             status = runner.runFile(*options.script);

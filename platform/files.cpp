@@ -266,6 +266,13 @@ Files::Files(Options options) {
 
     resourceDir_ = resolveResourceDirectory(
         {.flag = options.resourceDir, .executableDir = options.executableDir, .getEnv = getEnv});
+    // A relative folder is taken from the working folder at the start, once: paths made from it
+    // may be joined with it again by readers that resolve relative paths themselves.
+    if (std::error_code absoluteError; resourceDir_.is_relative()) {
+        if (fs::path absolute = fs::absolute(resourceDir_, absoluteError); !absoluteError) {
+            resourceDir_ = absolute;
+        }
+    }
 
     if (auto flag = nonEmpty(options.dataDir)) {
         dataRoot_ = *flag;

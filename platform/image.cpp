@@ -273,4 +273,13 @@ bool isDecodableImage(const std::string& file) {
     return true;
 }
 
+std::shared_ptr<Picture> decodeImageFile(const std::string& file) {
+    SDL_Surface* surface = IMG_Load(file.c_str());
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    auto picture = std::make_shared<Picture>(surface);
+    return picture->holdsPixels() ? picture : nullptr;
+}
+
 }  // namespace platform

@@ -97,5 +97,7 @@ class Image : public DisplayObject {
 // Whether the file holds a picture this platform can decode. The file is decoded in full (so a
 // cut-off one fails too) and nothing is kept or cached.
 bool isDecodableImage(const std::string& file);
+// The file's picture, decoded now and kept by no cache; null when it cannot be decoded.
+std::shared_ptr<Picture> decodeImageFile(const std::string& file);
 
 }  // namespace platform

@@ -91,6 +91,16 @@ bool SceneManager::isRegistered(const std::string& name) const {
     return found != factories_.end() && found->second;
 }
 
+std::vector<std::string> SceneManager::registeredNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, factory] : factories_) {
+        if (factory) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
 bool SceneManager::gotoScene(const std::string& name, GotoOptions options) {
     if (!isRegistered(name) && !getScene(name)) {
         logError("gotoScene: there is no scene named '" + name + "'; the scene does not change");

@@ -143,6 +143,8 @@ class SceneManager {
     // Registers (or replaces) the factory of a scene name.
     void registerScene(const std::string& name, Factory factory);
     bool isRegistered(const std::string& name) const;
+    // Every registered scene name, in alphabetical order.
+    std::vector<std::string> registeredNames() const;
 
     // False (with a log line) for an unknown name; otherwise the change is queued.
     bool gotoScene(const std::string& name, GotoOptions options = {});

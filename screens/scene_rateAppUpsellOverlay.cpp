@@ -64,11 +64,18 @@ void scene_rateAppUpsellOverlay::create(const platform::SceneEvent& event) {
     strip_->setPosition(static_cast<float>(g.actualContentCenterX),
                         static_cast<float>(g.actualContentCenterY));
     view().insert(strip_);
-    auto background = std::make_shared<platform::Image>(platform::Image::Options{
-        kit::skinImage(c, "rateAppUpsellPopoverBackground.png"), 3 * kPanelSpacing, 600, {}});
+    // The strip's background: one card per panel, side by side (a single picture three design
+    // widths wide would pass the largest image size at @2x).
+    auto background = std::make_shared<platform::Group>();
     background->name = "rateAppUpsell.background";
-    background->touchHandler = [](const platform::TouchEvent&) { return true; };
     strip_->insert(background);
+    for (int i = -1; i <= 1; ++i) {
+        auto card = std::make_shared<platform::Image>(platform::Image::Options{
+            kit::skinImage(c, "rateAppUpsellPopoverPanel.png"), kPanelSpacing, 600, {}});
+        card->setX(static_cast<float>(i * kPanelSpacing));
+        card->touchHandler = [](const platform::TouchEvent&) { return true; };
+        background->insert(card);
+    }
 
     const std::vector<double> accent = kit::accentColor(c);
     const double wrap = kit::contentWidth(c) - 50;

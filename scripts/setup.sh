@@ -17,6 +17,8 @@ PACKAGES=(
   libfreetype-dev librsvg2-bin sox fonts-league-spartan fonts-materialdesignicons-webfont
   # windowed measurements under a virtual X server (scripts/measure-budget.sh)
   xvfb xauth
+  # the screens contact sheet (scripts/screens-sheet.sh)
+  imagemagick
 )
 
 missing=()

@@ -161,6 +161,11 @@ TEST(CommandLine, HelpListsEveryFlagAndScriptCommand) {
           "--store ID", "--no-ads"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
+    for (const char* command :
+         {"list-scenes", "open-scene NAME", "open-overlay NAME", "wait-scene NAME",
+          "expect-text NAME = TEXT", "compare-screenshot SHOT REF PERCENT"}) {
+        EXPECT_NE(help.find(command), std::string::npos) << command;
+    }
 }
 
 }  // namespace

@@ -4,8 +4,14 @@
 # EXTRA_ARGS (a list) are passed too. With DROP_WORD_LIST the run reads its resources from a copy
 # of RESOURCES (links) whose assets/data lacks that file. With CROSS_PROMOTION_HOST the run reads
 # (--build-config) a copy of RESOURCES' build configuration whose cross-promotion host is that.
+# REFERENCE is copied to WORK/reference.png before the run, for the script to compare a
+# screenshot with. EXPECT_JSON (a list of FILE:dotted.key=VALUE) checks values of the JSON files
+# the run left in WORK/data/documents.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+if(DEFINED REFERENCE)
+  file(COPY_FILE ${REFERENCE} ${WORK}/reference.png)
+endif()
 set(args ${EXTRA_ARGS})
 if(DEFINED CROSS_PROMOTION_HOST)
   file(READ ${RESOURCES}/assets/config/buildConfig.json config)
@@ -51,3 +57,22 @@ endif()
 if(NOT IS_DIRECTORY ${WORK}/data/documents)
   message(FATAL_ERROR "the player's folders were not made in ${WORK}/data\n${all}")
 endif()
+foreach(check IN LISTS EXPECT_JSON)
+  if(NOT check MATCHES "^([^:]+):([^=]+)=(.*)$")
+    message(FATAL_ERROR "EXPECT_JSON entry '${check}' is not FILE:dotted.key=VALUE")
+  endif()
+  set(json_file ${WORK}/data/documents/${CMAKE_MATCH_1})
+  set(json_expected "${CMAKE_MATCH_3}")
+  string(REPLACE "." ";" json_path "${CMAKE_MATCH_2}")
+  if(NOT EXISTS ${json_file})
+    message(FATAL_ERROR "${CMAKE_MATCH_1} was not written\n${all}")
+  endif()
+  file(READ ${json_file} json_text)
+  string(JSON json_actual ERROR_VARIABLE json_error GET "${json_text}" ${json_path})
+  if(json_error)
+    message(FATAL_ERROR "${check}: ${json_error}")
+  endif()
+  if(NOT json_actual STREQUAL json_expected)
+    message(FATAL_ERROR "${check}: the file holds ${json_actual}")
+  endif()
+endforeach()

@@ -118,6 +118,23 @@ TEST_F(RateOverlayTest, TheAnswersSlideToTheirPanelAndAreRemembered) {
     }
 }
 
+TEST_F(RateOverlayTest, EachPanelStandsOnItsOwnCard) {
+    const float cx = static_cast<float>(h.context().globals.actualContentCenterX);
+    const float cy = static_cast<float>(h.context().globals.actualContentCenterY);
+    screens::scene_rateAppUpsellOverlay& overlay = showPrompt(false);
+    // Below the answers, inside the white card; beside the card only the dimmed screen shows.
+    const platform::Color card = h.pixel(cx - 280, cy + 190);
+    EXPECT_GT(card.r + card.g + card.b, 3 * 0.9f) << card.r << " " << card.g << " " << card.b;
+    const platform::Color beside = h.pixel(cx, cy + 330);
+    EXPECT_LT(beside.r + beside.g + beside.b, 3 * 0.6f);
+    // The rating panel has its card too, once the strip has slid to it.
+    ASSERT_TRUE(h.tap("yes"));
+    h.advanceMs(300);
+    ASSERT_NEAR(overlay.stripOffset(), 720, 1e-3);
+    const platform::Color rating = h.pixel(cx - 280, cy + 190);
+    EXPECT_GT(rating.r + rating.g + rating.b, 3 * 0.9f);
+}
+
 TEST_F(RateOverlayTest, AfterAnEarlierYesThePromptOpensOnTheRatingPanel) {
     const float centre = static_cast<float>(h.context().globals.actualContentCenterX);
     screens::scene_rateAppUpsellOverlay& overlay = showPrompt(true);

@@ -95,8 +95,9 @@ TEST_F(FilesTest, DirectoriesComeFromFlagThenEnvironmentThenExecutable) {
         options.executableDir = c.executableDir;
         Files files(options);
         EXPECT_TRUE(files.ok());
+        // A relative folder is made absolute from the working folder.
         EXPECT_EQ(fs::path(files.path(Directory::Resource)).lexically_normal(),
-                  c.expectedResource.lexically_normal());
+                  fs::absolute(c.expectedResource).lexically_normal());
         const fs::path dataRoot = root / c.expectedData;
         EXPECT_EQ(files.dataRoot(), dataRoot);
         EXPECT_EQ(files.path(Directory::Documents), dataRoot / "documents");
