@@ -66,11 +66,16 @@ void scene_rateAppUpsellOverlay::create(const platform::SceneEvent& event) {
     strip_->setPosition(static_cast<float>(g.actualContentCenterX),
                         static_cast<float>(g.actualContentCenterY));
     view().insert(strip_);
-    auto background = std::make_shared<platform::Image>(platform::Image::Options{
-        skinImage(c, "rateAppUpsellPopoverBackground.png"), 3 * kPanelSpacing, 600, {}});
-    background->name = "rateAppUpsell.background";
-    background->touchHandler = [](const platform::TouchEvent&) { return true; };
-    strip_->insert(background);
+    // The card behind each of the three panels: one 720 x 600 picture drawn three times, so the
+    // strip's texture stays one panel wide. The panels take the touches that miss their buttons.
+    for (int panel = -1; panel <= 1; ++panel) {
+        auto background = std::make_shared<platform::Image>(platform::Image::Options{
+            skinImage(c, "rateAppUpsellPopoverPanel.png"), kPanelSpacing, 600, {}});
+        background->name = "rateAppUpsell.background";
+        background->setX(static_cast<float>(panel * kPanelSpacing));
+        background->touchHandler = [](const platform::TouchEvent&) { return true; };
+        strip_->insert(background);
+    }
 
     const std::vector<double> accent = accentColor(c);
     const double wrap = contentWidth(c) - 50;

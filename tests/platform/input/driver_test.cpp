@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -198,17 +199,26 @@ TEST_F(DriverTest, DumpSceneListsTheTreeAndScreenshotWritesAPng) {
 }
 
 // A still stage is presented once however long the script waits; a tap that changes nothing
-// presents nothing more.
+// presents nothing more. Each line ends with the process's CPU time, real time and resident
+// memory, read from the system.
 TEST_F(DriverTest, ReportGivesTheLabelTextureBytesAndPresentsSoFar) {
     EXPECT_EQ(run("wait 1000\nreport still\ntap 10 10\nreport tapped\n"), 0);
     EXPECT_NE(out.str().find("report still textureBytes=0 pixelsPerContentUnit=0.75 presents=1 "
-                             "frames=60\n"),
+                             "frames=60 cpuMs="),
               std::string::npos)
         << out.str();
     EXPECT_NE(out.str().find("report tapped textureBytes=0 pixelsPerContentUnit=0.75 presents=1 "
-                             "frames=61\n"),
+                             "frames=61 cpuMs="),
               std::string::npos)
         << out.str();
+    std::smatch m;
+    const std::string text = out.str();
+    ASSERT_TRUE(std::regex_search(
+        text, m, std::regex("cpuMs=(\\d+) wallMs=(\\d+) rssKiB=(\\d+) peakRssKiB=(\\d+)\n")))
+        << text;
+    EXPECT_GT(std::stoll(m[2]), 0);
+    EXPECT_GT(std::stoll(m[3]), 0);
+    EXPECT_GE(std::stoll(m[4]), std::stoll(m[3]));  // the peak is never below the present
 }
 
 TEST_F(DriverTest, ProblemsStopTheRunWithTheirLineNumberAndAnExitCode) {
