@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -211,14 +211,18 @@ TEST_F(DriverTest, ReportGivesTheLabelTextureBytesAndPresentsSoFar) {
                              "frames=61 cpuMs="),
               std::string::npos)
         << out.str();
-    std::smatch m;
     const std::string text = out.str();
-    ASSERT_TRUE(std::regex_search(
-        text, m, std::regex("cpuMs=(\\d+) wallMs=(\\d+) rssKiB=(\\d+) peakRssKiB=(\\d+)\n")))
+    const size_t last = text.rfind("cpuMs=");
+    ASSERT_NE(last, std::string::npos) << text;
+    long long cpu = -1, wall = -1, rss = -1, peak = -1;
+    ASSERT_EQ(std::sscanf(text.c_str() + last, "cpuMs=%lld wallMs=%lld rssKiB=%lld peakRssKiB=%lld",
+                          &cpu, &wall, &rss, &peak),
+              4)
         << text;
-    EXPECT_GT(std::stoll(m[2]), 0);
-    EXPECT_GT(std::stoll(m[3]), 0);
-    EXPECT_GE(std::stoll(m[4]), std::stoll(m[3]));  // the peak is never below the present
+    EXPECT_GE(cpu, 0);
+    EXPECT_GT(wall, 0);
+    EXPECT_GT(rss, 0);
+    EXPECT_GE(peak, rss);  // the peak is never below the present
 }
 
 TEST_F(DriverTest, ProblemsStopTheRunWithTheirLineNumberAndAnExitCode) {
