@@ -12,8 +12,10 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "res/res_adConfigurations.h"
+#include "res/res_crossPromotionDescriptors.h"
 #include "res/res_soundDescriptors.h"
 #include "services/desktopAdProvider.h"
+#include "services/twk_localGameService.h"
 
 namespace app {
 
@@ -52,6 +54,7 @@ bootSequence::bootSequence(bootSequenceOptions options) : options_(std::move(opt
     required(options_.files, "the files");
     required(options_.audio, "the audio");
     required(options_.native, "the native services");
+    required(options_.http, "the HTTP client");
     required(options_.scenes, "a scene manager");
     required(options_.globals, "the configuration");
     required(options_.services, "a services record");
@@ -65,14 +68,26 @@ bootSequence::bootSequence(bootSequenceOptions options) : options_(std::move(opt
     }
 }
 
+std::shared_ptr<services::twk_gameService> bootSequence::makeGameService() const {
+    // On the desktop the store's game service is the local one: a local player, and the scores
+    // and achievements in a file of its own beside the other vaults.
+    const res::Globals& globals = *options_.globals;
+    return services::makeDesktopGameService(
+        {.runtime = options_.runtime,
+         .gameNetworkData = globals.selectedGameNetwork.is_object()
+                                ? std::optional<nlohmann::json>(globals.selectedGameNetwork)
+                                : std::nullopt,
+         .baseDir = options_.files->path(platform::Directory::Documents),
+         .fontId = globals.selectedSkin.bitmapFonts.defaultNormal.fontId.medium});
+}
+
 void bootSequence::startServices() {
     const res::Globals& globals = *options_.globals;
-    options_.services->twk_gameNetwork =
-        std::make_unique<services::twk_gameNetwork>(services::twk_gameNetworkOptions{
-            .appStoreId = globals.selectedAppStoreId,
-            .gameNetworkData = globals.selectedGameNetwork,
-            .service = std::make_shared<services::twk_desktopGameService>(),
-            .alerts = options_.native->alerts.get()});
+    options_.services->twk_gameNetwork = std::make_unique<services::twk_gameNetwork>(
+        services::twk_gameNetworkOptions{.appStoreId = globals.selectedAppStoreId,
+                                         .gameNetworkData = globals.selectedGameNetwork,
+                                         .service = makeGameService(),
+                                         .alerts = options_.native->alerts.get()});
     const std::filesystem::path fonts =
         options_.files->path(platform::Directory::Resource) / globals.paths.bitmapFonts;
     ui::twk_bitmapText::registerFonts(globals.bitmapFonts, fonts.string() + "/",
@@ -226,10 +241,34 @@ void bootSequence::loadAssets() {
         .dictionaryRef =
             record.dictionaryAtlas->getDictionaryReference(game::dictionaryIds::master)});
 
-    // The tutorial descriptors are the fixed table already in the configuration. The
-    // cross-promotion controller is created here, last, once it exists; until then this step
-    // has nothing more to do.
+    // The tutorial descriptors are the fixed table already in the configuration.
+    createCrossPromotion();
     globals.state = res::State{};
+}
+
+void bootSequence::createCrossPromotion() {
+    const res::Globals& globals = *options_.globals;
+    platform::Runtime* runtime = options_.runtime;
+    auto& controller = options_.services->twk_crossPromotionController;
+    controller = std::make_unique<services::twk_crossPromotionController>(
+        services::twk_crossPromotionControllerOptions{
+            .appStoreId = globals.selectedAppStoreId,
+            .crossPromotionAppId = globals.crossPromotionAppId,
+            .crossPromotionDataVaultFilename = globals.files.crossPromotionDataVault,
+            .crossPromotionDefaultData = globals.defaultCrossPromotionData,
+            .crossPromotionDescriptors = res::res_crossPromotionDescriptors(globals.buildConfig),
+            // No host configured: no endpoint, so nothing is fetched.
+            .crossPromotionDescriptorsDataUrl = globals.buildConfig.crossPromotionHost.empty()
+                                                    ? std::string()
+                                                    : globals.urls.apiCrossPromotionDescriptorsData,
+            .files = options_.files,
+            .http = options_.http,
+            .links = options_.native->links.get(),
+            .timers = &runtime->timers(),
+            .calendarSeconds = [runtime] { return runtime->calendarSeconds(); }});
+    // The reply arrives between later frames; until then (and when it fails) the built-in or
+    // stored descriptors are in use, so the menu never waits for it.
+    controller->retrieveAndProcessRemoteDescriptors();
 }
 
 bool bootSequence::runStep(int index) {

@@ -18,6 +18,7 @@
 namespace platform {
 class Audio;
 class Files;
+class HttpClient;
 class Runtime;
 class SceneManager;
 struct NativeServices;
@@ -32,6 +33,8 @@ struct bootSequenceOptions {
     platform::Files* files = nullptr;
     platform::Audio* audio = nullptr;
     platform::NativeServices* native = nullptr;
+    // The one HTTP client (the cross-promotion controller's fetch and downloads).
+    platform::HttpClient* http = nullptr;
     platform::SceneManager* scenes = nullptr;
     res::Globals* globals = nullptr;
     services::appServices* services = nullptr;
@@ -49,7 +52,9 @@ class bootSequence {
     // Throws std::invalid_argument when a required piece is missing.
     explicit bootSequence(bootSequenceOptions options);
 
-    // Before the steps: the game network of the selected store, then the bitmap fonts.
+    // Before the steps: the game network of the selected store over the desktop's local game
+    // service (scores and achievements in its own file of the documents folder), then the
+    // bitmap fonts.
     void startServices();
     // Step 1: the options vault (stored values win), the skin it names, the statistics vault.
     void loadSavedData();
@@ -59,7 +64,8 @@ class bootSequence {
     // Step 3: the achievement helper, evaluated once from the stored statistics.
     void loadAchievements();
     // Step 4: more-games linker, app rater, ads manager (ads enabled), sound controller, rating
-    // controller, particle types, anagram finder, and the run-time state emptied.
+    // controller, particle types, anagram finder, the cross-promotion controller (its remote
+    // descriptors asked for, answered after the boot), and the run-time state emptied.
     void loadAssets();
     // Runs a step by its index (0 to 3); false when it failed.
     bool runStep(int index);
@@ -67,6 +73,9 @@ class bootSequence {
     const std::optional<std::string>& failure() const { return failure_; }
 
   private:
+    std::shared_ptr<services::twk_gameService> makeGameService() const;
+    void createCrossPromotion();
+
     bootSequenceOptions options_;
     std::optional<std::string> failure_;
 };

@@ -52,6 +52,7 @@ void scene_splash::create(const platform::SceneEvent&) {
                             .files = &context().files,
                             .audio = &context().audio,
                             .native = &context().native,
+                            .http = &context().http,
                             .scenes = &context().scenes,
                             .globals = &shell.configuration(),
                             .services = &context().services,

@@ -50,6 +50,7 @@ boardController::boardController(boardControllerOptions options)
       runtime_(requiredRuntime(options_.runtime)) {
     stage_.fill(-1);
     view_ = std::make_shared<platform::Group>();
+    view_->name = "board";
     view_->alpha = 0;
 
     const double width = options_.stageLetterWidth;

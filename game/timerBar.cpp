@@ -40,11 +40,13 @@ timerBar::timerBar(timerBarOptions options)
         options.imageFolder ? *options.imageFolder : defaultSkinImageFolder();
 
     view_ = std::make_shared<platform::Group>();
+    view_->name = "timerBar";
     view_->setPosition(options.left, options.y ? *options.y : contentCentreY());
     view_->alpha = 0;
 
     background_ = std::make_shared<platform::Image>(platform::Image::Options{
         folder + "timerBarBackground.png", options.width, options.height, {}});
+    background_->name = "timerBarBackground";
     background_->setAnchor(0, 0.5f);
     view_->insert(background_);
 

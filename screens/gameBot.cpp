@@ -41,11 +41,17 @@ scene_game* playingGame(const screenContext& context, std::string& why) {
     return game;
 }
 
-// Taps the picker tiles spelling `word`, each at the centre of its tile on screen.
+// Taps the picker tiles spelling `word`, each at the centre of its tile on screen; the letters
+// already on the stage are not tapped again.
 std::optional<std::string> tapWord(platform::ScriptActions& actions, scene_game& game,
                                    const std::string& word) {
     const game::boardController& board = *game.board();
     std::vector<bool> used(board.word().size() + 1, false);
+    for (int id : board.stage()) {
+        if (id >= 1 && id < static_cast<int>(used.size())) {
+            used[static_cast<size_t>(id)] = true;
+        }
+    }
     for (char letter : word) {
         int chosen = -1;
         for (int id = 1; id <= static_cast<int>(board.word().size()); ++id) {
@@ -99,7 +105,11 @@ std::map<std::string, platform::ScriptCommandHandler> gameBot::commands() const 
             return std::string("the boot has not made the game's services");
         }
         context.state.selectedGameModeId = mode;
-        context.state.selectedLeaderboardId = mode;
+        // The board is the network's id for the mode, as the mode selection sets it.
+        context.state.selectedLeaderboardId =
+            context.services.twk_gameNetwork
+                ? context.services.twk_gameNetwork->getLeaderboardId({.gameModeId = mode})
+                : std::nullopt;
         if (!context.scenes.gotoScene(
                 scene_game::sceneName,
                 {platform::SceneEffect::None, 0, nlohmann::json{{"skipCountdown", true}}})) {
@@ -115,7 +125,14 @@ std::map<std::string, platform::ScriptCommandHandler> gameBot::commands() const 
         return std::nullopt;
     };
     out["solve"] = [&context, waitMs](platform::ScriptActions& actions,
-                                      const std::string&) -> std::optional<std::string> {
+                                      const std::string& args) -> std::optional<std::string> {
+        auto count = static_cast<size_t>(game::boardController::numberOfLetters);
+        if (!args.empty()) {
+            if (args.size() != 1 || args[0] < '1' || args[0] > '7') {
+                return std::string("takes no argument or a number of letters from 1 to 7");
+            }
+            count = static_cast<size_t>(args[0] - '0');
+        }
         std::string why;
         scene_game* game = playingGame(context, why);
         if (game == nullptr) {
@@ -132,10 +149,19 @@ std::map<std::string, platform::ScriptCommandHandler> gameBot::commands() const 
         if (word.empty()) {
             return "no seven-letter word of " + letters + " was found";
         }
-        if (auto error = tapWord(actions, *game, word)) {
+        // Goes on from the letters a partial solve put on the stage.
+        std::string staged = game->board()->getStageWord();
+        staged = staged.substr(0, staged.find(' '));
+        if (word.compare(0, staged.size(), staged) != 0) {
+            return "the stage holds " + staged + ", not the start of " + word;
+        }
+        const std::string next = word.substr(staged.size(), count);
+        if (auto error = tapWord(actions, *game, next)) {
             return error;
         }
-        actions.wait(waitMs);
+        if (args.empty()) {
+            actions.wait(waitMs);
+        }
         return std::nullopt;
     };
     out["misspell"] = [&context, waitMs](platform::ScriptActions& actions,

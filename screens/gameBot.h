@@ -4,8 +4,10 @@
 //
 //   start-game MODE      opens the game screen in that mode ("classic", "timeTrial",
 //                        "lightning", "zen") without the "PLAY!" wait, and waits until it shows
-//   solve                taps, one by one, the tiles of a seven-letter word the letters spell
-//                        (found with the anagram finder), then waits for the verdict
+//   solve [N]            taps, one by one, the tiles of a seven-letter word the letters spell
+//                        (found with the anagram finder), then waits for the verdict; with N
+//                        (1 to 7), only its next N letters, without the wait; letters a
+//                        partial solve put on the stage are not tapped again
 //   misspell             taps the letters in an order that spells no word, then waits
 //   expect-games MODE N  fails unless the saved statistics count N finished games of the mode
 //                        ("all": of every mode)

@@ -49,6 +49,7 @@ struct benchShell {
                                      .files = &shell->platform().files(),
                                      .audio = &shell->platform().audio(),
                                      .native = &shell->platform().native(),
+                                     .http = &shell->platform().http(),
                                      .scenes = &shell->platform().scenes(),
                                      .globals = &shell->configuration(),
                                      .services = &shell->services()});
@@ -57,6 +58,7 @@ struct benchShell {
     void clear() {
         services::appServices& s = shell->services();
         s.gameData.reset();
+        s.twk_crossPromotionController.reset();
         s.anagramFinder.reset();
         s.particleTypes.reset();
         s.rateAppUpsellController.reset();

@@ -2,10 +2,17 @@
 # code (EXPECT_CODE), that its output (stdout and stderr) matches EXPECT_OUTPUT and not
 # REJECT_OUTPUT, that it wrote EXPECT_FILE in WORK, and that it kept its files in WORK/data.
 # EXTRA_ARGS (a list) are passed too. With DROP_WORD_LIST the run reads its resources from a copy
-# of RESOURCES (links) whose assets/data lacks that file.
+# of RESOURCES (links) whose assets/data lacks that file. With CROSS_PROMOTION_HOST the run reads
+# (--build-config) a copy of RESOURCES' build configuration whose cross-promotion host is that.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(args ${EXTRA_ARGS})
+if(DEFINED CROSS_PROMOTION_HOST)
+  file(READ ${RESOURCES}/assets/config/buildConfig.json config)
+  string(JSON config SET "${config}" urls crossPromotionHost "\"${CROSS_PROMOTION_HOST}\"")
+  file(WRITE ${WORK}/buildConfig.json "${config}")
+  list(APPEND args --build-config ${WORK}/buildConfig.json)
+endif()
 if(DEFINED DROP_WORD_LIST)
   file(MAKE_DIRECTORY ${WORK}/res/assets/data)
   file(GLOB entries ${RESOURCES}/assets/*)

@@ -40,6 +40,27 @@ TEST_F(GameBotTest, SolvesMisspellsAndTypesThroughTheTouchAndKeyPaths) {
     EXPECT_EQ(record().numberOfWordsFound, 3);
 }
 
+// "solve N" taps only the next N letters of the word and leaves them on the stage; a later
+// solve goes on from them.
+TEST_F(GameBotTest, SolvesPartOfAWordAndGoesOnFromIt) {
+    start({.mode = "zen"});
+    ASSERT_TRUE(h->open("scene_gameOver"));
+    EXPECT_EQ(run("start-game classic\nsolve 3\nwait 200\n"), 0) << err.str();
+    const auto* game = dynamic_cast<screens::scene_game*>(h->current());
+    ASSERT_NE(game, nullptr);
+    const std::string staged = game->board()->getStageWord();
+    EXPECT_EQ(staged.substr(0, 3).find(' '), std::string::npos) << staged;
+    EXPECT_EQ(staged.substr(3), "    ");
+    EXPECT_EQ(run("solve 2\nwait 200\n"), 0) << err.str();
+    EXPECT_EQ(game->board()->getStageWord().substr(0, 5).find(' '), std::string::npos);
+    EXPECT_EQ(game->board()->getStageWord().substr(5), "  ");
+    EXPECT_EQ(record().numberOfWordsFound, 0);
+    EXPECT_EQ(run("solve\n"), 0) << err.str();
+    EXPECT_EQ(record().numberOfWordsFound, 1);
+    EXPECT_EQ(run("solve 8\n"), platform::ScriptRunner::kExitFailed);
+    EXPECT_NE(err.str().find("from 1 to 7"), std::string::npos);
+}
+
 TEST_F(GameBotTest, FailsWithAReasonWhenNoGameIsInPlay) {
     start({.mode = "zen"});
     ASSERT_TRUE(h->open("scene_gameOver"));

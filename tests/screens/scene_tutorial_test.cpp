@@ -5,6 +5,8 @@
 #include <string>
 
 #include "lib/ui/twk_bitmapText.h"
+#include "platform/image.h"
+#include "platform/renderer.h"
 #include "tests/screens/listScreens_fixture.h"
 
 namespace listscreens {
@@ -29,6 +31,49 @@ class TutorialTest : public listScreenTest {
     }
     bool viewed() { return storedOption("hasViewedClassicTutorial") == true; }
 };
+
+// Each step draws its picture (screenshots of the game, mostly the light game background)
+// where the step's image is: the screen's average colour over the image's inner part is the
+// picture's, not the tutorial's background or an empty placeholder.
+TEST_F(TutorialTest, EachStepDrawsItsPicture) {
+    openTutorial();
+    h.advanceMs(300);
+    for (int step = 1; step <= 5; ++step) {
+        SCOPED_TRACE(step);
+        auto* image =
+            dynamic_cast<platform::Image*>(h.find("step" + std::to_string(step) + ".image"));
+        ASSERT_NE(image, nullptr);
+        ASSERT_TRUE(image->picture());
+        const platform::Pixels file = image->picture()->pixels();
+        ASSERT_GT(file.width, 0);
+        const platform::Bounds b = image->contentBounds();
+        double drawn[3] = {0, 0, 0}, expected[3] = {0, 0, 0};
+        int samples = 0;
+        // A grid over the middle 80%, away from the rounded corners.
+        for (int i = 0; i < 10; ++i) {
+            for (int j = 0; j < 10; ++j) {
+                const double u = 0.1 + 0.8 * (i + 0.5) / 10, v = 0.1 + 0.8 * (j + 0.5) / 10;
+                const platform::Color c =
+                    h.pixel(static_cast<float>(b.xMin + u * (b.xMax - b.xMin)),
+                            static_cast<float>(b.yMin + v * (b.yMax - b.yMin)));
+                const platform::Color f =
+                    file.at(static_cast<int>(u * file.width), static_cast<int>(v * file.height));
+                drawn[0] += c.r, drawn[1] += c.g, drawn[2] += c.b;
+                expected[0] += f.r, expected[1] += f.g, expected[2] += f.b;
+                ++samples;
+            }
+        }
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(drawn[c] / samples, expected[c] / samples, 0.06) << "channel " << c;
+        }
+        // The pictures are light; the tutorial's background behind them is a rich blue.
+        EXPECT_GT(expected[0] / samples, 0.6);
+        if (step < 5) {
+            ASSERT_TRUE(h.tap("forward"));
+            h.advanceMs(300);
+        }
+    }
+}
 
 TEST_F(TutorialTest, BackingOutOfTheFirstStepLeavesItUnviewed) {
     openTutorial();

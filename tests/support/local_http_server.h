@@ -18,8 +18,8 @@
 namespace testsupport {
 
 // A tiny HTTP/1.0 server on 127.0.0.1 in a helper thread. Each path has a canned reply; the path
-// "/silent" accepts the connection and never answers. It serves only while the test runs and
-// stops by itself when destroyed.
+// "/silent" (and every path below it) accepts the connection and never answers. It serves only
+// while the test runs and stops by itself when destroyed.
 class LocalServer {
   public:
     struct Reply {
@@ -105,7 +105,7 @@ class LocalServer {
         const auto end = request.find(' ', start + 1);
         const std::string path =
             start == std::string::npos ? "" : request.substr(start + 1, end - start - 1);
-        if (path == "/silent") {
+        if (path == "/silent" || path.rfind("/silent/", 0) == 0) {
             held_.push_back(fd);  // never answered; closed when the server stops
             return;
         }

@@ -27,6 +27,12 @@ constexpr int kMaxFramesPerMove = 600;
 screenHarness::screenHarness() : screenHarness(Options{}) {}
 
 screenHarness::screenHarness(Options options) : clock_(std::make_shared<platform::VirtualClock>()) {
+    if (options.dataFolder) {
+        dataFolder_ = *options.dataFolder;
+    } else {
+        folder_.emplace();
+        dataFolder_ = folder_->path;
+    }
     wasLogging_ = tarnwickLib::isLoggingEnabled();
     tarnwickLib::setLogSink([this](std::string_view line) { logLines_.emplace_back(line); });
     tarnwickLib::setLoggingEnabled(true);
@@ -37,15 +43,16 @@ screenHarness::screenHarness(Options options) : clock_(std::make_shared<platform
     shellOptions.platform.seed = options.seed;
     shellOptions.platform.windowWidth = options.windowWidth;
     shellOptions.platform.windowHeight = options.windowHeight;
-    shellOptions.platform.dataDir = folder_.path;
+    shellOptions.platform.dataDir = dataFolder_;
     shellOptions.platform.resourceDir = options.resourceDir;
     shellOptions.selectedAppStoreId = options.selectedAppStoreId;
     shellOptions.isAdEnabled = options.isAdEnabled;
+    shellOptions.buildConfigFile = options.buildConfigFile;
     shellOptions.makeAdProvider = options.makeAdProvider;
     if (!options.storedDocuments.empty()) {
-        std::filesystem::create_directories(folder_.path / "documents");
+        std::filesystem::create_directories(dataFolder_ / "documents");
         for (const auto& [name, content] : options.storedDocuments) {
-            std::ofstream(folder_.path / "documents" / name, std::ios::binary) << content;
+            std::ofstream(dataFolder_ / "documents" / name, std::ios::binary) << content;
         }
     }
     shellOptions.enableTestMenu = options.enableTestMenu;

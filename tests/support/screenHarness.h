@@ -53,6 +53,11 @@ class screenHarness {
         std::optional<std::filesystem::path> resourceDir{};
         // Files put into the data folder's documents folder before the shell starts, by name.
         std::vector<std::pair<std::string, std::string>> storedDocuments{};
+        // The data folder, kept after the harness (a second harness over the same folder is a
+        // restart); default: a fresh temporary folder removed with the harness.
+        std::optional<std::filesystem::path> dataFolder{};
+        // The build-configuration file; default: the build's (as for the program).
+        std::filesystem::path buildConfigFile{};
     };
     screenHarness();
     explicit screenHarness(Options options);
@@ -68,7 +73,7 @@ class screenHarness {
     platform::SceneManager& scenes() { return shell_->platform().scenes(); }
     platform::VirtualClock& clock() { return *clock_; }
     // The run's data folder (documents, caches and temporary files go under it).
-    const std::filesystem::path& dataFolder() const { return folder_.path; }
+    const std::filesystem::path& dataFolder() const { return dataFolder_; }
     // Its documents folder, where the data vaults keep their files.
     std::filesystem::path documents() const;
     // An ads manager over `provider` with the selected store's ad configuration, for a test
@@ -101,7 +106,8 @@ class screenHarness {
     const std::vector<std::string>& logLines() const { return logLines_; }
 
   private:
-    TempFolder folder_;
+    std::optional<TempFolder> folder_;  // only when no data folder was given
+    std::filesystem::path dataFolder_;
     std::shared_ptr<platform::VirtualClock> clock_;
     std::unique_ptr<app::appShell> shell_;
     std::unique_ptr<app::backKeyRouter> router_;

@@ -324,6 +324,44 @@ TEST_F(AssetsTest, ParticleImagesAreGlowsOnTransparency) {
     }
 }
 
+// The tutorial's pictures are screenshots of the game: each shows something (no flat colour),
+// is opaque but for its rounded corners, and its two densities show the same moment (the @2x
+// picture halved is close to the 1x one, which a different puzzle or moment would not be).
+TEST_F(AssetsTest, TutorialPicturesShowTheSameMomentOfTheGameAtBothDensities) {
+    for (int step = 1; step <= 5; ++step) {
+        const std::string name = "tutorial_classic_step" + std::to_string(step);
+        SCOPED_TRACE(name);
+        Surface small = loadRgba(assetDir() / kSkin / (name + ".png"));
+        Surface big = loadRgba(assetDir() / kSkin / (name + "@2x.png"));
+        ASSERT_TRUE(small && big);
+        ASSERT_EQ(big->w, 2 * small->w);
+        double sum = 0, squares = 0, difference = 0;
+        int opaque = 0;
+        for (int y = 0; y < small->h; ++y) {
+            for (int x = 0; x < small->w; ++x) {
+                const uint8_t* p = pixel(small.get(), x, y);
+                const double luma = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+                sum += luma;
+                squares += luma * luma;
+                opaque += p[3] == 255;
+                for (int c = 0; c < 3; ++c) {
+                    double halved = 0;
+                    for (int k = 0; k < 4; ++k)
+                        halved += pixel(big.get(), 2 * x + k % 2, 2 * y + k / 2)[c];
+                    difference += std::abs(halved / 4 - p[c]);
+                }
+            }
+        }
+        const double n = double(small->w) * small->h;
+        const double deviation = std::sqrt(std::max(0.0, squares / n - (sum / n) * (sum / n)));
+        EXPECT_GT(deviation, 10) << "flat";
+        EXPECT_GT(opaque / n, 0.9);
+        // Small text is set from another font atlas at each density, so it differs the most;
+        // two moments of the same game differ by 13 or more.
+        EXPECT_LT(difference / (3 * n), step == 5 ? 12 : 6) << "the densities differ";
+    }
+}
+
 // ---- sounds -------------------------------------------------------------------------------------
 
 struct Wav {
