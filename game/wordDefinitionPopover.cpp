@@ -145,9 +145,14 @@ wordDefinitionPopover::wordDefinitionPopover(wordDefinitionPopoverOptions option
     view_->insert(scroll_);
 
     // 6. The body, top-down.
+    // An entry with nothing but its word (no part of speech, definition, reference or
+    // examples) shows the word alone; otherwise every line is laid out, a missing text empty.
     const std::string partOfSpeech = text(options_.wordEntry, "partOfSpeech");
+    const bool hasBody = !partOfSpeech.empty() || !text(options_.wordEntry, "definition").empty() ||
+                         !text(options_.wordEntry, "referenceWord").empty() ||
+                         !examples(options_.wordEntry).empty();
     double y = 0;
-    if (!partOfSpeech.empty()) {
+    if (hasBody) {
         auto pos = addText(partOfSpeech, 0, y, accent);
         y += pos->contentBounds().height() + 20;
         auto definition = addText(text(options_.wordEntry, "definition"), 20, y, accent);

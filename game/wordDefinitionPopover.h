@@ -5,8 +5,9 @@
 //
 // It is shown at once when made, above whatever it is inserted into. A touch ending (or
 // cancelled) on the dimmed background, or a release of the close button, closes it; touches on
-// the panel do nothing and never reach what lies below. An entry without a part of speech (a
-// word with neither definition nor base in the word list) shows the word alone.
+// the panel do nothing and never reach what lies below. An entry with nothing but its word (a
+// word with neither definition nor base in the word list) shows the word alone; an entry missing
+// only some fields lays out the rest, a missing text as an empty line.
 #include <memory>
 #include <string>
 #include <vector>

@@ -80,6 +80,7 @@ void scene_gameOver::create(const platform::SceneEvent& event) {
     kit::require(s.twk_gameNetwork.get(), "the game network", kScreen);
     kit::require(s.appStatsDataVault.get(), "the statistics vault", kScreen);
     kit::require(s.anagramFinder.get(), "the anagram finder", kScreen);
+    kit::require(s.dictionaryAtlas.get(), "the word lists", kScreen);
     kit::require(s.particleTypes.get(), "the particle types", kScreen);
     kit::require(s.twk_soundController.get(), "the sound controller", kScreen);
     modeId_ = c.state.selectedGameModeId.value_or(game_->modeId());
@@ -582,14 +583,35 @@ void scene_gameOver::onRelease(const ui::twk_widget_actionButton::Event& event) 
 }
 
 void scene_gameOver::openDefinition() {
+    const screenContext& c = context();
     definition_.reset();
-    definition_ = openWordDefinition(context(), viewPtr(), game_->wordEntry);
+    definition_ = std::make_unique<game::wordDefinitionPopover>(
+        game::wordDefinitionPopoverOptions{.parentView = viewPtr(),
+                                           .wordEntry = game_->wordEntry,
+                                           .globals = &c.globals,
+                                           .atlas = c.services.dictionaryAtlas.get(),
+                                           .runtime = &c.runtime});
 }
 
 void scene_gameOver::leave() {
-    // With no cross-promotion controller in the app there is no offer to show first.
-    kit::playSound(context(), "menuTransition");
-    kit::gotoScene(context(), "scene_mainMenu");
+    // Once: a second press before the move begins neither counts another request nor moves.
+    if (leaving_) {
+        return;
+    }
+    leaving_ = true;
+    const screenContext& c = context();
+    kit::playSound(c, "menuTransition");
+    // The controller counts the request and decides whether its interstitial is due now.
+    services::twk_crossPromotionController* promotion =
+        c.services.twk_crossPromotionController.get();
+    if (promotion == nullptr) {
+        tarnwickLib::printError("No cross promotion controller: no offer before the menu", kScreen,
+                                "leave");
+    } else if (promotion->isAppStoreSupported() && promotion->requestUpsell()) {
+        kit::gotoScene(c, "scene_interstitialCrossPromotion", {{"nextScene", "scene_mainMenu"}});
+        return;
+    }
+    kit::gotoScene(c, "scene_mainMenu");
 }
 
 void scene_gameOver::share() {

@@ -3,18 +3,20 @@
 // and its definition, the stars earned, the score with "New" above the stored best and the
 // personal best, and the row of menu, share, leaderboard and play buttons. Building it records
 // the game in the statistics (once per game), submits the scores and renders the share picture;
-// showing it runs the entrance.
+// showing it runs the entrance. Leaving it (menu button or back key) asks the cross-promotion
+// controller whether its interstitial comes before the main menu; without a controller (an
+// error line) it goes straight to the menu.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/wordDefinitionPopover.h"
 #include "lib/ui/twk_bitmapText.h"
 #include "lib/ui/twk_widget_actionButton.h"
 #include "lib/ui/twk_widget_button.h"
 #include "platform/image.h"
 #include "platform/shapes.h"
 #include "screens/screenBase.h"
-#include "screens/wordDefinitionLink.h"
 #include "services/twk_sharePopover.h"
 
 namespace screens {
@@ -32,6 +34,8 @@ class scene_gameOver : public screenBase {
 
     // Whether this build of the screen showed "New".
     bool showsNewMark() const { return newText_ != nullptr; }
+    // The definition popover opened last (it may have closed since), or null.
+    const game::wordDefinitionPopover* definitionPopover() const { return definition_.get(); }
 
   protected:
     void create(const platform::SceneEvent& event) override;
@@ -69,6 +73,7 @@ class scene_gameOver : public screenBase {
     bool sharing_ = false;
     bool gameService_ = false;
     bool sharePictureRendered_ = false;
+    bool leaving_ = false;
 
     std::shared_ptr<platform::Group> particleLayer_, buttonRow_, wordSection_, starSection_,
         scoreSection_;
@@ -80,7 +85,7 @@ class scene_gameOver : public screenBase {
     std::vector<std::shared_ptr<platform::Image>> stars_;
     int starsEarned_ = 0;
 
-    std::unique_ptr<wordDefinitionView> definition_;
+    std::unique_ptr<game::wordDefinitionPopover> definition_;
     std::unique_ptr<services::twk_sharePopover> sharePopover_;
 };
 

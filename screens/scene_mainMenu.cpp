@@ -3,9 +3,11 @@
 #include "lib/tarnwickLib.h"
 #include "lib/twk_dataVault.h"
 #include "lib/twk_easingFunctions.h"
+#include "lib/ui/twk_image.h"
 #include "platform/native.h"
 #include "platform/runtime.h"
 #include "screens/screenKit.h"
+#include "services/twk_crossPromotionController.h"
 
 namespace screens {
 
@@ -163,6 +165,9 @@ void scene_mainMenu::create(const platform::SceneEvent&) {
     }
     auto* play = make("play", "icon_play.png", kPlayIconSize, cx, highest - kRowPitch);
 
+    // 6. The cross-promotion peek image in the top-left corner, below the banner.
+    addPeekImage();
+
     // 7. The test menu.
     if (g.enableTestMenu) {
         const auto& labels = testMenuLabels();
@@ -189,6 +194,24 @@ void scene_mainMenu::create(const platform::SceneEvent&) {
 
     // 8. The play button breathes while the screen exists.
     startPulse(c.runtime, scope(), play->view);
+}
+
+void scene_mainMenu::addPeekImage() {
+    const screenContext& c = context();
+    services::twk_crossPromotionController* promotion =
+        c.services.twk_crossPromotionController.get();
+    if (promotion == nullptr) {
+        tarnwickLib::printError("No cross promotion controller: no peek image", kScreen, "create");
+        return;
+    }
+    // The controller records the accepted offer and opens the store page after this listener.
+    peek_ = promotion->createPeekImage(platform::guarded<const platform::TouchEvent&>(
+        [this](const platform::TouchEvent&) { kit::playSound(context(), "menuTransition"); },
+        &scope()));
+    peek_->setAnchor(0, 0);
+    peek_->setPosition(0, static_cast<float>(top_));
+    ui::twk_image::scaleAspectFit(*peek_, kPeekBounds, kPeekBounds);
+    view().insert(peek_);
 }
 
 void scene_mainMenu::onShow(const platform::SceneEvent& event) {
@@ -281,18 +304,32 @@ void scene_mainMenu::onTestButton(const std::string& label) {
         const std::string word = c.services.dictionaryAtlas->getRandomWord("wordListLength7");
         if (auto entry = c.services.dictionaryAtlas->getWordEntry("master", word)) {
             definition_.reset();
-            definition_ = openWordDefinition(c, viewPtr(), entry->toJson());
+            definition_ = std::make_unique<game::wordDefinitionPopover>(
+                game::wordDefinitionPopoverOptions{.parentView = viewPtr(),
+                                                   .wordEntry = entry->toJson(),
+                                                   .globals = &c.globals,
+                                                   .atlas = c.services.dictionaryAtlas.get(),
+                                                   .runtime = &c.runtime});
         }
     }
 }
 
 bool scene_mainMenu::onBackKeyPressed(const platform::KeyEvent&) {
-    // Quit step. No cross-promotion offer can be pending while the app has no cross-promotion
-    // controller, so the key leaves the program at once; on the desktop too, where the back key
-    // (Escape) is the way out of the menu.
-    kit::playSound(context(), "menuTransition");
-    if (context().native.exit) {
-        context().native.exit->requestExit();
+    // Quit step: the interstitial first while the offer stands (it leaves when the player moves
+    // on), else leave at once; on the desktop too, where the back key (Escape) is the way out.
+    const screenContext& c = context();
+    kit::playSound(c, "menuTransition");
+    services::twk_crossPromotionController* promotion =
+        c.services.twk_crossPromotionController.get();
+    if (promotion == nullptr) {
+        tarnwickLib::printError("No cross promotion controller: leaving without an offer", kScreen,
+                                "onBackKey");
+    } else if (promotion->isAppStoreSupported() && !promotion->hasAcceptedOffer()) {
+        kit::gotoScene(c, "scene_interstitialCrossPromotion", {{"nextScene", "quit"}});
+        return true;
+    }
+    if (c.native.exit) {
+        c.native.exit->requestExit();
     }
     return true;
 }
@@ -314,6 +351,10 @@ void scene_mainMenu::clearAll() {
     if (gameServiceLogo_) {
         gameServiceLogo_->removeSelf();
         gameServiceLogo_.reset();
+    }
+    if (peek_) {
+        peek_->removeSelf();
+        peek_.reset();
     }
 }
 

@@ -1,17 +1,20 @@
 #pragma once
 // The hub: the title, the pulsing play button, the game-service row when the store has one, the
-// bottom row (rate, settings, statistics, help) and, with enableTestMenu, a column of shortcuts
-// for people and scripts. The back key leaves the program.
+// bottom row (rate, settings, statistics, help), the cross-promotion peek image in the top-left
+// corner (below the banner) and, with enableTestMenu, a column of shortcuts for people and
+// scripts. The back key shows the cross-promotion interstitial (which then leaves) while its
+// offer has not been accepted, and otherwise leaves the program. Without a cross-promotion
+// controller (an error line) there is no peek image and the back key leaves at once.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/wordDefinitionPopover.h"
 #include "lib/ui/twk_bitmapText.h"
 #include "lib/ui/twk_widget_actionButton.h"
 #include "lib/ui/twk_widget_button.h"
 #include "platform/image.h"
 #include "screens/screenBase.h"
-#include "screens/wordDefinitionLink.h"
 
 namespace screens {
 
@@ -22,6 +25,10 @@ class scene_mainMenu : public screenBase {
 
     // The labels of the test menu's buttons, top to bottom.
     static const std::vector<std::string>& testMenuLabels();
+    // The peek image fits inside this square.
+    static constexpr double kPeekBounds = 256;
+    // The definition popover opened last from the test menu (it may have closed since), or null.
+    const game::wordDefinitionPopover* definitionPopover() const { return definition_.get(); }
 
   protected:
     void create(const platform::SceneEvent& event) override;
@@ -33,14 +40,16 @@ class scene_mainMenu : public screenBase {
     void onRelease(const ui::twk_widget_actionButton::Event& event);
     void onTestButton(const std::string& label);
     void startGameFromTestMenu(const std::string& modeId);
+    void addPeekImage();
     void clearAll();
 
     double top_ = 0;
     std::vector<std::shared_ptr<ui::twk_bitmapText>> titleLines_;
     std::vector<std::unique_ptr<ui::twk_widget_actionButton>> buttons_;
     std::shared_ptr<platform::Image> gameServiceLogo_;
+    std::shared_ptr<platform::Image> peek_;
     std::vector<std::unique_ptr<ui::twk_widget_button>> testButtons_;
-    std::unique_ptr<wordDefinitionView> definition_;
+    std::unique_ptr<game::wordDefinitionPopover> definition_;
 };
 
 }  // namespace screens

@@ -81,7 +81,7 @@ TEST(GameOver, TheAnagramLineCountsTheOtherWordsOfTheSameLength) {
     world w;
     const game::anagramFinder& finder = *w.harness.services().anagramFinder;
     // A word whose letters make other words, and one whose letters make only itself.
-    for (const std::string word : {"listen", "amazing", "qqqxz"}) {
+    for (const std::string word : {"listen", "amazing", "qqqxz", "brigade"}) {
         auto game = w.finishGame("classic", 3, w.entryOf(word));
         ASSERT_TRUE(w.harness.open("scene_game"));
         ASSERT_TRUE(w.harness.open("scene_gameOver"));
@@ -100,6 +100,8 @@ TEST(GameOver, TheAnagramLineCountsTheOtherWordsOfTheSameLength) {
     }
     // "listen" makes at least "silent" and "enlist" too, so its line must be there.
     EXPECT_GE(finder.findAllWords("listen", 6).size(), 3u);
+    // "brigade" (shown last) makes exactly one other, "abridge": the plural stays.
+    EXPECT_EQ(w.textOf("otherWords"), "or 1 other words.");
 }
 
 TEST(GameOver, TheDefinitionButtonIsThereOnlyWithADefinitionAndOpensIt) {
@@ -108,16 +110,123 @@ TEST(GameOver, TheDefinitionButtonIsThereOnlyWithADefinitionAndOpensIt) {
     ASSERT_TRUE(w.harness.open("scene_gameOver"));
     EXPECT_EQ(w.harness.find("definition"), nullptr);
 
-    w.finishGame("classic", 3, {{"word", "amazing"}, {"definition", "causing wonder"}});
-    ASSERT_TRUE(w.harness.open("scene_game"));
+    struct Case {
+        const char* name;
+        nlohmann::json entry;
+        std::vector<std::string> body;
+    };
+    const Case cases[] = {
+        // Only a definition: the missing part of speech is an empty line, no examples.
+        {"partial",
+         {{"word", "amazing"}, {"definition", "causing wonder"}},
+         {"", "causing wonder"}},
+        // Wrong types are taken as missing; the reference word is not a text.
+        {"hostile",
+         {{"word", "amazing"},
+          {"partOfSpeech", 7},
+          {"definition", "causing wonder"},
+          {"referenceWord", {1, 2}},
+          {"examples", {"a sight", 3}}},
+         {"", "causing wonder", "\"A sight\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.finishGame("classic", 3, c.entry);
+        ASSERT_TRUE(w.harness.open("scene_game"));
+        ASSERT_TRUE(w.harness.open("scene_gameOver"));
+        auto* screen = dynamic_cast<screens::scene_gameOver*>(w.harness.current());
+        ASSERT_NE(screen, nullptr);
+        w.harness.advanceMs(800);  // the button has grown in
+        ASSERT_TRUE(w.harness.tap("definition"));
+        const game::wordDefinitionPopover* popover = screen->definitionPopover();
+        ASSERT_NE(popover, nullptr);
+        EXPECT_EQ(w.textOf("popoverTitle"), "AMAZING");
+        std::vector<std::string> body;
+        for (const auto& text : popover->bodyTexts()) {
+            body.push_back(text->text());
+        }
+        EXPECT_EQ(body, c.body);
+        // The close button closes it; opening again and touching the dimmed background too.
+        ASSERT_TRUE(w.harness.tap("close"));
+        EXPECT_TRUE(popover->isDestroyed());
+        EXPECT_EQ(w.harness.find("wordDefinitionPopover"), nullptr);
+        ASSERT_TRUE(w.harness.tap("definition"));
+        ASSERT_NE(w.harness.find("wordDefinitionPopover"), nullptr);
+        w.harness.tapAt(320, 20);
+        EXPECT_EQ(w.harness.find("wordDefinitionPopover"), nullptr);
+        EXPECT_EQ(w.current(), "scene_gameOver");
+    }
+}
+
+TEST(GameOver, TheDictionaryEntryOpensWithItsPartOfSpeechFirst) {
+    world w;
+    const nlohmann::json entry = w.entryOf("amazing");
+    ASSERT_TRUE(entry.contains("definition"));
+    w.finishGame("classic", 3, entry);
     ASSERT_TRUE(w.harness.open("scene_gameOver"));
-    w.harness.advanceMs(800);  // the button has grown in
+    w.harness.advanceMs(800);
     ASSERT_TRUE(w.harness.tap("definition"));
-    EXPECT_NE(w.harness.find("wordDefinitionPopover"), nullptr);
-    EXPECT_EQ(w.textOf("definitionText"), "causing wonder");
-    // A second tap replaces the first popover rather than stacking another.
-    w.harness.tapAt(320, 900);
+    auto* screen = dynamic_cast<screens::scene_gameOver*>(w.harness.current());
+    ASSERT_NE(screen, nullptr);
+    const auto& body = screen->definitionPopover()->bodyTexts();
+    ASSERT_GE(body.size(), 2u);
+    EXPECT_EQ(body[0]->text(), entry.value("partOfSpeech", ""));
+    EXPECT_EQ(body[1]->text(), entry.value("definition", ""));
+    // Leaving the screen takes the open popover with it.
+    w.harness.pressKey("back");
+    w.settle();
+    EXPECT_EQ(w.current(), "scene_mainMenu");
     EXPECT_EQ(w.harness.find("wordDefinitionPopover"), nullptr);
+}
+
+TEST(GameOver, LeavingShowsTheCrossPromotionOnEverySecondRequestUntilAccepted) {
+    world w;
+    services::twk_crossPromotionController& promotion =
+        *w.harness.services().twk_crossPromotionController;
+    // Menu button and back key take turns; the built-in rules grant every second request once a
+    // second has passed.
+    const bool offer[] = {false, true, false, true};
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        w.finishGame("classic", 3, w.entryOf("amazing"));
+        ASSERT_TRUE(w.harness.open("scene_gameOver"));
+        w.harness.advanceMs(1100);
+        if (round % 2 == 0) {
+            ASSERT_TRUE(w.harness.tap("menu"));
+        } else {
+            w.pressKeyTwiceInOneFrame("back");  // one request only
+        }
+        w.settle();
+        EXPECT_EQ(w.current(),
+                  offer[round] ? "scene_interstitialCrossPromotion" : "scene_mainMenu");
+        if (offer[round]) {
+            EXPECT_EQ(w.opened->params["scene_interstitialCrossPromotion"],
+                      (nlohmann::json{{"nextScene", "scene_mainMenu"}}));
+        }
+    }
+    EXPECT_EQ(w.opened->creates["scene_interstitialCrossPromotion"], 2);
+
+    // Once accepted, never again.
+    promotion.acceptedOffer();
+    for (int round = 0; round < 3; ++round) {
+        w.finishGame("classic", 3, w.entryOf("amazing"));
+        ASSERT_TRUE(w.harness.open("scene_gameOver"));
+        w.harness.advanceMs(1100);
+        ASSERT_TRUE(w.harness.tap("menu"));
+        w.settle();
+        EXPECT_EQ(w.current(), "scene_mainMenu");
+    }
+    EXPECT_EQ(w.opened->creates["scene_interstitialCrossPromotion"], 2);
+
+    // Without a controller: straight to the menu, with an error line.
+    world none({.crossPromotion = false});
+    none.finishGame("classic", 3, none.entryOf("amazing"));
+    ASSERT_TRUE(none.harness.open("scene_gameOver"));
+    none.harness.advanceMs(400);
+    ASSERT_TRUE(none.harness.tap("menu"));
+    none.settle();
+    EXPECT_EQ(none.current(), "scene_mainMenu");
+    EXPECT_TRUE(none.logged("No cross promotion controller"));
 }
 
 TEST(GameOver, StarsAppearWithTheirSoundsOnTheirBeats) {
@@ -278,6 +387,28 @@ TEST(GameOver, AStatisticsFileOfWrongTypesShowsSaneFigures) {
         const std::string text = w.textOf(name);
         EXPECT_EQ(text.find("nan"), std::string::npos) << name << ": " << text;
         EXPECT_EQ(text.find('-'), std::string::npos) << name << ": " << text;
+    }
+}
+
+TEST(GameOver, OutOfRangeOrWrongTypedStoredBestsCountAsNone) {
+    struct Case {
+        nlohmann::json highScore;
+        bool expectNew;
+        std::string expectBest;
+    };
+    const Case cases[] = {
+        {-5, true, "Personal Best: 6"},      {"12", true, "Personal Best: 6"},
+        {nullptr, true, "Personal Best: 6"}, {{{"a", 1}}, true, "Personal Best: 6"},
+        {9, false, "Personal Best: 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.highScore.dump());
+        world w({.statsFile = {{"gameModes", {{"classic", {{"highScore", c.highScore}}}}}}});
+        w.finishGame("classic", 6, w.entryOf("amazing"));
+        ASSERT_TRUE(w.harness.open("scene_gameOver"));
+        EXPECT_EQ(w.harness.find("newBest") != nullptr, c.expectNew);
+        EXPECT_EQ(w.textOf("personalBest"), c.expectBest);
+        EXPECT_EQ(w.textOf("scoreValue"), "6");
     }
 }
 

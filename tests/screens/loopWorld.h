@@ -1,6 +1,7 @@
 // The screens around the game over the shared harness, with the services they use: the real ones
-// over the harness's temporary folder, a recording game service, a sound player that names every
-// sound it plays, and plain stand-ins for the scenes other screens open (scene_game,
+// over the harness's temporary folder (the cross-promotion controller on its built-in
+// descriptors, without a fetch), a recording game service and link opener, a sound player that
+// names every sound it plays, and plain stand-ins for the scenes other screens open (scene_game,
 // scene_tutorial, ...) that only record how they were opened.
 #pragma once
 
@@ -13,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <SDL.h>
 
 #include <nlohmann/json.hpp>
 
@@ -27,7 +30,10 @@
 #include "platform/audio.h"
 #include "platform/bitmap_text.h"
 #include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/native.h"
 #include "platform/runtime.h"
+#include "res/res_crossPromotionDescriptors.h"
 #include "res/res_soundDescriptors.h"
 #include "screens/scene_gameOver.h"
 #include "screens/scene_mainMenu.h"
@@ -36,6 +42,7 @@
 #include "screens/screenBase.h"
 #include "services/twk_achievementHelper.h"
 #include "services/twk_appRater.h"
+#include "services/twk_crossPromotionController.h"
 #include "services/twk_gameNetwork.h"
 #include "services/twk_gameService.h"
 #include "services/twk_rateAppUpsellController.h"
@@ -102,6 +109,8 @@ struct worldOptions {
     // Written as the statistics file before the services start; null: none.
     nlohmann::json statsFile = nullptr;
     nlohmann::json optionsFile = nullptr;
+    // Whether the services hold a cross-promotion controller.
+    bool crossPromotion = true;
 };
 
 class world {
@@ -120,6 +129,8 @@ class world {
             std::ofstream(documents / g.files.appOptionsDataVault) << options.optionsFile.dump();
         }
         services::appServices& s = harness.services();
+        platform::NativeServices& native = harness.shell().platform().native();
+        native.links = std::make_unique<platform::RecordingLinkOpener>(nativeCalls);
         const auto network = g.gameNetworks.find(options.store);
         s.twk_gameNetwork =
             std::make_unique<services::twk_gameNetwork>(services::twk_gameNetworkOptions{
@@ -166,6 +177,26 @@ class world {
         s.particleTypes = std::make_unique<game::particleTypes>();
         s.anagramFinder = std::make_unique<game::anagramFinder>(game::anagramFinderOptions{
             .dictionaryRef = s.dictionaryAtlas->getDictionaryReference("master")});
+        if (options.crossPromotion) {
+            const screens::screenContext& c = harness.context();
+            s.twk_crossPromotionController =
+                std::make_unique<services::twk_crossPromotionController>(
+                    services::twk_crossPromotionControllerOptions{
+                        .appStoreId = options.store,
+                        .crossPromotionAppId = g.crossPromotionAppId,
+                        .crossPromotionDataVaultFilename = g.files.crossPromotionDataVault,
+                        .crossPromotionDefaultData = g.defaultCrossPromotionData,
+                        .crossPromotionDescriptors =
+                            res::res_crossPromotionDescriptors(g.buildConfig),
+                        .crossPromotionDescriptorsDataUrl = "",
+                        .files = &c.files,
+                        .http = &c.http,
+                        .links = native.links.get(),
+                        .timers = &c.runtime.timers(),
+                        .calendarSeconds = [&runtime = c.runtime] {
+                            return runtime.calendarSeconds();
+                        }});
+        }
     }
 
     // A finished game of the mode with that score, its puzzle entry `entry`, as the game screen
@@ -198,6 +229,20 @@ class world {
         const auto* text = dynamic_cast<const platform::BitmapText*>(harness.find(name));
         return text ? text->text() : "<none>";
     }
+    // The links handed to the system, in order.
+    std::vector<std::string> openedLinks() const {
+        std::vector<std::string> links;
+        for (const platform::NativeCall& call : nativeCalls) {
+            if (!call.args.empty()) {
+                links.push_back(call.args[0]);
+            }
+        }
+        return links;
+    }
+    bool logged(const std::string& text) const {
+        return std::any_of(harness.logLines().begin(), harness.logLines().end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
     // The game service's calls, without its connection checks.
     std::vector<std::string> serviceCalls() const {
         std::vector<std::string> calls;
@@ -209,6 +254,20 @@ class world {
         return calls;
     }
     std::string current() { return harness.scenes().getSceneName("current"); }
+    // Two presses of the key within one frame, before any scene change asked for can happen.
+    void pressKeyTwiceInOneFrame(const std::string& keyName) {
+        SDL_Event event{};
+        event.key.keysym.sym = platform::KeyDispatcher::keyCode(keyName).value_or(SDLK_UNKNOWN);
+        for (int i = 0; i < 2; ++i) {
+            event.key.state = SDL_PRESSED;
+            event.type = SDL_KEYDOWN;
+            harness.runtime().pushEvent(event);
+            event.key.state = SDL_RELEASED;
+            event.type = SDL_KEYUP;
+            harness.runtime().pushEvent(event);
+        }
+        harness.runtime().advanceFrames(1);
+    }
     // Runs until the scene change asked for has finished.
     void settle() { harness.advanceMs(400); }
 
@@ -217,6 +276,7 @@ class world {
         std::make_shared<services::twk_recordingGameService>();
     std::shared_ptr<recordingPlayer> player = std::make_shared<recordingPlayer>();
     int ratingPrompts = 0;
+    platform::NativeCallLog nativeCalls;
     testsupport::screenHarness harness;
 
   private:

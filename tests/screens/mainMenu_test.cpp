@@ -4,6 +4,7 @@
 
 #include "lib/ui/twk_widgetBase.h"
 #include "screens/scene_gameOver.h"
+#include "screens/screenKit.h"
 #include "tests/screens/loopWorld.h"
 
 namespace {
@@ -40,6 +41,18 @@ TEST(MainMenu, PlayLeadsToTheTutorialUntilItHasBeenViewedAndOpensOnce) {
     ASSERT_TRUE(w.harness.tap("play"));
     w.settle();
     EXPECT_EQ(w.current(), "scene_selectGameMode");
+}
+
+TEST(MainMenu, AnOptionsFileWithAWrongTypedTutorialFlagStillLeadsToTheTutorial) {
+    for (const nlohmann::json& flag :
+         {nlohmann::json("true"), nlohmann::json(1), nlohmann::json()}) {
+        SCOPED_TRACE(flag.dump());
+        world w({.optionsFile = {{"hasViewedClassicTutorial", flag}}});
+        ASSERT_TRUE(w.harness.open("scene_mainMenu"));
+        ASSERT_TRUE(w.harness.tap("play"));
+        w.settle();
+        EXPECT_EQ(w.current(), "scene_tutorial");
+    }
 }
 
 TEST(MainMenu, TheServiceButtonsStayEnabledAndCallTheirServiceOnEveryTap) {
@@ -108,12 +121,65 @@ TEST(MainMenu, TheListScreensOpenWithTheirBackScene) {
     }
 }
 
-TEST(MainMenu, TheBackKeyLeavesTheProgram) {
+TEST(MainMenu, TheBackKeyShowsTheOfferUntilAcceptedElseLeavesTheProgram) {
+    struct Case {
+        const char* name;
+        bool controller;
+        bool accepted;
+        bool offer;
+    };
+    for (const Case& c :
+         {Case{"offer standing", true, false, true}, Case{"offer accepted", true, true, false},
+          Case{"no controller", false, false, false}}) {
+        SCOPED_TRACE(c.name);
+        world w({.crossPromotion = c.controller});
+        if (c.accepted) {
+            w.harness.services().twk_crossPromotionController->acceptedOffer();
+        }
+        ASSERT_TRUE(w.harness.open("scene_mainMenu"));
+        w.pressKeyTwiceInOneFrame("back");  // one interstitial only
+        w.settle();
+        EXPECT_EQ(w.harness.runtime().quitRequested(), !c.offer);
+        EXPECT_EQ(w.current(), c.offer ? "scene_interstitialCrossPromotion" : "scene_mainMenu");
+        EXPECT_EQ(w.opened->creates["scene_interstitialCrossPromotion"], c.offer ? 1 : 0);
+        if (c.offer) {
+            EXPECT_EQ(w.opened->params["scene_interstitialCrossPromotion"],
+                      (nlohmann::json{{"nextScene", "quit"}}));
+        }
+        EXPECT_EQ(w.logged("No cross promotion controller"), !c.controller);
+        EXPECT_EQ(w.player->count("button_push"), 2);
+    }
+}
+
+TEST(MainMenu, ThePeekImageSitsTopLeftWithinItsBoundsAndItsTouchAcceptsTheOffer) {
     world w;
     ASSERT_TRUE(w.harness.open("scene_mainMenu"));
+    const platform::DisplayObject* peek = w.harness.find("crossPromotionPeek");
+    ASSERT_NE(peek, nullptr);
+    const platform::Bounds b = peek->contentBounds();
+    EXPECT_NEAR(b.xMin, 0, 0.5);
+    EXPECT_NEAR(b.yMin, 0, 0.5);  // no banner here
+    // The built-in peek is square: it fills the bounds exactly.
+    EXPECT_NEAR(b.xMax - b.xMin, screens::scene_mainMenu::kPeekBounds, 0.5);
+    EXPECT_NEAR(b.yMax - b.yMin, screens::scene_mainMenu::kPeekBounds, 0.5);
+
+    w.player->plays.clear();
+    ASSERT_TRUE(w.harness.tap("crossPromotionPeek"));
+    EXPECT_EQ(w.player->count("button_push"), 1);
+    EXPECT_TRUE(w.harness.services().twk_crossPromotionController->hasAcceptedOffer());
+    EXPECT_EQ(w.openedLinks(),
+              (std::vector<std::string>{
+                  w.harness.services().twk_crossPromotionController->getUpsellTargetUrl()}));
+    w.settle();
+    EXPECT_EQ(w.current(), "scene_mainMenu");
+    // Accepted: the back key now leaves at once.
     w.harness.pressKey("back");
     EXPECT_TRUE(w.harness.runtime().quitRequested());
-    EXPECT_EQ(w.player->count("button_push"), 1);
+
+    world none({.crossPromotion = false});
+    ASSERT_TRUE(none.harness.open("scene_mainMenu"));
+    EXPECT_EQ(none.harness.find("crossPromotionPeek"), nullptr);
+    EXPECT_TRUE(none.logged("No cross promotion controller: no peek image"));
 }
 
 TEST(MainMenu, TheTestMenuIsThereOnlyWhenAskedForAndItsGameOverShowsANewBest) {
@@ -146,7 +212,19 @@ TEST(MainMenu, TheTestMenuIsThereOnlyWhenAskedForAndItsGameOverShowsANewBest) {
 
     ASSERT_TRUE(w.harness.open("scene_mainMenu"));
     ASSERT_TRUE(w.harness.tap("test_7"));  // "WORD DEFINITION"
-    EXPECT_NE(w.harness.find("wordDefinitionPopover"), nullptr);
+    auto* menu = dynamic_cast<screens::scene_mainMenu*>(w.harness.current());
+    ASSERT_NE(menu, nullptr);
+    const game::wordDefinitionPopover* popover = menu->definitionPopover();
+    ASSERT_NE(popover, nullptr);
+    ASSERT_NE(w.harness.find("wordDefinitionPopover"), nullptr);
+    // A seven-letter word of the lists, in capitals, with its entry's body.
+    const std::string title = w.textOf("popoverTitle");
+    EXPECT_EQ(title.size(), 7u) << title;
+    EXPECT_EQ(title, screens::kit::upper(title));
+    EXPECT_FALSE(popover->bodyTexts().empty()) << title;
+    ASSERT_TRUE(w.harness.tap("close"));
+    EXPECT_TRUE(popover->isDestroyed());
+    EXPECT_EQ(w.harness.find("wordDefinitionPopover"), nullptr);
 }
 
 }  // namespace

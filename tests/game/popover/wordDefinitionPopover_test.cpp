@@ -126,6 +126,37 @@ TEST_F(PopoverTest, AnEntryWithoutPartOfSpeechShowsTheWordAlone) {
     EXPECT_TRUE(popover->bodyTexts().empty());
 }
 
+TEST_F(PopoverTest, APartialOrWrongTypedEntryShowsWhatItHasWithMissingTextsEmpty) {
+    struct Case {
+        const char* name;
+        nlohmann::json entry;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"definition only", {{"word", "x"}, {"definition", "a mark"}}, {"", "a mark"}},
+        {"examples only",
+         {{"word", "x"}, {"examples", {"marks the spot"}}},
+         {"", "", "\"Marks the spot\""}},
+        // A reference word alone still brings its definition and examples.
+        {"reference only",
+         {{"word", "ran"}, {"referenceWord", "run"}},
+         {"", "", "move fast", "\"She runs\""}},
+        {"wrong types",
+         {{"word", "x"},
+          {"partOfSpeech", 3},
+          {"definition", {"a", "b"}},
+          {"referenceWord", 5},
+          {"examples", "not a list"}},
+         {}},
+        {"not an object", nlohmann::json::array({1, 2}), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.entry);
+        EXPECT_EQ(texts(), c.expected);
+    }
+}
+
 TEST_F(PopoverTest, ATallBodyScrollsVerticallyAndTouchesInsideKeepItOpen) {
     open({{"word", "long"},
           {"partOfSpeech", "adjective"},
