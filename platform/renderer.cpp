@@ -140,6 +140,41 @@ void clearTo(SDL_Renderer* renderer, Color c) {
 
 }  // namespace
 
+std::optional<RendererKind> rendererKindNamed(const std::string& name) {
+    for (RendererKind kind : {RendererKind::Auto, RendererKind::Gpu, RendererKind::Software}) {
+        if (name == rendererKindName(kind)) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
+const char* rendererKindName(RendererKind kind) {
+    switch (kind) {
+        case RendererKind::Auto:
+            return "auto";
+        case RendererKind::Gpu:
+            return "gpu";
+        case RendererKind::Software:
+            return "software";
+    }
+    return "auto";
+}
+
+RendererKind chooseRendererKind(RendererKind requested, const std::filesystem::path& driFolder) {
+    if (requested != RendererKind::Auto) {
+        return requested;
+    }
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(driFolder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().filename().string().rfind("renderD", 0) == 0) {
+            return RendererKind::Gpu;
+        }
+    }
+    return RendererKind::Software;
+}
+
 Color Pixels::at(int px, int py) const {
     if (px < 0 || py < 0 || px >= width || py >= height) {
         return Color{0, 0, 0, 0};
@@ -158,6 +193,12 @@ Renderer::Renderer(Options options) : options_(std::move(options)) {
             renderer_ = SDL_CreateSoftwareRenderer(surface_);
         }
     } else {
+        kind_ = chooseRendererKind(options_.kind);
+        if (kind_ == RendererKind::Software) {
+            // Before the window surface exists: the surface is then plain memory shown by the
+            // window system, not a GL texture. A value in the environment wins over this one.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
         window_ =
             SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -165,7 +206,9 @@ Renderer::Renderer(Options options) : options_(std::move(options)) {
             // Small enough for any desktop, large enough to stay usable.
             SDL_SetWindowMinimumSize(window_, options_.content.width / 4,
                                      options_.content.height / 4);
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+            if (kind_ == RendererKind::Gpu) {
+                renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+            }
             if (!renderer_) {
                 renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
             }
@@ -174,6 +217,16 @@ Renderer::Renderer(Options options) : options_(std::move(options)) {
     if (!renderer_) {
         logError(std::string("Renderer: no SDL renderer: ") + SDL_GetError());
     } else {
+        if (window_) {
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(renderer_, &info);
+            // The environment's hints may have picked another driver than the one asked for.
+            kind_ = info.name && std::strcmp(info.name, "software") == 0 ? RendererKind::Software
+                                                                         : RendererKind::Gpu;
+            logInfo(std::string("Renderer: ") + rendererKindName(kind_) + " (asked " +
+                    rendererKindName(options_.kind) + "), SDL driver " +
+                    (info.name ? info.name : "?"));
+        }
         textures_ = std::make_unique<TextureCache>(renderer_, /*releasePixels=*/true);
     }
     updateLetterbox();

@@ -7,7 +7,9 @@
 // the letter-box, and presents. drawIfChanged() does so only when the stage may look different
 // from the last presented frame (see there), so a still screen costs no drawing at all.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,10 +35,28 @@ struct Pixels {
     const uint8_t* pixel(int px, int py) const { return &rgba[(size_t(py) * width + px) * 4]; }
 };
 
+// How a window is drawn. Gpu: SDL's accelerated renderer (its software one if none works).
+// Software: SDL's software renderer drawing straight into the window surface, with the window
+// framebuffer's GL acceleration off, so no GL library is loaded. Auto: see chooseRendererKind().
+enum class RendererKind { Auto, Gpu, Software };
+
+// "auto", "gpu", "software"; nullopt for anything else.
+std::optional<RendererKind> rendererKindNamed(const std::string& name);
+const char* rendererKindName(RendererKind kind);
+
+// What Auto means on this machine: Gpu when `driFolder` holds a GPU render node (an entry named
+// renderD*), else Software, since then any GL would be a software rasteriser costing more than
+// SDL's own. An unreadable or missing folder counts as no GPU. Gpu and Software stay as they are.
+RendererKind chooseRendererKind(RendererKind requested,
+                                const std::filesystem::path& driFolder = "/dev/dri");
+
 class Renderer {
   public:
     struct Options {
         bool headless = false;
+        // Windowed only (headless always draws with the software renderer into memory). The
+        // environment's SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still win over it.
+        RendererKind kind = RendererKind::Auto;
         int windowWidth = 480;  // window points (headless: pixels)
         int windowHeight = 720;
         std::string title = "Brisk Tile Words";
@@ -51,6 +71,8 @@ class Renderer {
     // False when SDL could not give a renderer (then draw() does nothing).
     bool ok() const { return renderer_ != nullptr; }
     bool headless() const { return options_.headless; }
+    // The renderer in use: Software headless, else what the window was given (never Auto).
+    RendererKind kind() const { return kind_; }
 
     // Clears, draws `root` in content space and presents.
     void draw(DisplayObject& root);
@@ -105,6 +127,7 @@ class Renderer {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<TextureCache> textures_;
     Letterbox letterbox_;
+    RendererKind kind_ = RendererKind::Software;
 };
 
 // An off-screen picture to draw display objects into, then save or turn into an image.
