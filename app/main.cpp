@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/appEntry.h"
 #include "app/appShell.h"
@@ -18,6 +21,12 @@
 #include "screens/gameBot.h"
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Blocks of 128 KiB and more (decoded pictures, word-list buffers) get mappings of their own
+    // and go back to the system when freed. glibc otherwise raises that threshold after the first
+    // such block is freed, and later large blocks then stay in the heap after their use.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     const std::string program = argc > 0 ? argv[0] : "brisk-tile-words";
     app::parsedCommandLine commandLine =
         app::parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));

@@ -61,7 +61,7 @@ std::shared_ptr<BitmapFont> BitmapFont::fromDescriptor(const nlohmann::json& d,
         fail(error, "the descriptor lacks one of the sections info, common and chars");
         return nullptr;
     }
-    if (!atlas || !atlas->surface()) {
+    if (!atlas || atlas->pixelWidth() <= 0 || atlas->pixelHeight() <= 0) {
         fail(error, "the atlas image cannot be read");
         return nullptr;
     }
@@ -145,8 +145,27 @@ std::shared_ptr<BitmapFont> BitmapFont::load(const std::filesystem::path& descri
     if (!font) {
         fail(error, "'" + file.string() + "': " + reason +
                         (atlas ? "" : " ('" + atlasFile.string() + "')"));
+        return font;
     }
+    // The pixels were read to check the atlas; they go now and are read again when a text is
+    // first drawn, so a font that is registered but not drawn costs no memory for its atlas.
+    font->atlasFile_ = atlasFile.string();
+    font->atlasWidth_ = atlas->pixelWidth();
+    font->atlasHeight_ = atlas->pixelHeight();
+    font->atlas_.reset();
     return font;
+}
+
+std::shared_ptr<Picture> BitmapFont::atlas() const {
+    if (atlas_) {
+        return atlas_;
+    }
+    if (auto shared = sharedAtlas_.lock()) {
+        return shared;
+    }
+    auto picture = std::make_shared<Picture>(atlasFile_, atlasWidth_, atlasHeight_);
+    sharedAtlas_ = picture;
+    return picture;
 }
 
 const BitmapGlyph* BitmapFont::glyph(uint32_t code) const {

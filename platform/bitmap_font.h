@@ -40,7 +40,11 @@ class BitmapFont {
     int lineHeight() const { return lineHeight_; }
     int base() const { return base_; }
     const std::string& face() const { return face_; }
-    const std::shared_ptr<Picture>& atlas() const { return atlas_; }
+    // The atlas. A font read from a file holds its atlas only while texts use it: once the last
+    // glyph drawn from it goes, the picture and its texture go too, and the next text gets a
+    // picture that reads the file again when it is first drawn. A font made from a picture in
+    // memory keeps that picture.
+    std::shared_ptr<Picture> atlas() const;
     size_t glyphCount() const { return glyphs_.size(); }
     // The glyph of a character code, or null when the font has none.
     const BitmapGlyph* glyph(uint32_t code) const;
@@ -50,7 +54,10 @@ class BitmapFont {
   private:
     int size_ = 0, lineHeight_ = 0, base_ = 0;
     std::string face_;
-    std::shared_ptr<Picture> atlas_;
+    std::shared_ptr<Picture> atlas_;  // null for a font read from a file
+    std::string atlasFile_;
+    int atlasWidth_ = 0, atlasHeight_ = 0;
+    mutable std::weak_ptr<Picture> sharedAtlas_;
     std::vector<BitmapGlyph> ascii_;  // codes 0..127 by index (id 0 marks a gap)
     std::map<uint32_t, BitmapGlyph> glyphs_;
     std::map<uint64_t, int> kerning_;

@@ -2,9 +2,13 @@
 
 #include <SDL.h>
 
+#include <sys/resource.h>
+
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -21,6 +25,33 @@ std::string number(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
     return text;
+}
+
+// The process's own figures for measuring runs: CPU time of all its threads (user and
+// system) and real time, both in milliseconds, and its resident memory now and at its peak
+// (VmRSS and VmHWM, KiB; 0 where /proc is not there).
+std::string processUsage() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) {
+        return static_cast<long long>(t.tv_sec) * 1000 + t.tv_usec / 1000;
+    };
+    const long long wallMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    long long rssKiB = 0, hwmKiB = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            rssKiB = std::atoll(line.c_str() + 6);
+        } else if (line.rfind("VmHWM:", 0) == 0) {
+            hwmKiB = std::atoll(line.c_str() + 6);
+        }
+    }
+    std::ostringstream out;
+    out << "cpuMs=" << ms(usage.ru_utime) + ms(usage.ru_stime) << " wallMs=" << wallMs
+        << " rssKiB=" << rssKiB << " peakRssKiB=" << hwmKiB;
+    return out.str();
 }
 
 void dumpObject(std::ostream& out, DisplayObject& object, int depth) {
@@ -206,7 +237,8 @@ int ScriptRunner::run(const ParsedScript& script) {
                               << " textureBytes=" << runtime_->renderer().textureBytes()
                               << " pixelsPerContentUnit=" << runtime_->pixelsPerContentUnit()
                               << " presents=" << runtime_->renderer().presentCount()
-                              << " frames=" << runtime_->frameCount() << std::endl;
+                              << " frames=" << runtime_->frameCount() << " " << processUsage()
+                              << std::endl;
                 break;
             case ScriptOp::Quit:
                 return 0;

@@ -120,6 +120,9 @@ Picture::Picture(SDL_Surface* owned, std::string sourceFile)
     }
 }
 
+Picture::Picture(std::string sourceFile, int width, int height)
+    : surface_(nullptr), sourceFile_(std::move(sourceFile)), width_(width), height_(height) {}
+
 Picture::~Picture() {
     SDL_FreeSurface(surface_);
 }

@@ -27,6 +27,9 @@ struct Picture {
     // Takes the surface (converted to RGBA32). With a source file, the pixels may be released
     // and are read again from that file when next asked for.
     explicit Picture(SDL_Surface* owned, std::string sourceFile = {});
+    // A picture of a file known to be width x height pixels, not decoded yet: its pixels are
+    // read when first asked for.
+    Picture(std::string sourceFile, int width, int height);
     ~Picture();
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;

@@ -145,19 +145,19 @@ std::string scene_gameOver::particleType(const std::string& key) const {
 
 void scene_gameOver::buildButtonRow() {
     const screenContext& c = context();
-    struct spec {
+    struct buttonLook {
         const char* id;
         const char* tile;
         const char* icon;
     };
-    std::vector<spec> specs = {{"menu", "letterTile_red.png", "icon_menu.png"}};
+    std::vector<buttonLook> looks = {{"menu", "letterTile_red.png", "icon_menu.png"}};
     if (sharing_) {
-        specs.push_back({"share", "letterTile_blue.png", "icon_share.png"});
+        looks.push_back({"share", "letterTile_blue.png", "icon_share.png"});
     }
     if (gameService_) {
-        specs.push_back({"leaderboard", "letterTile_yellow.png", "icon_leaderboard.png"});
+        looks.push_back({"leaderboard", "letterTile_yellow.png", "icon_leaderboard.png"});
     }
-    specs.push_back({"play", "letterTile_green.png", "icon_play.png"});
+    looks.push_back({"play", "letterTile_green.png", "icon_play.png"});
 
     buttonRow_ = std::make_shared<platform::Group>();
     buttonRow_->name = "buttonRow";
@@ -165,15 +165,15 @@ void scene_gameOver::buildButtonRow() {
     view().insert(buttonRow_);
     const double span = c.runtime.contentWidth() - 80;
     buttonRow_->insert(kit::separator(340, 1, kSeparatorColor, 0, 0));
-    const double n = static_cast<double>(specs.size());
+    const double n = static_cast<double>(looks.size());
     const double gap = (span - kButtonSize * n) / (n - 1);
-    for (size_t i = 0; i < specs.size(); ++i) {
+    for (size_t i = 0; i < looks.size(); ++i) {
         auto o =
-            kit::tileButton(c, specs[i].id, specs[i].tile, specs[i].icon, kButtonSize, kIconSize);
+            kit::tileButton(c, looks[i].id, looks[i].tile, looks[i].icon, kButtonSize, kIconSize);
         o.parentView = buttonRow_;
         o.x = -span / 2 + kButtonSize / 2 + static_cast<double>(i) * (kButtonSize + gap);
         o.y = 80;
-        if (std::string(specs[i].id) == "play") {
+        if (std::string(looks[i].id) == "play") {
             o.iconImageXOffset = kIconSize / 10;
         }
         o.onRelease = [this](const ui::twk_widget_actionButton::Event& e) { onRelease(e); };

@@ -79,27 +79,27 @@ void scene_selectGameMode::create(const platform::SceneEvent&) {
         .tileHeight = kTileHeight,
         .onRelease = [this](kit::tileGrid::tile& tile) { choose(*tile.button); }});
     const std::vector<double> white = {255, 255, 255, 255};
-    for (const modeTile& spec : kTiles) {
-        auto o = tiles_->buttonOptions(spec.id, spec.icon);
+    for (const modeTile& mode : kTiles) {
+        auto o = tiles_->buttonOptions(mode.id, mode.icon);
         o.iconImageYOffset = -20;
         const std::shared_ptr<platform::Group> group =
-            tiles_->add(std::move(o), std::string("tile_") + spec.id).group;
+            tiles_->add(std::move(o), std::string("tile_") + mode.id).group;
 
-        group->insert(kit::makeText(c, {.text = spec.title,
+        group->insert(kit::makeText(c, {.text = mode.title,
                                         .y = -100,
                                         .fontSize = 48,
                                         .color = white,
-                                        .name = std::string("title_") + spec.id}));
+                                        .name = std::string("title_") + mode.id}));
         const nlohmann::json record =
-            modes.is_object() && modes.contains(spec.id) ? modes[spec.id] : nlohmann::json();
+            modes.is_object() && modes.contains(mode.id) ? modes[mode.id] : nlohmann::json();
         const bool hasStars =
-            std::string(spec.id) != "zen" && storedInt(record, "stars", -1, 3, 0) != -1;
+            std::string(mode.id) != "zen" && storedInt(record, "stars", -1, 3, 0) != -1;
         const int stars = std::max(0, storedInt(record, "stars", -1, 3, 0));
         if (hasStars) {
             for (int i = 1; i <= 3; ++i) {
                 auto star = std::make_shared<platform::Image>(platform::Image::Options{
                     kit::skinImage(c, i <= stars ? "star_gold.png" : "star_gray.png"), 40, 40, {}});
-                star->name = std::string(i <= stars ? "starGold_" : "starGray_") + spec.id;
+                star->name = std::string(i <= stars ? "starGold_" : "starGray_") + mode.id;
                 star->setPosition(static_cast<float>((i - 2) * 42),
                                   static_cast<float>(0.22 * kTileHeight));
                 group->insert(star);
@@ -110,7 +110,7 @@ void scene_selectGameMode::create(const platform::SceneEvent&) {
                 .y = 0.4 * kTileHeight,
                 .fontSize = 24,
                 .color = white,
-                .name = std::string("best_") + spec.id}));
+                .name = std::string("best_") + mode.id}));
     }
     scroll_->updateContentHeight();
 }
@@ -126,13 +126,13 @@ void scene_selectGameMode::choose(ui::twk_widget_actionButton& tile) {
     tarnwickLib::printInfo("selectedLeaderboardId=" + c.state.selectedLeaderboardId.value_or(""),
                            kScreen, "choose");
     const nlohmann::json& options = c.services.appOptionsDataVault->data;
-    for (const modeTile& spec : kTiles) {
-        if (modeId != spec.id || spec.rulesOption == nullptr) {
+    for (const modeTile& mode : kTiles) {
+        if (modeId != mode.id || mode.rulesOption == nullptr) {
             continue;
         }
-        const bool viewed = options.contains(spec.rulesOption) &&
-                            options[spec.rulesOption].is_boolean() &&
-                            options[spec.rulesOption].get<bool>();
+        const bool viewed = options.contains(mode.rulesOption) &&
+                            options[mode.rulesOption].is_boolean() &&
+                            options[mode.rulesOption].get<bool>();
         if (!viewed) {
             kit::gotoScene(c, "scene_rules",
                            {{"ruleDescriptorId", modeId},

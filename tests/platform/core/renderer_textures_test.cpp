@@ -1,5 +1,6 @@
 // Textures held by what uses them: decoded pixels go once uploaded, textures go with the last
-// image of their picture, and the renderer reports what it holds.
+// image of their picture (a font's atlas with its last text), and the renderer reports what it
+// holds.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,12 @@
 #include <memory>
 #include <string>
 
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/bitmap_font.h"
+#include "platform/bitmap_text.h"
 #include "platform/image.h"
 #include "platform/renderer.h"
 #include "platform/runtime.h"
@@ -109,6 +116,61 @@ TEST_F(TextureLife, TexturesAreCountedOncePerPictureAndGoWithTheirLastImage) {
     ASSERT_TRUE(again->picture());
     rt.advanceFrames(1);
     EXPECT_EQ(rt.renderer().textureBytes(), 10u * 20 * 4);
+}
+
+// A registered font holds neither pixels nor a texture of its atlas until a text is drawn, and
+// gives both up with its last text; a later text reads the file again and draws the same.
+TEST_F(TextureLife, AFontAtlasIsReadWhenATextIsDrawnAndGoesWithItsLastText) {
+    png("atlas.png", 16, 8, SDL_Color{255, 255, 255, 255});
+    const nlohmann::json descriptor = {{"info", {{"size", 8}, {"file", "atlas.png"}}},
+                                       {"common", {{"lineHeight", 8}, {"base", 8}}},
+                                       {"chars",
+                                        {{{"id", 65},
+                                          {"x", 0},
+                                          {"y", 0},
+                                          {"width", 8},
+                                          {"height", 8},
+                                          {"xoffset", 0},
+                                          {"yoffset", 0},
+                                          {"xadvance", 8}}}}};
+    std::ofstream(dir / "font.json") << descriptor.dump();
+    ASSERT_TRUE(BitmapFonts::loadFont("lazyAtlas", dir / "font.json"));
+    auto font = BitmapFonts::find("lazyAtlas");
+    ASSERT_TRUE(font);
+    EXPECT_FALSE(font->atlas()->holdsPixels());
+    EXPECT_EQ(font->atlas()->pixelWidth(), 16);
+
+    auto showText = [&] {
+        BitmapText::Options o;
+        o.fontId = "lazyAtlas";
+        o.text = "AA";
+        auto text = std::make_shared<BitmapText>(o);
+        text->setPosition(100, 100);
+        rt.stage().insert(text);
+        rt.advanceFrames(1);
+        return text;
+    };
+    auto text = showText();
+    EXPECT_EQ(rt.renderer().textureBytes(), 16u * 8 * 4);
+    std::weak_ptr<Picture> atlas = font->atlas();
+    EXPECT_FALSE(atlas.lock()->holdsPixels());  // uploaded, then freed
+    const Color drawn =
+        rt.renderer().readPixels().at(static_cast<int>(100 * rt.pixelsPerContentUnit()),
+                                      static_cast<int>(100 * rt.pixelsPerContentUnit()));
+
+    text->removeSelf();
+    text.reset();
+    EXPECT_TRUE(atlas.expired());
+    EXPECT_EQ(rt.renderer().textureBytes(), 0u);
+
+    text = showText();
+    EXPECT_EQ(rt.renderer().textureBytes(), 16u * 8 * 4);
+    const Color again =
+        rt.renderer().readPixels().at(static_cast<int>(100 * rt.pixelsPerContentUnit()),
+                                      static_cast<int>(100 * rt.pixelsPerContentUnit()));
+    EXPECT_EQ(again.r, drawn.r);
+    EXPECT_GT(again.r, 0.5f);  // the glyph's white, not the black clear colour
+    BitmapFonts::unregisterAll();
 }
 
 }  // namespace

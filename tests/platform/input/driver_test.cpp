@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -198,17 +199,30 @@ TEST_F(DriverTest, DumpSceneListsTheTreeAndScreenshotWritesAPng) {
 }
 
 // A still stage is presented once however long the script waits; a tap that changes nothing
-// presents nothing more.
+// presents nothing more. Each line ends with the process's CPU time, real time and resident
+// memory, read from the system.
 TEST_F(DriverTest, ReportGivesTheLabelTextureBytesAndPresentsSoFar) {
     EXPECT_EQ(run("wait 1000\nreport still\ntap 10 10\nreport tapped\n"), 0);
     EXPECT_NE(out.str().find("report still textureBytes=0 pixelsPerContentUnit=0.75 presents=1 "
-                             "frames=60\n"),
+                             "frames=60 cpuMs="),
               std::string::npos)
         << out.str();
     EXPECT_NE(out.str().find("report tapped textureBytes=0 pixelsPerContentUnit=0.75 presents=1 "
-                             "frames=61\n"),
+                             "frames=61 cpuMs="),
               std::string::npos)
         << out.str();
+    const std::string text = out.str();
+    const size_t last = text.rfind("cpuMs=");
+    ASSERT_NE(last, std::string::npos) << text;
+    long long cpu = -1, wall = -1, rss = -1, peak = -1;
+    ASSERT_EQ(std::sscanf(text.c_str() + last, "cpuMs=%lld wallMs=%lld rssKiB=%lld peakRssKiB=%lld",
+                          &cpu, &wall, &rss, &peak),
+              4)
+        << text;
+    EXPECT_GE(cpu, 0);
+    EXPECT_GT(wall, 0);
+    EXPECT_GT(rss, 0);
+    EXPECT_GE(peak, rss);  // the peak is never below the present
 }
 
 TEST_F(DriverTest, ProblemsStopTheRunWithTheirLineNumberAndAnExitCode) {

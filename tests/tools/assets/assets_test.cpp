@@ -157,7 +157,8 @@ const std::vector<Resource> kResources = {
     {Kind::Sound, kSoundDir, "quitRound"},
     {Kind::Sound, kSoundDir, "skip"},
     {Kind::Sound, kSoundDir, "timeUp2"},
-    // Bitmap fonts by id: native size, line height, base, atlas side, kerning section, plain.
+    // Bitmap fonts by id: native size, line height, base, atlas width (and greatest height),
+    // kerning section, plain.
     font("defaultNormal_medium", {64, 74, 58, 512, true, true}),
     font("defaultNormal_large", {128, 146, 116, 1024, true, true}),
     font("defaultNormal_extraLarge", {256, 290, 232, 2048, true, true}),
@@ -508,7 +509,6 @@ TEST_F(AssetsTest, EveryFontDescriptorDescribesItsAtlas) {
         EXPECT_EQ(common.at("lineHeight"), f.lineHeight);
         EXPECT_EQ(common.at("base"), f.base);
         EXPECT_EQ(common.at("scaleW"), f.atlas);
-        EXPECT_EQ(common.at("scaleH"), f.atlas);
         EXPECT_EQ(common.at("pages"), 1);
         EXPECT_EQ(common.at("packed"), 0);
         EXPECT_EQ(d.contains("kerning"), f.kerningSection);
@@ -519,7 +519,8 @@ TEST_F(AssetsTest, EveryFontDescriptorDescribesItsAtlas) {
         Surface atlas = loadRgba(assetDir() / kFontDir / info.at("file").get<std::string>());
         ASSERT_TRUE(atlas) << IMG_GetError();
         ASSERT_EQ(atlas->w, f.atlas);
-        ASSERT_EQ(atlas->h, f.atlas);
+        ASSERT_LE(atlas->h, f.atlas);
+        EXPECT_EQ(common.at("scaleH"), atlas->h);
         EXPECT_LE(f.atlas, kMaxTextureSide);
 
         const auto& chars = d.at("chars");
@@ -527,6 +528,7 @@ TEST_F(AssetsTest, EveryFontDescriptorDescribesItsAtlas) {
         // Which atlas pixels some glyph owns; a pixel owned twice means overlapping glyphs.
         std::vector<uint8_t> owner(size_t(f.atlas) * f.atlas, 0);
         int overlaps = 0;
+        int lowestRow = 0;
         for (int i = 0; i < 95; ++i) {
             const auto& c = chars[i];
             const int code = 32 + i;
@@ -548,7 +550,8 @@ TEST_F(AssetsTest, EveryFontDescriptorDescribesItsAtlas) {
             ASSERT_GE(x, 0);
             ASSERT_GE(y, 0);
             ASSERT_LE(x + w, f.atlas);
-            ASSERT_LE(y + h, f.atlas);
+            ASSERT_LE(y + h, atlas->h);
+            lowestRow = std::max(lowestRow, y + h);
             int ink = 0;
             for (int yy = y; yy < y + h; ++yy) {
                 for (int xx = x; xx < x + w; ++xx) {
@@ -559,9 +562,11 @@ TEST_F(AssetsTest, EveryFontDescriptorDescribesItsAtlas) {
             EXPECT_GT(ink, 0) << "rectangle holds no glyph";
         }
         EXPECT_EQ(overlaps, 0);
+        // The atlas is no taller than its glyphs need (rows are rounded up to a multiple of 4).
+        EXPECT_LT(atlas->h - lowestRow, 4);
         // Nothing is drawn outside the glyph rectangles.
         int stray = 0;
-        for (int yy = 0; yy < f.atlas; ++yy) {
+        for (int yy = 0; yy < atlas->h; ++yy) {
             for (int xx = 0; xx < f.atlas; ++xx) {
                 stray +=
                     owner[size_t(yy) * f.atlas + xx] == 0 && pixel(atlas.get(), xx, yy)[3] != 0;

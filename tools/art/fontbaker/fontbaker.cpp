@@ -116,7 +116,8 @@ class FontBaker {
     bool write(const std::string& id, const std::string& style) const {
         const std::string file = "font_" + id + ".png";
         const int n = options_.atlasSize;
-        std::vector<unsigned char> rgba(size_t(n) * n * 4, 0);
+        const int rows = usedHeight_;
+        std::vector<unsigned char> rgba(size_t(n) * rows * 4, 0);
         for (const Glyph& g : glyphs_) {
             if (g.width == 0)
                 continue;
@@ -138,7 +139,7 @@ class FontBaker {
                 }
             }
         }
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), n, n, 32, n * 4,
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), n, rows, 32, n * 4,
                                                                   SDL_PIXELFORMAT_RGBA32);
         const std::string pngPath = options_.outDir + "/" + file;
         const bool saved = surface && IMG_SavePNG(surface, pngPath.c_str()) == 0;
@@ -203,7 +204,11 @@ class FontBaker {
             g->y = y;
             x += g->width + kSpacing;
             shelf = std::max(shelf, g->height);
+            usedHeight_ = std::max(usedHeight_, y + g->height);
         }
+        // The atlas is as tall as its glyphs need (rounded up to 4 rows), not square: the
+        // unused rows would cost texture memory and nothing else.
+        usedHeight_ = std::min(options_.atlasSize, (usedHeight_ + 3) / 4 * 4);
         return true;
     }
 
@@ -243,7 +248,7 @@ class FontBaker {
         ordered_json common = {{"lineHeight", options_.lineHeight},
                                {"base", options_.base},
                                {"scaleW", options_.atlasSize},
-                               {"scaleH", options_.atlasSize},
+                               {"scaleH", usedHeight_},
                                {"pages", 1},
                                {"packed", 0}};
         const std::string path = options_.outDir + "/font_" + id + ".json";
@@ -283,6 +288,7 @@ class FontBaker {
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
     int margin_ = 2;
+    int usedHeight_ = 1;  // atlas rows holding glyphs, set by pack()
     std::vector<Glyph> glyphs_;
 };
 
