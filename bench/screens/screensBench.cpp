@@ -1,12 +1,16 @@
 // Building each screen around the game on the real resources, headless, on a 640 x 960 drawing
 // surface (the content area at one pixel per content unit, so the plain pictures are read).
 //
-// Each screen is measured twice:
+// Each screen is measured four ways:
 //   frame:0  the build alone: the move to the screen without an effect, which runs the scene's
 //            create and show steps (and frees the scene left behind). The frame in which the move
 //            is applied draws nothing, since the scene left is still and was drawn before.
 //   frame:1  the build and the first frame that draws the new screen (pictures uploaded, texts
 //            laid out and drawn), which is what a fade to the screen shows first.
+//   cold:0   a visit again: the runtime's picture reserve still holds the pictures and font
+//            atlases of the last visit, as in the program after a short trip elsewhere.
+//   cold:1   a first visit: the reserve is emptied before each run, so every picture and atlas
+//            the screen shows is read from its file and decoded again.
 // The services are made once; between runs the screen is left for a plain stand-in scene,
 // untimed, so each run builds the screen afresh. The game-over screen gets a new finished game
 // each run, so it records the statistics every time; its share picture is made later (after a
@@ -22,6 +26,7 @@ namespace {
 
 void buildScreen(benchmark::State& state, const std::string& scene, const nlohmann::json& params) {
     const bool withFrame = state.range(0) != 0;
+    const bool cold = state.range(1) != 0;
     looptest::world w({.windowWidth = 640, .windowHeight = 960});
     w.harness.services().appOptionsDataVault->data["hasViewedClassicTutorial"] = true;
     platform::SceneManager& scenes = w.harness.scenes();
@@ -31,6 +36,9 @@ void buildScreen(benchmark::State& state, const std::string& scene, const nlohma
         w.harness.open("scene_game");
         if (scene == "scene_gameOver") {
             w.finishGame("classic", 14, w.entryOf("amazing"));
+        }
+        if (cold) {
+            runtime.pictureReserve().clear();
         }
         state.ResumeTiming();
         if (!scenes.gotoScene(scene, {platform::SceneEffect::None, 0, params})) {
@@ -66,10 +74,14 @@ void BM_stats(benchmark::State& state) {
     buildScreen(state, "scene_stats", {{"backSceneName", "scene_mainMenu"}});
 }
 
-BENCHMARK(BM_mainMenu)->ArgName("frame")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_selectGameMode)->ArgName("frame")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_gameOver)->ArgName("frame")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_stats)->ArgName("frame")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+void variants(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"frame", "cold"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_mainMenu)->Apply(variants);
+BENCHMARK(BM_selectGameMode)->Apply(variants);
+BENCHMARK(BM_gameOver)->Apply(variants);
+BENCHMARK(BM_stats)->Apply(variants);
 
 }  // namespace
 
