@@ -21,6 +21,7 @@ platform::Runtime::Options runtimeOptions(const appPlatform::Options& options,
                                           const platform::Files& files) {
     platform::Runtime::Options runtime;
     runtime.headless = options.headless;
+    runtime.renderer = options.renderer;
     runtime.clock = options.clock;
     if (!runtime.clock && options.headless) {
         runtime.clock = std::make_shared<platform::VirtualClock>();

@@ -31,6 +31,8 @@ class appPlatform {
         std::optional<std::filesystem::path> dataDir;      // --data-dir; see platform/files.h
         // No window and no sound card: SDL's dummy video and audio drivers, a software renderer.
         bool headless = false;
+        // --renderer: how the window is drawn (platform/renderer.h); unused headless.
+        platform::RendererKind renderer = platform::RendererKind::Auto;
         // Default: a virtual clock when headless (time moves only when told), else the real one.
         std::shared_ptr<platform::Clock> clock;
         // The runtime's own seed; the entry seeds again at start-up (appEntry.h).

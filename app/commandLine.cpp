@@ -80,6 +80,14 @@ parsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 (flag == "--resource-dir" ? parsed.options.resourceDir : parsed.options.dataDir) =
                     *folder;
             }
+        } else if (flag == "--renderer") {
+            auto name = value();
+            if (!name || (*name != "auto" && *name != "gpu" && *name != "software")) {
+                parsed.error = "--renderer needs auto, gpu or software" +
+                               (name ? ", not '" + *name + "'" : std::string());
+            } else {
+                parsed.options.renderer = *name;
+            }
         } else if (flag == "--window") {
             auto text = value();
             int w = 0, h = 0;
@@ -163,6 +171,13 @@ std::string commandLineHelp(const std::string& programName) {
            "                    from FILE instead of the one in the resource folder\n"
            "  --window WxH      window size in points (headless: pixels); default 480x720.\n"
            "                    960x1440 draws at two pixels per content unit (@2x images)\n"
+           "  --renderer auto|gpu|software\n"
+           "                    how the window is drawn: gpu uses the accelerated renderer\n"
+           "                    (software if none works), software draws with SDL's software\n"
+           "                    renderer into the window's memory and loads no GL; auto (the\n"
+           "                    default) is gpu when a GPU render node (/dev/dri/renderD*)\n"
+           "                    exists, else software. SDL_RENDER_DRIVER and\n"
+           "                    SDL_FRAMEBUFFER_ACCELERATION in the environment win over it\n"
            "  --seed N          seed the random generator with N instead of the calendar time\n"
            "  --log             turn logging on\n"
            "  --store ID        run as the build for store ID: iOS, google (the default),\n"

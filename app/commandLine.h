@@ -15,6 +15,7 @@ struct commandLineOptions {
     std::optional<std::string> dataDir;      // the player's files; default: platform/files.h
     // The build-configuration file; default: the one in the resource directory.
     std::optional<std::string> buildConfig;
+    std::string renderer = "auto";   // --renderer auto|gpu|software (platform/renderer.h)
     std::optional<int> windowWidth;  // --window WxH; default: appPlatform's
     std::optional<int> windowHeight;
     std::string store = "google";  // the store this run targets (res::appStoreIds)

@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
     shellOptions.platform.resourceDir = options.resourceDir;
     shellOptions.platform.dataDir = options.dataDir;
     shellOptions.platform.headless = options.headless;
+    shellOptions.platform.renderer =
+        platform::rendererKindNamed(options.renderer).value_or(platform::RendererKind::Auto);
     shellOptions.platform.seed = options.seed;
     shellOptions.enableTestMenu = options.testMenu;
     if (options.buildConfig) {

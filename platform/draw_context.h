@@ -67,6 +67,11 @@ class DrawContext {
     // false (and pushes nothing) when the visible area is empty.
     bool pushClip(const Affine& toPixels, const Bounds& local);
     void popClip();
+    // Limits every draw to `area` (pixels), as the outermost clip.
+    void limitTo(const SDL_Rect& area) {
+        clips_.assign(1, area);
+        applyClip();
+    }
 
   private:
     void applyClip();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/draw_context.h"
 #include "platform/files.h"
@@ -128,17 +129,192 @@ bool savePixels(const Pixels& pixels, const std::string& path, bool jpeg, int qu
     return true;
 }
 
-void clearTo(SDL_Renderer* renderer, Color c) {
+// The clear colour as the draw colour, written without blending.
+void useClearColor(SDL_Renderer* renderer, Color c) {
     auto byte = [](float v) {
         return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255));
     };
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+}
+
+void clearTo(SDL_Renderer* renderer, Color c) {
+    useClearColor(renderer, c);
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_RenderClear(renderer);
 }
 
+using PixelRect = Renderer::PixelRect;
+
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+    if (a.empty()) {
+        return b;
+    }
+    if (b.empty()) {
+        return a;
+    }
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+PixelRect intersect(const PixelRect& a, const PixelRect& b) {
+    PixelRect r{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+                std::min(a.y1, b.y1)};
+    return r.empty() ? PixelRect{} : r;
+}
+
+bool operator==(const PixelRect& a, const PixelRect& b) {
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+// Content bounds in pixels, widened by a margin for the rounding of edges and clips.
+PixelRect pixelsAround(const Bounds& b, double ppcu) {
+    constexpr int kMargin = 2;
+    if (!(b.xMax >= b.xMin && b.yMax >= b.yMin)) {
+        return {};
+    }
+    auto lo = [&](float v) {
+        return static_cast<int>(std::clamp(std::floor(v * ppcu), -1e8, 1e8)) - kMargin;
+    };
+    auto hi = [&](float v) {
+        return static_cast<int>(std::clamp(std::ceil(v * ppcu), -1e8, 1e8)) + kMargin;
+    };
+    return {lo(b.xMin), lo(b.yMin), hi(b.xMax), hi(b.yMax)};
+}
+
+void addGeometry(LookDigest& digest, const DisplayObject& object) {
+    const Affine& m = object.contentTransform();
+    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) {
+        digest.add(static_cast<float>(v));
+        digest.add(static_cast<uint64_t>(std::hash<double>{}(v)));
+    }
+    digest.add(object.width());
+    digest.add(object.height());
+    digest.add(object.anchorX());
+    digest.add(object.anchorY());
+}
+
+// The geometry of a whole subtree, for kinds that draw their children themselves.
+void addSubtreeGeometry(LookDigest& digest, const DisplayObject& object) {
+    addGeometry(digest, object);
+    if (const auto* group = dynamic_cast<const Group*>(&object)) {
+        digest.add(static_cast<uint64_t>(group->numChildren()));
+        for (const auto& child : group->children()) {
+            digest.add(static_cast<const void*>(child.get()));
+            addSubtreeGeometry(digest, *child);
+        }
+    }
+}
+
+struct DrawnLister {
+    double ppcu;
+    std::vector<Renderer::Drawn>* out;
+
+    void visit(const DisplayObject& object, float parentAlpha, const PixelRect& clip) {
+        if (!object.isVisible) {
+            return;
+        }
+        const float alphaHere = parentAlpha * object.alpha;
+        if (alphaHere <= 0.0f) {
+            return;
+        }
+        const auto* group = dynamic_cast<const Group*>(&object);
+        const auto* container = dynamic_cast<const Container*>(&object);
+        const std::string_view kind = object.kindName();
+        if (container) {
+            // The clip the container's draw sets (rounded as there), a pixel wider for the
+            // rounding of a transform computed through another chain.
+            const Affine m = object.contentTransform().then(contentToPixels(ppcu));
+            const Bounds local = object.localRect();
+            const Point corners[4] = {
+                m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
+                m.apply(local.xMin, local.yMax), m.apply(local.xMax, local.yMax)};
+            float x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
+            for (const auto& p : corners) {
+                x0 = std::min(x0, p.x);
+                y0 = std::min(y0, p.y);
+                x1 = std::max(x1, p.x);
+                y1 = std::max(y1, p.y);
+            }
+            const PixelRect own{
+                static_cast<int>(std::lround(x0)) - 1, static_cast<int>(std::lround(y0)) - 1,
+                static_cast<int>(std::lround(x1)) + 1, static_cast<int>(std::lround(y1)) + 1};
+            const PixelRect inside = intersect(clip, own);
+            if (inside.empty()) {
+                return;
+            }
+            for (const auto& child : container->children()) {
+                visit(*child, alphaHere, inside);
+            }
+            return;
+        }
+        if (group && (kind == "group" || kind == "emitter")) {
+            for (const auto& child : group->children()) {
+                visit(*child, alphaHere, clip);
+            }
+            return;
+        }
+        Renderer::Drawn entry;
+        entry.object = &object;
+        LookDigest look;
+        object.digestLook(look);
+        look.add(alphaHere);
+        for (int v : {clip.x0, clip.y0, clip.x1, clip.y1}) {
+            look.add(static_cast<uint64_t>(static_cast<uint32_t>(v)));
+        }
+        Bounds bounds = object.contentBounds();
+        if (group) {
+            // Drawn by the kind itself, children and all.
+            addSubtreeGeometry(look, object);
+            const Bounds children = group->Group::contentBounds();
+            entry.bounds = unite(pixelsAround(bounds, ppcu), pixelsAround(children, ppcu));
+        } else {
+            addGeometry(look, object);
+            entry.bounds = pixelsAround(bounds, ppcu);
+        }
+        entry.bounds = intersect(entry.bounds, clip);
+        entry.look = look.value();
+        if (!entry.bounds.empty()) {
+            out->push_back(entry);
+        }
+    }
+};
+
 }  // namespace
+
+std::optional<RendererKind> rendererKindNamed(const std::string& name) {
+    for (RendererKind kind : {RendererKind::Auto, RendererKind::Gpu, RendererKind::Software}) {
+        if (name == rendererKindName(kind)) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
+const char* rendererKindName(RendererKind kind) {
+    switch (kind) {
+        case RendererKind::Auto:
+            return "auto";
+        case RendererKind::Gpu:
+            return "gpu";
+        case RendererKind::Software:
+            return "software";
+    }
+    return "auto";
+}
+
+RendererKind chooseRendererKind(RendererKind requested, const std::filesystem::path& driFolder) {
+    if (requested != RendererKind::Auto) {
+        return requested;
+    }
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(driFolder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().filename().string().rfind("renderD", 0) == 0) {
+            return RendererKind::Gpu;
+        }
+    }
+    return RendererKind::Software;
+}
 
 Color Pixels::at(int px, int py) const {
     if (px < 0 || py < 0 || px >= width || py >= height) {
@@ -158,6 +334,12 @@ Renderer::Renderer(Options options) : options_(std::move(options)) {
             renderer_ = SDL_CreateSoftwareRenderer(surface_);
         }
     } else {
+        kind_ = chooseRendererKind(options_.kind);
+        if (kind_ == RendererKind::Software) {
+            // Before the window surface exists: the surface is then plain memory shown by the
+            // window system, not a GL texture. A value in the environment wins over this one.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
         window_ =
             SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -165,7 +347,9 @@ Renderer::Renderer(Options options) : options_(std::move(options)) {
             // Small enough for any desktop, large enough to stay usable.
             SDL_SetWindowMinimumSize(window_, options_.content.width / 4,
                                      options_.content.height / 4);
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+            if (kind_ == RendererKind::Gpu) {
+                renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+            }
             if (!renderer_) {
                 renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
             }
@@ -174,6 +358,16 @@ Renderer::Renderer(Options options) : options_(std::move(options)) {
     if (!renderer_) {
         logError(std::string("Renderer: no SDL renderer: ") + SDL_GetError());
     } else {
+        if (window_) {
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(renderer_, &info);
+            // The environment's hints may have picked another driver than the one asked for.
+            kind_ = info.name && std::strcmp(info.name, "software") == 0 ? RendererKind::Software
+                                                                         : RendererKind::Gpu;
+            logInfo(std::string("Renderer: ") + rendererKindName(kind_) + " (asked " +
+                    rendererKindName(options_.kind) + "), SDL driver " +
+                    (info.name ? info.name : "?"));
+        }
         textures_ = std::make_unique<TextureCache>(renderer_, /*releasePixels=*/true);
     }
     updateLetterbox();
@@ -236,12 +430,39 @@ void Renderer::resize(int windowWidth, int windowHeight) {
     invalidate();
 }
 
-void Renderer::render(DisplayObject& root) const {
-    clearTo(renderer_, options_.clearColor);
+void Renderer::render(DisplayObject& root, const PixelRect* area) const {
     textures_->purge();
     DrawContext context(renderer_, *textures_, letterbox_.pixelsPerContentUnit);
+    if (area) {
+        const SDL_Rect rect{area->x0, area->y0, area->x1 - area->x0, area->y1 - area->y0};
+        useClearColor(renderer_, options_.clearColor);
+        SDL_RenderSetClipRect(renderer_, &rect);
+        SDL_RenderFillRect(renderer_, &rect);
+        context.limitTo(rect);
+    } else {
+        clearTo(renderer_, options_.clearColor);
+    }
     root.draw(context, contentToPixels(letterbox_.pixelsPerContentUnit), 1.0f);
     SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+Renderer::PixelRect Renderer::outputRect() const {
+    int w = 0, h = 0;
+    if (renderer_) {
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    }
+    return {0, 0, w, h};
+}
+
+bool Renderer::keepsPixels() const {
+    return kind_ == RendererKind::Software;
+}
+
+std::vector<Renderer::Drawn> Renderer::listDrawn(const Group& root) const {
+    std::vector<Drawn> list;
+    DrawnLister lister{letterbox_.pixelsPerContentUnit, &list};
+    lister.visit(root, 1.0f, outputRect());
+    return list;
 }
 
 void Renderer::draw(DisplayObject& root) {
@@ -261,14 +482,37 @@ bool Renderer::drawIfChanged(const std::shared_ptr<Group>& root) {
     }
     LookDigest digest;
     root->digestLook(digest);
-    if (!invalidated_ && lastRoot_.lock() == root && root->changeCount() == lastChangeCount_ &&
+    const bool sameRoot = lastRoot_.lock() == root;
+    if (!invalidated_ && sameRoot && root->changeCount() == lastChangeCount_ &&
         digest.value() == lastDigest_) {
         textures_->purge();  // textures of pictures that died go even while nothing is drawn
         return false;
     }
-    render(*root);
+    const PixelRect whole = outputRect();
+    std::vector<Drawn> drawn;
+    PixelRect damage = whole;
+    if (options_.redrawDamageOnly && keepsPixels()) {
+        drawn = listDrawn(*root);
+        if (!invalidated_ && sameRoot) {
+            damage = damageBetween(drawn_, drawn);
+            if (damage.empty() && root->changeCount() == lastChangeCount_) {
+                // Only objects that draw nothing changed: the pixels are the same.
+                drawn_ = std::move(drawn);
+                lastDigest_ = digest.value();
+                textures_->purge();
+                return false;
+            }
+            // A change no entry shows (a picture rewritten in place), or most of the target.
+            if (damage.empty() || damage.area() * 2 > whole.area()) {
+                damage = whole;
+            }
+        }
+    }
+    render(*root, damage == whole ? nullptr : &damage);
     SDL_RenderPresent(renderer_);
     ++presents_;
+    drawn_ = std::move(drawn);
+    lastRedrawn_ = damage;
     lastRoot_ = root;
     lastChangeCount_ = root->changeCount();
     lastDigest_ = digest.value();
@@ -276,8 +520,46 @@ bool Renderer::drawIfChanged(const std::shared_ptr<Group>& root) {
     return true;
 }
 
+Renderer::PixelRect Renderer::damageBetween(const std::vector<Drawn>& before,
+                                            const std::vector<Drawn>& after) const {
+    std::unordered_map<const DisplayObject*, size_t> earlier;
+    earlier.reserve(before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        earlier.emplace(before[i].object, i);
+    }
+    std::vector<bool> kept(before.size(), false);
+    PixelRect damage;
+    size_t lastIndex = 0;
+    bool first = true;
+    for (const Drawn& entry : after) {
+        const auto found = earlier.find(entry.object);
+        if (found == earlier.end()) {
+            damage = unite(damage, entry.bounds);
+            continue;
+        }
+        const size_t i = found->second;
+        if (!first && i < lastIndex) {
+            // Entries common to both frames changed their order: anything may look different.
+            return outputRect();
+        }
+        first = false;
+        lastIndex = i;
+        kept[i] = true;
+        const Drawn& old = before[i];
+        if (old.look != entry.look || !(old.bounds == entry.bounds)) {
+            damage = unite(damage, unite(old.bounds, entry.bounds));
+        }
+    }
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (!kept[i]) {
+            damage = unite(damage, before[i].bounds);
+        }
+    }
+    return intersect(damage, outputRect());
+}
+
 void Renderer::redrawForReading() const {
-    if (options_.headless) {
+    if (keepsPixels()) {
         return;  // the surface still holds the last frame
     }
     if (auto root = lastRoot_.lock()) {

@@ -7,7 +7,9 @@
 // the letter-box, and presents. drawIfChanged() does so only when the stage may look different
 // from the last presented frame (see there), so a still screen costs no drawing at all.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,15 +35,37 @@ struct Pixels {
     const uint8_t* pixel(int px, int py) const { return &rgba[(size_t(py) * width + px) * 4]; }
 };
 
+// How a window is drawn. Gpu: SDL's accelerated renderer (its software one if none works).
+// Software: SDL's software renderer drawing straight into the window surface, with the window
+// framebuffer's GL acceleration off, so no GL library is loaded. Auto: see chooseRendererKind().
+enum class RendererKind { Auto, Gpu, Software };
+
+// "auto", "gpu", "software"; nullopt for anything else.
+std::optional<RendererKind> rendererKindNamed(const std::string& name);
+const char* rendererKindName(RendererKind kind);
+
+// What Auto means on this machine: Gpu when `driFolder` holds a GPU render node (an entry named
+// renderD*), else Software, since then any GL would be a software rasteriser costing more than
+// SDL's own. An unreadable or missing folder counts as no GPU. Gpu and Software stay as they are.
+RendererKind chooseRendererKind(RendererKind requested,
+                                const std::filesystem::path& driFolder = "/dev/dri");
+
 class Renderer {
   public:
     struct Options {
         bool headless = false;
+        // Windowed only (headless always draws with the software renderer into memory). The
+        // environment's SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still win over it.
+        RendererKind kind = RendererKind::Auto;
         int windowWidth = 480;  // window points (headless: pixels)
         int windowHeight = 720;
         std::string title = "Brisk Tile Words";
         ContentSettings content;
         Color clearColor{0, 0, 0, 1};
+        // Software targets (headless, or a window with the software renderer) keep their pixels
+        // between frames, so drawIfChanged() redraws only the damaged rectangle there (see
+        // there). False: every frame is drawn whole.
+        bool redrawDamageOnly = true;
     };
     explicit Renderer(Options options);
     ~Renderer();
@@ -51,6 +75,8 @@ class Renderer {
     // False when SDL could not give a renderer (then draw() does nothing).
     bool ok() const { return renderer_ != nullptr; }
     bool headless() const { return options_.headless; }
+    // The renderer in use: Software headless, else what the window was given (never Auto).
+    RendererKind kind() const { return kind_; }
 
     // Clears, draws `root` in content space and presents.
     void draw(DisplayObject& root);
@@ -58,11 +84,28 @@ class Renderer {
     // drawn here: the same root, the same change count (geometry, inserts, removes, marks), the
     // same look digest (alpha, visibility, colours, pictures, text) and no invalidate() since.
     // Returns whether it drew. The last frame stays readable (readPixels, captureRect).
+    //
+    // On a target that keeps its pixels, the frame is compared with the last one drawn: every
+    // drawn object (a kind that draws its children itself counts as one, with its subtree) is
+    // listed with the pixels it may touch and a digest of what its pixels depend on (look,
+    // transform, size, alpha through its ancestors, clip). The rectangle around the entries that
+    // appeared, vanished or differ is cleared and the tree drawn clipped to it. The whole frame is
+    // drawn instead on the first frame, after invalidate(), for another root, when the entries
+    // common to both frames changed their order, when the tree counted a change that no entry
+    // shows (a picture rewritten in place) and when the damage covers most of the target.
     bool drawIfChanged(const std::shared_ptr<Group>& root);
     // The next drawIfChanged() draws (window exposed or resized, clear colour changed).
     void invalidate() { invalidated_ = true; }
     // Frames presented so far, by draw() and drawIfChanged().
     uint64_t presentCount() const { return presents_; }
+    // Pixel rectangle, x0 and y0 included, x1 and y1 not.
+    struct PixelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+        long long area() const { return empty() ? 0 : 1LL * (x1 - x0) * (y1 - y0); }
+    };
+    // What the last frame drawn by drawIfChanged() redrew: all of the target after a full redraw.
+    PixelRect lastRedrawn() const { return lastRedrawn_; }
     // Bytes of the textures this renderer holds for live pictures (4 per pixel), as of the last
     // frame.
     size_t textureBytes() const;
@@ -89,9 +132,26 @@ class Renderer {
     SDL_Renderer* sdlRenderer() const { return renderer_; }
     SDL_Window* window() const { return window_; }
 
+    // One entry of a frame's list of what it draws (see drawIfChanged()).
+    struct Drawn {
+        const DisplayObject* object = nullptr;
+        PixelRect bounds;
+        uint64_t look = 0;
+    };
+
   private:
     void updateLetterbox();
-    void render(DisplayObject& root) const;
+    // Draws the tree; with `area`, only inside it (cleared first), else everything.
+    void render(DisplayObject& root, const PixelRect* area = nullptr) const;
+    PixelRect outputRect() const;
+    // Whether the target's pixels stay as they were between frames (software targets).
+    bool keepsPixels() const;
+    std::vector<Drawn> listDrawn(const Group& root) const;
+    // The rectangle around what differs between two frames' lists (all of it when in doubt).
+    PixelRect damageBetween(const std::vector<Drawn>& before,
+                            const std::vector<Drawn>& after) const;
+    std::vector<Drawn> drawn_;
+    PixelRect lastRedrawn_;
     // Windowed: draws the last root again into the back buffer, for reading it.
     void redrawForReading() const;
     Options options_;
@@ -105,6 +165,7 @@ class Renderer {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<TextureCache> textures_;
     Letterbox letterbox_;
+    RendererKind kind_ = RendererKind::Software;
 };
 
 // An off-screen picture to draw display objects into, then save or turn into an image.

@@ -44,6 +44,7 @@ Runtime::Runtime(Options options)
     random_.seed(options_.seed ? *options_.seed : static_cast<uint32_t>(clock_->calendarSeconds()));
     Renderer::Options ro;
     ro.headless = options_.headless;
+    ro.kind = options_.renderer;
     ro.windowWidth = options_.windowWidth;
     ro.windowHeight = options_.windowHeight;
     ro.title = options_.title;

@@ -52,6 +52,8 @@ class Runtime {
     struct Options {
         std::shared_ptr<Clock> clock;  // default: a RealClock
         bool headless = false;         // dummy video driver, software renderer, pixels readable
+        // Windowed: which renderer draws the window (see Renderer::Options::kind).
+        RendererKind renderer = RendererKind::Auto;
         int windowWidth = 480;
         int windowHeight = 720;
         std::string title = "Brisk Tile Words";

@@ -13,10 +13,13 @@
 # still splash is the splash of a boot stopped by a missing word list: it shows its picture and
 # one line and never changes. Extra environment (LP_NUM_THREADS, SDL_RENDER_DRIVER, ...) passes
 # through to the program, for comparing the driver's choices; the game sets none of them.
+# RENDERER=auto|gpu|software (default auto) is passed to the windowed runs as --renderer; the
+# renderer the window really got is printed before their figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PROGRAM="${PROGRAM:-build/default/app/brisk-tile-words}"
 SECONDS_MEASURED="${SECONDS_MEASURED:-10}"
+RENDERER="${RENDERER:-auto}"
 [ -x "$PROGRAM" ] || { echo "no program at $PROGRAM: build first" >&2; exit 1; }
 PROGRAM="$(realpath "$PROGRAM")"
 resources="$(dirname "$(dirname "$PROGRAM")")"
@@ -113,5 +116,9 @@ echo "== headless"
 for s in "${screens[@]}"; do run headless "$s" --window 1280x1920; done
 for s in "${screens[@]}"; do run headless "$s"; done
 command -v xvfb-run >/dev/null || { echo "xvfb-run missing: run scripts/setup.sh" >&2; exit 1; }
-echo "== windowed under Xvfb (480x720 window), CPU over ${SECONDS_MEASURED} s"
-for s in "${screens[@]}"; do run windowed "$s"; done
+echo "== windowed under Xvfb (480x720 window), CPU over ${SECONDS_MEASURED} s, --renderer $RENDERER"
+printf 'quit\n' >"$work/quit.script"
+SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" "$PROGRAM" --data-dir "$work/data" \
+  --seed 1 --script "$work/quit.script" --log --renderer "$RENDERER" 2>&1 |
+  grep -m1 'Renderer: ' | sed 's/^INFO: //' || echo "renderer: not logged"
+for s in "${screens[@]}"; do run windowed "$s" --renderer "$RENDERER"; done

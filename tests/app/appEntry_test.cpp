@@ -107,10 +107,10 @@ TEST(AppEntry, DisplaySettingsAreTheUprightLetterBox) {
 }
 
 TEST(CommandLine, FlagsAndTheirValues) {
-    auto parsed =
-        app::parseCommandLine({"--headless", "--script", "a b.script", "--seed=42", "--log",
-                               "--resource-dir", "build/x", "--data-dir=my data", "--build-config",
-                               "loopback.json", "--store", "windowsPhone", "--no-ads"});
+    auto parsed = app::parseCommandLine({"--headless", "--script", "a b.script", "--seed=42",
+                                         "--log", "--resource-dir", "build/x", "--data-dir=my data",
+                                         "--build-config", "loopback.json", "--store",
+                                         "windowsPhone", "--no-ads", "--renderer", "software"});
     ASSERT_FALSE(parsed.error) << *parsed.error;
     EXPECT_TRUE(parsed.options.headless);
     EXPECT_EQ(parsed.options.script, "a b.script");
@@ -122,6 +122,7 @@ TEST(CommandLine, FlagsAndTheirValues) {
     EXPECT_EQ(parsed.options.buildConfig, "loopback.json");
     EXPECT_EQ(parsed.options.store, "windowsPhone");
     EXPECT_TRUE(parsed.options.noAds);
+    EXPECT_EQ(parsed.options.renderer, "software");
 
     auto defaults = app::parseCommandLine({});
     EXPECT_FALSE(defaults.error);
@@ -133,6 +134,7 @@ TEST(CommandLine, FlagsAndTheirValues) {
     EXPECT_FALSE(defaults.options.buildConfig);
     EXPECT_EQ(defaults.options.store, "google");
     EXPECT_FALSE(defaults.options.noAds);
+    EXPECT_EQ(defaults.options.renderer, "auto");
     EXPECT_EQ(app::parseCommandLine({"--seed", "4294967295"}).options.seed, 4294967295u);
 }
 
@@ -142,6 +144,7 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
         {"--script"},     {"--script="},         {"--headless=yes"},  {"--fast"},
         {"level.script"}, {"--data-dir"},        {"--resource-dir="}, {"--build-config"},
         {"--store"},      {"--store", "Google"}, {"--store="},        {"--no-ads=1"},
+        {"--renderer"},   {"--renderer", "GL"},
     };
     for (const auto& arguments : bad) {
         auto parsed = app::parseCommandLine(arguments);
@@ -154,11 +157,26 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
 
 TEST(CommandLine, HelpListsEveryFlagAndScriptCommand) {
     const std::string help = app::commandLineHelp("brisk-tile-words");
-    for (const char* word :
-         {"--headless", "--script", "--seed", "--log", "--help", "--resource-dir DIR",
-          "--data-dir DIR", "--build-config FILE", "wait MS", "tap X Y", "tap-object NAME",
-          "key back", "screenshot FILE.png", "dump-scene", "report LABEL", "quit", "--window WxH",
-          "--store ID", "--no-ads"}) {
+    for (const char* word : {"--headless",
+                             "--script",
+                             "--seed",
+                             "--log",
+                             "--help",
+                             "--resource-dir DIR",
+                             "--data-dir DIR",
+                             "--build-config FILE",
+                             "wait MS",
+                             "tap X Y",
+                             "tap-object NAME",
+                             "key back",
+                             "screenshot FILE.png",
+                             "dump-scene",
+                             "report LABEL",
+                             "quit",
+                             "--window WxH",
+                             "--store ID",
+                             "--no-ads",
+                             "--renderer auto|gpu|software"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
     for (const char* command :

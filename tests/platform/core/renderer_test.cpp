@@ -491,6 +491,54 @@ TEST(Rendering, WindowedModeOpensAnUprightResizableWindow) {
     EXPECT_EQ(rt.frameCount(), 2u);
 }
 
+TEST(Rendering, AutoRendererIsGpuOnlyWithARenderNode) {
+    TempDir dri;
+    EXPECT_EQ(chooseRendererKind(RendererKind::Auto, dri.path / "missing"), RendererKind::Software);
+    std::ofstream(dri.file("card0")) << "";
+    EXPECT_EQ(chooseRendererKind(RendererKind::Auto, dri.path), RendererKind::Software);
+    // Asked for by name, a kind stays whatever the machine has.
+    EXPECT_EQ(chooseRendererKind(RendererKind::Gpu, dri.path), RendererKind::Gpu);
+    std::ofstream(dri.file("renderD128")) << "";
+    EXPECT_EQ(chooseRendererKind(RendererKind::Auto, dri.path), RendererKind::Gpu);
+    EXPECT_EQ(chooseRendererKind(RendererKind::Software, dri.path), RendererKind::Software);
+    for (RendererKind kind : {RendererKind::Auto, RendererKind::Gpu, RendererKind::Software}) {
+        EXPECT_EQ(rendererKindNamed(rendererKindName(kind)), kind);
+    }
+    EXPECT_FALSE(rendererKindNamed("opengl"));
+}
+
+TEST(Rendering, SoftwareWindowDrawsIntoTheWindowSurfaceAndReadsBack) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    Runtime::Options o;
+    o.clock = std::make_shared<VirtualClock>();
+    o.seed = 1;
+    o.renderer = RendererKind::Software;
+    Runtime rt(o);
+    ASSERT_TRUE(rt.renderer().ok());
+    EXPECT_EQ(rt.renderer().kind(), RendererKind::Software);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(rt.renderer().sdlRenderer(), &info);
+    EXPECT_STREQ(info.name, "software");
+    rt.stage().insert(rectAt(0, 0, 100, 100, Color{0, 1, 0, 1}));
+    rt.advanceFrames(1);
+    // 480 x 720 points hold the 640 x 960 content at 0.75 pixels a unit.
+    const Pixels pixels = rt.renderer().readPixels();
+    ASSERT_EQ(pixels.width, 480);
+    ASSERT_EQ(pixels.height, 720);
+    EXPECT_EQ(pixels.at(37, 37).g, 1.0f);
+    EXPECT_EQ(pixels.at(37, 37).r, 0.0f);
+    EXPECT_EQ(pixels.at(80, 80).g, 0.0f);
+    // A resize keeps the letter-box against the top-left.
+    SDL_SetWindowSize(rt.renderer().window(), 320, 960);
+    rt.renderer().resize(320, 960);
+    rt.advanceFrames(1);
+    EXPECT_DOUBLE_EQ(rt.renderer().letterbox().scale, 0.5);
+    const Pixels resized = rt.renderer().readPixels();
+    ASSERT_EQ(resized.width, 320);
+    EXPECT_EQ(resized.at(45, 45).g, 1.0f);
+    EXPECT_EQ(resized.at(55, 55).g, 0.0f);
+}
+
 }  // namespace
 }  // namespace platform
 

@@ -1,0 +1,180 @@
+// Redrawing only the damaged rectangle: every frame of an animated stage drawn that way is the
+// same, pixel for pixel, as the stage drawn whole, and a small change redraws a small area.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/image.h"
+#include "platform/runtime.h"
+#include "platform/shapes.h"
+#include "platform/text.h"
+#include "tests/support/headlessRuntime.h"
+
+namespace platform {
+namespace {
+
+// A picture of four coloured quarters, half transparent at the bottom, so that scaling, turning
+// and blending show in the pixels.
+std::shared_ptr<Picture> quarters() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
+    const SDL_Rect parts[4] = {{0, 0, 8, 8}, {8, 0, 8, 8}, {0, 8, 8, 8}, {8, 8, 8, 8}};
+    const Uint32 colours[4] = {
+        SDL_MapRGBA(s->format, 255, 0, 0, 255), SDL_MapRGBA(s->format, 0, 255, 0, 255),
+        SDL_MapRGBA(s->format, 0, 0, 255, 128), SDL_MapRGBA(s->format, 255, 255, 0, 96)};
+    for (int i = 0; i < 4; ++i) {
+        SDL_FillRect(s, &parts[i], colours[i]);
+    }
+    return std::make_shared<Picture>(s);
+}
+
+template <typename T>
+std::shared_ptr<T> placed(Group& parent, std::shared_ptr<T> object, float x, float y) {
+    object->setPosition(x, y);
+    parent.insert(object);
+    return object;
+}
+
+// Index of the first pixel where two frames differ, or -1.
+long firstDifference(const Pixels& a, const Pixels& b) {
+    if (a.width != b.width || a.height != b.height) {
+        return 0;
+    }
+    for (size_t i = 0; i < a.rgba.size(); ++i) {
+        if (a.rgba[i] != b.rgba[i]) {
+            return static_cast<long>(i / 4);
+        }
+    }
+    return -1;
+}
+
+struct DamageFixture {
+    // 480 x 720 draws the content at 0.75 pixels a unit, so edges fall between pixels.
+    btw_test::HeadlessRuntime headless{{.windowWidth = 480, .windowHeight = 720}};
+    Runtime& rt = headless.runtime;
+    // The same stage drawn whole every frame, by a renderer of its own.
+    Renderer whole{[] {
+        Renderer::Options o;
+        o.headless = true;
+        o.windowWidth = 480;
+        o.windowHeight = 720;
+        o.redrawDamageOnly = false;
+        return o;
+    }()};
+
+    // Advances one frame and checks it against the whole redraw; true when it drew only a part.
+    bool frameMatches(const std::string& what) {
+        rt.advanceFrames(1);
+        whole.draw(rt.stage());
+        const Pixels damaged = rt.renderer().readPixels();
+        const Pixels reference = whole.readPixels();
+        const long at = firstDifference(damaged, reference);
+        EXPECT_EQ(at, -1) << what << ": first difference at pixel (" << at % 480 << ", " << at / 480
+                          << ")";
+        const Renderer::PixelRect r = rt.renderer().lastRedrawn();
+        return r.area() < 480LL * 720;
+    }
+};
+
+TEST(DamageRedraw, AnAnimatedStageMatchesAWholeRedrawEveryFrame) {
+    DamageFixture f;
+    Group& stage = f.rt.stage();
+    auto background =
+        placed(stage, std::make_shared<Rect>(640, 960, Color{0.2f, 0.3f, 0.4f, 1}), 320, 480);
+    auto mover = placed(stage, std::make_shared<Rect>(90, 60, Color{1, 0.5f, 0, 1}), 13.3f, 101.7f);
+    auto veil = placed(stage, std::make_shared<Rect>(200, 150, Color{0, 0, 1, 0.5f}), 150, 130);
+    auto picture = placed(stage, std::make_shared<Image>(quarters(), 80, 80), 400.4f, 300.6f);
+    Text::Options label;
+    label.text = "0";
+    label.fontSize = 30;
+    auto text = placed(stage, std::make_shared<Text>(label), 120, 600);
+    auto line = placed(stage, std::make_shared<Line>(Point{0, 0}, Point{120, 40}), 300, 700);
+    line->strokeWidth = 5;
+    auto clip = placed(stage, std::make_shared<Container>(200, 120), 420, 820);
+    auto clipped = placed(*clip, std::make_shared<Rect>(70, 70, Color{0, 1, 0.5f, 1}), -130, 0);
+    auto gone = placed(stage, std::make_shared<Rect>(50, 50, Color{1, 1, 1, 1}), 560, 100);
+    ASSERT_FALSE(f.frameMatches("first frame"));  // the first frame is drawn whole
+
+    const std::vector<std::pair<std::string, std::function<void(int)>>> steps = {
+        {"moving over a half-transparent veil",
+         [&](int i) { mover->setPosition(13.3f + 9.7f * i, 101.7f + 3.1f * i); }},
+        {"fading", [&](int i) { mover->alpha = 1.0f - 0.09f * i; }},
+        {"turning, scaling and tinted",
+         [&](int i) {
+             picture->setRotation(17.0f * i);
+             picture->setScale(1 + 0.05f * i, 1 - 0.03f * i);
+             picture->tint = Color{1, 0.1f * i, 1 - 0.1f * i, 1};
+         }},
+        {"text changing", [&](int i) { text->setText(std::to_string(i * 37)); }},
+        {"a line moving", [&](int i) { line->setPosition(300 - 11.5f * i, 700 + 2.5f * i); }},
+        {"moving out through a clip's edge",
+         [&](int i) { clipped->setPosition(-130 + 33.3f * i, 10.0f * std::sin(float(i))); }},
+        {"leaving the screen", [&](int i) { gone->setPosition(560 + 15.2f * i, 100 - 12.1f * i); }},
+        {"raised over the others",
+         [&](int i) {
+             if (i == 2) {
+                 stage.insert(mover);  // on top now: the overlap looks different
+             }
+             mover->setX(20.5f + 6 * i);
+         }},
+        {"removed",
+         [&](int i) {
+             if (i == 1) {
+                 veil->removeSelf();
+             }
+             if (i == 3) {
+                 gone->removeSelf();
+             }
+         }},
+        {"a group moved with its child", [&](int i) { clip->setPosition(420 - 7.7f * i, 820); }},
+    };
+    int partial = 0;
+    for (const auto& [what, step] : steps) {
+        for (int i = 1; i <= 6; ++i) {
+            step(i);
+            partial += f.frameMatches(what + " " + std::to_string(i)) ? 1 : 0;
+        }
+    }
+    // Most of those frames redrew a part only, or this shows nothing about damage drawing.
+    EXPECT_GT(partial, 40);
+    (void)background;
+}
+
+TEST(DamageRedraw, ASmallChangeRedrawsASmallArea) {
+    DamageFixture f;
+    Group& stage = f.rt.stage();
+    placed(stage, std::make_shared<Rect>(640, 960, Color{1, 1, 1, 1}), 320, 480);
+    for (int i = 0; i < 20; ++i) {
+        placed(stage, std::make_shared<Rect>(40, 40, Color{0.05f * i, 0, 1, 0.8f}), 30.0f * i + 20,
+               40.0f * i + 20);
+    }
+    auto dot = placed(stage, std::make_shared<Rect>(10, 10, Color{1, 0, 0, 1}), 300, 300);
+    f.frameMatches("first frame");
+    EXPECT_EQ(f.rt.renderer().lastRedrawn().area(), 480LL * 720);
+
+    dot->setX(304);
+    EXPECT_TRUE(f.frameMatches("the dot moved"));
+    // The dot's old and new place (it is centred on its position), 14 x 10 units or 10.5 x 7.5
+    // pixels, and a margin.
+    const Renderer::PixelRect r = f.rt.renderer().lastRedrawn();
+    EXPECT_LE(r.area(), 20 * 16);
+    EXPECT_LE(r.x0, 295 * 0.75);
+    EXPECT_GE(r.x1, 309 * 0.75);
+    EXPECT_LE(r.y0, 295 * 0.75);
+    EXPECT_GE(r.y1, 305 * 0.75);
+
+    // A still frame draws nothing; a change the list cannot see, drawn whole.
+    EXPECT_EQ(f.rt.renderer().presentCount(), 2u);
+    f.rt.advanceFrames(3);
+    EXPECT_EQ(f.rt.renderer().presentCount(), 2u);
+    dot->markLookChanged();
+    f.frameMatches("marked changed");
+    EXPECT_EQ(f.rt.renderer().lastRedrawn().area(), 480LL * 720);
+}
+
+}  // namespace
+}  // namespace platform
