@@ -31,6 +31,9 @@ platform::Runtime::Options runtimeOptions(const appPlatform::Options& options,
     runtime.windowHeight = options.windowHeight;
     runtime.resourceDir = files.path(platform::Directory::Resource).string();
     runtime.content = displaySettings();
+    // Pictures of a screen left a moment ago are kept for its next visit, within the per-scene
+    // texture budget (64 MiB) with room to spare for captures and off-screen targets.
+    runtime.pictureReserveBytes = size_t{48} << 20;
     return runtime;
 }
 

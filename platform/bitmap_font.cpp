@@ -160,11 +160,15 @@ std::shared_ptr<Picture> BitmapFont::atlas() const {
     if (atlas_) {
         return atlas_;
     }
-    if (auto shared = sharedAtlas_.lock()) {
-        return shared;
+    auto picture = sharedAtlas_.lock();
+    if (!picture) {
+        picture = std::make_shared<Picture>(atlasFile_, atlasWidth_, atlasHeight_);
+        sharedAtlas_ = picture;
     }
-    auto picture = std::make_shared<Picture>(atlasFile_, atlasWidth_, atlasHeight_);
-    sharedAtlas_ = picture;
+    // The runtime's reserve may keep the atlas (and its texture) for the next texts.
+    if (Runtime* runtime = Runtime::current()) {
+        runtime->pictureReserve().keep(picture);
+    }
     return picture;
 }
 

@@ -41,8 +41,9 @@ class BitmapFont {
     int base() const { return base_; }
     const std::string& face() const { return face_; }
     // The atlas. A font read from a file holds its atlas only while texts use it: once the last
-    // glyph drawn from it goes, the picture and its texture go too, and the next text gets a
-    // picture that reads the file again when it is first drawn. A font made from a picture in
+    // glyph drawn from it goes, the picture and its texture go too (unless the current runtime's
+    // picture reserve keeps them), and the next text gets a picture that reads the file again
+    // when it is first drawn. A font made from a picture in
     // memory keeps that picture.
     std::shared_ptr<Picture> atlas() const;
     size_t glyphCount() const { return glyphs_.size(); }

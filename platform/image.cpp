@@ -54,6 +54,18 @@ bool isFile(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
+// The current runtime's picture reserve, or null.
+PictureReserve* reserve() {
+    Runtime* runtime = Runtime::current();
+    return runtime ? &runtime->pictureReserve() : nullptr;
+}
+
+void keepForReuse(const std::shared_ptr<Picture>& picture) {
+    if (PictureReserve* r = reserve()) {
+        r->keep(picture);
+    }
+}
+
 std::shared_ptr<Picture> loadPicture(const std::string& file) {
     auto& cache = pictureCache();
     std::error_code ec;
@@ -62,10 +74,13 @@ std::shared_ptr<Picture> loadPicture(const std::string& file) {
     if (ec) {
         cache.erase(file);  // gone or unreadable: the load below fails and says why
     } else if (auto it = cache.find(file); it != cache.end()) {
-        if (it->second.modified == modified && it->second.size == size) {
-            if (auto alive = it->second.picture.lock()) {
-                return alive;
-            }
+        auto alive = it->second.picture.lock();
+        if (alive && it->second.modified == modified && it->second.size == size) {
+            keepForReuse(alive);
+            return alive;
+        }
+        if (alive && reserve() != nullptr) {
+            reserve()->forget(alive.get());  // the file changed: its old picture is stale
         }
         cache.erase(it);
     }
@@ -79,6 +94,7 @@ std::shared_ptr<Picture> loadPicture(const std::string& file) {
     }
     if (!ec) {
         cache.emplace(file, CachedPicture{picture, modified, size});
+        keepForReuse(picture);
     }
     return picture;
 }

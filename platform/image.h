@@ -6,10 +6,11 @@
 // @2x, then the plain file); the two thresholds are the current runtime's content settings. Decoded
 // pictures are cached per file while an image uses them, so many images of one file share one
 // picture (and one texture per renderer); when the last user goes, the picture and its textures
-// go too. A picture read from a file frees its decoded pixels once the window's renderer has
-// uploaded them and decodes them again only if something asks for them (a render target, a
-// copy); pictures made in memory (captures, render targets) keep theirs. A missing or unreadable
-// file logs an error and gives an empty (transparent) placeholder of the asked size.
+// go too, unless the current runtime's picture reserve keeps them for reuse (picture_reserve.h). A
+// picture read from a file frees its decoded pixels once the window's renderer has uploaded them
+// and decodes them again only if something asks for them (a render target, a copy); pictures made
+// in memory (captures, render targets) keep theirs. A missing or unreadable file logs an error and
+// gives an empty (transparent) placeholder of the asked size.
 #include <memory>
 #include <optional>
 #include <string>

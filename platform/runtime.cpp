@@ -22,7 +22,8 @@ Runtime* Runtime::current() {
     return gCurrent;
 }
 
-Runtime::Runtime(Options options) : options_(std::move(options)) {
+Runtime::Runtime(Options options)
+    : options_(std::move(options)), pictureReserve_({.budgetBytes = options_.pictureReserveBytes}) {
     if (!options_.resourceDir || options_.resourceDir->empty()) {
         options_.resourceDir = resolveResourceDirectory().string();
     }
@@ -71,6 +72,7 @@ Runtime::~Runtime() {
     stage_->clear();
     topLayer_.reset();
     stage_.reset();
+    pictureReserve_.clear();
     renderer_.reset();
     if (sdlStarted_) {
         SDL_Quit();

@@ -28,6 +28,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/events.h"
+#include "platform/picture_reserve.h"
 #include "platform/random.h"
 #include "platform/renderer.h"
 #include "platform/scope.h"
@@ -63,6 +64,9 @@ class Runtime {
         Color clearColor{0, 0, 0, 1};
         // The content area and the densities of the image variants. The frame rate stays 60.
         ContentSettings content;
+        // Bytes of file pictures kept for reuse after their last user goes (picture_reserve.h);
+        // default 0: every picture goes with its last user.
+        size_t pictureReserveBytes = 0;
     };
     explicit Runtime(Options options);
     ~Runtime();
@@ -75,6 +79,7 @@ class Runtime {
     Transitions& transitions() { return transitions_; }
     Events& events() { return events_; }
     Random& random() { return random_; }
+    PictureReserve& pictureReserve() { return pictureReserve_; }
     Renderer& renderer() { return *renderer_; }
     Clock& clock() { return *clock_; }
     // The root of everything drawn.
@@ -148,6 +153,7 @@ class Runtime {
     Transitions transitions_;
     Events events_;
     Random random_;
+    PictureReserve pictureReserve_;
     std::unique_ptr<Renderer> renderer_;
     std::shared_ptr<Group> stage_;
     std::shared_ptr<Group> topLayer_;

@@ -1,8 +1,20 @@
-// Building each screen around the game on the real resources, headless: the scene's create and
-// show steps (the move to it without an effect, and the one frame the harness draws of it). The
-// services are made once; between runs the screen is left for a plain scene, untimed, so each
-// run builds it afresh. The game-over screen gets a new finished game each run, so it records
-// the statistics, renders and writes its share picture every time.
+// Building each screen around the game on the real resources, headless, on a 640 x 960 drawing
+// surface (the content area at one pixel per content unit, so the plain pictures are read).
+//
+// Each screen is measured four ways:
+//   frame:0  the build alone: the move to the screen without an effect, which runs the scene's
+//            create and show steps (and frees the scene left behind). The frame in which the move
+//            is applied draws nothing, since the scene left is still and was drawn before.
+//   frame:1  the build and the first frame that draws the new screen (pictures uploaded, texts
+//            laid out and drawn), which is what a fade to the screen shows first.
+//   cold:0   a visit again: the runtime's picture reserve still holds the pictures and font
+//            atlases of the last visit, as in the program after a short trip elsewhere.
+//   cold:1   a first visit: the reserve is emptied before each run, so every picture and atlas
+//            the screen shows is read from its file and decoded again.
+// The services are made once; between runs the screen is left for a plain stand-in scene,
+// untimed, so each run builds the screen afresh. The game-over screen gets a new finished game
+// each run, so it records the statistics every time; its share picture is made later (after a
+// delay, on a timer) and is in neither figure.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,17 +24,37 @@
 
 namespace {
 
-void buildScreen(benchmark::State& state, const std::string& scene, nlohmann::json params) {
-    looptest::world w;
+void buildScreen(benchmark::State& state, const std::string& scene, const nlohmann::json& params) {
+    const bool withFrame = state.range(0) != 0;
+    const bool cold = state.range(1) != 0;
+    looptest::world w({.windowWidth = 640, .windowHeight = 960});
     w.harness.services().appOptionsDataVault->data["hasViewedClassicTutorial"] = true;
+    platform::SceneManager& scenes = w.harness.scenes();
+    platform::Runtime& runtime = w.harness.runtime();
     for (auto _ : state) {
         state.PauseTiming();
         w.harness.open("scene_game");
         if (scene == "scene_gameOver") {
             w.finishGame("classic", 14, w.entryOf("amazing"));
         }
+        if (cold) {
+            runtime.pictureReserve().clear();
+        }
         state.ResumeTiming();
-        if (!w.harness.open(scene, params)) {
+        if (!scenes.gotoScene(scene, {platform::SceneEffect::None, 0, params})) {
+            state.SkipWithError("the scene is unknown");
+            break;
+        }
+        do {
+            runtime.advanceFrames(1);
+        } while (scenes.isChanging());
+        if (withFrame) {
+            runtime.advanceFrames(1);
+        }
+        state.PauseTiming();
+        const bool opened = scenes.getSceneName("current") == scene;
+        state.ResumeTiming();
+        if (!opened) {
             state.SkipWithError("the scene did not open");
             break;
         }
@@ -42,10 +74,14 @@ void BM_stats(benchmark::State& state) {
     buildScreen(state, "scene_stats", {{"backSceneName", "scene_mainMenu"}});
 }
 
-BENCHMARK(BM_mainMenu)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_selectGameMode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_gameOver)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_stats)->Unit(benchmark::kMillisecond);
+void variants(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"frame", "cold"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_mainMenu)->Apply(variants);
+BENCHMARK(BM_selectGameMode)->Apply(variants);
+BENCHMARK(BM_gameOver)->Apply(variants);
+BENCHMARK(BM_stats)->Apply(variants);
 
 }  // namespace
 

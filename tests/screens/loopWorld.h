@@ -111,6 +111,10 @@ struct worldOptions {
     nlohmann::json optionsFile = nullptr;
     // Whether the services hold a cross-promotion controller.
     bool crossPromotion = true;
+    // The drawing surface in pixels. Nothing here reads the screen's pixels: a small surface keeps
+    // every frame cheap; a benchmark asks for a phone-sized one.
+    int windowWidth = 160;
+    int windowHeight = 240;
 };
 
 class world {
@@ -286,9 +290,8 @@ class world {
         o.selectedAppStoreId = options.store;
         o.isAdEnabled = false;
         o.enableTestMenu = options.enableTestMenu;
-        // Nothing here reads the screen's pixels: a small surface keeps every frame cheap.
-        o.windowWidth = 160;
-        o.windowHeight = 240;
+        o.windowWidth = options.windowWidth;
+        o.windowHeight = options.windowHeight;
         o.registerScenes = [opened](const screens::screenContext& context) {
             // The four screens under test; every other scene they open is a stand-in.
             screens::registerScreen<screens::scene_gameOver>(context, "scene_gameOver");
