@@ -1,5 +1,7 @@
 #include "app/appEntry.h"
 
+#include <stdexcept>
+
 #include "app/appShell.h"
 #include "app/scene_splash.h"
 #include "platform/keys.h"
@@ -64,18 +66,10 @@ void registerAppScenes(appShell& shell, appSceneOptions options) {
 }
 
 appEntry::appEntry(Options options) : options_(std::move(options)) {
-    if (!options_.runtime) {
-        options_.runtime = platform::Runtime::current();
+    if (!options_.runtime || !options_.scenes || !options_.keys) {
+        throw std::invalid_argument("the entry needs the runtime, the scene manager and the keys");
     }
-    if (!options_.scenes) {
-        options_.scenes = platform::SceneManager::current();
-    }
-    if (!options_.keys) {
-        options_.keys = platform::KeyDispatcher::current();
-    }
-    if (!options_.router.sceneManager) {
-        options_.router.sceneManager = options_.scenes;
-    }
+    options_.router.sceneManager = options_.scenes;
 }
 
 appEntry::~appEntry() = default;
@@ -86,25 +80,18 @@ void appEntry::start() {
     }
     started_ = true;
     // 1. One generator for every random choice, seeded with the calendar time.
-    if (options_.runtime) {
-        seedUsed_ = options_.seed ? *options_.seed
-                                  : static_cast<uint32_t>(options_.runtime->calendarSeconds());
-        options_.runtime->random().seed(seedUsed_);
-    }
+    seedUsed_ =
+        options_.seed ? *options_.seed : static_cast<uint32_t>(options_.runtime->calendarSeconds());
+    options_.runtime->random().seed(seedUsed_);
     // 2. No status bar for the whole run.
     platform::setStatusBarHidden(true);
     // 3. One handler for every key, for the whole run.
     router_ = std::make_unique<backKeyRouter>(options_.router);
-    if (options_.keys) {
-        options_.keys->addHandler(scope_,
-                                  [router = router_.get()](const platform::KeyEvent& event) {
-                                      return router->onKeyEvent(event);
-                                  });
-    }
+    options_.keys->addHandler(scope_, [router = router_.get()](const platform::KeyEvent& event) {
+        return router->onKeyEvent(event);
+    });
     // 4. The first scene, without an effect.
-    if (options_.scenes) {
-        options_.scenes->gotoScene(options_.firstScene, {platform::SceneEffect::None, 0, nullptr});
-    }
+    options_.scenes->gotoScene(options_.firstScene, {platform::SceneEffect::None, 0, nullptr});
 }
 
 }  // namespace app

@@ -54,12 +54,13 @@ void registerAppScenes(appShell& shell, appSceneOptions options = {});
 class appEntry {
   public:
     struct Options {
-        platform::Runtime* runtime = nullptr;      // default: Runtime::current()
-        platform::SceneManager* scenes = nullptr;  // default: SceneManager::current()
-        platform::KeyDispatcher* keys = nullptr;   // default: KeyDispatcher::current()
-        std::optional<uint32_t> seed;              // default: the calendar time in seconds
+        // Required, all three (std::invalid_argument without one).
+        platform::Runtime* runtime = nullptr;
+        platform::SceneManager* scenes = nullptr;
+        platform::KeyDispatcher* keys = nullptr;
+        std::optional<uint32_t> seed;  // default: the calendar time in seconds
         std::string firstScene = "scene_splash";
-        backKeyRouter::Options router;  // where the router logs
+        backKeyRouter::Options router;  // where the router logs (its manager: `scenes`)
     };
     explicit appEntry(Options options);
     ~appEntry();

@@ -590,7 +590,8 @@ void scene_gameOver::openDefinition() {
                                            .wordEntry = game_->wordEntry,
                                            .globals = &c.globals,
                                            .atlas = c.services.dictionaryAtlas.get(),
-                                           .runtime = &c.runtime});
+                                           .runtime = &c.runtime,
+                                           .scenes = &c.scenes});
 }
 
 void scene_gameOver::leave() {
@@ -630,7 +631,8 @@ void scene_gameOver::share() {
                                                 .url = urls,
                                                 .native = &c.native,
                                                 .files = &c.files,
-                                                .globals = &c.globals});
+                                                .globals = &c.globals,
+                                                .scenes = &c.scenes});
         return;
     }
     services::twk_socialShareHelper helper({.native = &c.native, .files = &c.files});

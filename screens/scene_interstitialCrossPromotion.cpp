@@ -101,7 +101,12 @@ void scene_interstitialCrossPromotion::continueOn() {
     }
     continued_ = true;
     if (*nextScene_ == kQuit) {
-        // The desktop leaves the program here as Android leaves the app.
+        // Only the stores of Android devices leave the app here; elsewhere nothing happens.
+        const res::Globals& globals = context().globals;
+        if (!globals.appStoreIds.isAndroid(globals.selectedAppStoreId)) {
+            continued_ = false;
+            return;
+        }
         if (context().native.exit) {
             context().native.exit->requestExit();
         } else {

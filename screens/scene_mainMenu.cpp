@@ -309,15 +309,21 @@ void scene_mainMenu::onTestButton(const std::string& label) {
                                                    .wordEntry = entry->toJson(),
                                                    .globals = &c.globals,
                                                    .atlas = c.services.dictionaryAtlas.get(),
-                                                   .runtime = &c.runtime});
+                                                   .runtime = &c.runtime,
+                                                   .scenes = &c.scenes});
         }
     }
 }
 
 bool scene_mainMenu::onBackKeyPressed(const platform::KeyEvent&) {
-    // Quit step: the interstitial first while the offer stands (it leaves when the player moves
-    // on), else leave at once; on the desktop too, where the back key (Escape) is the way out.
+    // Quit step, on the stores of Android devices only, where the back key leaves the app: the
+    // interstitial first while the offer stands (it leaves when the player moves on), else leave
+    // at once. On the other stores the key is taken and nothing happens; closing the window
+    // leaves on every store.
     const screenContext& c = context();
+    if (!c.globals.appStoreIds.isAndroid(c.globals.selectedAppStoreId)) {
+        return true;
+    }
     kit::playSound(c, "menuTransition");
     services::twk_crossPromotionController* promotion =
         c.services.twk_crossPromotionController.get();

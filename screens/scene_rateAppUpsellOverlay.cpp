@@ -16,7 +16,7 @@ screenBaseOptions overlayBase(const screenContext& context) {
                  "scene_rateAppUpsellOverlay");
     kit::require(context.services.twk_soundController.get(), "the sound controller",
                  "scene_rateAppUpsellOverlay");
-    return {.context = &context, .removesOtherScenesWhenShown = false, .offersBackKey = true};
+    return {.context = &context, .offersBackKey = true};
 }
 
 const std::vector<double> kGreen = {138, 199, 60};
@@ -221,7 +221,7 @@ void scene_rateAppUpsellOverlay::slideStrip(double by) {
 
 void scene_rateAppUpsellOverlay::close() {
     closing_ = true;
-    context().scenes.hideOverlay();
+    context().scenes.hideOverlay({.name = name()});
 }
 
 void scene_rateAppUpsellOverlay::destroy(const platform::SceneEvent&) {

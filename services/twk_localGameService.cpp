@@ -15,6 +15,7 @@
 #include "platform/image.h"
 #include "platform/keys.h"
 #include "platform/runtime.h"
+#include "platform/scenes.h"
 #include "platform/scroll_view.h"
 #include "platform/shapes.h"
 #include "platform/touch.h"
@@ -140,10 +141,11 @@ std::string twk_systemPlayerName() {
 
 twk_localGameService::twk_localGameService(twk_localGameServiceOptions options)
     : options_(std::move(options)),
-      runtime_(options_.runtime != nullptr ? options_.runtime : platform::Runtime::current()),
+      runtime_(options_.runtime),
       record_([&] {
-          if (runtime_ == nullptr) {
-              throw std::invalid_argument("twk_localGameService needs a runtime");
+          if (runtime_ == nullptr || options_.scenes == nullptr) {
+              throw std::invalid_argument(
+                  "twk_localGameService needs a runtime and the scene manager");
           }
           const json& data =
               options_.gameNetworkData.has_value() && options_.gameNetworkData->is_object()
@@ -323,17 +325,19 @@ void twk_localGameService::openView(const std::string& name, twk_gameServiceList
     view_ = std::make_shared<platform::Group>();
     view_->name = name;
     runtime_->topLayer().insert(view_);
-    // The back key closes the view; every other key is the view's too while it is up, so
-    // nothing reaches the scene beneath.
-    runtime_->addFirstInputSink(viewScope_, [this](const SDL_Event& event) {
+    // The back key, which the scene manager hands to the topmost thing on screen, closes the
+    // view; every other key is the view's while it is up, so nothing reaches the scene beneath.
+    options_.scenes->addBackKeyLayer(viewScope_, name, [this](const platform::KeyEvent&) {
+        runtime_->runBetweenFrames(scope_, [this] { closeView(); });
+        return true;
+    });
+    runtime_->addFirstInputSink(viewScope_, [](const SDL_Event& event) {
         if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP && event.type != SDL_TEXTINPUT) {
             return false;
         }
-        if (event.type == SDL_KEYDOWN &&
-            platform::KeyDispatcher::keyName(event.key.keysym.sym) == "back") {
-            runtime_->runBetweenFrames(scope_, [this] { closeView(); });
-        }
-        return true;
+        const bool back = (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
+                          platform::KeyDispatcher::keyName(event.key.keysym.sym) == "back";
+        return !back;
     });
 }
 

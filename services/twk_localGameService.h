@@ -40,6 +40,7 @@
 
 namespace platform {
 class Runtime;
+class SceneManager;
 class ScrollView;
 }  // namespace platform
 
@@ -66,9 +67,11 @@ std::string twk_localPlayerName(const char* candidate);
 std::string twk_systemPlayerName();
 
 struct twk_localGameServiceOptions {
-    // Where the views are shown and the replies delivered; default: Runtime::current(). A
-    // service without one throws std::invalid_argument.
+    // Required: where the views are shown and the replies delivered.
     platform::Runtime* runtime = nullptr;
+    // Required: the back key reaches an open view through it (a back-key layer), before the
+    // scenes below. Without either the service throws std::invalid_argument.
+    platform::SceneManager* scenes = nullptr;
     // The selected game network's record ({"leaderboardIds": {...}, "achievementIds": {...}}):
     // the boards and achievements kept and shown. None: nothing is kept.
     std::optional<nlohmann::json> gameNetworkData{};
@@ -150,7 +153,7 @@ class twk_localGameService : public twk_gameService {
     std::string shownBoard_;
     twk_gameServiceListener viewListener_;
     std::string viewCommand_;
-    platform::Scope viewScope_;  // the open view's input sink and deferred work
+    platform::Scope viewScope_;  // the open view's input sink, back-key layer and deferred work
     platform::Scope scope_;      // replies; the service's whole life
 };
 

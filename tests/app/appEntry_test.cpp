@@ -27,10 +27,14 @@ struct Started {
         options.seed = 99;  // the runtime's own seed; the start-up must replace it
         runtime = std::make_unique<platform::Runtime>(options);
         keys = std::make_unique<platform::KeyDispatcher>(platform::KeyDispatcher::Options{});
-        scenes = std::make_unique<platform::SceneManager>(platform::SceneManager::Options{});
+        scenes = std::make_unique<platform::SceneManager>(
+            platform::SceneManager::Options{.runtime = runtime.get()});
         // A plain first scene: what the entry does does not depend on the scene it opens.
         scenes->registerScene("scene_splash", [] { return std::make_unique<platform::Scene>(); });
         app::appEntry::Options entryOptions;
+        entryOptions.runtime = runtime.get();
+        entryOptions.scenes = scenes.get();
+        entryOptions.keys = keys.get();
         entryOptions.seed = seed;
         entryOptions.router.log = [this](const std::string& line) { lines.push_back(line); };
         entry = std::make_unique<app::appEntry>(entryOptions);
