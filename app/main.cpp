@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     }
     const app::commandLineOptions& options = commandLine.options;
     if (options.help) {
-        std::cout << app::commandLineHelp(program);
+        std::cout << (options.helpMarkdown ? app::commandLineMarkdown()
+                                           : app::commandLineHelp(program));
         return 0;
     }
     // One switch for the platform's lines and the game's; both go to standard error, so that
