@@ -40,7 +40,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/ui/twk_imageCache.h"
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/image.h"
@@ -52,6 +51,7 @@
 #include "services/twk_crossPromotionDownloads.h"
 #include "services/twk_crossPromotionFetcher.h"
 #include "services/twk_crossPromotionImage.h"
+#include "ui/twk_imageCache.h"
 
 namespace services {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/ui/twk_imageCache.h"
+#include "ui/twk_imageCache.h"
 
 namespace services {
 

@@ -14,9 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/ui/twk_imageCache.h"
 #include "platform/files.h"
 #include "platform/http.h"
+#include "ui/twk_imageCache.h"
 
 namespace services {
 
