@@ -43,7 +43,6 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/twk_dataVault.h"
-#include "lib/ui/twk_imageCache.h"
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/image.h"
@@ -51,6 +50,7 @@
 #include "platform/native.h"
 #include "platform/scope.h"
 #include "platform/timers.h"
+#include "ui/twk_imageCache.h"
 
 namespace services {
 
