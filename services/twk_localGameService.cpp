@@ -10,8 +10,6 @@
 #include <utility>
 
 #include "lib/tarnwickLib.h"
-#include "lib/ui/twk_bitmapText.h"
-#include "lib/ui/twk_widget_button.h"
 #include "platform/image.h"
 #include "platform/keys.h"
 #include "platform/runtime.h"
@@ -19,6 +17,8 @@
 #include "platform/scroll_view.h"
 #include "platform/shapes.h"
 #include "platform/touch.h"
+#include "ui/twk_bitmapText.h"
+#include "ui/twk_widget_button.h"
 
 namespace services {
 
