@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,7 +169,8 @@ TEST(CommandLine, HelpListsEveryFlagAndScriptCommand) {
                              "wait MS",
                              "tap X Y",
                              "tap-object NAME",
-                             "key back",
+                             "key NAME",
+                             "type TEXT",
                              "screenshot FILE.png",
                              "dump-scene",
                              "report LABEL",
@@ -184,6 +186,20 @@ TEST(CommandLine, HelpListsEveryFlagAndScriptCommand) {
           "expect-text NAME = TEXT", "compare-screenshot SHOT REF PERCENT"}) {
         EXPECT_NE(help.find(command), std::string::npos) << command;
     }
+    // Wrapped for an 80-column terminal, code quotes dropped; the README's rows keep them and
+    // escape the bar that would end a table cell.
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 79u) << line;
+        EXPECT_EQ(line.find('`'), std::string::npos) << line;
+    }
+    const std::string markdown = app::commandLineMarkdown();
+    EXPECT_NE(
+        markdown.find("| `--renderer auto\\|gpu\\|software` | how the window is drawn: `gpu` "),
+        std::string::npos);
+    EXPECT_NE(markdown.find("| `--help`, `-h` |"), std::string::npos);
+    EXPECT_TRUE(app::parseCommandLine({"--help=markdown"}).options.helpMarkdown);
+    EXPECT_TRUE(app::parseCommandLine({"--help=text"}).error);
 }
 
 }  // namespace
