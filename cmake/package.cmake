@@ -27,7 +27,6 @@ configure_file(${pkg_src}/copyright.in ${pkg_out}/copyright.head @ONLY)
 # ---- files made by the build ---------------------------------------------------------------------
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 find_program(GZIP gzip REQUIRED)
-find_program(BASH bash REQUIRED)
 set(icon_outputs)
 foreach(size ${BTW_ICON_SIZES})
   set(icon ${pkg_out}/icons/${size}x${size}/${BTW_ICON_NAME}.png)
@@ -40,16 +39,16 @@ foreach(size ${BTW_ICON_SIZES})
   list(APPEND icon_outputs ${icon})
 endforeach()
 
-# The manual page is the --help text of the program just built (under the cross build's
-# emulator when there is one), turned into roff by packaging/help-to-man.sh.
+# The manual page: its flags and script commands are the rows of the --help table, printed by
+# the program just built (under the cross build's emulator when there is one) as roff.
 set(man_page ${pkg_out}/${BTW_PROGRAM}.6.gz)
 add_custom_command(OUTPUT ${man_page}
   COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:brisk-tile-words>
-          "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DCONVERTER=${pkg_src}/help-to-man.sh
-          -DBASH=${BASH} -DGZIP=${GZIP} -DVERSION=${PROJECT_VERSION} -DDATE=${BTW_RELEASE_DATE}
-          -DOUT=${man_page} -P ${CMAKE_SOURCE_DIR}/cmake/manPage.cmake
-  DEPENDS brisk-tile-words ${pkg_src}/help-to-man.sh ${CMAKE_SOURCE_DIR}/cmake/manPage.cmake
-  COMMENT "Writing the manual page from --help" VERBATIM)
+          "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DTEMPLATE=${pkg_src}/brisk-tile-words.6.in
+          -DGZIP=${GZIP} -DVERSION=${PROJECT_VERSION} -DDATE=${BTW_RELEASE_DATE} -DOUT=${man_page}
+          -P ${CMAKE_SOURCE_DIR}/cmake/manPage.cmake
+  DEPENDS brisk-tile-words ${pkg_src}/brisk-tile-words.6.in ${CMAKE_SOURCE_DIR}/cmake/manPage.cmake
+  COMMENT "Writing the manual page from the --help table" VERBATIM)
 
 # Debian keeps the licences of a package in one file, `copyright`: the project's notice, then
 # every licence text that ships with the resources, word for word.
