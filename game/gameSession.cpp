@@ -262,9 +262,8 @@ double gameSession::getScoreForNextStar() const {
 const std::vector<std::string>& gameSession::findAnagrams(const anagramFinder& finder) {
     if (!anagrams_) {
         const std::string word = puzzleWord();
-        anagrams_ = word.empty()
-                        ? std::vector<std::string>{}
-                        : finder.findAllWords(word, static_cast<int>(word.size()));
+        anagrams_ = word.empty() ? std::vector<std::string>{}
+                                 : finder.findAllWords(word, static_cast<int>(word.size()));
     }
     return *anagrams_;
 }
@@ -273,7 +272,8 @@ double gameSession::carriedOverScore(std::string_view modeId, const json& statis
     if (modeId != "zen") {
         return 0;
     }
-    const double stored = numberAt(fieldAt(fieldAt(statistics, "gameModes"), "zen"), "highScore", 0);
+    const double stored =
+        numberAt(fieldAt(fieldAt(statistics, "gameModes"), "zen"), "highScore", 0);
     return std::isfinite(stored) && stored > 0 ? stored : 0;
 }
 

@@ -117,10 +117,9 @@ TEST_F(GameSessionTest, ASessionWithoutItsModesOrWordListsOrOfAnUnknownModeIsNot
     EXPECT_THROW(gameSession({.gameModeId = "classic", .atlas = &*atlas_}), std::invalid_argument);
     EXPECT_THROW(gameSession({.gameModeId = "classic", .gameModes = &shipped().gameModes}),
                  std::invalid_argument);
-    EXPECT_THROW(gameSession({.gameModeId = "blitz",
-                              .gameModes = &shipped().gameModes,
-                              .atlas = &*atlas_}),
-                 std::invalid_argument);
+    EXPECT_THROW(
+        gameSession({.gameModeId = "blitz", .gameModes = &shipped().gameModes, .atlas = &*atlas_}),
+        std::invalid_argument);
 }
 
 // The clock of every mode: how it drains, when time is up, what a word adds and where the cap
@@ -194,8 +193,8 @@ TEST_F(GameSessionTest, SpeedBonusUpToAndIncludingTheCutoffInEveryMode) {
         double delta;
     };
     for (const char* mode : {"classic", "timeTrial", "lightning", "zen"}) {
-        for (const Case& c : {Case{0, true, 2}, Case{5000, true, 2}, Case{5001, false, 1},
-                              Case{15000, false, 1}}) {
+        for (const Case& c :
+             {Case{0, true, 2}, Case{5000, true, 2}, Case{5001, false, 1}, Case{15000, false, 1}}) {
             SCOPED_TRACE(std::string(mode) + " " + std::to_string(c.solveMs));
             gameSession game = newGame(mode, 3);
             game.beginPlay();
