@@ -167,6 +167,19 @@ void Runtime::processInput() {
     }
 }
 
+Runtime::LiveWork Runtime::liveWork() const {
+    size_t betweenFrames = 0;
+    for (const auto& [token, work] : betweenFrames_) {
+        betweenFrames += token.expired() ? 0 : 1;
+    }
+    return {.timers = timers_.liveCount(),
+            .transitions = transitions_.liveCount(),
+            .eventListeners = events_.liveCount(),
+            .inputSinks = inputSinks_.liveCount() + firstInputSinks_.liveCount(),
+            .frameListeners = frameListeners_.liveCount(),
+            .betweenFrames = betweenFrames};
+}
+
 void Runtime::stepFrame() {
     runFrameAt(clock_->nowMs());
 }

@@ -121,6 +121,19 @@ class Runtime {
     // between frames).
     void runBetweenFrames(ScopeRef scope, std::function<void()> work);
 
+    // The work registered now whose scope is still there, by kind: what a test compares with a
+    // baseline to find work that outlives its owner.
+    struct LiveWork {
+        size_t timers = 0;
+        size_t transitions = 0;
+        size_t eventListeners = 0;
+        size_t inputSinks = 0;  // first sinks included
+        size_t frameListeners = 0;
+        size_t betweenFrames = 0;
+        bool operator==(const LiveWork&) const = default;
+    };
+    LiveWork liveWork() const;
+
     // One frame at the clock's current time.
     void stepFrame();
     // VirtualClock only (logs an error otherwise).
