@@ -74,17 +74,6 @@ void scene_interstitialCrossPromotion::create(const platform::SceneEvent& event)
     closeButton_->view->alpha = kCloseButtonAlpha;
 }
 
-void scene_interstitialCrossPromotion::destroy(const platform::SceneEvent&) {
-    if (closeButton_) {
-        closeButton_->destroy();
-        closeButton_.reset();
-    }
-    if (image_) {
-        image_->removeSelf();
-        image_.reset();
-    }
-}
-
 bool scene_interstitialCrossPromotion::onBackKeyPressed(const platform::KeyEvent&) {
     continueOn();
     return true;

@@ -59,9 +59,7 @@ void startPulse(platform::Runtime& runtime, platform::Scope& scope,
 scene_mainMenu::scene_mainMenu(const screenContext& context)
     : screenBase({.context = &context, .offersBackKey = true}) {}
 
-scene_mainMenu::~scene_mainMenu() {
-    clearAll();
-}
+scene_mainMenu::~scene_mainMenu() = default;
 
 const std::vector<std::string>& scene_mainMenu::testMenuLabels() {
     static const std::vector<std::string> labels = {
@@ -339,34 +337,6 @@ bool scene_mainMenu::onBackKeyPressed(const platform::KeyEvent&) {
         c.native.exit->requestExit();
     }
     return true;
-}
-
-void scene_mainMenu::clearAll() {
-    definition_.reset();
-    for (auto& line : titleLines_) {
-        line->remove();
-    }
-    titleLines_.clear();
-    for (auto& button : buttons_) {
-        button->destroy();
-    }
-    buttons_.clear();
-    for (auto& button : testButtons_) {
-        button->destroy();
-    }
-    testButtons_.clear();
-    if (gameServiceLogo_) {
-        gameServiceLogo_->removeSelf();
-        gameServiceLogo_.reset();
-    }
-    if (peek_) {
-        peek_->removeSelf();
-        peek_.reset();
-    }
-}
-
-void scene_mainMenu::destroy(const platform::SceneEvent&) {
-    clearAll();
 }
 
 }  // namespace screens

@@ -38,9 +38,7 @@ constexpr double kTextButtonHeight = 70;
 scene_rateAppUpsellOverlay::scene_rateAppUpsellOverlay(const screenContext& context)
     : screenBase(overlayBase(context)) {}
 
-scene_rateAppUpsellOverlay::~scene_rateAppUpsellOverlay() {
-    tearDown();
-}
+scene_rateAppUpsellOverlay::~scene_rateAppUpsellOverlay() = default;
 
 double scene_rateAppUpsellOverlay::stripOffset() const {
     return strip_ ? strip_->x() - context().globals.actualContentCenterX : 0;
@@ -222,29 +220,6 @@ void scene_rateAppUpsellOverlay::slideStrip(double by) {
 void scene_rateAppUpsellOverlay::close() {
     closing_ = true;
     context().scenes.hideOverlay({.name = name()});
-}
-
-void scene_rateAppUpsellOverlay::destroy(const platform::SceneEvent&) {
-    tearDown();
-}
-
-void scene_rateAppUpsellOverlay::tearDown() {
-    for (auto& button : buttons_) {
-        button->destroy();
-    }
-    buttons_.clear();
-    for (auto& button : textButtons_) {
-        button->destroy();
-    }
-    textButtons_.clear();
-    for (auto& text : texts_) {
-        text->remove();
-    }
-    texts_.clear();
-    if (strip_) {
-        strip_->removeSelf();
-        strip_.reset();
-    }
 }
 
 }  // namespace screens
