@@ -15,6 +15,11 @@ namespace {
 
 constexpr const char* kFile = "gameData";
 
+std::uint64_t nextGameNumber() {
+    static std::uint64_t made = 0;  // only the UI thread makes games
+    return ++made;
+}
+
 double steadyMsSinceFirstUse() {
     static const auto start = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -50,7 +55,8 @@ json asNumber(double value) {
 }  // namespace
 
 gameData::gameData(gameDataOptions options)
-    : modeId_(std::move(options.gameModeId)),
+    : number_(nextGameNumber()),
+      modeId_(std::move(options.gameModeId)),
       stats_(options.appStatsDataVault),
       clockMs_(std::move(options.clockMs)) {
     const res::GameModes* modes = options.gameModes;

@@ -2,6 +2,7 @@
 // The record of one game: its mode, clock, score, skips, the words found and the timing of each
 // find, and the step that folds a finished game into the player's statistics.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -93,10 +94,15 @@ class gameData {
 
     const std::string& modeId() const { return modeId_; }
     bool isZen() const { return modeId_ == "zen"; }
+    // This game's name, unique among the games of this run ("1", "2", ...): it goes with each
+    // score submission, so that a game service that keeps every game keeps this one once
+    // however often its score is submitted.
+    std::string gameId() const { return std::to_string(number_); }
 
   private:
     double now() const;
 
+    std::uint64_t number_;
     std::string modeId_;
     lib::twk_dataVault* stats_;
     std::function<double()> clockMs_;

@@ -528,7 +528,8 @@ void scene_game::quit() {
         if (network != nullptr && network->isAppStoreSupported()) {
             network->setHighScore({.leaderboardId = context().state.selectedLeaderboardId,
                                    .value = gameData_->getScore(),
-                                   .listener = {}});
+                                   .listener = {},
+                                   .gameId = gameData_->gameId()});
             const nlohmann::json& ids = context().globals.selectedGameNetwork;
             std::optional<std::string> allTimeId;
             if (ids.is_object() && ids.contains("leaderboardIds") &&
@@ -541,7 +542,10 @@ void scene_game::quit() {
                 stats.contains("allTimeScore") && stats["allTimeScore"].is_number()
                     ? stats["allTimeScore"].get<double>()
                     : 0;
-            network->setHighScore({.leaderboardId = allTimeId, .value = allTime, .listener = {}});
+            network->setHighScore({.leaderboardId = allTimeId,
+                                   .value = allTime,
+                                   .listener = {},
+                                   .gameId = gameData_->gameId()});
             if (svc.twk_achievementHelper) {
                 svc.twk_achievementHelper->updateAchievementProgressAll(
                     {.gameData = gameData_.get()});

@@ -380,8 +380,9 @@ void scene_gameOver::recordStatistics() {
         return;
     }
     const res::State& state = context().state;
-    s.twk_gameNetwork->setHighScore(
-        {.leaderboardId = state.selectedLeaderboardId, .value = game_->getScore()});
+    s.twk_gameNetwork->setHighScore({.leaderboardId = state.selectedLeaderboardId,
+                                     .value = game_->getScore(),
+                                     .gameId = game_->gameId()});
     const nlohmann::json& network = context().globals.selectedGameNetwork;
     std::optional<std::string> allTimeBoard;
     if (network.is_object() && network.contains("leaderboardIds") &&
@@ -392,7 +393,8 @@ void scene_gameOver::recordStatistics() {
     }
     s.twk_gameNetwork->setHighScore(
         {.leaderboardId = allTimeBoard,
-         .value = storedScore(s.appStatsDataVault->data, "allTimeScore")});
+         .value = storedScore(s.appStatsDataVault->data, "allTimeScore"),
+         .gameId = game_->gameId()});
     if (s.twk_achievementHelper) {
         s.twk_achievementHelper->updateAchievementProgressAll({.gameData = game_.get()});
     }
@@ -567,8 +569,9 @@ void scene_gameOver::onRelease(const ui::twk_widget_actionButton::Event& event) 
         kit::gotoScene(c, "scene_game");
     } else if (id == "leaderboard") {
         kit::playSound(c, "menuTransition");
-        c.services.twk_gameNetwork->setHighScore(
-            {.leaderboardId = c.state.selectedLeaderboardId, .value = game_->getScore()});
+        c.services.twk_gameNetwork->setHighScore({.leaderboardId = c.state.selectedLeaderboardId,
+                                                  .value = game_->getScore(),
+                                                  .gameId = game_->gameId()});
         c.services.twk_gameNetwork->showLeaderboards(
             {.leaderboardId = c.state.selectedLeaderboardId});
     } else if (id == "share") {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "game/gameData.h"
 #include "lib/twk_dataVault.h"
 #include "services/twk_gameNetwork.h"
+#include "services/twk_localGameTexts.h"
 #include "tests/services/network/shipped_fixture.h"
 #include "tests/support/logCapture.h"
 
@@ -168,6 +170,30 @@ TEST_F(AchievementTest, ThresholdsJustBelowAndAt) {
             }
         }
     }
+}
+
+TEST_F(AchievementTest, TheZenScoreAchievementCountsTheScoreCarriedOverFromVisitToVisit) {
+    // Two zen visits of 120 and 100 points, neither 200 on its own; each starts from the zen
+    // score so far, as the game screen starts it. The achievement's text says as much.
+    services::twk_achievementHelper h = helper();
+    const std::string id = ids("google")["zen200Score"];
+    std::vector<bool> earned;
+    for (const double gained : {120.0, 100.0}) {
+        game::gameData visit = game("zen", 60);
+        const json& zen = stats_.data["gameModes"]["zen"];
+        visit.setStartingScore({.startingScore = zen.value("highScore", 0.0)});
+        visit.addScore(gained);
+        visit.updateAppStatsWithGameData();  // the fold (its save is not under test)
+        earned.push_back(h.updateAchievementProgressById(
+            {.achievementName = "zen200Score", .achievementId = id, .gameData = &visit}));
+    }
+    EXPECT_EQ(earned, (std::vector<bool>{false, true}));
+    const auto& texts = services::twk_localAchievementTexts();
+    const auto text = std::find_if(texts.begin(), texts.end(),
+                                   [](const auto& t) { return t.key == "zen200Score"; });
+    ASSERT_NE(text, texts.end());
+    EXPECT_EQ(text->description.find("one Zen game"), std::string_view::npos)
+        << "the rule is not one visit's score";
 }
 
 TEST_F(AchievementTest, GameLengthAchievementsNeedTheFinishedGame) {
