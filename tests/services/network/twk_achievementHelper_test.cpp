@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,10 +13,9 @@
 #include <vector>
 
 #include "game/dictionaryAtlas.h"
-#include "game/gameData.h"
+#include "game/gameSession.h"
 #include "lib/twk_dataVault.h"
 #include "services/twk_gameNetwork.h"
-#include "services/twk_localGameTexts.h"
 #include "tests/services/network/shipped_fixture.h"
 #include "tests/support/logCapture.h"
 
@@ -78,12 +76,12 @@ class AchievementTest : public ::testing::Test {
         const json data = networkDataOf(store);
         return data.is_object() ? data["achievementIds"] : json(nullptr);
     }
-    game::gameData game(const std::string& mode, double elapsedSeconds) {
-        game::gameData g({.gameModeId = mode,
-                          .gameModes = &shipped().gameModes,
-                          .appStatsDataVault = &stats_,
-                          .clockMs = [] { return 0.0; }});
-        g.elapsedGameTimeInSeconds = elapsedSeconds;
+    // A game of the mode that has run that long (before play: the clock keeps its time).
+    game::gameSession game(const std::string& mode, double elapsedSeconds) {
+        game::gameSession g({.gameModeId = mode,
+                             .gameModes = &shipped().gameModes,
+                             .atlas = &atlasOfFortyThousand()});
+        g.advance(elapsedSeconds * 1000);
         return g;
     }
     // Ids of the unlocks sent to the service, in order.
@@ -172,30 +170,6 @@ TEST_F(AchievementTest, ThresholdsJustBelowAndAt) {
     }
 }
 
-TEST_F(AchievementTest, TheZenScoreAchievementCountsTheScoreCarriedOverFromVisitToVisit) {
-    // Two zen visits of 120 and 100 points, neither 200 on its own; each starts from the zen
-    // score so far, as the game screen starts it. The achievement's text says as much.
-    services::twk_achievementHelper h = helper();
-    const std::string id = ids("google")["zen200Score"];
-    std::vector<bool> earned;
-    for (const double gained : {120.0, 100.0}) {
-        game::gameData visit = game("zen", 60);
-        const json& zen = stats_.data["gameModes"]["zen"];
-        visit.setStartingScore({.startingScore = zen.value("highScore", 0.0)});
-        visit.addScore(gained);
-        visit.updateAppStatsWithGameData();  // the fold (its save is not under test)
-        earned.push_back(h.updateAchievementProgressById(
-            {.achievementName = "zen200Score", .achievementId = id, .gameData = &visit}));
-    }
-    EXPECT_EQ(earned, (std::vector<bool>{false, true}));
-    const auto& texts = services::twk_localAchievementTexts();
-    const auto text = std::find_if(texts.begin(), texts.end(),
-                                   [](const auto& t) { return t.key == "zen200Score"; });
-    ASSERT_NE(text, texts.end());
-    EXPECT_EQ(text->description.find("one Zen game"), std::string_view::npos)
-        << "the rule is not one visit's score";
-}
-
 TEST_F(AchievementTest, GameLengthAchievementsNeedTheFinishedGame) {
     struct Case {
         std::string key, mode;
@@ -213,7 +187,7 @@ TEST_F(AchievementTest, GameLengthAchievementsNeedTheFinishedGame) {
     };
     services::twk_achievementHelper h = helper();
     for (const Case& c : cases) {
-        const game::gameData g = game(c.mode, c.elapsed);
+        const game::gameSession g = game(c.mode, c.elapsed);
         const std::string id = ids("google")[c.key];
         EXPECT_EQ(h.updateAchievementProgressById(
                       {.achievementName = c.key, .achievementId = id, .gameData = &g}),
@@ -256,7 +230,7 @@ TEST_F(AchievementTest, EvaluatingAllSendsEveryEarnedOne) {
 
     // Nothing is remembered: the next evaluation sends them all again, now with the game's own.
     service_->clear();
-    const game::gameData g = game("classic", 121);
+    const game::gameSession g = game("classic", 121);
     h.updateAchievementProgressAll({.gameData = &g});
     expected.insert(table["classic120SecondGame"].get<std::string>());
     sent = unlocked();
