@@ -24,6 +24,18 @@ nlohmann::json statsOnDisk(world& w) {
     return nlohmann::json::parse(in);
 }
 
+// The game named by each score submission, in order ("<none>" for one that names none).
+std::vector<std::string> submittedGames(const world& w) {
+    std::vector<std::string> games;
+    for (const services::twk_recordedGameServiceCall& call : w.gameService->calls) {
+        if (call.command == "setHighScore") {
+            const bool named = call.params && call.params->contains("gameId");
+            games.push_back(named ? (*call.params)["gameId"].get<std::string>() : "<none>");
+        }
+    }
+    return games;
+}
+
 TEST(GameOver, NewShowsOnlyAboveTheStoredBestAndThePersonalBestIsTheGreater) {
     struct Case {
         double stored;
@@ -55,7 +67,7 @@ TEST(GameOver, TheGameIsRecordedOnceAndItsScoresSubmittedOnce) {
     world w;
     auto game = w.finishGame("classic", 12, w.entryOf("amazing"));
     ASSERT_TRUE(w.harness.open("scene_gameOver"));
-    EXPECT_TRUE(game->appStatsUpdated);
+    EXPECT_TRUE(game->appStatsUpdated());
     EXPECT_EQ(statOf(w, "/gameModes/classic/totalGamesPlayed"), 1);
     EXPECT_EQ(statOf(w, "/gameModes/classic/highScore"), 12);
     EXPECT_EQ(statsOnDisk(w)["totalAllGamesPlayed"], 1);
@@ -86,9 +98,8 @@ TEST(GameOver, TheAnagramLineCountsTheOtherWordsOfTheSameLength) {
         ASSERT_TRUE(w.harness.open("scene_game"));
         ASSERT_TRUE(w.harness.open("scene_gameOver"));
         const int found = static_cast<int>(finder.findAllWords(word, int(word.size())).size());
-        ASSERT_TRUE(game->anagramCount.has_value());
-        EXPECT_EQ(*game->anagramCount, found) << word;
-        EXPECT_EQ(game->anagrams->size(), static_cast<size_t>(found));
+        ASSERT_TRUE(game->anagrams().has_value());
+        EXPECT_EQ(game->anagrams()->size(), static_cast<size_t>(found)) << word;
         if (found >= 2) {
             EXPECT_EQ(w.textOf("otherWords"), "or " + std::to_string(found - 1) + " other words.");
         } else {
@@ -292,18 +303,22 @@ TEST(GameOver, LeavingEarlyStopsTheEntranceAndClearsTheEffects) {
 
 TEST(GameOver, TheButtonsPlayAgainLeaveAndSubmitAgain) {
     world w;
-    w.finishGame("lightning", 4, w.entryOf("amazing"));
+    const auto game = w.finishGame("lightning", 4, w.entryOf("amazing"));
     ASSERT_TRUE(w.harness.open("scene_gameOver"));
     w.harness.advanceMs(400);  // every button has appeared
     for (const char* id : {"menu", "share", "leaderboard", "play"}) {
         EXPECT_NE(w.harness.find(id), nullptr) << id;
     }
+    // Every submission names the game, so that a service keeping every game keeps it once.
+    const std::string named = game->gameId();
+    EXPECT_EQ(submittedGames(w), (std::vector<std::string>{named, named}));
     w.gameService->clear();
     ASSERT_TRUE(w.harness.tap("leaderboard"));
     ASSERT_TRUE(w.harness.tap("leaderboard"));
     EXPECT_EQ(w.serviceCalls(),
               (std::vector<std::string>{"request:setHighScore", "show:leaderboards",
                                         "request:setHighScore", "show:leaderboards"}));
+    EXPECT_EQ(submittedGames(w), (std::vector<std::string>{named, named}));
 
     ASSERT_TRUE(w.harness.tap("play"));
     w.settle();
@@ -315,6 +330,8 @@ TEST(GameOver, TheButtonsPlayAgainLeaveAndSubmitAgain) {
     ASSERT_TRUE(w.harness.tap("menu"));
     w.settle();
     EXPECT_EQ(w.current(), "scene_mainMenu");
+    EXPECT_NE(w.finishGame("lightning", 4, w.entryOf("amazing"))->gameId(), named)
+        << "the next game is another";
 }
 
 TEST(GameOver, StoresWithoutSharingOrGameServiceHaveFewerButtons) {
