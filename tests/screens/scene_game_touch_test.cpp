@@ -146,7 +146,7 @@ class GameTouchTest : public GameScreenTest {
             }
         }
         o.score = record().getScore();
-        o.words = record().wordsFound.size();
+        o.words = record().wordsFound().size();
         o.puzzle = puzzle();
         return o;
     }
