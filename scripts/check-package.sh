@@ -113,8 +113,12 @@ metainfo=$(grep -E '^/usr/share/metainfo/[^/]+\.metainfo\.xml$' "$work/contents.
 root="$work/root"
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
-find "$root" -mindepth 1 | sort >"$work/before.txt"
 dpkg_root=("${as_root[@]}" dpkg --root="$root" --log=/dev/null)
+# A cross build's package: its architecture is a second one of the root's dpkg.
+if [ "$architecture" != all ] && [ "$architecture" != "$(dpkg --print-architecture)" ]; then
+  "${dpkg_root[@]}" --force-not-root --add-architecture "$architecture"
+fi
+find "$root" -mindepth 1 | sort >"$work/before.txt"
 # The root holds no libraries: the program runs on this machine's, checked above.
 "${dpkg_root[@]}" --force-depends --force-not-root -i "$deb" >"$work/dpkg.log" 2>&1 ||
   { cat "$work/dpkg.log" >&2; fail "dpkg -i into the throw-away root failed"; }

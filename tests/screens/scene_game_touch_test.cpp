@@ -99,7 +99,7 @@ class GameTouchTest : public GameScreenTest {
         h->advanceFrames(1);
     }
 
-    // The letter ids of the puzzle word's letters, in the word's order.
+    // The letter ids (0..6) of the puzzle word's letters, in the word's order.
     void findLetterIds() {
         const std::string& letters = game().board()->word();
         std::string word = puzzle();
@@ -109,7 +109,7 @@ class GameTouchTest : public GameScreenTest {
             for (size_t id = 0; id < letters.size(); ++id) {
                 if (!taken[id] && letters[id] == c) {
                     taken[id] = true;
-                    letterIds_[k] = static_cast<int>(id) + 1;
+                    letterIds_[k] = static_cast<int>(id);
                     break;
                 }
             }
@@ -140,7 +140,7 @@ class GameTouchTest : public GameScreenTest {
             const int id = game().board()->stage()[slot];
             o.stage[slot] = -1;
             for (size_t k = 0; k < letterIds_.size(); ++k) {
-                if (id > 0 && letterIds_[k] == id) {
+                if (id >= 0 && letterIds_[k] == id) {
                     o.stage[slot] = static_cast<int>(k) + 1;
                 }
             }
