@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* kFile = "boardController";
 constexpr double kStepMs = 75;
+// How long the tiles of a cleared stage take to shrink away.
+constexpr double kClearMs = 100;
 constexpr double kDegreesToRadians = 0.0174532925;
 constexpr int kN = boardController::numberOfLetters;
 
@@ -149,6 +151,7 @@ bool boardController::createWord(const boardCreateWordOptions& options) {
     }
     ++generation_;
     stage_.fill(-1);
+    ++stageChanges_;
     wordReported_ = false;
     if (options.chooseNewLetterTileBackground || letterTileImageFilename_.empty()) {
         letterTileImageFilename_ = chooser_.get();
@@ -156,12 +159,24 @@ bool boardController::createWord(const boardCreateWordOptions& options) {
     platform::Runtime* rt = runtime_;
     for (int i = 1; i <= kN; ++i) {
         const char letter = word_[static_cast<size_t>(i - 1)];
-        ghosts_.push_back(makeTile(Kind::Ghost, i, letter, pickerGrid_[i - 1]));
+        auto ghost = makeTile(Kind::Ghost, i, letter, pickerGrid_[i - 1]);
+        if (rt && options.popInDelayMs > 0) {
+            // Shown with its picker tile's pop.
+            ghost->view->alpha = 0;
+            const std::weak_ptr<Button> weak = ghost;
+            rt->timers().after(scope_, options.popInDelayMs, [weak] {
+                if (auto g = weak.lock(); g && g->view) {
+                    g->view->alpha = 1;
+                }
+            });
+        }
+        ghosts_.push_back(std::move(ghost));
         auto picker = makeTile(Kind::Picker, i, letter, pickerGrid_[i - 1]);
         if (rt) {
             platform::TransitionOptions pop;
             pop.xScale = pop.yScale = 0.01f;
             pop.timeMs = 220;
+            pop.delayMs = options.popInDelayMs;
             pop.easing = platform::easing::outBack;
             rt->transitions().from(scope_, picker->view, pop);
         }
@@ -371,7 +386,44 @@ bool boardController::moveLetterButtonToStage(int letterButtonId) {
 }
 
 void boardController::checkForFullStage() {
-    if (!isStageFull() || wordReported_) {
+    if (!isStageFull() || wordReported_ || holdingFullRow_ || !stageTilesHaveLanded()) {
+        return;
+    }
+    platform::Runtime* rt = runtime_;
+    if (!rt) {
+        reportStageWord();
+        return;
+    }
+    holdingFullRow_ = true;
+    const unsigned changes = stageChanges_;
+    rt->timers().after(scope_, fullRowHoldMs, [this, changes] {
+        holdingFullRow_ = false;
+        if (changes == stageChanges_) {
+            reportStageWord();
+        } else {
+            // The stage changed during the hold; it may be full and landed again by now.
+            checkForFullStage();
+        }
+    });
+}
+
+bool boardController::stageTilesHaveLanded() const {
+    for (int k = 1; k <= kN; ++k) {
+        const int id = stage_[static_cast<size_t>(k - 1)];
+        if (!validId(id)) {
+            return false;
+        }
+        const auto& tile = stageTiles_[static_cast<size_t>(id)];
+        if (!tile || !tile->view || tile->view->alpha < 1 ||
+            tile->view->x() != static_cast<float>(stageGrid_[static_cast<size_t>(k - 1)].x)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void boardController::reportStageWord() {
+    if (!isStageFull() || wordReported_ || destroyed_) {
         return;
     }
     wordReported_ = true;
@@ -407,6 +459,7 @@ std::optional<int> boardController::removeLetterButtonFromStage(int letterButton
     }
     const int k = *found;
     wordReported_ = false;
+    ++stageChanges_;
     stage_[static_cast<size_t>(k - 1)] = -1;
     for (int j = k; j <= kN - 1; ++j) {
         stage_[static_cast<size_t>(j - 1)] = stage_[static_cast<size_t>(j)];
@@ -445,6 +498,7 @@ std::optional<int> boardController::appendLetterButtonToStage(int letterButtonId
     for (int k = 1; k <= kN; ++k) {
         if (stage_[static_cast<size_t>(k - 1)] == -1) {
             stage_[static_cast<size_t>(k - 1)] = letterButtonId;
+            ++stageChanges_;
             return k;
         }
     }
@@ -495,6 +549,8 @@ void boardController::clearStage(const std::string& nextWord, Clear how) {
         return;
     }
     stage_.fill(-1);
+    ++stageChanges_;
+    hideGhosts();
     for (int i = 1; i <= kN; ++i) {
         const auto picker = picker_[static_cast<size_t>(i)];
         const auto ghost = ghosts_[static_cast<size_t>(i)];
@@ -503,14 +559,20 @@ void boardController::clearStage(const std::string& nextWord, Clear how) {
         retire(ghost);
         retire(tile);
         if (how == Clear::Correct) {
-            shrink(tile->view, 0.01f, 100, 0, [this, tile, picker, ghost] {
+            // The picker tiles are not animated: they go out of sight at once (on a full stage
+            // they are hidden already).
+            if (runtime_) {
+                runtime_->transitions().cancelAll(*picker->view);
+            }
+            picker->view->alpha = 0;
+            shrink(tile->view, 0.01f, kClearMs, 0, [this, tile, picker, ghost] {
                 destroyRetired(tile);
                 destroyRetired(picker);
                 destroyRetired(ghost);
             });
         } else {
-            shrink(tile->view, 0.01f, 100, 0, [this, tile] { destroyRetired(tile); });
-            shrink(picker->view, 0.01f, 100, 0, [this, picker, ghost] {
+            shrink(tile->view, 0.01f, kClearMs, 0, [this, tile] { destroyRetired(tile); });
+            shrink(picker->view, 0.01f, kClearMs, 0, [this, picker, ghost] {
                 destroyRetired(picker);
                 destroyRetired(ghost);
             });
@@ -520,7 +582,18 @@ void boardController::clearStage(const std::string& nextWord, Clear how) {
         fadeSlot(k, 1, 200, 100);
     }
     forgetCurrentTiles();
-    createWord({.word = scrambleLetters(nextWord)});
+    // A skipped puzzle's picker tiles shrink where the next ones appear: those wait until the
+    // old ones are gone.
+    createWord(
+        {.word = scrambleLetters(nextWord), .popInDelayMs = how == Clear::Skip ? kClearMs : 0});
+}
+
+void boardController::hideGhosts() {
+    for (const auto& ghost : ghosts_) {
+        if (ghost && ghost->view) {
+            ghost->view->alpha = 0;
+        }
+    }
 }
 
 void boardController::forgetCurrentTiles() {
@@ -542,7 +615,10 @@ void boardController::doIncorrectWord() {
         return;
     }
     stage_.fill(-1);
+    ++stageChanges_;
     wordReported_ = false;
+    // The same letters come back to the same places at once: the new ghosts replace the old.
+    hideGhosts();
     platform::Runtime* rt = runtime_;
     for (int i = 1; i <= kN; ++i) {
         const auto picker = picker_[static_cast<size_t>(i)];

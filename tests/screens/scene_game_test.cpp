@@ -77,8 +77,9 @@ TEST_F(GameScreenTest, AcceptedWordsAddTimePerMode) {
         record().gameTimeInSeconds = c.left;
         spell(puzzle());
         EXPECT_EQ(record().numberOfWordsFound, 1);
-        // The clock ran for the typing (about 0.3 s) after the time was set.
-        EXPECT_NEAR(record().gameTimeInSeconds, c.expected, 0.5);
+        // The clock ran for the typing and the held full row (about 0.65 s in all) after the
+        // time was set.
+        EXPECT_NEAR(record().gameTimeInSeconds, c.expected, 0.75);
     }
 }
 
