@@ -36,7 +36,7 @@ constexpr double kCaptionBelowButton = 32;
 constexpr double kCardHalfWidth = 320;
 constexpr double kCardFooterTop = 216;
 constexpr double kCardBottom = 276;
-constexpr double kTextButtonInset = 24;
+constexpr double kTextButtonInset = 40;  // clear of the card's rounded corners (radius 36)
 constexpr double kTextButtonHeight = kCardBottom - kCardFooterTop;
 constexpr double kTextButtonBelow = (kCardFooterTop + kCardBottom) / 2;
 

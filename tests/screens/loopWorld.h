@@ -187,9 +187,9 @@ class world {
         s.anagramFinder = std::make_unique<game::anagramFinder>(game::anagramFinderOptions{
             .dictionaryRef = s.dictionaryAtlas->getDictionaryReference("master")});
         if (options.ads && res::res_adConfigurations(g.buildConfig).count(options.store) != 0) {
-            auto provider = std::make_shared<platform::RecordingAdProvider>();
-            provider->height = options.bannerHeight;
-            s.adsManager = harness.makeAdsManager(provider);
+            adProvider = std::make_shared<platform::RecordingAdProvider>();
+            adProvider->height = options.bannerHeight;
+            s.adsManager = harness.makeAdsManager(adProvider);
         }
         if (options.crossPromotion) {
             const screens::screenContext& c = harness.context();
@@ -291,6 +291,8 @@ class world {
     std::shared_ptr<recordingPlayer> player = std::make_shared<recordingPlayer>();
     int ratingPrompts = 0;
     platform::NativeCallLog nativeCalls;
+    // The ad provider under the ads manager, with ads on (worldOptions::ads).
+    std::shared_ptr<platform::RecordingAdProvider> adProvider;
     testsupport::screenHarness harness;
 
   private:
