@@ -8,12 +8,12 @@
 #include "lib/tarnwickLib.h"
 #include "lib/twk_dataVault.h"
 #include "lib/twk_easingFunctions.h"
-#include "lib/ui/twk_image.h"
 #include "platform/files.h"
 #include "platform/particles.h"
 #include "platform/runtime.h"
 #include "screens/screenKit.h"
 #include "services/twk_socialShareHelper.h"
+#include "ui/twk_image.h"
 
 namespace screens {
 
@@ -84,7 +84,7 @@ void scene_gameOver::create(const platform::SceneEvent& event) {
     kit::require(s.dictionaryAtlas.get(), "the word lists", kScreen);
     kit::require(s.particleTypes.get(), "the particle types", kScreen);
     kit::require(s.twk_soundController.get(), "the sound controller", kScreen);
-    modeId_ = c.state.selectedGameModeId.value_or(game_->modeId());
+    modeId_ = game_->modeId();
     sharing_ = services::twk_socialShareHelper::isAppStoreSupported(c.globals.selectedAppStoreId);
     gameService_ = s.twk_gameNetwork->isAppStoreSupported();
     const bool forceNew = event.params.is_object() && event.params.contains("forceNewHighScore") &&
@@ -205,7 +205,7 @@ void scene_gameOver::buildWordSection() {
         {.text = "You could have made", .fontSize = 32, .color = accent, .name = "couldHaveMade"});
     wordSection_->insert(couldHaveMade_);
 
-    const nlohmann::json& entry = game_->wordEntry;
+    const nlohmann::json& entry = game_->wordEntry();
     const std::string word =
         entry.is_object() && entry.contains("word") && entry["word"].is_string()
             ? kit::upper(entry["word"].get<std::string>())
@@ -232,20 +232,14 @@ void scene_gameOver::buildWordSection() {
     }
 
     // The words of the same length its letters make, the word itself among them.
-    std::vector<std::string> anagrams;
-    if (!word.empty()) {
-        anagrams = c.services.anagramFinder->findAllWords(word, static_cast<int>(n));
-    }
-    game_->anagramCount = static_cast<int>(anagrams.size());
-    game_->anagrams = std::move(anagrams);
+    const size_t anagrams = game_->findAnagrams(*c.services.anagramFinder).size();
     double separatorY = 64 + 70;
-    if (*game_->anagramCount >= 2) {
-        otherWords_ = kit::makeText(
-            c, {.text = otherWordsText(*game_->anagramCount - 1),
-                .y = 64 + 70,
-                .fontSize = 24,
-                .color = accent,
-                .name = "otherWords"});
+    if (anagrams >= 2) {
+        otherWords_ = kit::makeText(c, {.text = otherWordsText(static_cast<int>(anagrams) - 1),
+                                        .y = 64 + 70,
+                                        .fontSize = 24,
+                                        .color = accent,
+                                        .name = "otherWords"});
         wordSection_->insert(otherWords_);
         separatorY += 20;
     }
@@ -275,7 +269,7 @@ void scene_gameOver::buildStars() {
     starSection_->setPosition(static_cast<float>(c.globals.actualContentCenterX),
                               wordSection_->y() + words.height() + 56);
     view().insert(starSection_);
-    const bool hasStars = game_->gameMode.hasStars();
+    const bool hasStars = game_->gameMode().hasStars();
     starsEarned_ = hasStars ? std::clamp(game_->getStarsEarned(), 0, 3) : 0;
     platform::ParticleSystem& particles = platform::ParticleSystem::shared();
     for (int i = 1; i <= 3; ++i) {
@@ -383,10 +377,10 @@ void scene_gameOver::startScoreEffects() {
 
 void scene_gameOver::recordStatistics() {
     services::appServices& s = context().services;
-    if (game_->appStatsUpdated) {
+    if (game_->appStatsUpdated()) {
         return;
     }
-    game_->updateAppStatsWithGameData();
+    game_->updateAppStatsWithGameData(*s.appStatsDataVault);
     if (!gameService_) {
         return;
     }
@@ -599,7 +593,7 @@ void scene_gameOver::openDefinition() {
     definition_.reset();
     definition_ = std::make_unique<game::wordDefinitionPopover>(
         game::wordDefinitionPopoverOptions{.parentView = viewPtr(),
-                                           .wordEntry = game_->wordEntry,
+                                           .wordEntry = game_->wordEntry(),
                                            .globals = &c.globals,
                                            .atlas = c.services.dictionaryAtlas.get(),
                                            .runtime = &c.runtime});

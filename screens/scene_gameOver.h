@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "game/wordDefinitionPopover.h"
-#include "lib/ui/twk_bitmapText.h"
-#include "lib/ui/twk_widget_actionButton.h"
-#include "lib/ui/twk_widget_button.h"
 #include "platform/image.h"
 #include "platform/shapes.h"
 #include "screens/screenBase.h"
 #include "services/twk_sharePopover.h"
+#include "ui/twk_bitmapText.h"
+#include "ui/twk_widget_actionButton.h"
+#include "ui/twk_widget_button.h"
 
 namespace screens {
 
@@ -70,7 +70,7 @@ class scene_gameOver : public screenBase {
     void growIn(const std::shared_ptr<platform::DisplayObject>& object, double atMs,
                 float fromScale, double timeMs, std::function<void()> then = nullptr);
 
-    std::shared_ptr<game::gameData> game_;
+    std::shared_ptr<game::gameSession> game_;
     std::string modeId_;
     double top_ = 70;
     bool sharing_ = false;

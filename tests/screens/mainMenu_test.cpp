@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/ui/twk_widgetBase.h"
 #include "screens/scene_gameOver.h"
 #include "screens/screenKit.h"
 #include "tests/screens/loopWorld.h"
+#include "ui/twk_widgetBase.h"
 
 namespace {
 
@@ -274,7 +274,7 @@ TEST(MainMenu, TheTestMenuIsThereOnlyWhenAskedForAndItsGameOverShowsANewBest) {
     ASSERT_NE(over, nullptr);
     EXPECT_TRUE(over->showsNewMark());
     EXPECT_EQ(w.textOf("scoreValue"), "21");
-    EXPECT_EQ(w.harness.services().gameData->wordEntry.value("word", ""), "amazing");
+    EXPECT_EQ(w.harness.services().gameData->wordEntry().value("word", ""), "amazing");
 
     ASSERT_TRUE(w.harness.open("scene_mainMenu"));
     ASSERT_TRUE(w.harness.tap("test_7"));  // "WORD DEFINITION"
