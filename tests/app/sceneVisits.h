@@ -55,7 +55,8 @@ inline std::vector<SceneVisit> everyScene() {
                     (h.advanceMs(400), h.scenes().getSceneName("current") == "scene_gameOver");
          }},
         {"scene_stats", [fromMenu](auto& h) { return openScene(h, "scene_stats", fromMenu); }},
-        {"scene_settings", [fromMenu](auto& h) { return openScene(h, "scene_settings", fromMenu); }},
+        {"scene_settings",
+         [fromMenu](auto& h) { return openScene(h, "scene_settings", fromMenu); }},
         {"scene_help", [](auto& h) { return openScene(h, "scene_help"); }},
         {"scene_rules",
          [](auto& h) {
