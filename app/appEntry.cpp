@@ -79,18 +79,18 @@ void appEntry::start() {
         return;
     }
     started_ = true;
-    // 1. One generator for every random choice, seeded with the calendar time.
+    // One generator for every random choice, seeded with the calendar time.
     seedUsed_ =
         options_.seed ? *options_.seed : static_cast<uint32_t>(options_.runtime->calendarSeconds());
     options_.runtime->random().seed(seedUsed_);
-    // 2. No status bar for the whole run.
+    // No status bar for the whole run.
     platform::setStatusBarHidden(true);
-    // 3. One handler for every key, for the whole run.
+    // One handler for every key, for the whole run.
     router_ = std::make_unique<backKeyRouter>(options_.router);
     options_.keys->addHandler(scope_, [router = router_.get()](const platform::KeyEvent& event) {
         return router->onKeyEvent(event);
     });
-    // 4. The first scene, without an effect.
+    // The first scene, without an effect.
     options_.scenes->gotoScene(options_.firstScene, {platform::SceneEffect::None, 0, nullptr});
 }
 
