@@ -74,6 +74,7 @@ boardController::boardController(boardControllerOptions options)
                                      static_cast<float>(options_.stageLetterWidth - 10),
                                      static_cast<float>(options_.stageLetterHeight - 10),
                                      {}});
+        slot->name = "stageSlot";
         slot->setPosition(static_cast<float>(stageGrid_[k].x), static_cast<float>(options_.stageY));
         view_->insert(slot);
         slotImages_.push_back(std::move(slot));
