@@ -323,7 +323,7 @@ TEST_F(GameScreenTest, KeyboardPlaysTheBoard) {
     for (int tries = 0; tries < 5 && !moved; ++tries) {
         const auto before = board.pickerGridCoords();
         h->pressKey("space");
-        h->advanceMs(200);
+        h->advanceMs(400);  // the tiles gather and spread in 370 ms
         for (size_t id = 0; id < 7; ++id) {
             const auto& p = board.pickerGridCoords()[id];
             moved = moved || p.x != before[id].x;
