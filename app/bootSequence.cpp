@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "lib/tarnwickLib.h"
-#include "lib/ui/twk_bitmapText.h"
 #include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/native.h"
@@ -16,6 +15,7 @@
 #include "res/res_soundDescriptors.h"
 #include "services/desktopAdProvider.h"
 #include "services/twk_localGameService.h"
+#include "ui/twk_bitmapText.h"
 
 namespace app {
 

@@ -4,9 +4,9 @@
 
 #include "app/appShell.h"
 #include "lib/tarnwickLib.h"
-#include "lib/ui/twk_bitmapText.h"
 #include "platform/renderer.h"
 #include "platform/runtime.h"
+#include "ui/twk_bitmapText.h"
 
 namespace app {
 

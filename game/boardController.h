@@ -27,11 +27,11 @@
 #include <vector>
 
 #include "game/randomLetterBackgroundChooser.h"
-#include "lib/ui/twk_widget_button.h"
 #include "platform/display.h"
 #include "platform/image.h"
 #include "platform/scope.h"
 #include "platform/transition.h"
+#include "ui/twk_widget_button.h"
 
 namespace lib {
 class twk_soundController;

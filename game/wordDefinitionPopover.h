@@ -14,14 +14,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/ui/twk_bitmapText.h"
-#include "lib/ui/twk_widget_actionButton.h"
 #include "platform/display.h"
 #include "platform/image.h"
 #include "platform/scope.h"
 #include "platform/scroll_view.h"
 #include "platform/shapes.h"
 #include "res/globals.h"
+#include "ui/twk_bitmapText.h"
+#include "ui/twk_widget_actionButton.h"
 
 namespace platform {
 class Runtime;

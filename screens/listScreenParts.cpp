@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "lib/ui/twk_widget_actionButtonSwitch.h"
 #include "platform/runtime.h"
 #include "screens/screenKit.h"
+#include "ui/twk_widget_actionButtonSwitch.h"
 
 namespace screens::kit {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "lib/ui/twk_scrollViewTouchFilter.h"
-#include "lib/ui/twk_widget_actionButton.h"
-#include "lib/ui/twk_widget_navigationBar.h"
 #include "platform/display.h"
 #include "platform/scroll_view.h"
 #include "screens/screenContext.h"
+#include "ui/twk_scrollViewTouchFilter.h"
+#include "ui/twk_widget_actionButton.h"
+#include "ui/twk_widget_navigationBar.h"
 
 namespace screens::kit {
 

@@ -23,10 +23,10 @@
 #include "game/boardController.h"
 #include "game/gameData.h"
 #include "game/timerBar.h"
-#include "lib/ui/twk_bitmapText.h"
-#include "lib/ui/twk_widget_actionButton.h"
 #include "platform/shapes.h"
 #include "screens/screenBase.h"
+#include "ui/twk_bitmapText.h"
+#include "ui/twk_widget_actionButton.h"
 
 namespace screens {
 

@@ -8,12 +8,12 @@
 #include "lib/tarnwickLib.h"
 #include "lib/twk_dataVault.h"
 #include "lib/twk_easingFunctions.h"
-#include "lib/ui/twk_image.h"
 #include "platform/files.h"
 #include "platform/particles.h"
 #include "platform/runtime.h"
 #include "screens/screenKit.h"
 #include "services/twk_socialShareHelper.h"
+#include "ui/twk_image.h"
 
 namespace screens {
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "game/wordDefinitionPopover.h"
-#include "lib/ui/twk_bitmapText.h"
-#include "lib/ui/twk_widget_actionButton.h"
-#include "lib/ui/twk_widget_button.h"
 #include "platform/image.h"
 #include "platform/shapes.h"
 #include "screens/screenBase.h"
 #include "services/twk_sharePopover.h"
+#include "ui/twk_bitmapText.h"
+#include "ui/twk_widget_actionButton.h"
+#include "ui/twk_widget_button.h"
 
 namespace screens {
 

@@ -1,8 +1,8 @@
 #include "screens/scene_interstitialAd.h"
 
 #include "lib/tarnwickLib.h"
-#include "lib/ui/twk_bitmapText.h"
 #include "platform/runtime.h"
+#include "ui/twk_bitmapText.h"
 
 namespace screens {
 

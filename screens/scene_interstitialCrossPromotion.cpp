@@ -1,10 +1,10 @@
 #include "screens/scene_interstitialCrossPromotion.h"
 
 #include "lib/tarnwickLib.h"
-#include "lib/ui/twk_image.h"
-#include "lib/ui/twk_widget_actionButton.h"
 #include "platform/native.h"
 #include "platform/runtime.h"
+#include "ui/twk_image.h"
+#include "ui/twk_widget_actionButton.h"
 
 namespace screens {
 

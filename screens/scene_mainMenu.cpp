@@ -3,11 +3,11 @@
 #include "lib/tarnwickLib.h"
 #include "lib/twk_dataVault.h"
 #include "lib/twk_easingFunctions.h"
-#include "lib/ui/twk_image.h"
 #include "platform/native.h"
 #include "platform/runtime.h"
 #include "screens/screenKit.h"
 #include "services/twk_crossPromotionController.h"
+#include "ui/twk_image.h"
 
 namespace screens {
 

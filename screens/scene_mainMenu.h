@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "game/wordDefinitionPopover.h"
-#include "lib/ui/twk_bitmapText.h"
-#include "lib/ui/twk_widget_actionButton.h"
-#include "lib/ui/twk_widget_button.h"
 #include "platform/image.h"
 #include "screens/screenBase.h"
+#include "ui/twk_bitmapText.h"
+#include "ui/twk_widget_actionButton.h"
+#include "ui/twk_widget_button.h"
 
 namespace screens {
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "lib/ui/twk_bitmapText.h"
-#include "lib/ui/twk_widget_actionButton.h"
-#include "lib/ui/twk_widget_button.h"
 #include "platform/display.h"
 #include "screens/screenBase.h"
 #include "screens/screenKit.h"
+#include "ui/twk_bitmapText.h"
+#include "ui/twk_widget_actionButton.h"
+#include "ui/twk_widget_button.h"
 
 namespace screens {
 

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "lib/ui/twk_bitmapText.h"
-#include "lib/ui/twk_widget_actionButton.h"
-#include "lib/ui/twk_widget_navigationBar.h"
 #include "platform/scroll_view.h"
 #include "platform/shapes.h"
 #include "res/res_ruleDescriptors.h"
 #include "screens/listScreenParts.h"
 #include "screens/screenBase.h"
 #include "screens/screenKit.h"
+#include "ui/twk_bitmapText.h"
+#include "ui/twk_widget_actionButton.h"
+#include "ui/twk_widget_navigationBar.h"
 
 namespace screens {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "lib/ui/twk_bitmapText.h"
-#include "lib/ui/twk_widget_actionButton.h"
-#include "lib/ui/twk_widget_navigationBar.h"
 #include "platform/image.h"
 #include "platform/scroll_view.h"
 #include "screens/listScreenParts.h"
 #include "screens/screenBase.h"
+#include "ui/twk_bitmapText.h"
+#include "ui/twk_widget_actionButton.h"
+#include "ui/twk_widget_navigationBar.h"
 
 namespace screens {
 

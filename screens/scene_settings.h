@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "lib/ui/twk_widget_actionButton.h"
-#include "lib/ui/twk_widget_navigationBar.h"
 #include "platform/scroll_view.h"
 #include "screens/listScreenParts.h"
 #include "screens/screenBase.h"
+#include "ui/twk_widget_actionButton.h"
+#include "ui/twk_widget_navigationBar.h"
 
 namespace screens {
 

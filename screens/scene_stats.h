@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/ui/twk_widget_navigationBar.h"
 #include "platform/scroll_view.h"
 #include "screens/screenBase.h"
+#include "ui/twk_widget_navigationBar.h"
 
 namespace screens {
 

@@ -10,11 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/ui/twk_bitmapText.h"
-#include "lib/ui/twk_widget_actionButton.h"
 #include "platform/shapes.h"
 #include "res/globals.h"
 #include "screens/screenContext.h"
+#include "ui/twk_bitmapText.h"
+#include "ui/twk_widget_actionButton.h"
 
 namespace screens::kit {
 

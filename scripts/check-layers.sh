@@ -5,11 +5,11 @@
 #
 # The layers and their order come from the table in ROOT/ARCHITECTURE.md between the lines
 # "<!-- layers table, lowest first" and "<!-- end of layers table -->": one row per layer, lowest
-# first, the layer's folder in backquotes in the first cell (`lib/ui/`). A file belongs to the
-# layer of the longest folder that holds it, so lib/ui/ files are in lib/ui, not in lib. A file
-# may include headers of its own layer and of lower layers. tools/ may include no layer at all;
-# tests/ and bench/ may include anything and are not read. A layer folder that does not exist yet
-# is simply empty.
+# first, the layer's folder in backquotes in the first cell (`ui/`). A file belongs to the
+# layer of the longest folder that holds it, so a layer nested in another (`a/b/`) holds its own
+# files, not its parent. A file may include headers of its own layer and of lower layers. tools/
+# may include no layer at all; tests/ and bench/ may include anything and are not read. A layer
+# folder that does not exist yet is simply empty.
 #
 # Exit status: 0 when no include goes up, 1 when one does, 2 when the table cannot be read.
 set -euo pipefail

@@ -19,6 +19,8 @@ PACKAGES=(
   xvfb xauth
   # the screens contact sheet (scripts/screens-sheet.sh)
   imagemagick
+  # the Debian package and its check (cpack, scripts/check-package.sh)
+  dpkg-dev fakeroot appstream desktop-file-utils man-db
 )
 
 missing=()
@@ -28,14 +30,27 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+# The word-list builder's spoken word-frequency list is an npm package: npm comes with Debian's
+# nodejs and npm packages when the machine has no npm of its own.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(nodejs npm)
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then
-  SUDO="sudo"
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+  fi
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-echo "Installing: ${missing[*]}"
-$SUDO apt-get update -qq
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# Build-time npm data, at the versions and checksums of its lock file (no install scripts run).
+# Reinstalled only when the lock file changed since the last install.
+frequency_dir="$(dirname "$0")/../tools/wordlist/frequency"
+if ! cmp -s "$frequency_dir/package-lock.json" "$frequency_dir/node_modules/.installed-lock.json"; then
+  echo "Installing the word-frequency list (npm ci in tools/wordlist/frequency)"
+  npm ci --prefix "$frequency_dir" --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null
+  cp "$frequency_dir/package-lock.json" "$frequency_dir/node_modules/.installed-lock.json"
+fi

@@ -13,18 +13,16 @@
 //   cross_promotion/res_crossPromotionRemoteDescriptors.json  the remote document accepted last
 //   cross_promotion/<version>/<filename>                      its images
 //
-// The remote document is hostile until checked. A reply is refused, with a log line, and the
-// data in use kept, when it failed (transport, a status outside 2xx, an empty body, no answer
-// within fetchTimeoutMs), is larger than maxDescriptorBytes, nests deeper than maxJsonDepth, is
-// not JSON, or does not have the descriptors' shape: every field of the right type, image sizes
-// in 1..kMaxImageSide, image links and store links http or https (store links may also use a
-// store's own scheme), a promoted app id usable as a vault key. The version names the images'
-// folder only in a safe form: a plain name is kept, anything else is replaced by a hash, so no
-// version leads out of cross_promotion/. A new version replaces the stored document only once
-// all of its images have arrived; until then the old document and its images stay in use, and
-// the new images wait in their own folder (a later start finds those that arrived). The same
-// checks apply to the stored document at start: a stored document that fails them is removed
-// with its images.
+// The remote document is hostile until checked (twk_crossPromotionDescriptors says how); a
+// refused reply is logged and the data in use kept. A new version replaces the stored document
+// only once all of its images have arrived; until then the old document and its images stay in
+// use, and the new images wait in their own folder (a later start finds those that arrived).
+// A stored document that fails the checks at start is removed with its images.
+//
+// The parts: twk_crossPromotionDescriptors (the checks and derived names),
+// twk_crossPromotionCounters (the vault and the timing rule), twk_crossPromotionFetcher (the
+// fetch and its checks), twk_crossPromotionDownloads (the folder, the stored document and the
+// image caches) and makeCrossPromotionImage (the images and their touch).
 //
 // Links open only when their scheme is http, https or one of the selected store's (market: for
 // the Android stores, amzn: for amazon, itms-apps: for iOS, ms-windows-store: for
@@ -42,15 +40,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/twk_dataVault.h"
-#include "lib/ui/twk_imageCache.h"
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/image.h"
 #include "platform/input_types.h"
 #include "platform/native.h"
-#include "platform/scope.h"
 #include "platform/timers.h"
+#include "services/twk_crossPromotionCounters.h"
+#include "services/twk_crossPromotionDescriptors.h"
+#include "services/twk_crossPromotionDownloads.h"
+#include "services/twk_crossPromotionFetcher.h"
+#include "services/twk_crossPromotionImage.h"
+#include "ui/twk_imageCache.h"
 
 namespace services {
 
@@ -88,23 +89,13 @@ struct twk_crossPromotionControllerOptions {
     double fetchTimeoutMs = 20'000;
 };
 
-// An image of the descriptors, resolved: `filename` inside `baseDir` (the resource directory for
-// the built-in images, the documents directory for the downloaded ones).
-struct twk_crossPromotionImageInfo {
-    std::string remoteUrl;
-    std::string filename;
-    platform::Directory baseDir = platform::Directory::Resource;
-    double width = 0;
-    double height = 0;
-};
-
 class twk_crossPromotionController {
   public:
     // The largest side an image record may have, in content units.
-    static constexpr double kMaxImageSide = 4096;
-    static constexpr const char* kFolder = "cross_promotion";
+    static constexpr double kMaxImageSide = twk_crossPromotionDescriptors::kMaxImageSide;
+    static constexpr const char* kFolder = twk_crossPromotionDownloads::kFolder;
     static constexpr const char* kRemoteDescriptorsFilename =
-        "res_crossPromotionRemoteDescriptors.json";
+        twk_crossPromotionDescriptors::kRemoteDescriptorsFilename;
 
     using TouchListener = std::function<void(const platform::TouchEvent&)>;
 
@@ -150,7 +141,7 @@ class twk_crossPromotionController {
     void destroy();
 
     // For tests and tools.
-    const nlohmann::json& vaultData() const { return vault_->data; }
+    const nlohmann::json& vaultData() const { return counters_->data(); }
     // The remote document in use or waiting for its images; null when there is none.
     const nlohmann::json& remoteDescriptors() const { return remote_; }
     const nlohmann::json& pendingDescriptors() const { return pending_; }
@@ -169,29 +160,20 @@ class twk_crossPromotionController {
     const nlohmann::json* appOf(const nlohmann::json& descriptors) const;
     twk_crossPromotionImageInfo imageInfo(const nlohmann::json& record) const;
     std::shared_ptr<platform::Image> makeImage(const twk_crossPromotionImageInfo& info,
-                                               TouchListener touchListener);
-    nlohmann::json& counters();
-    std::unique_ptr<lib::twk_dataVault> newVault() const;
-    void populateDataVault(const nlohmann::json& descriptors);
-    std::unique_ptr<ui::twk_imageCache> populateImageCache(const nlohmann::json& descriptors,
-                                                           bool isPending);
-    void onReply(const platform::HttpResult& result);
+                                               std::string name, TouchListener touchListener);
+    void onDocument(nlohmann::json document);
     void onPendingImageCached();
     void promotePending();
-    void clearFolder();
-    void removeFolderEntriesExcept(const std::string& keep);
-    bool saveDocument(const nlohmann::json& descriptors);
 
     twk_crossPromotionControllerOptions options_;
     nlohmann::json builtIn_;
     nlohmann::json remote_;   // the stored document (null: none)
     nlohmann::json pending_;  // a new version waiting for its images (null: none)
-    std::unique_ptr<lib::twk_dataVault> vault_;
+    std::unique_ptr<twk_crossPromotionCounters> counters_;
+    std::unique_ptr<twk_crossPromotionDownloads> downloads_;
     std::unique_ptr<ui::twk_imageCache> cache_;
     std::unique_ptr<ui::twk_imageCache> pendingCache_;
-    std::unique_ptr<platform::Scope> fetch_;  // the fetch under way
-    platform::TimerHandle fetchTimer_{};
-    platform::HttpRequestId fetchId_{};
+    std::unique_ptr<twk_crossPromotionFetcher> fetcher_;
     // Images hold it weakly: a touch after the controller is gone does nothing.
     std::shared_ptr<twk_crossPromotionController*> self_;
 };

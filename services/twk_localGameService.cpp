@@ -10,14 +10,14 @@
 #include <utility>
 
 #include "lib/tarnwickLib.h"
-#include "lib/ui/twk_bitmapText.h"
-#include "lib/ui/twk_widget_button.h"
 #include "platform/image.h"
 #include "platform/keys.h"
 #include "platform/runtime.h"
 #include "platform/scroll_view.h"
 #include "platform/shapes.h"
 #include "platform/touch.h"
+#include "ui/twk_bitmapText.h"
+#include "ui/twk_widget_button.h"
 
 namespace services {
 

@@ -12,9 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "lib/ui/twk_bitmapText.h"
-#include "lib/ui/twk_scrollViewTouchFilter.h"
-#include "lib/ui/twk_widget_actionButton.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/image.h"
@@ -25,6 +22,9 @@
 #include "res/globals.h"
 #include "services/twk_instagramHelper.h"
 #include "services/twk_socialShareHelper.h"
+#include "ui/twk_bitmapText.h"
+#include "ui/twk_scrollViewTouchFilter.h"
+#include "ui/twk_widget_actionButton.h"
 
 namespace services {
 

@@ -21,7 +21,6 @@
 #include "lib/tarnwickLib.h"
 #include "lib/twk_dataVault.h"
 #include "lib/twk_soundController.h"
-#include "lib/ui/twk_bitmapText.h"
 #include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/runtime.h"
@@ -35,6 +34,7 @@
 #include "services/twk_gameService.h"
 #include "tests/support/recordingSoundPlayer.h"
 #include "tests/support/screenHarness.h"
+#include "ui/twk_bitmapText.h"
 
 namespace gametest {
 

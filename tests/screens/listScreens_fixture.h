@@ -17,7 +17,6 @@
 
 #include "lib/twk_dataVault.h"
 #include "lib/twk_soundController.h"
-#include "lib/ui/twk_bitmapText.h"
 #include "platform/files.h"
 #include "platform/native.h"
 #include "platform/runtime.h"
@@ -28,6 +27,7 @@
 #include "services/twk_moreGamesLinker.h"
 #include "tests/support/recordingSoundPlayer.h"
 #include "tests/support/screenHarness.h"
+#include "ui/twk_bitmapText.h"
 
 namespace listscreens {
 

@@ -26,7 +26,6 @@
 #include "game/particleTypes.h"
 #include "lib/twk_dataVault.h"
 #include "lib/twk_soundController.h"
-#include "lib/ui/twk_bitmapText.h"
 #include "platform/audio.h"
 #include "platform/bitmap_text.h"
 #include "platform/files.h"
@@ -47,6 +46,7 @@
 #include "services/twk_gameService.h"
 #include "services/twk_rateAppUpsellController.h"
 #include "tests/support/screenHarness.h"
+#include "ui/twk_bitmapText.h"
 
 namespace looptest {
 

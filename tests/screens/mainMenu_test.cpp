@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/ui/twk_widgetBase.h"
 #include "screens/scene_gameOver.h"
 #include "screens/screenKit.h"
 #include "tests/screens/loopWorld.h"
+#include "ui/twk_widgetBase.h"
 
 namespace {
 

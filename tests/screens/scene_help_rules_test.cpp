@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "lib/ui/twk_bitmapText.h"
-#include "lib/ui/twk_widget_actionButton.h"
 #include "screens/scene_rules.h"
 #include "tests/screens/listScreens_fixture.h"
+#include "ui/twk_bitmapText.h"
+#include "ui/twk_widget_actionButton.h"
 
 namespace listscreens {
 namespace {

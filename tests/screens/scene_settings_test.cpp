@@ -6,10 +6,10 @@
 
 #include <stdexcept>
 
-#include "lib/ui/twk_widget_actionButton.h"
 #include "platform/events.h"
 #include "platform/scope.h"
 #include "tests/screens/listScreens_fixture.h"
+#include "ui/twk_widget_actionButton.h"
 
 namespace listscreens {
 namespace {

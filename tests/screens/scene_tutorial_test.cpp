@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "lib/ui/twk_bitmapText.h"
 #include "platform/image.h"
 #include "platform/renderer.h"
 #include "tests/screens/listScreens_fixture.h"
+#include "ui/twk_bitmapText.h"
 
 namespace listscreens {
 namespace {

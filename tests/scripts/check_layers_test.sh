@@ -22,7 +22,7 @@ fresh() {
   rm -rf "$work/tree"
   mkdir -p "$work/tree"
   cp "$root/ARCHITECTURE.md" "$work/tree/"
-  for dir in platform lib res game services screens app tools tests; do
+  for dir in platform lib res ui game services screens app tools tests; do
     [ -d "$root/$dir" ] && cp -r "$root/$dir" "$work/tree/"
   done
   tree="$work/tree"
@@ -52,7 +52,7 @@ expect 0 "the real tree passes" "no upward include"
 
 fresh
 header="$(cd "$tree" && ls services/*.h | head -n 1)"
-uiHeader="$(cd "$tree" && ls lib/ui/*.h | head -n 1)"
+uiHeader="$(cd "$tree" && ls ui/*.h | head -n 1)"
 libHeader="$(cd "$tree" && ls lib/*.h | head -n 1)"
 printf '// planted\n#include "%s"\n#include "%s"\n' "$libHeader" "$header" >"$tree/game/zzPlanted.cpp"
 expect 1 "game including services fails" \
@@ -61,8 +61,8 @@ expect 1 "game including services fails" \
 
 fresh
 printf '#pragma once\n#include "%s"\n' "$uiHeader" >"$tree/lib/zzPlanted.h"
-expect 1 "lib including lib/ui fails (lib/ui is its own, higher layer)" \
-  "lib/zzPlanted.h:2: #include \"$uiHeader\": lib may not include lib/ui, a higher layer"
+expect 1 "lib including ui fails (ui is a higher layer)" \
+  "lib/zzPlanted.h:2: #include \"$uiHeader\": lib may not include ui, a higher layer"
 
 fresh
 printf '#include "../%s"\n' "$header" >"$tree/game/zzPlanted.cpp"
@@ -96,12 +96,12 @@ touch "$tree/tools/zzTool.h"
 expect 1 "a layer including tools fails" \
   "game/zzPlanted.cpp:1: #include \"tools/zzTool.h\": game may not include tools/, which is outside the layers"
 
-# The order comes from the document: with res listed above lib/ui, the real includes of res in
-# lib/ui go up.
+# The order comes from the document: with res listed above ui, the real includes of res in ui
+# go up.
 fresh
-awk '/^\| `res\/`/ { held = $0; next } { print } /^\| `lib\/ui\/`/ { print held }' \
+awk '/^\| `res\/`/ { held = $0; next } { print } /^\| `ui\/`/ { print held }' \
   "$root/ARCHITECTURE.md" >"$tree/ARCHITECTURE.md"
-expect 1 "the order is read from ARCHITECTURE.md" "lib/ui may not include res, a higher layer"
+expect 1 "the order is read from ARCHITECTURE.md" "ui may not include res, a higher layer"
 
 fresh
 grep -v '^<!-- end of layers table -->' "$root/ARCHITECTURE.md" >"$tree/ARCHITECTURE.md"

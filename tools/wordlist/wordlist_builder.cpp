@@ -280,7 +280,10 @@ GlossParts splitGloss(std::string_view gloss) {
     return parts;
 }
 
-struct WordListBuilder::Impl {
+namespace {
+
+// The WordNet database and the blocklist, read once per run, with the lookups the rules use.
+struct WordNetSources {
     std::array<std::string, kPosCount> data;
     std::array<std::unordered_map<std::string, Lemma>, kPosCount> index;
     std::array<std::unordered_map<std::string, std::vector<std::string>>, kPosCount> exceptions;
@@ -660,218 +663,282 @@ struct WordListBuilder::Impl {
     }
 };
 
-WordListBuilder::WordListBuilder(BuilderOptions options)
-    : options_(std::move(options)), impl_(std::make_unique<Impl>()) {}
+// The largest spoken word-frequency file read: the list used by the build is about 2.5 MB.
+constexpr std::uintmax_t kMaxSpokenListBytes = 64u << 20;
 
-WordListBuilder::~WordListBuilder() = default;
-
-bool WordListBuilder::run() {
-    counts_ = {};
-    Impl& wn = *impl_;
-    if (!wn.load(options_)) {
+// How often a word and its inflections are used in the spoken word-frequency list: each entry
+// counts for its own spelling (case folded) and for every WordNet base it can be a form of (by
+// the exception lists, and by the suffix rules when WordNet does not know the spelling itself).
+// False (with a line on stderr) when the file is missing, too large or not a list of
+// {"word": text, "count": whole number} objects.
+bool readSpokenFamilies(const std::filesystem::path& path, const WordNetSources& wn,
+                        std::unordered_map<std::string, long long>& families) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > kMaxSpokenListBytes) {
+        std::cerr << "ERROR: Could not read the word-frequency list (missing, or over "
+                  << (kMaxSpokenListBytes >> 20) << " MiB): " << path.string() << "\n";
         return false;
     }
+    std::string text;
+    if (!readFile(path, text)) {
+        return false;
+    }
+    const nlohmann::json list = nlohmann::json::parse(text, nullptr, false);
+    if (!list.is_array()) {
+        std::cerr << "ERROR: The word-frequency list is not a JSON array: " << path.string()
+                  << "\n";
+        return false;
+    }
+    for (const nlohmann::json& entry : list) {
+        const auto word = entry.is_object() ? entry.find("word") : entry.end();
+        const auto count = entry.is_object() ? entry.find("count") : entry.end();
+        if (!entry.is_object() || word == entry.end() || !word->is_string() ||
+            count == entry.end() || !count->is_number_unsigned()) {
+            std::cerr << "ERROR: The word-frequency list holds an entry that is not "
+                         "{\"word\": text, \"count\": whole number}: "
+                      << entry.dump().substr(0, 80) << "\n";
+            return false;
+        }
+        const std::string token = toLowerAscii(word->get_ref<const std::string&>());
+        if (!isLowerAsciiWord(token)) {
+            continue;  // fragments such as "don't" and foreign spellings
+        }
+        const long long uses = count->get<long long>();
+        for (const std::string& base : wn.basesOf(token)) {
+            families[base] += uses;
+        }
+    }
+    return true;
+}
 
+// One run of the builder: the entries of every accepted word, filled in passes, then the two
+// lists made from them.
+class BuildRun {
+  public:
+    BuildRun(const BuilderOptions& options, WordNetSources& wn, BuildCounts& counts)
+        : options_(options), wn_(wn), counts_(counts) {}
+
+    bool run() {
+        if (!wn_.load(options_) || !readScowl()) {
+            return false;
+        }
+        if (options_.frequencyPath &&
+            !readSpokenFamilies(*options_.frequencyPath, wn_, spokenFamilies_)) {
+            return false;
+        }
+        defineEntries();
+        linkBasesAndExamples();
+        std::error_code error;
+        std::filesystem::create_directories(options_.outputDir, error);
+        if (error) {
+            std::cerr << "ERROR: Could not create folder: " << options_.outputDir.string() << "\n";
+            return false;
+        }
+        const std::string master = masterText();
+        const std::string puzzles = puzzleText();
+        return writeAtomically(options_.outputDir / "masterDictionary.txt", master) &&
+               writeAtomically(options_.outputDir / "wordListLength7.txt", puzzles);
+    }
+
+  private:
     // Accepted words (each with whether it comes only from the defined-only sizes) and the
-    // puzzle candidates with their smallest SCOWL size, from SCOWL.
-    std::vector<std::pair<std::string, bool>> words;
-    std::unordered_map<std::string, int> puzzleSource;
-    const int largestSize = std::max(options_.maxAcceptedSize, options_.maxDefinedOnlySize);
-    for (std::string_view category : kAcceptedCategories) {
-        for (int size : kScowlSizes) {
-            if (size > largestSize) {
-                break;
-            }
-            const bool definedOnly = size > options_.maxAcceptedSize;
-            const auto path =
-                options_.scowlDir / (std::string(category) + "-words." + std::to_string(size));
-            if (!std::filesystem::exists(path)) {
-                continue;  // not every category has every size
-            }
-            std::string text;
-            if (!readFile(path, text)) {
-                return false;
-            }
-            const bool forPuzzles = category == "english" && size <= options_.maxPuzzleSize;
-            forEachLine(text, [&](std::string_view line) {
-                if (auto word = foldToAsciiWord(line)) {
-                    if (forPuzzles && word->size() == 7) {
-                        puzzleSource.emplace(*word, size);  // sizes come in ascending order
+    // puzzle candidates with their smallest SCOWL size, from SCOWL, sorted by word, a word's
+    // plain listing before its defined-only one, which the removal of duplicates then drops.
+    bool readScowl() {
+        const int largestSize = std::max(options_.maxAcceptedSize, options_.maxDefinedOnlySize);
+        for (std::string_view category : kAcceptedCategories) {
+            for (int size : kScowlSizes) {
+                if (size > largestSize) {
+                    break;
+                }
+                const bool definedOnly = size > options_.maxAcceptedSize;
+                const auto path =
+                    options_.scowlDir / (std::string(category) + "-words." + std::to_string(size));
+                if (!std::filesystem::exists(path)) {
+                    continue;  // not every category has every size
+                }
+                std::string text;
+                if (!readFile(path, text)) {
+                    return false;
+                }
+                const bool forPuzzles = category == "english" && size <= options_.maxPuzzleSize;
+                forEachLine(text, [&](std::string_view line) {
+                    if (auto word = foldToAsciiWord(line)) {
+                        if (forPuzzles && word->size() == 7) {
+                            puzzleSource_.emplace(*word, size);  // sizes come in ascending order
+                        }
+                        words_.emplace_back(std::move(*word), definedOnly);
                     }
-                    words.emplace_back(std::move(*word), definedOnly);
-                }
-            });
+                });
+            }
         }
-    }
-    // Sorted by word, a word's plain listing (false) before its defined-only one, which the
-    // removal of duplicates then drops.
-    std::sort(words.begin(), words.end());
-    words.erase(std::unique(words.begin(), words.end(),
-                            [](const auto& a, const auto& b) { return a.first == b.first; }),
-                words.end());
-    if (words.empty()) {
-        std::cerr << "ERROR: no SCOWL words found in " << options_.scowlDir.string() << "\n";
-        return false;
+        std::sort(words_.begin(), words_.end());
+        words_.erase(std::unique(words_.begin(), words_.end(),
+                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
+                     words_.end());
+        if (words_.empty()) {
+            std::cerr << "ERROR: no SCOWL words found in " << options_.scowlDir.string() << "\n";
+            return false;
+        }
+        return true;
     }
 
-    // Pass 1: each word's own senses and the part of speech of its definition.
-    std::vector<Entry> entries(words.size());
-    std::unordered_map<std::string, std::size_t> position;
-    position.reserve(words.size());
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        Entry& e = entries[i];
-        e.word = std::move(words[i].first);
-        e.definedOnly = words[i].second;
-        position.emplace(e.word, i);
-        for (int p = 0; p < kPosCount; ++p) {
-            e.senses[p] = wn.exactSenses(static_cast<Pos>(p), e.word);
-            if (e.senses[p].empty()) {
-                continue;
-            }
-            if (!e.ownPos) {
-                e.ownPos = static_cast<Pos>(p);
-                continue;
-            }
-            // Most tagged part of speech; ties go to more senses, then to the earlier one.
-            const auto& best = e.senses[*e.ownPos];
-            const int sum = tagSum(e.senses[p]), bestSum = tagSum(best);
-            if (sum > bestSum || (sum == bestSum && e.senses[p].size() > best.size())) {
-                e.ownPos = static_cast<Pos>(p);
-            }
-        }
-        if (!e.ownPos) {
-            continue;
-        }
-        // The first sense that defines something: a gloss made only of examples defines nothing.
-        for (const Sense& sense : e.senses[*e.ownPos]) {
-            GlossParts gloss = splitGloss(sense.gloss);
-            if (!gloss.definition.empty()) {
-                e.gloss = std::move(gloss);
-                break;
-            }
-        }
-        if (e.gloss.definition.empty()) {
-            e.ownPos.reset();
-        }
-    }
-    auto definedEntry = [&](const std::string& word) -> const Entry* {
-        auto it = position.find(word);
-        return it != position.end() && entries[it->second].ownPos ? &entries[it->second] : nullptr;
-    };
-
-    // Pass 2: base words and the examples that show the word. A word of the plainly accepted
-    // sizes takes its base from those sizes only, so that the rarer words accepted for their
-    // definitions change none of its entries ("crosses" stays a form of "cross", not "crosse").
-    for (Entry& e : entries) {
-        auto isBase = [&](const std::string& base) {
-            const Entry* b = definedEntry(base);
-            return b && (e.definedOnly || !b->definedOnly);
-        };
-        std::vector<std::pair<std::string, Pos>> candidates;
-        for (int p = 0; p < kPosCount; ++p) {
-            auto it = wn.exceptions[p].find(e.word);
-            if (it == wn.exceptions[p].end()) {
-                continue;
-            }
-            for (const std::string& base : it->second) {
-                if (base != e.word && isBase(base)) {
-                    candidates.emplace_back(base, static_cast<Pos>(p));
-                }
-            }
-        }
-        // The suffix rules only for words that WordNet does not know as they are spelled: a
-        // word with senses of its own is a base itself ("bed" is not a form of "be").
-        const bool hasOwnSenses =
-            std::any_of(e.senses.begin(), e.senses.end(), [](const auto& s) { return !s.empty(); });
-        if (candidates.empty() && !hasOwnSenses) {
-            for (const SuffixRule& rule : kSuffixRules) {
-                if (e.word.size() <= rule.suffix.size() || !e.word.ends_with(rule.suffix)) {
+    // Each word's own senses and the part of speech of its definition: the most tagged one.
+    void defineEntries() {
+        entries_.resize(words_.size());
+        position_.reserve(words_.size());
+        for (std::size_t i = 0; i < words_.size(); ++i) {
+            Entry& e = entries_[i];
+            e.word = std::move(words_[i].first);
+            e.definedOnly = words_[i].second;
+            position_.emplace(e.word, i);
+            for (int p = 0; p < kPosCount; ++p) {
+                e.senses[p] = wn_.exactSenses(static_cast<Pos>(p), e.word);
+                if (e.senses[p].empty()) {
                     continue;
                 }
-                std::string base = e.word.substr(0, e.word.size() - rule.suffix.size());
-                base += rule.ending;
-                if (wn.isLemma(rule.pos, base) && isBase(base)) {
-                    candidates.emplace_back(std::move(base), rule.pos);
+                if (!e.ownPos) {
+                    e.ownPos = static_cast<Pos>(p);
+                    continue;
+                }
+                // Ties go to more senses, then to the earlier part of speech.
+                const auto& best = e.senses[*e.ownPos];
+                const int sum = tagSum(e.senses[p]), bestSum = tagSum(best);
+                if (sum > bestSum || (sum == bestSum && e.senses[p].size() > best.size())) {
+                    e.ownPos = static_cast<Pos>(p);
                 }
             }
-        }
-        if (!candidates.empty()) {
-            // The first base found; of its parts of speech among the candidates, the most used.
-            const std::string base = candidates.front().first;
-            const Entry& baseEntry = *definedEntry(base);
-            Pos pos = candidates.front().second;
-            for (const auto& [word, p] : candidates) {
-                if (word == base && tagSum(baseEntry.senses[p]) > tagSum(baseEntry.senses[pos])) {
-                    pos = p;
+            if (!e.ownPos) {
+                continue;
+            }
+            // The first sense that defines something: a gloss made only of examples does not.
+            for (const Sense& sense : e.senses[*e.ownPos]) {
+                GlossParts gloss = splitGloss(sense.gloss);
+                if (!gloss.definition.empty()) {
+                    e.gloss = std::move(gloss);
+                    break;
                 }
             }
-            e.referenceWord = base;
-            e.referencePos = pos;
-        }
-        for (const std::string& example : e.gloss.examples) {
-            if (wn.exampleShowsWord(example, e.word)) {
-                e.examples.push_back(example);
+            if (e.gloss.definition.empty()) {
+                e.ownPos.reset();
             }
         }
+        words_.clear();
     }
 
-    std::error_code error;
-    std::filesystem::create_directories(options_.outputDir, error);
-    if (error) {
-        std::cerr << "ERROR: Could not create folder: " << options_.outputDir.string() << "\n";
-        return false;
+    const Entry* definedEntry(const std::string& word) const {
+        auto it = position_.find(word);
+        return it != position_.end() && entries_[it->second].ownPos ? &entries_[it->second]
+                                                                    : nullptr;
+    }
+
+    // Base words and the examples that show the word. A word of the plainly accepted sizes
+    // takes its base from those sizes only, so that the rarer words accepted for their
+    // definitions change none of its entries ("crosses" stays a form of "cross", not "crosse").
+    void linkBasesAndExamples() {
+        for (Entry& e : entries_) {
+            auto isBase = [&](const std::string& base) {
+                const Entry* b = definedEntry(base);
+                return b && (e.definedOnly || !b->definedOnly);
+            };
+            std::vector<std::pair<std::string, Pos>> candidates;
+            for (int p = 0; p < kPosCount; ++p) {
+                auto it = wn_.exceptions[p].find(e.word);
+                if (it == wn_.exceptions[p].end()) {
+                    continue;
+                }
+                for (const std::string& base : it->second) {
+                    if (base != e.word && isBase(base)) {
+                        candidates.emplace_back(base, static_cast<Pos>(p));
+                    }
+                }
+            }
+            // The suffix rules only for words that WordNet does not know as they are spelled:
+            // a word with senses of its own is a base itself ("bed" is not a form of "be").
+            const bool hasOwnSenses = std::any_of(e.senses.begin(), e.senses.end(),
+                                                  [](const auto& s) { return !s.empty(); });
+            if (candidates.empty() && !hasOwnSenses) {
+                for (const SuffixRule& rule : kSuffixRules) {
+                    if (e.word.size() <= rule.suffix.size() || !e.word.ends_with(rule.suffix)) {
+                        continue;
+                    }
+                    std::string base = e.word.substr(0, e.word.size() - rule.suffix.size());
+                    base += rule.ending;
+                    if (wn_.isLemma(rule.pos, base) && isBase(base)) {
+                        candidates.emplace_back(std::move(base), rule.pos);
+                    }
+                }
+            }
+            if (!candidates.empty()) {
+                // The first base found; of its parts of speech among the candidates, the most
+                // used.
+                const std::string base = candidates.front().first;
+                const Entry& baseEntry = *definedEntry(base);
+                Pos pos = candidates.front().second;
+                for (const auto& [word, p] : candidates) {
+                    if (word == base &&
+                        tagSum(baseEntry.senses[p]) > tagSum(baseEntry.senses[pos])) {
+                        pos = p;
+                    }
+                }
+                e.referenceWord = base;
+                e.referencePos = pos;
+            }
+            for (const std::string& example : e.gloss.examples) {
+                if (wn_.exampleShowsWord(example, e.word)) {
+                    e.examples.push_back(example);
+                }
+            }
+        }
     }
 
     // A word of the defined-only sizes is accepted when it has a definition or a base. No
     // entry points to one that is not: a base always has a definition.
-    auto accepted = [](const Entry& e) { return !e.definedOnly || e.ownPos || e.referenceWord; };
+    static bool accepted(const Entry& e) { return !e.definedOnly || e.ownPos || e.referenceWord; }
 
-    // Pass 3: the master dictionary, in the byte order of `word` (the order of `entries`).
-    std::string master;
-    master.reserve(entries.size() * 100);
-    for (const Entry& e : entries) {
-        if (!accepted(e)) {
-            continue;
+    // The master dictionary, in the byte order of `word` (the order of the entries).
+    std::string masterText() {
+        std::string master;
+        master.reserve(entries_.size() * 100);
+        for (const Entry& e : entries_) {
+            if (!accepted(e)) {
+                continue;
+            }
+            const std::optional<Pos> shownPos = e.ownPos ? e.ownPos : e.referencePos;
+            nlohmann::ordered_json line;
+            line["word"] = e.word;
+            line["partOfSpeech"] = shownPos ? kPosNames[*shownPos] : "";
+            if (e.ownPos) {
+                line["definition"] = e.gloss.definition;
+                ++counts_.withDefinition;
+            }
+            if (e.referenceWord) {
+                line["referenceWord"] = *e.referenceWord;
+                ++counts_.withReferenceWord;
+            }
+            if (!e.examples.empty()) {
+                line["examples"] = e.examples;
+                ++counts_.withExamples;
+            }
+            if (!e.ownPos && !e.referenceWord) {
+                ++counts_.withNeither;
+            }
+            master += line.dump();
+            master += '\n';
+            ++counts_.masterEntries;
         }
-        const std::optional<Pos> shownPos = e.ownPos ? e.ownPos : e.referencePos;
-        nlohmann::ordered_json line;
-        line["word"] = e.word;
-        line["partOfSpeech"] = shownPos ? kPosNames[*shownPos] : "";
-        if (e.ownPos) {
-            line["definition"] = e.gloss.definition;
-            ++counts_.withDefinition;
-        }
-        if (e.referenceWord) {
-            line["referenceWord"] = *e.referenceWord;
-            ++counts_.withReferenceWord;
-        }
-        if (!e.examples.empty()) {
-            line["examples"] = e.examples;
-            ++counts_.withExamples;
-        }
-        if (!e.ownPos && !e.referenceWord) {
-            ++counts_.withNeither;
-        }
-        master += line.dump();
-        master += '\n';
-        ++counts_.masterEntries;
+        return master;
     }
 
-    // Evidence that a puzzle candidate of the larger puzzle sizes is in common use, and whether
-    // it is formed from another word (by an inflection or a derivational ending); a word
-    // formed so is only as well known as its own use, however common its base.
-    std::unordered_set<std::string> rareCandidates;
-    for (const auto& [word, size] : puzzleSource) {
-        if (size > options_.commonPuzzleSize) {
-            rareCandidates.insert(word);
-        }
-    }
-    const std::unordered_map<std::string, int> exampleUses = wn.exampleUses(rareCandidates);
+    // Evidence in WordNet that a puzzle candidate is in common use, and whether it is formed
+    // from another word (by an inflection or a derivational ending); a word formed so is only as
+    // well known as its own use, however common its base.
     struct Usage {
         int evidence = 0;
         bool formed = false;
     };
-    auto usageOf = [&](const Entry& e) {
+    Usage usageOf(const Entry& e, const std::unordered_map<std::string, int>& exampleUses) const {
         Usage u;
         for (const auto& senses : e.senses) {
             u.evidence += tagSum(senses);
@@ -885,15 +952,15 @@ bool WordListBuilder::run() {
         // says "more secure" rather than "securer").
         int baseTags = 0;
         for (int p = 0; p < kPosCount; ++p) {
-            auto it = wn.exceptions[p].find(e.word);
-            if (it == wn.exceptions[p].end()) {
+            auto it = wn_.exceptions[p].find(e.word);
+            if (it == wn_.exceptions[p].end()) {
                 continue;
             }
             for (const std::string& base : it->second) {
                 if (base != e.word) {
                     u.formed = true;
                     if (p == kNoun || p == kVerb) {
-                        baseTags = std::max(baseTags, wn.lemmaTagSum(static_cast<Pos>(p), base));
+                        baseTags = std::max(baseTags, wn_.lemmaTagSum(static_cast<Pos>(p), base));
                     }
                 }
             }
@@ -904,10 +971,10 @@ bool WordListBuilder::run() {
             }
             std::string base = e.word.substr(0, e.word.size() - rule.suffix.size());
             base += rule.ending;
-            if (base != e.word && wn.isLemma(rule.pos, base)) {
+            if (base != e.word && wn_.isLemma(rule.pos, base)) {
                 u.formed = true;
                 if (rule.pos == kNoun || rule.pos == kVerb) {
-                    baseTags = std::max(baseTags, wn.lemmaTagSum(rule.pos, base));
+                    baseTags = std::max(baseTags, wn_.lemmaTagSum(rule.pos, base));
                 }
             }
         }
@@ -928,62 +995,130 @@ bool WordListBuilder::run() {
             }
         }
         return u;
-    };
-    auto namesAThing = [](const Entry& e) {
+    }
+
+    static bool namesAThing(const Entry& e) {
         return std::any_of(e.senses[kNoun].begin(), e.senses[kNoun].end(), [](const Sense& s) {
             return std::find(kConcreteNounFiles.begin(), kConcreteNounFiles.end(), s.lexFile) !=
                    kConcreteNounFiles.end();
         });
-    };
+    }
+
+    // Whether a candidate not left out for other reasons is in common use. Without a spoken
+    // list, the candidates of the larger puzzle sizes need WordNet evidence of use. With one, a
+    // word spoken often enough is common whatever WordNet says, and a word hardly ever spoken
+    // is not, whatever its size; in between, WordNet's evidence decides as before. Names of
+    // physical things and of kinds of person (animals, plants, foods, artefacts...) that are
+    // not formed from another word are kept either way: everybody knows them, yet neither
+    // written texts nor films often name them.
+    bool isCommon(const Entry& e, bool largerSize,
+                  const std::unordered_map<std::string, int>& exampleUses) {
+        const Usage usage = largerSize || options_.frequencyPath
+                                ? usageOf(e, exampleUses)
+                                : Usage{options_.minPuzzleEvidence, false};
+        const bool keptAsThing = !usage.formed && namesAThing(e);
+        const bool byWordNet =
+            !largerSize || usage.evidence >= options_.minPuzzleEvidence || keptAsThing;
+        if (!options_.frequencyPath) {
+            return byWordNet;
+        }
+        const auto family = spokenFamilies_.find(e.word);
+        const long long spoken = family == spokenFamilies_.end() ? 0 : family->second;
+        bool common = byWordNet;
+        if (spoken <= options_.rareSpokenCount) {
+            common = keptAsThing;
+            if (!common) {
+                ++counts_.puzzlesRareInSpeech;
+            }
+        } else if (spoken >= options_.commonSpokenCount) {
+            common = true;
+        }
+        if (common != byWordNet) {
+            (common ? counts_.spokenRestoredPuzzleWords : counts_.spokenDroppedPuzzleWords)
+                .push_back(e.word);
+        }
+        return common;
+    }
 
     // Puzzle words: seven letters, spelled the same everywhere, with a definition of their own,
     // not blocked, never offensive, not an inflection of a base that is hardly ever used in
     // that part of speech ("tinning" of the verb "tin"), and in common use.
-    std::unordered_map<std::string, std::size_t> anagramCounts;
-    auto letters = [](std::string word) {
-        std::sort(word.begin(), word.end());
-        return word;
-    };
-    for (const Entry& e : entries) {
-        if (e.word.size() == 7 && accepted(e)) {
-            ++anagramCounts[letters(e.word)];
+    std::string puzzleText() {
+        std::unordered_set<std::string> largerSizeCandidates;
+        for (const auto& [word, size] : puzzleSource_) {
+            if (size > options_.commonPuzzleSize) {
+                largerSizeCandidates.insert(word);
+            }
         }
-    }
-    std::string puzzles;
-    for (const Entry& e : entries) {
-        if (e.word.size() != 7 || !e.ownPos || !puzzleSource.count(e.word)) {
-            continue;
+        const std::unordered_map<std::string, int> exampleUses =
+            wn_.exampleUses(largerSizeCandidates);
+        std::unordered_map<std::string, std::size_t> anagramCounts;
+        auto letters = [](std::string word) {
+            std::sort(word.begin(), word.end());
+            return word;
+        };
+        for (const Entry& e : entries_) {
+            if (e.word.size() == 7 && accepted(e)) {
+                ++anagramCounts[letters(e.word)];
+            }
         }
-        if (wn.blocklist.count(e.word)) {
-            ++counts_.puzzlesBlocked;
-            continue;
-        }
-        if (wn.isOffensiveWord(e.word) ||
-            (e.referenceWord && wn.isOffensiveWord(*e.referenceWord))) {
-            ++counts_.puzzlesOffensive;
-            continue;
-        }
-        if (e.referenceWord &&
-            tagSum(definedEntry(*e.referenceWord)->senses[*e.referencePos]) == 0) {
-            ++counts_.puzzlesWeakInflection;
-            continue;
-        }
-        if (rareCandidates.count(e.word)) {
-            const Usage usage = usageOf(e);
-            if (usage.evidence < options_.minPuzzleEvidence && (usage.formed || !namesAThing(e))) {
+        std::string puzzles;
+        for (const Entry& e : entries_) {
+            if (e.word.size() != 7 || !e.ownPos || !puzzleSource_.count(e.word)) {
+                continue;
+            }
+            if (wn_.blocklist.count(e.word)) {
+                ++counts_.puzzlesBlocked;
+                continue;
+            }
+            if (wn_.isOffensiveWord(e.word) ||
+                (e.referenceWord && wn_.isOffensiveWord(*e.referenceWord))) {
+                ++counts_.puzzlesOffensive;
+                continue;
+            }
+            if (e.referenceWord &&
+                tagSum(definedEntry(*e.referenceWord)->senses[*e.referencePos]) == 0) {
+                ++counts_.puzzlesWeakInflection;
+                continue;
+            }
+            if (!isCommon(e, largerSizeCandidates.count(e.word) > 0, exampleUses)) {
                 ++counts_.puzzlesUncommon;
                 counts_.uncommonPuzzleWords.push_back(e.word);
                 continue;
             }
+            puzzles += nlohmann::ordered_json{{"word", e.word}}.dump();
+            puzzles += '\n';
+            ++counts_.puzzleWords;
+            ++counts_.puzzleAnagramHistogram[anagramCounts[letters(e.word)]];
         }
-        puzzles += nlohmann::ordered_json{{"word", e.word}}.dump();
-        puzzles += '\n';
-        ++counts_.puzzleWords;
-        ++counts_.puzzleAnagramHistogram[anagramCounts[letters(e.word)]];
+        return puzzles;
     }
 
-    return writeAtomically(options_.outputDir / "masterDictionary.txt", master) &&
-           writeAtomically(options_.outputDir / "wordListLength7.txt", puzzles);
+    const BuilderOptions& options_;
+    WordNetSources& wn_;
+    BuildCounts& counts_;
+    std::vector<std::pair<std::string, bool>> words_;
+    std::unordered_map<std::string, int> puzzleSource_;
+    std::vector<Entry> entries_;
+    std::unordered_map<std::string, std::size_t> position_;
+    std::unordered_map<std::string, long long> spokenFamilies_;
+};
+
+}  // namespace
+
+struct WordListBuilder::Impl {
+    WordNetSources sources;
+};
+
+WordListBuilder::WordListBuilder(BuilderOptions options)
+    : options_(std::move(options)), impl_(std::make_unique<Impl>()) {}
+
+WordListBuilder::~WordListBuilder() = default;
+
+bool WordListBuilder::run() {
+    counts_ = {};
+    impl_->sources = WordNetSources{};
+    return BuildRun(options_, impl_->sources, counts_).run();
 }
 
 }  // namespace wordlist

@@ -1,4 +1,5 @@
-// Builds the game's two word lists from the WordNet database and the SCOWL word lists:
+// Builds the game's two word lists from the WordNet database and the SCOWL word lists (and,
+// to tell which puzzle candidates are in common use, counts of words in spoken English):
 // the master dictionary (every accepted word, with its part of speech, definition, examples and
 // base word) and the pool of seven-letter puzzle words. Both are written one JSON object a line.
 #pragma once
@@ -34,6 +35,18 @@ struct BuilderOptions {
     // at least minPuzzleEvidence uses in WordNet (see BuildCounts::puzzlesUncommon).
     int commonPuzzleSize = 20;
     int minPuzzleEvidence = 2;
+    // Counts of words in spoken English: a JSON array of {"word": text, "count": whole number}
+    // (the SUBTLEX-US film and television subtitle counts, 51 million words). Without it,
+    // WordNet's evidence alone decides which candidates are common.
+    std::optional<std::filesystem::path> frequencyPath;
+    // A candidate whose family (the word and its inflections) is spoken at least this often is
+    // common whatever WordNet says: 26 uses is half a use per million words, about the rarest a
+    // word can be and still be known at once to most players.
+    long long commonSpokenCount = 26;
+    // A candidate spoken at most this often (under one use in twenty million words) is far out
+    // and is never a puzzle, unless it names a physical thing or a kind of person and is not
+    // formed from another word.
+    long long rareSpokenCount = 2;
 };
 
 struct BuildCounts {
@@ -48,13 +61,22 @@ struct BuildCounts {
     std::size_t puzzlesBlocked = 0;
     std::size_t puzzlesOffensive = 0;
     std::size_t puzzlesWeakInflection = 0;
-    // Candidates above commonPuzzleSize with too little evidence of use: the word's tag counts,
-    // the example sentences of other words that use it, and for a noun or verb inflection the
-    // tag counts of its base in that part of speech. Names of physical things and of kinds of
-    // person (animals, plants, foods, artefacts...) that are not formed from another word need
-    // none: written texts seldom name them, yet everybody knows them.
+    // Candidates not in common use. WordNet's evidence of use is the word's tag counts, the
+    // example sentences of other words that use it, and for a noun or verb inflection the tag
+    // counts of its base in that part of speech; candidates above commonPuzzleSize need
+    // minPuzzleEvidence of it. With a spoken list, a candidate spoken at least commonSpokenCount
+    // times needs none, and one spoken at most rareSpokenCount times is left out whatever its
+    // size. Names of physical things and of kinds of person (animals, plants, foods,
+    // artefacts...) that are not formed from another word are kept either way: texts and films
+    // seldom name them, yet everybody knows them.
     std::size_t puzzlesUncommon = 0;
     std::vector<std::string> uncommonPuzzleWords;  // in byte order, for review
+    // Of puzzlesUncommon: the candidates left out because they are hardly ever spoken.
+    std::size_t puzzlesRareInSpeech = 0;
+    // Where the spoken list changes WordNet's verdict: candidates it makes puzzles, and
+    // candidates it leaves out (both in byte order, for review).
+    std::vector<std::string> spokenRestoredPuzzleWords;
+    std::vector<std::string> spokenDroppedPuzzleWords;
     // Number of seven-letter master words with the same letters (the word included) -> how many
     // puzzle words have that many.
     std::map<std::size_t, std::size_t> puzzleAnagramHistogram;

@@ -14,9 +14,9 @@
 #include "platform/audio.h"
 #include "platform/touch.h"
 #include "res/res_soundDescriptors.h"
-#include "tests/lib/ui/text/text_fixture.h"
 #include "tests/support/logCapture.h"
 #include "tests/support/recordingSoundPlayer.h"
+#include "tests/ui/text/text_fixture.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "game/dictionaryAtlas.h"
-#include "lib/ui/twk_bitmapText.h"
 #include "platform/runtime.h"
 #include "platform/touch.h"
 #include "tests/support/screenHarness.h"
+#include "ui/twk_bitmapText.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "platform/scenes.h"
 #include "platform/shapes.h"
 #include "platform/touch.h"
-#include "tests/lib/ui/text/text_fixture.h"
 #include "tests/platform/input/input_fixture.h"
+#include "tests/ui/text/text_fixture.h"
 
 namespace {
 

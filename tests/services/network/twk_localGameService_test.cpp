@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "lib/ui/twk_bitmapText.h"
-#include "lib/ui/twk_widget_button.h"
 #include "platform/bitmap_font.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
@@ -21,6 +19,8 @@
 #include "screens/screenContext.h"
 #include "services/twk_gameNetwork.h"
 #include "tests/support/screenHarness.h"
+#include "ui/twk_bitmapText.h"
+#include "ui/twk_widget_button.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/native.h"
 #include "platform/touch.h"
 #include "services/twk_sharePopover.h"
-#include "tests/lib/ui/text/text_fixture.h"
+#include "tests/ui/text/text_fixture.h"
 
 namespace {
 

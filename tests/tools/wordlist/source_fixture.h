@@ -67,6 +67,8 @@ class SourceFixture {
         }
     }
     void blocklist(const std::string& text) { blocklist_ = text; }
+    // The spoken word-frequency list, as the raw text of its JSON file.
+    void frequency(const std::string& json) { frequency_ = json; }
 
     std::filesystem::path wordnetDir() const { return root_ / "wordnet"; }
     std::filesystem::path scowlDir() const { return root_ / "scowl"; }
@@ -83,6 +85,9 @@ class SourceFixture {
         if (blocklist_) {
             writeFile(root_ / "blocklist.txt", *blocklist_);
         }
+        if (frequency_) {
+            writeFile(root_ / "frequency.json", *frequency_);
+        }
     }
 
     wordlist::BuilderOptions options() const {
@@ -92,6 +97,9 @@ class SourceFixture {
         o.outputDir = outDir();
         if (blocklist_) {
             o.blocklistPath = root_ / "blocklist.txt";
+        }
+        if (frequency_) {
+            o.frequencyPath = root_ / "frequency.json";
         }
         return o;
     }
@@ -244,6 +252,7 @@ class SourceFixture {
     std::map<char, std::string> exceptions_;
     std::map<std::string, std::string> scowl_;
     std::optional<std::string> blocklist_;
+    std::optional<std::string> frequency_;
 };
 
 }  // namespace wordlist_test

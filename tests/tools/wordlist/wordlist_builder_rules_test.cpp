@@ -401,6 +401,63 @@ TEST(WordListBuilder, LargerSizePuzzlesNeedEvidenceOfUseUnlessTheyNameAThing) {
     }
 }
 
+TEST(WordListBuilder, TheSpokenListOverrulesWordNetAtBothEndsAndCountsInflections) {
+    SourceFixture f("spoken");
+    auto add = [&](char pos, const char* word, const char* gloss, std::vector<int> tags = {},
+                   int lexFile = 9) {
+        f.lexFile(f.synset(pos, {word}, gloss, std::move(tags)), pos == 'n' ? lexFile : 0);
+    };
+    add('n', "awesome", "causing wonder");                     // no WordNet evidence, often spoken
+    add('n', "calorie", "a unit of heat");                     // spoken mostly in the plural
+    add('n', "caprice", "a sudden desire");                    // in between: WordNet decides
+    add('n', "balcony", "a platform outside a window", {2});   // in between, with evidence
+    add('n', "liturgy", "a form of worship", {5});             // WordNet evidence, never spoken
+    add('n', "jackdaw", "a small crow", {}, 5);                // never spoken, but an animal
+    add('n', "anagram", "a word made by reordering letters");  // smaller size, never spoken
+    add('n', "kitchen", "a room for cooking");                 // smaller size, often spoken
+    f.scowl("english", 20, {"anagram", "kitchen"});
+    f.scowl("english", 35, {"awesome", "calorie", "caprice", "balcony", "liturgy", "jackdaw"});
+    // Case is folded, fragments are skipped; "calories" counts for "calorie".
+    f.frequency(R"([{"word": "Awesome", "count": 20}, {"word": "awesome", "count": 10},
+        {"word": "calorie", "count": 12}, {"word": "calories", "count": 14},
+        {"word": "caprice", "count": 10}, {"word": "balcony", "count": 25},
+        {"word": "liturgy", "count": 2}, {"word": "kitchen", "count": 900},
+        {"word": "don't", "count": 5000}])");
+    const SourceFixture::Result r = f.build();
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.puzzles,
+              (std::vector<std::string>{"awesome", "balcony", "calorie", "jackdaw", "kitchen"}));
+    EXPECT_EQ(r.counts.uncommonPuzzleWords,
+              (std::vector<std::string>{"anagram", "caprice", "liturgy"}));
+    EXPECT_EQ(r.counts.puzzlesRareInSpeech, 2u);
+    EXPECT_EQ(r.counts.spokenRestoredPuzzleWords, (std::vector<std::string>{"awesome", "calorie"}));
+    EXPECT_EQ(r.counts.spokenDroppedPuzzleWords, (std::vector<std::string>{"anagram", "liturgy"}));
+    for (const char* word : {"anagram", "caprice", "liturgy"}) {
+        EXPECT_TRUE(r.master.count(word)) << word;
+    }
+}
+
+TEST(WordListBuilder, RefusesASpokenListThatIsNotAListOfWordCounts) {
+    const char* broken[] = {
+        R"({"word": "kitchen", "count": 3})",               // not a list
+        R"([{"word": "kitchen", "count": -3}])",            // a negative count
+        R"([{"word": "kitchen", "count": 2.5}])",           // not a whole number
+        R"([{"word": 7, "count": 3}])",                     // not a word
+        R"([{"word": "kitchen"}])",                         // no count
+        R"([{"word": "kitchen", "count": 3}, "kitchen"])",  // not an object
+        R"([{"word": "kitchen", "count": 3})",              // cut short
+    };
+    for (const char* text : broken) {
+        SourceFixture f("spokenBroken");
+        f.synset('n', {"kitchen"}, "a room for cooking");
+        f.scowl("english", 10, {"kitchen"});
+        f.frequency(text);
+        const SourceFixture::Result r = f.build();
+        EXPECT_FALSE(r.ok) << text;
+        EXPECT_FALSE(std::filesystem::exists(f.outDir() / "wordListLength7.txt")) << text;
+    }
+}
+
 TEST(WordListBuilder, FailsWithoutTouchingEarlierOutputWhenASourceIsMissing) {
     SourceFixture f("failure");
     f.synset('n', {"kitchen"}, "a room for cooking");

@@ -263,6 +263,23 @@ TEST_F(BuiltWordLists, WordsOnlySpecialistsKnowAreAcceptedButNeverPuzzles) {
     }
 }
 
+TEST_F(BuiltWordLists, EverydaySpokenWordsArePuzzlesAndWordsHardlyEverSpokenAreNot) {
+    // Written sources undercount these; people say them every day.
+    for (const char* word : {"awesome", "allergy", "lottery", "jackpot", "diploma", "invoice",
+                             "measles", "calorie", "freezer", "stapler", "scooter", "surfing"}) {
+        EXPECT_TRUE(isPuzzle(word)) << word;
+    }
+    // Defined in WordNet, but next to never spoken: accepted, never puzzles.
+    for (const char* word : {"writhed", "doleful", "jocular", "liturgy", "lexical", "restive"}) {
+        EXPECT_NE(masterEntry(word), nullptr) << word;
+        EXPECT_FALSE(isPuzzle(word)) << word;
+    }
+    // Names of things stay puzzles however seldom films name them.
+    for (const char* word : {"jackdaw", "conifer"}) {
+        EXPECT_TRUE(isPuzzle(word)) << word;
+    }
+}
+
 TEST_F(BuiltWordLists, DefinitionsAndExamplesAreCleanText) {
     for (const json& e : master_.entries) {
         if (e.contains("definition")) {
