@@ -67,8 +67,7 @@ SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
             if (it->second.revision != picture->revision()) {
                 // Pixels rewritten in place (a picture made in memory keeps them).
                 if (SDL_Surface* surface = picture->surface()) {
-                    SDL_UpdateTexture(it->second.texture, nullptr, surface->pixels,
-                                      surface->pitch);
+                    SDL_UpdateTexture(it->second.texture, nullptr, surface->pixels, surface->pitch);
                 }
                 it->second.revision = picture->revision();
             }

@@ -11,6 +11,10 @@
 //            atlases of the last visit, as in the program after a short trip elsewhere.
 //   cold:1   a first visit: the reserve is emptied before each run, so every picture and atlas
 //            the screen shows is read from its file and decoded again.
+// BM_gameOverFrame: one whole frame of the game-over screen after it has been on screen for
+// `seconds` (its glow and star flares built up meanwhile), on the default 480 x 720 surface or a
+// phone's 1280 x 1920 (`phone`, @2x pictures). The time on screen is run without drawing.
+//
 // The services are made once; between runs the screen is left for a plain stand-in scene,
 // untimed, so each run builds the screen afresh. The game-over screen gets a new finished game
 // each run, so it records the statistics every time; its share picture is made later (after a
@@ -73,6 +77,35 @@ void BM_gameOver(benchmark::State& state) {
 void BM_stats(benchmark::State& state) {
     buildScreen(state, "scene_stats", {{"backSceneName", "scene_mainMenu"}});
 }
+
+void BM_gameOverFrame(benchmark::State& state) {
+    const bool phone = state.range(0) != 0;
+    const double seconds = static_cast<double>(state.range(1));
+    looptest::world w({.windowWidth = phone ? 1280 : 480, .windowHeight = phone ? 1920 : 720});
+    platform::SceneManager& scenes = w.harness.scenes();
+    platform::Runtime& runtime = w.harness.runtime();
+    w.harness.open("scene_game");
+    w.finishGame("classic", 21, w.entryOf("amazing"));
+    if (!w.harness.open("scene_gameOver")) {
+        state.SkipWithError("the game-over screen did not open");
+        return;
+    }
+    runtime.setDrawsFrames(false);
+    runtime.advanceMs(seconds * 1000);
+    runtime.setDrawsFrames(true);
+    runtime.advanceFrames(1);  // the first frame drawn after the undrawn ones is drawn whole
+    for (auto _ : state) {
+        runtime.advanceFrames(1);
+    }
+    if (scenes.getSceneName("current") != "scene_gameOver") {
+        state.SkipWithError("the game-over screen was left");
+    }
+}
+
+BENCHMARK(BM_gameOverFrame)
+    ->ArgNames({"phone", "seconds"})
+    ->ArgsProduct({{0, 1}, {10, 120}})
+    ->Unit(benchmark::kMillisecond);
 
 void variants(benchmark::internal::Benchmark* b) {
     b->ArgNames({"frame", "cold"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
