@@ -7,13 +7,15 @@
 //   - BM_GameFrame_UpdateOnly: the same frames with drawing switched off (the runtime's
 //     setDrawsFrames), so the update's own cost (goal: at most 0.5 ms) is measured, not
 //     inferred from two figures of differently drawn frames;
-// The game never ends: the time a correct word gives back is capped at the mode's time, so the
-// clock is wound up again after every word, and each run checks that the game screen is still
-// in play (else it fails rather than time the game-over screen).
-//   - BM_JudgeAndNextPuzzle: judging an accepted word against the master list and drawing the
-//     next puzzle (a word of other letters, looked up for its entry), goal at most 50 us;
+//   - BM_JudgeAndNextPuzzle: the game session judging an accepted word against the master list,
+//     scoring it and drawing the next puzzle (a word of other letters, looked up for its entry),
+//     goal at most 50 us;
 //   - BM_JudgeWord_WithBoard: the whole verdict as the board's callback runs it (scoring, texts
 //     and the board laying out the next puzzle's 21 tiles), for comparison.
+// The game must not end under a figure: the time a word gives back is capped at the mode's time
+// and the clock's decay grows with the game's age, so a long run would run the clock out and
+// time the game-over screen. Between timed stretches a game that is old (its clock low) or over
+// is replaced by a new one, and a run fails rather than time another screen.
 //
 // Run: build/default/bench/screens/bench_screens   (the word lists must have been built)
 #include <benchmark/benchmark.h>
@@ -24,6 +26,7 @@
 
 #include "game/anagramFinder.h"
 #include "game/dictionaryAtlas.h"
+#include "game/gameSession.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "screens/scene_game.h"
@@ -31,7 +34,8 @@
 
 namespace {
 
-constexpr double kEndlessSeconds = 1e9;
+// A game whose clock is this low is replaced before the next timed stretch.
+constexpr double kLowClockSeconds = 15;
 
 struct Game {
     explicit Game(bool phone) {
@@ -47,14 +51,23 @@ struct Game {
         h = std::make_unique<testsupport::screenHarness>(std::move(options));
         // The program's own boot, through the splash on the virtual clock, makes the services.
         ok = h->open("scene_splash") && reachMenu();
-        // A timed mode, so the timer bar's flare runs too; its clock never runs out here.
-        h->context().state.selectedGameModeId = "timeTrial";
+        // A timed mode, so the timer bar's flare runs too; the words found every few frames
+        // keep its clock from running out.
+        h->context().state.selectedGameModeId = "classic";
         ok = ok && h->open("scene_game", nlohmann::json{{"skipCountdown", true}});
         scene = ok ? dynamic_cast<screens::scene_game*>(h->current()) : nullptr;
         ok = ok && scene != nullptr;
-        if (ok) {
-            scene->gameRecord()->gameTimeInSeconds = kEndlessSeconds;
+    }
+    // A new game when this one is over or its clock runs low (untimed: callers pause timing).
+    // False when the game screen could not be opened again.
+    bool keepPlaying() {
+        if (inPlay() && scene->session()->gameTimeInSeconds() > kLowClockSeconds) {
+            return true;
         }
+        scene = h->open("scene_game", nlohmann::json{{"skipCountdown", true}})
+                    ? dynamic_cast<screens::scene_game*>(h->current())
+                    : nullptr;
+        return scene != nullptr && inPlay();
     }
     // Still the game screen, in play.
     bool inPlay() const {
@@ -72,15 +85,9 @@ struct Game {
         }
         return false;
     }
-    std::string puzzle() const {
-        return scene->gameRecord()->wordEntry.value("word", std::string());
-    }
-    // A correct word within the bonus time: every animation of an accepted word starts. The
-    // time it gives back is capped at the mode's time, so the clock is wound up again.
-    void accept() {
-        scene->judgeWord(puzzle());
-        scene->gameRecord()->gameTimeInSeconds = kEndlessSeconds;
-    }
+    std::string puzzle() const { return scene->session()->puzzleWord(); }
+    // A correct word within the bonus time: every animation of an accepted word starts.
+    void accept() { scene->judgeWord(puzzle()); }
 
     std::unique_ptr<testsupport::screenHarness> h;
     screens::scene_game* scene = nullptr;
@@ -111,6 +118,10 @@ void busyFrames(benchmark::State& state, Part part) {
         return;
     }
     platform::Runtime& runtime = g.h->runtime();
+    if (!g.keepPlaying()) {
+        state.SkipWithError("the game screen could not be opened again");
+        return;
+    }
     int frame = 0;
     g.accept();
     runtime.setDrawsFrames(part != Part::UpdateOnly);
@@ -119,8 +130,8 @@ void busyFrames(benchmark::State& state, Part part) {
             state.PauseTiming();
             runtime.setDrawsFrames(true);
             g.h->advanceFrames(30);  // let the last verdict's animations end
+            const bool playing = g.keepPlaying();
             g.accept();
-            const bool playing = g.inPlay();
             runtime.setDrawsFrames(part != Part::UpdateOnly);
             frame = 1;
             state.ResumeTiming();
@@ -154,12 +165,15 @@ void BM_JudgeAndNextPuzzle(benchmark::State& state) {
         state.SkipWithError("the game screen could not be opened");
         return;
     }
-    const game::dictionaryAtlas& atlas = *g.h->services().dictionaryAtlas;
+    // A session of its own, without a screen: the rules alone.
+    const res::Globals& globals = g.h->context().globals;
+    game::gameSession session({.gameModeId = "zen",
+                               .gameModes = &globals.gameModes,
+                               .atlas = g.h->services().dictionaryAtlas.get()});
+    session.beginPlay();
     for (auto _ : state) {
-        const std::string word = g.puzzle();
-        const bool accepted = atlas.isWord(game::dictionaryIds::master, word);
-        benchmark::DoNotOptimize(accepted);
-        benchmark::DoNotOptimize(g.scene->getNextWord());
+        const game::wordVerdict verdict = session.submitWord(session.puzzleWord());
+        benchmark::DoNotOptimize(verdict.outcome);
     }
 }
 
@@ -169,13 +183,17 @@ void BM_JudgeWord_WithBoard(benchmark::State& state) {
         state.SkipWithError("the game screen could not be opened");
         return;
     }
+    if (!g.keepPlaying()) {
+        state.SkipWithError("the game screen could not be opened again");
+        return;
+    }
     int k = 0;
     for (auto _ : state) {
         g.accept();
         if (++k % 50 == 0) {
             state.PauseTiming();
             g.h->advanceFrames(30);  // retire the tiles of the verdicts so far
-            const bool playing = g.inPlay();
+            const bool playing = g.keepPlaying();
             state.ResumeTiming();
             if (!playing) {
                 state.SkipWithError("the game ended: this would time another screen");
