@@ -39,6 +39,8 @@ struct twk_localGameRecordOptions {
     std::function<std::int64_t()> calendarSeconds{};
     // Entries kept per board.
     std::size_t maxEntries = 10;
+    // Saves written off the UI thread (lib::twk_dataVaultOptions::saveInBackground).
+    bool saveInBackground = false;
 };
 
 struct twk_localScore {

@@ -76,6 +76,8 @@ struct twk_localGameServiceOptions {
     // Documents directory); the process-wide documents directory when absent.
     std::string filename = "localGameServiceData.json";
     std::optional<std::filesystem::path> baseDir{};
+    // The record's saves are written off the UI thread (twk_localGameRecordOptions).
+    bool saveInBackground = false;
     // The local player's name; the system user's when absent.
     std::optional<std::string> playerName{};
     // The look: the skin's fonts and images, the game's colours (0..255).
