@@ -15,7 +15,8 @@
 // `seconds` (its glow and star flares built up meanwhile), on the default 480 x 720 surface or a
 // phone's 1280 x 1920 (`phone`, @2x pictures). The time on screen is run without drawing.
 //
-// The services are made once; between runs the screen is left for a plain stand-in scene,
+// The statistics are saved in the background, as in the program. The services are made once;
+// between runs the screen is left for a plain stand-in scene,
 // untimed, so each run builds the screen afresh. The game-over screen gets a new finished game
 // each run, so it records the statistics every time; its share picture is made later (after a
 // delay, on a timer) and is in neither figure.
@@ -31,7 +32,7 @@ namespace {
 void buildScreen(benchmark::State& state, const std::string& scene, const nlohmann::json& params) {
     const bool withFrame = state.range(0) != 0;
     const bool cold = state.range(1) != 0;
-    looptest::world w({.windowWidth = 640, .windowHeight = 960});
+    looptest::world w({.windowWidth = 640, .windowHeight = 960, .saveInBackground = true});
     w.harness.services().appOptionsDataVault->data["hasViewedClassicTutorial"] = true;
     platform::SceneManager& scenes = w.harness.scenes();
     platform::Runtime& runtime = w.harness.runtime();
