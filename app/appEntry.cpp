@@ -79,10 +79,6 @@ void appEntry::start() {
         return;
     }
     started_ = true;
-    // One generator for every random choice, seeded with the calendar time.
-    seedUsed_ =
-        options_.seed ? *options_.seed : static_cast<uint32_t>(options_.runtime->calendarSeconds());
-    options_.runtime->random().seed(seedUsed_);
     // No status bar for the whole run.
     platform::setStatusBarHidden(true);
     // One handler for every key, for the whole run.

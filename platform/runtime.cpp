@@ -46,7 +46,8 @@ Runtime::Runtime(Options options)
     } else {
         sdlStarted_ = true;
     }
-    random_.seed(options_.seed ? *options_.seed : static_cast<uint32_t>(clock_->calendarSeconds()));
+    seed_ = options_.seed ? *options_.seed : static_cast<uint32_t>(clock_->calendarSeconds());
+    random_.seed(seed_);
     Renderer::Options ro;
     ro.headless = options_.headless;
     ro.kind = options_.renderer;

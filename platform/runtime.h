@@ -58,7 +58,8 @@ class Runtime {
         int windowHeight = 720;
         bool fullscreen = false;  // windowed only: see Renderer::Options::fullscreen
         std::string title = "Brisk Tile Words";
-        std::optional<uint32_t> seed;  // default: the calendar time in seconds
+        // The one seeding of the generator; default: the calendar time in seconds.
+        std::optional<uint32_t> seed;
         // Where relative image, font and sound paths are looked up; default (also for an empty
         // one): platform::resolveResourceDirectory(), the rule the file API uses.
         std::optional<std::string> resourceDir;
@@ -80,6 +81,8 @@ class Runtime {
     Transitions& transitions() { return transitions_; }
     Events& events() { return events_; }
     Random& random() { return random_; }
+    // What the generator was seeded with.
+    uint32_t seedUsed() const { return seed_; }
     PictureReserve& pictureReserve() { return pictureReserve_; }
     Renderer& renderer() { return *renderer_; }
     Clock& clock() { return *clock_; }
@@ -181,6 +184,7 @@ class Runtime {
     double targetMs_ = 0;  // advanceMs target, relative to start
     bool drawsFrames_ = true;
     uint64_t frame_ = 0;
+    uint32_t seed_ = 0;
     bool quitRequested_ = false;
     int exitCode_ = 0;
     bool sdlStarted_ = false;
