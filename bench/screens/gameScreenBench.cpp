@@ -39,8 +39,8 @@ struct Game {
         ok = h->open("scene_splash") && reachMenu();
         // A timed mode, so the timer bar's flare runs too; the words found every few frames
         // keep its clock from running out.
-        h->context().state.selectedGameModeId = "classic";
-        ok = ok && h->open("scene_game", nlohmann::json{{"skipCountdown", true}});
+        ok = ok && h->open("scene_game", nullptr,
+                           screens::gameRequest{.modeId = "classic", .skipCountdown = true});
         scene = ok ? dynamic_cast<screens::scene_game*>(h->current()) : nullptr;
         ok = ok && scene != nullptr;
     }

@@ -16,6 +16,7 @@
 #include "platform/renderer.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
+#include "screens/sceneRequests.h"
 #include "services/twk_rateAppUpsellController.h"
 #include "tests/support/screenHarness.h"
 
@@ -72,8 +73,8 @@ TEST(TextureBudget, EverySceneAPlayerReachesHoldsAtMost64MiBOfTexturesAt2x) {
         {"scene_selectGameMode", [](auto& h) { return openScene(h, "scene_selectGameMode"); }},
         {"scene_game",
          [](auto& h) {
-             h.context().state.selectedGameModeId = "classic";
-             return openScene(h, "scene_game", {{"skipCountdown", true}});
+             return h.open("scene_game", nullptr,
+                           screens::gameRequest{.modeId = "classic", .skipCountdown = true});
          }},
         {"scene_gameOver",
          [](auto& h) {
