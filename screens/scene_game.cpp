@@ -124,10 +124,10 @@ std::shared_ptr<ui::twk_widget_actionButton> scene_game::makeButton(
 void scene_game::build(const platform::SceneEvent& event) {
     const res::Globals& globals = context().globals;
     services::appServices& svc = context().services;
-    // 1. The particles run on every frame while the game is on.
+    // The particles run on every frame while the game is on.
     platform::ParticleSystem::shared().setAutoUpdate(true);
 
-    // 2. A new game session for the request; zen goes on from the running zen total.
+    // A new game session for the request; zen goes on from the running zen total.
     if (const gameRequest* request = requestOf<gameRequest>(event)) {
         request_ = *request;
     } else {
@@ -145,7 +145,7 @@ void scene_game::build(const platform::SceneEvent& event) {
         .atlas = svc.dictionaryAtlas.get(),
         .startingScore = game::gameSession::carriedOverScore(modeId, svc.appStatsDataVault->data)});
 
-    // 3. The play group, everything in it hidden at first.
+    // The play group, everything in it hidden at first.
     playGroup_ = std::make_shared<platform::Group>();
     playGroup_->name = "playGroup";
     view().insert(playGroup_);
@@ -208,7 +208,7 @@ void scene_game::build(const platform::SceneEvent& event) {
             .particleSystem = nullptr});
     }
 
-    // 4. The board.
+    // The board.
     game::boardControllerOptions b;
     b.parentView = playGroup_;
     b.stageY = top_ + 198;
@@ -231,7 +231,7 @@ void scene_game::build(const platform::SceneEvent& event) {
 }
 
 void scene_game::beginStarting() {
-    // 5. The game clock, the keys and the pause events, for as long as the screen is on.
+    // The game clock, the keys and the pause events, for as long as the screen is on.
     lastFrameMs_.reset();
     context().runtime.addFrameListener(
         playScope_, [this](const platform::FrameEvent& e) { onFrame(e.timeMs); });
