@@ -64,14 +64,15 @@ struct Game {
         if (inPlay() && scene->session()->gameTimeInSeconds() > kLowClockSeconds) {
             return true;
         }
-        scene = h->open("scene_game", nlohmann::json{{"skipCountdown", true}})
+        scene = h->open("scene_game", nullptr,
+                        screens::gameRequest{.modeId = "classic", .skipCountdown = true})
                     ? dynamic_cast<screens::scene_game*>(h->current())
                     : nullptr;
         return scene != nullptr && inPlay();
     }
     // Still the game screen, in play.
     bool inPlay() const {
-        return h->current() == scene && h->context().state.id == "play" &&
+        return h->current() == scene && scene->phase() == game::gamePhase::play &&
                !h->scenes().isChanging();
     }
     // Runs frames until the boot has opened the main menu, at most 10 s of virtual time.
