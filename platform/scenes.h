@@ -6,6 +6,7 @@
 // when it is asked for, gives it a view group (inserted into the manager's layer on the stage),
 // calls its steps and frees it:
 //   create(event)          once, before it is first shown; event.params is the request's record
+//                          and event.request its typed part (a screen's own request type)
 //   show(event)            phase "will" before it comes on screen, "did" once it is fully shown
 //   hide(event)            phase "will" before it leaves, "did" once it is off screen
 //   destroy(event)         when it is removed (its hide "did" after a move away, hideOverlay,
@@ -24,17 +25,17 @@
 // frame has been drawn, in the order they were asked for; a change that fades holds the queue until
 // it has finished. An unknown scene name is logged and changes nothing.
 //
-// gotoScene(name, {effect, timeMs, params}): every open overlay is closed first, topmost first (no
-// effect). Then the current scene's hide "will", the new scene's create and show "will". With no
-// effect both finish at once: old hide "did" (and its destroy), new show "did". With a fade the
-// old view fades out over the first half of timeMs, its hide "did" and destroy run, then the new
-// view fades in over the second half and its show "did" runs. While a fade runs, touches on the
+// gotoScene(name, {effect, timeMs, params, request}): every open overlay is closed first, topmost
+// first (no effect). Then the current scene's hide "will", the new scene's create and show "will".
+// With no effect both finish at once: old hide "did" (and its destroy), new show "did". With a fade
+// the old view fades out over the first half of timeMs, its hide "did" and destroy run, then the
+// new view fades in over the second half and its show "did" runs. While a fade runs, touches on the
 // screen are swallowed. Going to the scene that is already current does nothing.
 //
-// showOverlay(name, {effect, timeMs, params, isModal}) opens a scene above the current one and
-// above the overlays already open (a stack); a modal overlay swallows every touch that misses it,
-// so nothing below it gets one. hideOverlay({effect, timeMs, name}) closes the topmost overlay, or
-// the one named, and removes it.
+// showOverlay(name, {effect, timeMs, params, isModal, request}) opens a scene above the current one
+// and above the overlays already open (a stack); a modal overlay swallows every touch that misses
+// it, so nothing below it gets one. hideOverlay({effect, timeMs, name}) closes the topmost overlay,
+// or the one named, and removes it.
 //
 // The back key (backKeyTarget, dispatchBackKey) goes to the topmost thing on screen: the newest
 // back-key layer (a popover or a service's view that registered with addBackKeyLayer) or overlay,
@@ -43,6 +44,7 @@
 //
 // A scene is freed between frames after its removal, so a scene may remove itself from inside
 // one of its own steps.
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -70,7 +72,10 @@ enum class ScenePhase { Will, Did };
 struct SceneEvent {
     std::string sceneName;  // the scene receiving the step
     ScenePhase phase = ScenePhase::Will;
-    nlohmann::json params;    // the parameter record of the request (null when none)
+    nlohmann::json params;  // the parameter record of the request (null when none)
+    // The typed part of the request (create and show steps; empty when none): a value of the
+    // type the scene is opened with, which the platform passes on without knowing it.
+    std::any request;
     std::string overlayName;  // overlayShown / overlayHidden: the overlay's name
     // "will" or "did".
     const char* phaseName() const { return phase == ScenePhase::Will ? "will" : "did"; }
@@ -117,6 +122,7 @@ struct GotoOptions {
     SceneEffect effect = SceneEffect::None;
     double timeMs = 250;
     nlohmann::json params;
+    std::any request{};  // handed to the scene's create and show steps as event.request
 };
 
 struct OverlayOptions {
@@ -124,6 +130,7 @@ struct OverlayOptions {
     double timeMs = 250;
     nlohmann::json params;
     bool isModal = true;
+    std::any request{};
 };
 
 struct HideOverlayOptions {
@@ -207,6 +214,7 @@ class SceneManager {
         double timeMs = 0;
         nlohmann::json params;
         bool isModal = true;
+        std::any request{};
     };
     struct Ref {
         std::string name;
@@ -238,7 +246,8 @@ class SceneManager {
     void fade(Group* view, float alpha, double ms, std::function<void()> then);
     void finishChange();
 
-    Scene* ensureCreated(const std::string& name, const nlohmann::json& params);
+    Scene* ensureCreated(const std::string& name, const nlohmann::json& params,
+                         const std::any& request);
     Scene* live(const Ref& ref) const;
     Ref refOf(Scene* scene) const;
     void dropScene(std::string name);  // by value: callers pass keys of scenes_
