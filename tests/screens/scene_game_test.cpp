@@ -256,12 +256,19 @@ TEST_F(GameScreenTest, TimeUpShowsTimesUpThenTheGameOverScreen) {
 
 TEST_F(GameScreenTest, TimeUpGoesThroughTheAdWhenOneMayBeShown) {
     start({.mode = "lightning", .adsEnabled = true, .interstitialDue = true});
+    const game::gameSession* played = &record();
     EXPECT_EQ(ads->preloads(), 1);
     h->advanceMs(20100 + 2400);
     ASSERT_EQ(current(), "scene_interstitialAd");
     auto* ad = dynamic_cast<gametest::plainScene*>(h->current());
     ASSERT_NE(ad, nullptr);
     EXPECT_EQ(ad->params["nextScene"], "scene_gameOver");
+    // The ad screen hands the finished game on to the game over.
+    const auto* next = std::any_cast<screens::gameOverRequest>(&ad->request);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->session.get(), played);
+    EXPECT_EQ(next->game.modeId, "lightning");
+    EXPECT_EQ(next->game.leaderboardId, "board_lightning");
 }
 
 TEST_F(GameScreenTest, BackAfterTimeUpGoesStraightToGameOverOnce) {
