@@ -46,7 +46,7 @@ class BackKeyRouterTest : public ::testing::Test {
     // Makes the scene answer the back key with `answer`, counting the calls in `calls`.
     static void answer(platform::Scene* scene, bool answer, std::vector<std::string>& calls) {
         scene->onBackKey = [scene, answer, &calls](const KeyEvent& event) {
-            calls.push_back(scene->name() + " " + event.phase);
+            calls.push_back(scene->name() + " " + platform::keyPhaseName(event.phase));
             return answer;
         };
     }
@@ -63,7 +63,7 @@ TEST_F(BackKeyRouterTest, TheBackKeyGoesToTheCurrentScenesHandler) {
     for (bool handled : {true, false}) {
         answer(menu, handled, calls);
         lines.clear();
-        EXPECT_EQ(router->onKeyEvent({"back", "down"}), handled);
+        EXPECT_EQ(router->onKeyEvent({"back", platform::KeyPhase::down}), handled);
         EXPECT_EQ(lines, (Lines{info("Key 'back' was pressed down"),
                                 info("The current scene is: scene_menu"),
                                 info("Calling the scene's onBackKey method...")}));
@@ -72,12 +72,12 @@ TEST_F(BackKeyRouterTest, TheBackKeyGoesToTheCurrentScenesHandler) {
 }
 
 TEST_F(BackKeyRouterTest, WithoutAHandlerOrAnySceneTheKeyIsLeftToThePlatform) {
-    EXPECT_FALSE(router->onKeyEvent({"back", "down"}));
+    EXPECT_FALSE(router->onKeyEvent({"back", platform::KeyPhase::down}));
     EXPECT_EQ(lines, (Lines{info("Key 'back' was pressed down"), info("The current scene is: "),
                             info("Couldn't get the current scene object!")}));
     open("scene_menu");
     lines.clear();
-    EXPECT_FALSE(router->onKeyEvent({"back", "down"}));
+    EXPECT_FALSE(router->onKeyEvent({"back", platform::KeyPhase::down}));
     EXPECT_EQ(lines,
               (Lines{info("Key 'back' was pressed down"), info("The current scene is: scene_menu"),
                      info("No scene onBackKey() handler, returning false without doing "
@@ -94,7 +94,7 @@ TEST_F(BackKeyRouterTest, TheTopmostOverlayOrLayerTakesTheKeyAndAloneDecides) {
 
     // The overlay offers no handler: not handled, and the scene below is not asked either.
     lines.clear();
-    EXPECT_FALSE(router->onKeyEvent({"back", "down"}));
+    EXPECT_FALSE(router->onKeyEvent({"back", platform::KeyPhase::down}));
     EXPECT_EQ(lines,
               (Lines{info("Key 'back' was pressed down"), info("The current scene is: scene_menu"),
                      info("The active overlay scene is: scene_popup"),
@@ -107,10 +107,10 @@ TEST_F(BackKeyRouterTest, TheTopmostOverlayOrLayerTakesTheKeyAndAloneDecides) {
     scenes.showOverlay("scene_deeper");
     runtime.advanceFrames(1);
     answer(scenes.getScene("scene_deeper"), true, calls);
-    EXPECT_TRUE(router->onKeyEvent({"back", "down"}));
+    EXPECT_TRUE(router->onKeyEvent({"back", platform::KeyPhase::down}));
     scenes.hideOverlay();
     runtime.advanceFrames(1);
-    EXPECT_TRUE(router->onKeyEvent({"back", "down"}));
+    EXPECT_TRUE(router->onKeyEvent({"back", platform::KeyPhase::down}));
     EXPECT_EQ(calls, (std::vector<std::string>{"scene_deeper down", "scene_popup down"}));
 
     // A layer added after the overlay (a popover in it) comes first, under its own name.
@@ -121,18 +121,18 @@ TEST_F(BackKeyRouterTest, TheTopmostOverlayOrLayerTakesTheKeyAndAloneDecides) {
             return true;
         });
         lines.clear();
-        EXPECT_TRUE(router->onKeyEvent({"back", "down"}));
+        EXPECT_TRUE(router->onKeyEvent({"back", platform::KeyPhase::down}));
         EXPECT_EQ(calls.back(), "popover");
         EXPECT_EQ(lines[2], info("The back key goes to: popover"));
     }
     // Its scope gone, the layer is too.
-    EXPECT_TRUE(router->onKeyEvent({"back", "down"}));
+    EXPECT_TRUE(router->onKeyEvent({"back", platform::KeyPhase::down}));
     EXPECT_EQ(calls.back(), "scene_popup down");
 
     // No overlay left: the scene below answers again.
     scenes.hideOverlay();
     runtime.advanceFrames(1);
-    EXPECT_TRUE(router->onKeyEvent({"back", "down"}));
+    EXPECT_TRUE(router->onKeyEvent({"back", platform::KeyPhase::down}));
     EXPECT_EQ(calls.back(), "scene_menu down");
 }
 
@@ -140,13 +140,16 @@ TEST_F(BackKeyRouterTest, OtherKeysAndTheBackKeysReleaseAreNeverPassedToAScene) 
     platform::Scene* menu = open("scene_menu");
     answer(menu, true, calls);
     const KeyEvent others[] = {
-        {"back", "up"},   {"volumeUp", "down"},   {"volumeDown", "down"},
-        {"menu", "down"}, {"deleteBack", "down"}, {"a", "up"},
+        {"back", platform::KeyPhase::up},         {"volumeUp", platform::KeyPhase::down},
+        {"volumeDown", platform::KeyPhase::down}, {"menu", platform::KeyPhase::down},
+        {"deleteBack", platform::KeyPhase::down}, {"a", platform::KeyPhase::up},
     };
     for (const KeyEvent& event : others) {
         lines.clear();
-        EXPECT_FALSE(router->onKeyEvent(event)) << event.keyName << " " << event.phase;
-        EXPECT_EQ(lines, (Lines{info("Key '" + event.keyName + "' was pressed " + event.phase),
+        EXPECT_FALSE(router->onKeyEvent(event))
+            << event.keyName << " " << platform::keyPhaseName(event.phase);
+        EXPECT_EQ(lines, (Lines{info("Key '" + event.keyName + "' was pressed " +
+                                     platform::keyPhaseName(event.phase)),
                                 info("Default key handler: returning false")}));
     }
     EXPECT_TRUE(calls.empty());
@@ -155,10 +158,10 @@ TEST_F(BackKeyRouterTest, OtherKeysAndTheBackKeysReleaseAreNeverPassedToAScene) 
 TEST_F(BackKeyRouterTest, EachPressFollowsTheSceneOnScreenNow) {
     platform::Scene* menu = open("scene_menu");
     answer(menu, false, calls);
-    router->onKeyEvent({"back", "down"});
+    router->onKeyEvent({"back", platform::KeyPhase::down});
     platform::Scene* popup = open("scene_popup");
     answer(popup, true, calls);
-    EXPECT_TRUE(router->onKeyEvent({"back", "down"}));
+    EXPECT_TRUE(router->onKeyEvent({"back", platform::KeyPhase::down}));
     EXPECT_EQ(calls, (std::vector<std::string>{"scene_menu down", "scene_popup down"}));
 }
 

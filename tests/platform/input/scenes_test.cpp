@@ -320,7 +320,7 @@ TEST_F(ScenesTest, TheBackKeyGoesToWhatOpenedLastOfLayersAndOverlaysElseTheScene
     };
     scene("a")->onBackKey = answer("a");
     EXPECT_EQ(scenes.backKeyTarget().kind, BackKeyTarget::Kind::Scene);
-    EXPECT_TRUE(scenes.dispatchBackKey({"back", "down"}));
+    EXPECT_TRUE(scenes.dispatchBackKey({"back", KeyPhase::down}));
 
     Scope below;  // a popover of the scene
     scenes.addBackKeyLayer(below, "below", answer("below"));
@@ -329,21 +329,21 @@ TEST_F(ScenesTest, TheBackKeyGoesToWhatOpenedLastOfLayersAndOverlaysElseTheScene
     // The overlay opened after the scene's popover: it is on top, and offers no handler.
     EXPECT_EQ(scenes.backKeyTarget().kind, BackKeyTarget::Kind::Overlay);
     EXPECT_EQ(scenes.backKeyTarget().name, "o");
-    EXPECT_FALSE(scenes.dispatchBackKey({"back", "down"}));
+    EXPECT_FALSE(scenes.dispatchBackKey({"back", KeyPhase::down}));
     scene("o")->onBackKey = answer("o");
 
     Scope above;  // a popover of the overlay
     const ListenerHandle handle = scenes.addBackKeyLayer(above, "above", answer("above"));
     EXPECT_EQ(scenes.backKeyTarget().name, "above");
-    EXPECT_TRUE(scenes.dispatchBackKey({"back", "down"}));
+    EXPECT_TRUE(scenes.dispatchBackKey({"back", KeyPhase::down}));
     EXPECT_TRUE(scenes.removeBackKeyLayer(handle));
     EXPECT_FALSE(scenes.removeBackKeyLayer(handle));
-    EXPECT_TRUE(scenes.dispatchBackKey({"back", "down"}));
+    EXPECT_TRUE(scenes.dispatchBackKey({"back", KeyPhase::down}));
     scenes.hideOverlay();
     runtime.advanceFrames(1);
-    EXPECT_TRUE(scenes.dispatchBackKey({"back", "down"}));
+    EXPECT_TRUE(scenes.dispatchBackKey({"back", KeyPhase::down}));
     below.cancelAll();
-    EXPECT_TRUE(scenes.dispatchBackKey({"back", "down"}));
+    EXPECT_TRUE(scenes.dispatchBackKey({"back", KeyPhase::down}));
     EXPECT_EQ(calls, (std::vector<std::string>{"a", "above", "o", "below", "a"}));
 }
 
