@@ -66,7 +66,8 @@ bool saveTable(const SaveTableOptions& options) {
         options.targetTable.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     tarnwickLib::printInfo("Saving contents: " + text, kFile, "saveTable()");
 
-    const platform::WriteResult written = platform::writeFileSafely(path, text);
+    const platform::WriteResult written = platform::writeFileSafely(
+        path, text, options.baseDir.value_or(tarnwickLib::documentsDirectory()));
     if (written.failure == platform::WriteResult::Failure::create) {
         tarnwickLib::printError("Could not open file: " + written.reason, kFile, "saveTable()");
         return false;

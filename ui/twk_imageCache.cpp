@@ -131,6 +131,20 @@ bool twk_imageCache::addItem(const AddItemOptions& options) {
     if (target.empty()) {
         return false;
     }
+    if (item.localBaseDir != platform::Directory::Resource &&
+        !options_.files->linkOnTheWay(target, true).empty()) {
+        // A link the cache did not make: its folders become real ones and a linked file goes,
+        // so neither the check below nor the download follows it out of the folder.
+        if (!options_.files->createDirectoryAt(target.parent_path())) {
+            return false;
+        }
+        std::error_code ec;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec))) {
+            tarnwickLib::printError("Cached file is a symbolic link, removed: " + target.string(),
+                                    kFile, "addItem");
+            options_.files->removeFileAt(target);
+        }
+    }
     if (options_.files->isFile(target)) {
         entry.item.isCached = true;
         return true;

@@ -524,3 +524,60 @@ TEST(CrossPromotionController, SilentServerTimesOutAndAMissingAppRecordClearsThe
 }
 
 }  // namespace
+
+// Links in the downloads folder that the program did not make are never followed: not when a
+// refused stored document clears the folder, not when a version's folder is linked (downloads
+// and the clearing of older versions stay inside), not when an image itself is a link.
+TEST(CrossPromotionController, LinksInTheDownloadsFolderAreNeverFollowed) {
+    LocalServer images(imageRoutes());
+    struct Case {
+        const char* what;
+        std::function<void(const AppRun&, const fs::path& elsewhere)> plant;
+    };
+    const std::vector<Case> cases = {
+        {"the folder itself, with a refused stored document",
+         [](const AppRun& run, const fs::path& elsewhere) {
+             fs::create_directory_symlink(elsewhere, run.documents("cross_promotion"));
+             std::ofstream(elsewhere / "res_crossPromotionRemoteDescriptors.json") << "{bad";
+         }},
+        {"the new version's folder",
+         [](const AppRun& run, const fs::path& elsewhere) {
+             fs::create_directories(run.documents("cross_promotion"));
+             fs::create_directory_symlink(elsewhere, run.documents("cross_promotion/8"));
+         }},
+        {"an older version's folder",
+         [](const AppRun& run, const fs::path& elsewhere) {
+             fs::create_directories(run.documents("cross_promotion"));
+             fs::create_directory_symlink(elsewhere, run.documents("cross_promotion/7"));
+         }},
+        {"an image of the new version",
+         [](const AppRun& run, const fs::path& elsewhere) {
+             fs::create_directories(run.documents("cross_promotion/8"));
+             fs::create_symlink(elsewhere / "victim.txt",
+                                run.documents("cross_promotion/8/peek.png"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const fs::path elsewhere = folder.path / "elsewhere";
+        fs::create_directories(elsewhere);
+        std::ofstream(elsewhere / "victim.txt") << "not yours";
+        LocalServer api({{kApiPath, {200, remoteDocument(images, "8").dump()}}});
+        AppRun run(folder, api.url(kApiPath));
+        fs::create_directories(run.documents());
+        c.plant(run, elsewhere);
+        auto& controller = run.start();
+        controller.retrieveAndProcessRemoteDescriptors();
+        run.settle();
+
+        EXPECT_TRUE(controller.useRemoteDescriptors());
+        EXPECT_EQ(folder.read("elsewhere/victim.txt"), "not yours");
+        EXPECT_FALSE(fs::exists(elsewhere / "peek.png"));
+        EXPECT_FALSE(fs::exists(elsewhere / "portrait.png"));
+        EXPECT_FALSE(fs::is_symlink(run.documents("cross_promotion")));
+        EXPECT_FALSE(fs::is_symlink(run.documents("cross_promotion/8")));
+        EXPECT_TRUE(
+            fs::is_regular_file(fs::symlink_status(run.documents("cross_promotion/8/peek.png"))));
+    }
+}
