@@ -1,5 +1,7 @@
 #include "services/twk_crossPromotionDownloads.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -20,6 +22,13 @@ constexpr platform::Directory kDocuments = platform::Directory::Documents;
 std::string storedName() {
     return std::string(twk_crossPromotionDownloads::kFolder) + "/" +
            Descriptors::kRemoteDescriptorsFilename;
+}
+
+// The most pixels a picture may have along a side its record gives in content units: twice
+// that (the picture for high-density screens), never more than any picture of the program.
+long maxPixels(double contentUnits) {
+    return std::min(static_cast<long>(std::ceil(contentUnits * 2)),
+                    ui::twk_imageCache::kMaxPictureSide);
 }
 
 }  // namespace
@@ -93,7 +102,9 @@ std::unique_ptr<ui::twk_imageCache> twk_crossPromotionDownloads::makeCache(
         cache->addItem({.key = filename,
                         .localFilename = folder + "/" + filename,
                         .localBaseDir = kDocuments,
-                        .remoteUrl = record->at("remoteUrl").get<std::string>()});
+                        .remoteUrl = record->at("remoteUrl").get<std::string>(),
+                        .maxWidth = maxPixels(record->at("width").get<double>()),
+                        .maxHeight = maxPixels(record->at("height").get<double>())});
     }
     return cache;
 }

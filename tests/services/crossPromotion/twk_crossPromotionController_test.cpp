@@ -19,6 +19,7 @@
 #include "res/res_crossPromotionDescriptors.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/logCapture.h"
+#include "tests/support/pictureFiles.h"
 #include "tests/support/tempFolder.h"
 
 namespace fs = std::filesystem;
@@ -580,4 +581,50 @@ TEST(CrossPromotionController, LinksInTheDownloadsFolderAreNeverFollowed) {
         EXPECT_TRUE(
             fs::is_regular_file(fs::symlink_status(run.documents("cross_promotion/8/peek.png"))));
     }
+}
+
+// A picture larger than twice its record (the high-density picture) is refused before it is
+// decoded, and the built-in promotion stays; a stored picture that no longer decodes shows as a
+// placeholder once, is removed, and the next start downloads it again.
+TEST(CrossPromotionController, PicturesBeyondTheirRecordAreRefusedAndDamagedOnesFetchedAgain) {
+    {
+        TempFolder folder;
+        auto routes = imageRoutes();
+        routes["/v-peek.png"] = {200, btw_test::encodedPicture(513, 10)};  // record: 256 x 256
+        LocalServer images(routes);
+        LocalServer api({{kApiPath, {200, remoteDocument(images, "5").dump()}}});
+        btw_test::LogCapture log;
+        AppRun run(folder, api.url(kApiPath));
+        auto& c = run.start();
+        c.retrieveAndProcessRemoteDescriptors();
+        run.settle();
+        EXPECT_FALSE(c.useRemoteDescriptors());
+        EXPECT_TRUE(logged(log, "513 x 10 pixels, more than 512 x 512"));
+        EXPECT_FALSE(fs::exists(run.documents("cross_promotion/5/peek.png")));
+    }
+    TempFolder folder;
+    LocalServer images(imageRoutes());
+    LocalServer api({{kApiPath, {200, remoteDocument(images, "6").dump()}}});
+    {
+        AppRun run(folder, api.url(kApiPath));
+        run.start().retrieveAndProcessRemoteDescriptors();
+        run.settle();
+        ASSERT_TRUE(run.controller->useRemoteDescriptors());
+    }
+    // The header survives, the pixels do not.
+    folder.write("documents/cross_promotion/6/peek.png", kPng.substr(0, 40));
+    const int fetched = images.requestCount();
+    {
+        AppRun run(folder);
+        auto& c = run.start();
+        ASSERT_TRUE(c.useRemoteDescriptors());
+        EXPECT_TRUE(c.createPeekImage(nullptr)->isPlaceholder());
+        EXPECT_FALSE(fs::exists(run.documents("cross_promotion/6/peek.png")));
+    }
+    AppRun run(folder, api.url(kApiPath));
+    auto& c = run.start();
+    run.settle();
+    EXPECT_EQ(images.requestCount(), fetched + 1);
+    ASSERT_TRUE(c.useRemoteDescriptors());
+    EXPECT_FALSE(c.createPeekImage(nullptr)->isPlaceholder());
 }
