@@ -56,8 +56,14 @@ parsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             noValue();
             parsed.options.testMenu = true;
         } else if (flag == "--help" || flag == "-h") {
-            noValue();
+            using format = commandLineOptions::helpFormat;
+            if (inlineValue && *inlineValue != "markdown" && *inlineValue != "man") {
+                parsed.error = "--help takes no value but markdown or man";
+            }
             parsed.options.help = true;
+            parsed.options.helpAs = !inlineValue            ? format::text
+                                    : *inlineValue == "man" ? format::man
+                                                            : format::markdown;
         } else if (flag == "--script") {
             auto file = value();
             if (!file || file->empty()) {
@@ -124,68 +130,247 @@ parsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     return parsed;
 }
 
+namespace {
+
+// One row per flag, in the order --help and the README show them. Text between backquotes is
+// code: the README keeps the quotes, the terminal drops them. To add a flag, add its row here and
+// run scripts/readme-flags.sh so the README's table follows.
+const std::vector<commandLineRow> kFlags = {
+    {"--headless",
+     "no window (drawing goes to memory); time is virtual and moves only when a script waits. "
+     "Without `--script` the script is read from standard input"},
+    {"--script FILE",
+     "run a driver script, one command a line (the commands are listed below). '#' starts a "
+     "comment line. A malformed line is reported with its line number and the run exits with "
+     "status 2, as it does for a script that cannot be read; a command that fails exits with "
+     "status 1"},
+    {"--window WxH",
+     "window size in points (headless: pixels), default `480x720`. From `960x1440` (1.5 pixels "
+     "per content unit) the @2x images are drawn"},
+    {"--renderer auto|gpu|software",
+     "how the window is drawn: `gpu` is the accelerated renderer (software if none works); "
+     "`software` is SDL's software renderer drawing into the window's memory, with no GL loaded; "
+     "`auto` (the default) is `gpu` when the machine has a GPU render node (`/dev/dri/renderD*`), "
+     "else `software`. `SDL_RENDER_DRIVER` and `SDL_FRAMEBUFFER_ACCELERATION` in the environment "
+     "win over it; `--log` shows the choice"},
+    {"--seed N", "seed the random generator with N instead of the calendar time"},
+    {"--log",
+     "turn logging on for this run (it is off in the shipped configuration); it also shows what "
+     "the sound and window-system libraries print"},
+    {"--test-menu",
+     "show the main menu's test shortcuts: games without the countdown, the game-over screen "
+     "with a new best, a random word's definition"},
+    {"--resource-dir DIR",
+     "read the game's resources from DIR (the folder that holds `assets/`) instead of "
+     "`$BTW_RESOURCE_DIR` or the build folder"},
+    {"--data-dir DIR",
+     "keep the player's files in DIR/documents, DIR/caches and DIR/tmp instead of "
+     "`$BTW_DATA_DIR` or the per-user folder"},
+    {"--build-config FILE",
+     "read the build configuration (links, hosts, identifiers) from FILE instead of the one in "
+     "the resource folder"},
+    {"--store ID",
+     "run as the build for store ID (`iOS`, `google` (the default), `amazon`, `nook`, "
+     "`androidOther`, `windowsPhone`), so every store-dependent path can be tried on the desktop"},
+    {"--no-ads", "no ads in this run: no banner band across the top, no interstitials"},
+    {"--help, -h",
+     "show this text (`--help=markdown`: the README's tables of flags and commands; "
+     "`--help=man`: the manual page's)"},
+};
+
+const std::vector<commandLineRow> kScriptCommands = {
+    {"wait MS", "let MS milliseconds pass (at most 86400000)"},
+    {"tap X Y", "tap content point (X, Y)"},
+    {"tap-object NAME", "tap the middle of the object named NAME"},
+    {"key NAME", "press and release a key by name: `back`, `tab`, `enter`, `space`, `up`, ..."},
+    {"type TEXT", "press a key for each letter, digit or space of TEXT, one frame each"},
+    {"screenshot FILE.png", "save what is on screen"},
+    {"dump-scene", "print the display tree (names, kinds, bounds)"},
+    {"report LABEL",
+     "print LABEL, the texture bytes held, the frames presented so far, the process's CPU and "
+     "real time, resident memory and its peak"},
+    {"quit", "end the run"},
+    {"start-game MODE", "the player bot: open the game screen in MODE, no countdown"},
+    {"solve [N]", "the player bot: tap a right word's tiles (N: only its next N letters)"},
+    {"misspell", "the player bot: tap a wrong word's tiles"},
+    {"expect-games MODE N", "fail unless N games of MODE are counted"},
+    {"list-scenes", "print every registered scene's name"},
+    {"open-scene NAME [JSON]", "go to a scene, with parameters"},
+    {"open-overlay NAME [JSON]", "show a scene as an overlay"},
+    {"wait-scene NAME [MS]", "wait until NAME shows (at most MS ms, default 10000)"},
+    {"expect-text NAME = TEXT", "fail unless object NAME shows TEXT"},
+    {"compare-screenshot SHOT REF PERCENT",
+     "fail unless at most PERCENT % of the pixels of two PNG files differ"},
+};
+
+std::string withoutBackquotes(std::string_view text) {
+    std::string plain;
+    for (char c : text) {
+        if (c != '`') {
+            plain += c;
+        }
+    }
+    return plain;
+}
+
+// `text` word-wrapped to `width` columns, every line after the first indented by `indent`.
+std::string wrapped(const std::string& text, size_t indent, size_t width) {
+    std::string out;
+    size_t column = indent;
+    size_t start = 0;
+    bool first = true;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string word = text.substr(start, end - start);
+        if (!first && column + 1 + word.size() > width) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+            first = true;
+        }
+        if (!first) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        first = false;
+        start = end + 1;
+    }
+    return out;
+}
+
+void appendRows(std::string& out, const std::vector<commandLineRow>& rows, size_t nameIndent,
+                size_t textIndent) {
+    constexpr size_t kWidth = 79;
+    for (const commandLineRow& row : rows) {
+        const std::string name = std::string(nameIndent, ' ') + std::string(row.name);
+        out += name;
+        if (name.size() + 2 > textIndent) {
+            out += "\n" + std::string(textIndent, ' ');
+        } else {
+            out += std::string(textIndent - name.size(), ' ');
+        }
+        out += wrapped(withoutBackquotes(row.text), textIndent, kWidth) + "\n";
+    }
+}
+
+std::string markdownCell(std::string_view text) {
+    std::string cell;
+    for (char c : text) {
+        if (c == '|') {
+            cell += "\\|";
+        } else {
+            cell += c;
+        }
+    }
+    return cell;
+}
+
+std::string markdownCode(std::string_view name) {
+    // "--help, -h" is two flags: each its own code span.
+    std::string code;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find(", ", start);
+        if (end == std::string_view::npos) {
+            end = name.size();
+        }
+        code += (code.empty() ? "`" : ", `") + markdownCell(name.substr(start, end - start)) + "`";
+        start = end + 2;
+    }
+    return code;
+}
+
+// Roff text: backslashes and hyphens escaped, code between backquotes in bold. A row's text
+// starts with \& so that a leading '.' or '\'' is never read as a request.
+std::string roffText(std::string_view text) {
+    std::string out;
+    bool code = false;
+    for (char c : text) {
+        if (c == '`') {
+            out += code ? "\\fR" : "\\fB";
+            code = !code;
+        } else if (c == '\\') {
+            out += "\\e";
+        } else if (c == '-') {
+            out += "\\-";
+        } else {
+            out += c;
+        }
+    }
+    if (code) {
+        out += "\\fR";
+    }
+    return out;
+}
+
+// A row's name: the flags and command words in bold, their values in italics.
+std::string roffName(std::string_view name) {
+    std::string out;
+    size_t start = 0;
+    bool firstWord = true;
+    while (start < name.size()) {
+        size_t end = name.find(' ', start);
+        if (end == std::string_view::npos) {
+            end = name.size();
+        }
+        std::string_view word = name.substr(start, end - start);
+        const bool isValue = !firstWord && !word.starts_with("-") && word != "=";
+        out += (out.empty() ? "" : " ") + std::string(isValue ? "\\fI" : "\\fB") + roffText(word) +
+               "\\fR";
+        firstWord = word.ends_with(",");
+        start = end + 1;
+    }
+    return out;
+}
+
+void appendRoffRows(std::string& out, const std::vector<commandLineRow>& rows) {
+    for (const commandLineRow& row : rows) {
+        out += ".TP\n" + roffName(row.name) + "\n\\&" + roffText(row.text) + "\n";
+    }
+}
+
+}  // namespace
+
+const std::vector<commandLineRow>& commandLineFlags() {
+    return kFlags;
+}
+
+const std::vector<commandLineRow>& scriptCommandRows() {
+    return kScriptCommands;
+}
+
 std::string commandLineHelp(const std::string& programName) {
-    return "Usage: " + programName +
-           " [flags]\n"
-           "\n"
-           "  --headless        no window (drawing goes to memory); time is virtual and moves "
-           "only\n"
-           "                    when a script waits. Without --script the script is read from\n"
-           "                    standard input.\n"
-           "  --script FILE     run a driver script, one command a line:\n"
-           "                      wait MS              let MS milliseconds pass (at most "
-           "86400000)\n"
-           "                      tap X Y              tap content point (X, Y)\n"
-           "                      tap-object NAME      tap the middle of the object named NAME\n"
-           "                      key back             press and release a key (by name)\n"
-           "                      screenshot FILE.png  save what is on screen\n"
-           "                      dump-scene           print the display tree\n"
-           "                      report LABEL         print LABEL, the texture bytes held and\n"
-           "                                           the frames presented so far\n"
-           "                      quit                 end the run\n"
-           "                    the game's own commands:\n"
-           "                      start-game MODE      open the game screen in MODE, no countdown\n"
-           "                      solve [N], misspell  tap a right (N: its next N letters) or a\n"
-           "                                           wrong word's tiles\n"
-           "                      expect-games MODE N  fail unless N games of MODE are counted\n"
-           "                      list-scenes          print every registered scene's name\n"
-           "                      open-scene NAME [JSON]   go to a scene with parameters\n"
-           "                      open-overlay NAME [JSON] show a scene as an overlay\n"
-           "                      wait-scene NAME [MS] wait until NAME shows (at most MS ms,\n"
-           "                                           default 10000)\n"
-           "                      expect-text NAME = TEXT  fail unless object NAME shows TEXT\n"
-           "                      compare-screenshot SHOT REF PERCENT\n"
-           "                                           fail unless at most PERCENT % of the\n"
-           "                                           pixels of two PNG files differ\n"
-           "                    '#' starts a comment line. A malformed line is reported with\n"
-           "                    its line number and the run exits with status 2, as it does\n"
-           "                    for a script that cannot be read; a command that fails exits\n"
-           "                    with status 1.\n"
-           "  --resource-dir DIR\n"
-           "                    read the game's resources from DIR (the folder that holds\n"
-           "                    assets/) instead of $BTW_RESOURCE_DIR or the build folder\n"
-           "  --data-dir DIR    keep the player's files in DIR/documents, DIR/caches and\n"
-           "                    DIR/tmp instead of $BTW_DATA_DIR or the per-user folder\n"
-           "  --build-config FILE\n"
-           "                    read the build configuration (links, hosts, identifiers)\n"
-           "                    from FILE instead of the one in the resource folder\n"
-           "  --window WxH      window size in points (headless: pixels); default 480x720.\n"
-           "                    960x1440 draws at two pixels per content unit (@2x images)\n"
-           "  --renderer auto|gpu|software\n"
-           "                    how the window is drawn: gpu uses the accelerated renderer\n"
-           "                    (software if none works), software draws with SDL's software\n"
-           "                    renderer into the window's memory and loads no GL; auto (the\n"
-           "                    default) is gpu when a GPU render node (/dev/dri/renderD*)\n"
-           "                    exists, else software. SDL_RENDER_DRIVER and\n"
-           "                    SDL_FRAMEBUFFER_ACCELERATION in the environment win over it\n"
-           "  --seed N          seed the random generator with N instead of the calendar time\n"
-           "  --log             turn logging on\n"
-           "  --store ID        run as the build for store ID: iOS, google (the default),\n"
-           "                    amazon, nook, androidOther or windowsPhone\n"
-           "  --no-ads          no ads in this run: no banner band, no interstitials\n"
-           "  --test-menu       show the main menu's test shortcuts (games without countdown,\n"
-           "                    the game over, a word's definition)\n"
-           "  --help, -h        show this text\n";
+    std::string out = "Usage: " + programName + " [flags]\n\n";
+    appendRows(out, kFlags, 2, 20);
+    out += "\nScript commands (--script):\n";
+    appendRows(out, kScriptCommands, 2, 30);
+    return out;
+}
+
+std::string commandLineMarkdown() {
+    std::string out = "| flag | what |\n|---|---|\n";
+    for (const commandLineRow& row : kFlags) {
+        out += "| " + markdownCode(row.name) + " | " + markdownCell(row.text) + " |\n";
+    }
+    out += "\n| script command | what |\n|---|---|\n";
+    for (const commandLineRow& row : kScriptCommands) {
+        out += "| " + markdownCode(row.name) + " | " + markdownCell(row.text) + " |\n";
+    }
+    return out;
+}
+
+std::string commandLineManPage() {
+    std::string out = ".SH OPTIONS\n";
+    appendRoffRows(out, kFlags);
+    out +=
+        ".SH SCRIPT COMMANDS\n"
+        "The commands of a driver script (\\fB\\-\\-script\\fR), one a line:\n";
+    appendRoffRows(out, kScriptCommands);
+    return out;
 }
 
 }  // namespace app

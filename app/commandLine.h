@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -23,6 +24,10 @@ struct commandLineOptions {
     bool log = false;              // logging on
     bool testMenu = false;         // the main menu's test shortcuts for this run
     bool help = false;
+    // How --help prints the table: for a terminal, as the README's Markdown tables
+    // (--help=markdown) or as the manual page's roff sections (--help=man).
+    enum class helpFormat { text, markdown, man };
+    helpFormat helpAs = helpFormat::text;
 };
 
 struct parsedCommandLine {
@@ -34,7 +39,21 @@ struct parsedCommandLine {
 // (--seed 7, --seed=7).
 parsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
-// The --help text: every flag.
+// One flag or script command as --help and the README's tables show it: its name with its
+// values ("--window WxH") and what it does (text between backquotes is code).
+struct commandLineRow {
+    std::string_view name;
+    std::string_view text;
+};
+const std::vector<commandLineRow>& commandLineFlags();
+const std::vector<commandLineRow>& scriptCommandRows();
+
+// The --help text: every flag and script command, wrapped for a terminal.
 std::string commandLineHelp(const std::string& programName);
+// The same rows as the README's two Markdown tables (--help=markdown).
+std::string commandLineMarkdown();
+// The same rows as the OPTIONS and SCRIPT COMMANDS sections of the manual page, in roff
+// (--help=man; packaging/brisk-tile-words.6.in is the rest of the page).
+std::string commandLineManPage();
 
 }  // namespace app

@@ -6,14 +6,13 @@
 #include <memory>
 #include <string>
 #include <vector>
-#if defined(__GLIBC__)
-#endif
 
 #include "app/appEntry.h"
 #include "app/appShell.h"
 #include "app/commandLine.h"
 #include "app/scriptCommands.h"
 #include "lib/tarnwickLib.h"
+#include "platform/display_probe.h"
 #include "platform/driver.h"
 #include "platform/log.h"
 #include "res/buildConfig.h"
@@ -30,7 +29,10 @@ int main(int argc, char** argv) {
     }
     const app::commandLineOptions& options = commandLine.options;
     if (options.help) {
-        std::cout << app::commandLineHelp(program);
+        using format = app::commandLineOptions::helpFormat;
+        std::cout << (options.helpAs == format::markdown ? app::commandLineMarkdown()
+                      : options.helpAs == format::man    ? app::commandLineManPage()
+                                                         : app::commandLineHelp(program));
         return 0;
     }
     // One switch for the platform's lines and the game's; both go to standard error, so that
@@ -42,6 +44,17 @@ int main(int argc, char** argv) {
         std::cerr << (line.rfind(prefix, 0) == 0 ? "" : prefix) << line << std::endl;
     });
     tarnwickLib::setLogSink([](std::string_view line) { std::cerr << line << std::endl; });
+
+    // A windowed run needs a display; SDL would otherwise carry on with an off-screen driver and
+    // the program would run unseen until killed.
+    if (!options.headless) {
+        if (auto reason = platform::missingDisplayReason()) {
+            std::cerr << program << ": " << *reason
+                      << ". Run it on a desktop (with DISPLAY or WAYLAND_DISPLAY set), or with "
+                         "--headless for no window.\n";
+            return 1;
+        }
+    }
 
     app::appShell::Options shellOptions;
     shellOptions.platform.resourceDir = options.resourceDir;
@@ -69,6 +82,9 @@ int main(int argc, char** argv) {
     }
     app::registerAppScenes(*shell);
     app::appPlatform& platform = shell->platform();
+    if (!options.headless && !platform.audio().hasDevice()) {
+        std::cerr << program << ": no sound device opens; sound is off (--log shows why)\n";
+    }
 
     app::appEntry::Options entryOptions;
     entryOptions.runtime = &platform.runtime();

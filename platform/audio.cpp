@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/log.h"
+#include "platform/stderr_capture.h"
 
 namespace platform {
 namespace {
@@ -37,16 +38,22 @@ Audio::Audio(Options options)
         logInfo("audio: unavailable (no device asked for); sounds will not play");
         return;
     }
+    // Without a sound card the sound library prints its own lines on standard error; they go
+    // to the log instead, and the caller tells the player in one line that sound is off.
+    StderrCapture capture;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        logLibraryLines("sound library", capture.finish());
         logError(std::string("audio: unavailable, cannot start SDL audio: ") + SDL_GetError());
         return;
     }
     audioSubsystem_ = true;
     if (Mix_OpenAudio(options.frequency, MIX_DEFAULT_FORMAT, options.outputChannels,
                       options.chunkSize) != 0) {
+        logLibraryLines("sound library", capture.finish());
         logError(std::string("audio: unavailable, no device opens: ") + Mix_GetError());
         return;
     }
+    logLibraryLines("sound library", capture.finish());
     Mix_AllocateChannels(std::max(1, options.mixingChannels));
     device_ = std::make_shared<char>(0);
     applyVolume();

@@ -7,17 +7,13 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/display_probe.h"
 #include "platform/log.h"
 #include "platform/native.h"
 #include "platform/runtime.h"
 
 namespace platform {
 namespace {
-
-bool isHeadlessDriver(const char* driver) {
-    return driver != nullptr &&
-           (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
-}
 
 class HeadlessFlag {
   public:
@@ -27,9 +23,9 @@ class HeadlessFlag {
             return *forced_;
         }
         if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-            return isHeadlessDriver(SDL_GetCurrentVideoDriver());
+            return isOffscreenVideoDriver(SDL_GetCurrentVideoDriver());
         }
-        return isHeadlessDriver(SDL_getenv("SDL_VIDEODRIVER"));
+        return isOffscreenVideoDriver(SDL_getenv("SDL_VIDEODRIVER"));
     }
 
   private:

@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/stderr_capture.h"
 
 namespace platform {
 namespace {
@@ -36,7 +37,10 @@ Runtime::Runtime(Options options)
     if (options_.headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    StderrCapture capture;  // the window-system libraries' own lines go to the log
+    const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    logLibraryLines("window system", capture.finish());
+    if (!started) {
         logError(std::string("Runtime: SDL_Init failed: ") + SDL_GetError());
     } else {
         sdlStarted_ = true;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,7 +169,8 @@ TEST(CommandLine, HelpListsEveryFlagAndScriptCommand) {
                              "wait MS",
                              "tap X Y",
                              "tap-object NAME",
-                             "key back",
+                             "key NAME",
+                             "type TEXT",
                              "screenshot FILE.png",
                              "dump-scene",
                              "report LABEL",
@@ -183,6 +185,49 @@ TEST(CommandLine, HelpListsEveryFlagAndScriptCommand) {
          {"list-scenes", "open-scene NAME", "open-overlay NAME", "wait-scene NAME",
           "expect-text NAME = TEXT", "compare-screenshot SHOT REF PERCENT"}) {
         EXPECT_NE(help.find(command), std::string::npos) << command;
+    }
+    // Wrapped for an 80-column terminal, code quotes dropped; the README's rows keep them and
+    // escape the bar that would end a table cell.
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 79u) << line;
+        EXPECT_EQ(line.find('`'), std::string::npos) << line;
+    }
+    const std::string markdown = app::commandLineMarkdown();
+    EXPECT_NE(
+        markdown.find("| `--renderer auto\\|gpu\\|software` | how the window is drawn: `gpu` "),
+        std::string::npos);
+    EXPECT_NE(markdown.find("| `--help`, `-h` |"), std::string::npos);
+    using format = app::commandLineOptions::helpFormat;
+    EXPECT_EQ(app::parseCommandLine({"--help=markdown"}).options.helpAs, format::markdown);
+    EXPECT_EQ(app::parseCommandLine({"--help=man"}).options.helpAs, format::man);
+    EXPECT_EQ(app::parseCommandLine({"-h"}).options.helpAs, format::text);
+    EXPECT_TRUE(app::parseCommandLine({"--help=text"}).error);
+}
+
+// The manual page's sections are the same rows in roff: a tagged paragraph per row, flags in
+// bold and values in italics, hyphens escaped, code quotes turned into bold, and no text line
+// that roff would take for a request.
+TEST(CommandLine, ManPageSectionsAreTheSameRowsInRoff) {
+    const std::string page = app::commandLineManPage();
+    size_t paragraphs = 0;
+    std::istringstream lines(page);
+    for (std::string line; std::getline(lines, line);) {
+        if (line == ".TP") {
+            ++paragraphs;
+        } else if (!line.empty() && (line[0] == '.' || line[0] == '\'')) {
+            EXPECT_TRUE(line.starts_with(".SH ")) << line;
+        }
+        EXPECT_EQ(line.find('`'), std::string::npos) << line;
+    }
+    EXPECT_EQ(paragraphs, app::commandLineFlags().size() + app::scriptCommandRows().size());
+    for (const char* expected :
+         {".SH OPTIONS\n", ".SH SCRIPT COMMANDS\n",
+          ".TP\n\\fB\\-\\-renderer\\fR \\fIauto|gpu|software\\fR\n\\&how the window is drawn: "
+          "\\fBgpu\\fR is",
+          ".TP\n\\fB\\-\\-help,\\fR \\fB\\-h\\fR\n",
+          ".TP\n\\fBexpect\\-text\\fR \\fINAME\\fR \\fB=\\fR \\fITEXT\\fR\n"}) {
+        EXPECT_NE(page.find(expected), std::string::npos) << expected;
     }
 }
 
