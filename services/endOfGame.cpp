@@ -54,9 +54,12 @@ bool endOfGame::record(game::gameSession& game,
     if (network == nullptr || !network->isAppStoreSupported()) {
         return true;
     }
-    network->setHighScore({.leaderboardId = leaderboardId, .value = game.getScore()});
+    // Each submission names the game: a service that keeps every game keeps it once.
     network->setHighScore(
-        {.leaderboardId = options_.allTimeLeaderboardId, .value = storedAllTimeScore()});
+        {.leaderboardId = leaderboardId, .value = game.getScore(), .gameId = game.gameId()});
+    network->setHighScore({.leaderboardId = options_.allTimeLeaderboardId,
+                           .value = storedAllTimeScore(),
+                           .gameId = game.gameId()});
     if (options_.achievements != nullptr) {
         options_.achievements->updateAchievementProgressAll({.gameData = &game});
     }
