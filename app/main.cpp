@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
         shellOptions.platform.windowWidth = *options.windowWidth;
         shellOptions.platform.windowHeight = *options.windowHeight;
     }
+    shellOptions.platform.fullscreen = options.fullscreen;
     shellOptions.selectedAppStoreId = options.store;
     shellOptions.isAdEnabled = !options.noAds;
     std::unique_ptr<app::appShell> shell;

@@ -51,6 +51,7 @@ Runtime::Runtime(Options options)
     ro.kind = options_.renderer;
     ro.windowWidth = options_.windowWidth;
     ro.windowHeight = options_.windowHeight;
+    ro.fullscreen = options_.fullscreen;
     ro.title = options_.title;
     ro.clearColor = options_.clearColor;
     ro.content = options_.content;

@@ -85,6 +85,10 @@ class GameScreenTest : public ::testing::Test {
         bool adsEnabled = false;
         // False: an interstitial was asked for just before the game, so none is due at its end.
         bool interstitialDue = false;
+        // The drawing surface in pixels. Nothing reads pixels by default: a small surface keeps
+        // every frame's drawing cheap.
+        int windowWidth = 160;
+        int windowHeight = 240;
     };
 
     void TearDown() override {
@@ -112,9 +116,8 @@ class GameScreenTest : public ::testing::Test {
             .selectedAppStoreId = setup.appStoreId,
             .isAdEnabled = setup.adsEnabled,
             .seed = 7,
-            // Nothing here reads pixels: a small surface keeps every frame's drawing cheap.
-            .windowWidth = 160,
-            .windowHeight = 240});
+            .windowWidth = setup.windowWidth,
+            .windowHeight = setup.windowHeight});
         const res::Globals& globals = h->context().globals;
         if (!ui::twk_bitmapText::registerFonts(globals.bitmapFonts, globals.paths.bitmapFonts,
                                                false)) {
