@@ -94,6 +94,16 @@ void bootSequence::startServices() {
                                       tarnwickLib::isLoggingEnabled());
 }
 
+namespace {
+
+// The options file holds a few switches and ids (well under 1 KiB).
+constexpr std::uintmax_t kMaxOptionsFileBytes = 64 * 1024;
+// The statistics file grows by one entry per distinct word made, about 200 KB at most; twenty
+// times that still reads within a boot step, and a larger file is no file play wrote.
+constexpr std::uintmax_t kMaxStatsFileBytes = 4u << 20;
+
+}  // namespace
+
 void bootSequence::loadSavedData() {
     res::Globals& globals = *options_.globals;
     services::appServices& record = *options_.services;
@@ -102,7 +112,8 @@ void bootSequence::loadSavedData() {
         lib::twk_dataVaultOptions{.filename = globals.files.appOptionsDataVault,
                                   .baseDir = documents,
                                   .saveOnDataUpdate = false,
-                                  .defaultData = globals.defaultAppOptionsData});
+                                  .defaultData = globals.defaultAppOptionsData,
+                                  .maxFileBytes = kMaxOptionsFileBytes});
     record.appOptionsDataVault->loadDataFromFile({.oldDataOverwritesNewData = true});
 
     // The stored skin id is outside input: only a skin that exists is chosen.
@@ -124,7 +135,8 @@ void bootSequence::loadSavedData() {
         lib::twk_dataVaultOptions{.filename = globals.files.appStatsDataVault,
                                   .baseDir = documents,
                                   .saveOnDataUpdate = false,
-                                  .defaultData = globals.defaultAppStatsData});
+                                  .defaultData = globals.defaultAppStatsData,
+                                  .maxFileBytes = kMaxStatsFileBytes});
     record.appStatsDataVault->loadDataFromFile({.oldDataOverwritesNewData = true});
 }
 

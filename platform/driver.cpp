@@ -271,6 +271,10 @@ int ScriptRunner::runFile(const std::string& path) {
         *options_.err << path << ": cannot read the script" << std::endl;
         return kExitMalformed;
     }
+    return runStream(in, path);
+}
+
+int ScriptRunner::runStream(std::istream& in, const std::string& path) {
     std::string text;
     char buffer[4096];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {

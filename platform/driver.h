@@ -71,6 +71,9 @@ class ScriptRunner : private ScriptActions {
     // "<scriptName>: line N: message".
     int run(const ParsedScript& script);
     int runText(const std::string& text);
+    // Reads the stream to its end (standard input, say), refusing more than kMaxScriptBytes
+    // (kExitMalformed, nothing run), then runs it.
+    int runStream(std::istream& in, const std::string& name);
     // Reads the file first; a path that is no readable file (a folder, say) or a file larger
     // than kMaxScriptBytes gives kExitMalformed without running anything.
     int runFile(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
@@ -45,9 +46,17 @@ json twk_crossPromotionDownloads::loadStored() const {
     if (!options_.files->exists(storedName(), kDocuments)) {
         return json();
     }
-    const auto text = options_.files->readFile(storedName(), kDocuments);
+    // The size first: a huge stored file is refused unread.
+    std::error_code error;
+    const auto size =
+        std::filesystem::file_size(options_.files->pathFor(storedName(), kDocuments), error);
+    const auto text = error || size > options_.maxBytes
+                          ? std::nullopt
+                          : options_.files->readFile(storedName(), kDocuments);
     json stored = json();
-    std::string why = "unreadable";
+    std::string why = error || size <= options_.maxBytes
+                          ? "unreadable"
+                          : "larger than " + std::to_string(options_.maxBytes) + " bytes";
     if (text && text->size() <= options_.maxBytes &&
         !twk_tableSerializer::nestedDeeperThan(*text, options_.maxDepth)) {
         stored = json::parse(*text, nullptr, false);

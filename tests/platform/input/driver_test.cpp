@@ -285,6 +285,10 @@ TEST_F(DriverTest, AScriptThatCannotBeReadIsAnErrorWithStatus2) {
         EXPECT_EQ(runner.runFile((dir / name).string()), ScriptRunner::kExitMalformed) << name;
         EXPECT_NE(err.str().find(name), std::string::npos) << err.str();
     }
+    // Standard input has the same bound (an endless stream is not read to its end).
+    std::istringstream endless(std::string(ScriptRunner::kMaxScriptBytes + 1, '#'));
+    EXPECT_EQ(runner.runStream(endless, "standard input"), ScriptRunner::kExitMalformed);
+    EXPECT_NE(err.str().find("larger than"), std::string::npos) << err.str();
     EXPECT_EQ(runtime.frameCount(), 0u) << "nothing ran";
     EXPECT_EQ(runner.runFile((dir / "bom.script").string()), 0) << err.str();
     EXPECT_EQ(runtime.frameCount(), 6u);
