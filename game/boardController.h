@@ -89,6 +89,9 @@ struct boardControllerOptions {
 struct boardCreateWordOptions {
     std::string word;  // seven letters, already scrambled
     bool chooseNewLetterTileBackground = true;
+    // How long the picker tiles wait, shrunk to nothing, before they pop in (while the tiles
+    // of the last puzzle leave the same places).
+    double popInDelayMs = 0;
 };
 
 class boardController {
@@ -99,6 +102,9 @@ class boardController {
     static constexpr double stageLetterSpacingX = 10;
     static constexpr double letterFontSize = 52;
     static constexpr int numberOfLetters = 7;
+    // How long a full row stays on the stage, every tile landed, before the word is reported,
+    // so that the player sees the word they made however fast they typed.
+    static constexpr double fullRowHoldMs = 250;
     // The picker places of the letters, in degrees (y grows downwards).
     static constexpr std::array<double, numberOfLetters> pickerAnglesInDegrees = {
         -36.57, 10.86, 64.29, 115.72, 169.15, 216.58, 270};
@@ -205,7 +211,14 @@ class boardController {
     void retire(const std::shared_ptr<Button>& tile);
     void destroyRetired(const std::shared_ptr<Button>& tile);
     void clearStage(const std::string& nextWord, Clear how);
+    // Hides the ghosts of the puzzle that ends now at once, so that no frame shows them under
+    // the next puzzle's tiles.
+    void hideGhosts();
+    // Called at the end of every stage tile's fade-in: once the stage is full and every tile on
+    // it has landed, the row is held for fullRowHoldMs and then reported.
     void checkForFullStage();
+    bool stageTilesHaveLanded() const;
+    void reportStageWord();
 
     boardControllerOptions options_;
     std::string imageFolder_;
@@ -225,6 +238,9 @@ class boardController {
     std::array<platform::TransitionHandle, numberOfLetters> slotFades_{};
     // Set once the full stage has been reported; any change of the stage clears it.
     bool wordReported_ = false;
+    // Counts changes of the stage array: a hold ends without a report when the stage changed.
+    unsigned stageChanges_ = 0;
+    bool holdingFullRow_ = false;
     // Counts puzzles: taps of an earlier puzzle's tiles are ignored.
     unsigned generation_ = 0;
     bool isEnabled_ = true;

@@ -95,8 +95,8 @@ std::shared_ptr<ui::twk_widget_actionButton> scene_game::makeButton(
     o.height = 110;
     o.label = label;
     o.fontId = fontId("medium");
-    o.fontSize = 16;
-    o.labelYOffset = 40;
+    o.fontSize = kit::kMinimumFontSize;
+    o.labelYOffset = 42;
     o.bitmapTextDefaults = &globals.defaultBitmapTextOptions;
     o.textDefaults = &globals.defaultTextOptions;
     o.defaultAppearance.backgroundImage.file = globals.paths.images + "transparent.png";

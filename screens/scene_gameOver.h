@@ -32,6 +32,9 @@ class scene_gameOver : public screenBase {
     static constexpr const char* kShareMessage =
         "Can you beat my score? Get the app now! #BriskTileWords";
 
+    // The line under the word: "or 1 other word.", "or 2 other words.", ...
+    static std::string otherWordsText(int others);
+
     // Whether this build of the screen showed "New".
     bool showsNewMark() const { return newText_ != nullptr; }
     // The definition popover opened last (it may have closed since), or null.

@@ -64,8 +64,8 @@ void scene_tutorial::create(const platform::SceneEvent& event) {
     skip.id = "skip";
     skip.label = "Skip";
     skip.fontId = kit::mediumFontId(c);
-    skip.fontSize = 14;
-    skip.labelYOffset = 31.5;
+    skip.fontSize = kit::kMinimumFontSize;
+    skip.labelYOffset = 33;
     skip.defaultAppearance.backgroundImage = {
         .file = kit::sharedImage(c, "transparent.png"), .width = 90, .height = 90};
     skip.defaultAppearance.iconImage = {

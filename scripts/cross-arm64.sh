@@ -28,7 +28,7 @@ fi
 # The packages of the throw-away root: the cross toolchain and build tools for this machine,
 # the libraries for arm64, the emulator.
 host_tools=(crossbuild-essential-arm64 cmake make pkg-config dpkg-dev file qemu-user-static librsvg2-bin
-  ca-certificates man-db)
+  ca-certificates man-db desktop-file-utils appstream)
 arm64_libs=(libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libcurl4-openssl-dev libsimdjson-dev libgtest-dev libgmock-dev)
 arch_all=(nlohmann-json3-dev fonts-dejavu-core)

@@ -36,7 +36,7 @@ TEST_F(GameBotTest, SolvesMisspellsAndTypesThroughTheTouchAndKeyPaths) {
     EXPECT_TRUE(played("incorrectGuess"));
     // type presses the keys of the puzzle word.
     std::string word = puzzle();
-    EXPECT_EQ(run("type " + word + "\nwait 200\n"), 0) << err.str();
+    EXPECT_EQ(run("type " + word + "\nwait 500\n"), 0) << err.str();
     EXPECT_EQ(record().numberOfWordsFound(), 3);
 }
 

@@ -101,7 +101,7 @@ TEST(GameOver, TheAnagramLineCountsTheOtherWordsOfTheSameLength) {
         ASSERT_TRUE(game->anagrams().has_value());
         EXPECT_EQ(game->anagrams()->size(), static_cast<size_t>(found)) << word;
         if (found >= 2) {
-            EXPECT_EQ(w.textOf("otherWords"), "or " + std::to_string(found - 1) + " other words.");
+            EXPECT_EQ(w.textOf("otherWords"), screens::scene_gameOver::otherWordsText(found - 1));
         } else {
             EXPECT_EQ(w.harness.find("otherWords"), nullptr) << word;
         }
@@ -111,8 +111,72 @@ TEST(GameOver, TheAnagramLineCountsTheOtherWordsOfTheSameLength) {
     }
     // "listen" makes at least "silent" and "enlist" too, so its line must be there.
     EXPECT_GE(finder.findAllWords("listen", 6).size(), 3u);
-    // "brigade" (shown last) makes exactly one other, "abridge": the plural stays.
-    EXPECT_EQ(w.textOf("otherWords"), "or 1 other words.");
+    // "brigade" (shown last) makes exactly one other, "abridge": one other word.
+    EXPECT_EQ(w.textOf("otherWords"), "or 1 other word.");
+}
+
+TEST(GameOver, TheAnagramLineIsSingularForOneOtherWordOnly) {
+    const std::pair<int, const char*> cases[] = {{1, "or 1 other word."},
+                                                 {2, "or 2 other words."},
+                                                 {11, "or 11 other words."},
+                                                 {21, "or 21 other words."}};
+    for (const auto& [others, text] : cases) {
+        EXPECT_EQ(screens::scene_gameOver::otherWordsText(others), text);
+    }
+}
+
+// The word's controls stand clear of each other: the definition button overlaps no letter tile
+// (for words of one to seven letters), lies on the screen, and the star row starts at the word
+// section's origin plus its height plus 56.
+TEST(GameOver, TheDefinitionButtonIsClearOfTheTilesAndTheStarsSitBelowTheWord) {
+    world w;
+    for (const std::string word : {"a", "amazing", "brigade", "players"}) {
+        SCOPED_TRACE(word);
+        w.finishGame("classic", 3, {{"word", word}, {"definition", "a definition"}});
+        ASSERT_TRUE(w.harness.open("scene_game"));
+        ASSERT_TRUE(w.harness.open("scene_gameOver"));
+        w.harness.advanceMs(2500);
+        const platform::DisplayObject* button = w.harness.find("definition");
+        ASSERT_NE(button, nullptr);
+        const platform::Bounds b = button->contentBounds();
+        EXPECT_GE(b.xMin, 0);
+        EXPECT_LE(b.xMax, w.harness.context().globals.actualContentCenterX * 2);
+        for (size_t i = 1; i <= word.size(); ++i) {
+            const platform::Bounds t = w.harness.find("tile_" + std::to_string(i))->contentBounds();
+            const bool overlaps =
+                b.xMin < t.xMax && t.xMin < b.xMax && b.yMin < t.yMax && t.yMin < b.yMax;
+            EXPECT_FALSE(overlaps) << "tile " << i;
+        }
+        const platform::DisplayObject* section = w.harness.find("wordSection");
+        const platform::DisplayObject* stars = w.harness.find("starSection");
+        ASSERT_NE(section, nullptr);
+        ASSERT_NE(stars, nullptr);
+        EXPECT_NEAR(stars->y(), section->y() + section->contentBounds().height() + 56, 0.01);
+    }
+}
+
+// Shown, the game over asks for the rating prompt before it asks for the banner.
+TEST(GameOver, TheRatingPromptIsAskedForBeforeTheBanner) {
+    world w({.ads = true});
+    std::vector<size_t> bannerShowsAtPrompt;
+    w.harness.services().rateAppUpsellController =
+        std::make_unique<services::twk_rateAppUpsellController>(
+            services::twk_rateAppUpsellControllerOptions{
+                .amountOfTimeBeforeFirstUpsell = 0,
+                .minimumTimeBetweenUpsells = 0,
+                .minimumNumberOfRequestsBetweenUpsells = 0,
+                .baseDir = w.harness.documents(),
+                .showOverlay = [&](bool) {
+                    bannerShowsAtPrompt.push_back(
+                        w.adProvider->callsStartingWith("showBanner").size());
+                }});
+    w.finishGame("classic", 3, w.entryOf("players"));
+    ASSERT_TRUE(w.harness.open("scene_game"));
+    const size_t before = w.adProvider->callsStartingWith("showBanner").size();
+    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    ASSERT_EQ(bannerShowsAtPrompt.size(), 1u);
+    EXPECT_EQ(bannerShowsAtPrompt[0], before);
+    EXPECT_GT(w.adProvider->callsStartingWith("showBanner").size(), before);
 }
 
 TEST(GameOver, TheDefinitionButtonIsThereOnlyWithADefinitionAndOpensIt) {

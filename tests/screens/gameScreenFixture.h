@@ -16,6 +16,7 @@
 
 #include "app/appEntry.h"
 #include "game/anagramFinder.h"
+#include "game/boardController.h"
 #include "game/dictionaryAtlas.h"
 #include "game/particleTypes.h"
 #include "lib/tarnwickLib.h"
@@ -205,7 +206,7 @@ class GameScreenTest : public ::testing::Test {
         for (char c : word) {
             h->pressKey(std::string(1, static_cast<char>(std::tolower(c))));
         }
-        h->advanceMs(200);
+        h->advanceMs(200 + game::boardController::fullRowHoldMs);
     }
     // Another word of the puzzle's letters from the master list (none when it has none).
     std::string otherAnagram() {

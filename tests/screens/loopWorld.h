@@ -32,6 +32,7 @@
 #include "platform/keys.h"
 #include "platform/native.h"
 #include "platform/runtime.h"
+#include "res/res_adConfigurations.h"
 #include "res/res_crossPromotionDescriptors.h"
 #include "res/res_soundDescriptors.h"
 #include "screens/scene_gameOver.h"
@@ -111,6 +112,10 @@ struct worldOptions {
     nlohmann::json optionsFile = nullptr;
     // Whether the services hold a cross-promotion controller.
     bool crossPromotion = true;
+    // Ads on, with an ads manager over a recording provider whose banner is `bannerHeight` tall
+    // (stores without an ad configuration get no manager).
+    bool ads = false;
+    double bannerHeight = 100;
     // The drawing surface in pixels. Nothing here reads the screen's pixels: a small surface keeps
     // every frame cheap; a benchmark asks for a phone-sized one.
     int windowWidth = 160;
@@ -181,6 +186,11 @@ class world {
         s.particleTypes = std::make_unique<game::particleTypes>();
         s.anagramFinder = std::make_unique<game::anagramFinder>(game::anagramFinderOptions{
             .dictionaryRef = s.dictionaryAtlas->getDictionaryReference("master")});
+        if (options.ads && res::res_adConfigurations(g.buildConfig).count(options.store) != 0) {
+            adProvider = std::make_shared<platform::RecordingAdProvider>();
+            adProvider->height = options.bannerHeight;
+            s.adsManager = harness.makeAdsManager(adProvider);
+        }
         if (options.crossPromotion) {
             const screens::screenContext& c = harness.context();
             s.twk_crossPromotionController =
@@ -280,6 +290,8 @@ class world {
     std::shared_ptr<recordingPlayer> player = std::make_shared<recordingPlayer>();
     int ratingPrompts = 0;
     platform::NativeCallLog nativeCalls;
+    // The ad provider under the ads manager, with ads on (worldOptions::ads).
+    std::shared_ptr<platform::RecordingAdProvider> adProvider;
     testsupport::screenHarness harness;
 
   private:
@@ -287,7 +299,7 @@ class world {
         const worldOptions& options, const std::shared_ptr<openedScenes>& opened) {
         testsupport::screenHarness::Options o;
         o.selectedAppStoreId = options.store;
-        o.isAdEnabled = false;
+        o.isAdEnabled = options.ads;
         o.enableTestMenu = options.enableTestMenu;
         o.windowWidth = options.windowWidth;
         o.windowHeight = options.windowHeight;

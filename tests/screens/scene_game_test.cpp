@@ -80,8 +80,9 @@ TEST_F(GameScreenTest, AcceptedWordsAddTimePerMode) {
         }
         spell(puzzle());
         EXPECT_EQ(record().numberOfWordsFound(), 1);
-        // The clock ran for the typing (about 0.3 s) after it read `left`.
-        EXPECT_NEAR(record().gameTimeInSeconds(), c.expected, 0.5);
+        // The clock ran for the typing and the held full row (about 0.65 s in all) after it
+        // read `left`.
+        EXPECT_NEAR(record().gameTimeInSeconds(), c.expected, 0.75);
         EXPECT_NEAR(game().timer()->barUnits(),
                     record().gameTimeInSeconds() * game().timer()->barUnitsToSecondsRatio(), 0.5);
     }

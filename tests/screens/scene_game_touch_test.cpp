@@ -34,9 +34,27 @@ class GameTouchTest : public GameScreenTest {
         start(setup);
     }
 
+    // A content point inside the 640 x 960 area where no object takes touches.
+    SDL_FPoint pointOnNoControl() {
+        for (float y = 950; y > 0; y -= 50) {
+            for (float x : {20.0f, 320.0f, 620.0f}) {
+                bool control = false;
+                for (platform::DisplayObject* o = h->runtime().stage().hitTest(x, y); o;
+                     o = o->parent()) {
+                    control = control || static_cast<bool>(o->touchHandler);
+                }
+                if (!control) {
+                    return {x, y};
+                }
+            }
+        }
+        ADD_FAILURE() << "no point without a control";
+        return {0, 0};
+    }
+
     // The window pixel of a step's point: content units through the screen's letter-box.
     SDL_FPoint windowPoint(int tile) {
-        float x = 320, y = 1200;  // below the board, on the background only
+        auto [x, y] = pointOnNoControl();
         if (tile > 0) {
             const auto& button =
                 game().board()->pickerLetterButtons()[static_cast<size_t>(letterIds_[tile - 1])];

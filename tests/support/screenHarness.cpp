@@ -164,4 +164,9 @@ platform::Color screenHarness::pixel(float x, float y) const {
     return renderer.readPixels().at(static_cast<int>(x * scale), static_cast<int>(y * scale));
 }
 
+screenHarness::frame screenHarness::readFrame() const {
+    const platform::Renderer& renderer = shell_->platform().runtime().renderer();
+    return frame(renderer.readPixels(), renderer.pixelsPerContentUnit());
+}
+
 }  // namespace testsupport

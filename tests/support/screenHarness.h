@@ -28,6 +28,7 @@
 #include "app/backKeyRouter.h"
 #include "platform/ads.h"
 #include "platform/clock.h"
+#include "platform/renderer.h"
 #include "platform/scope.h"
 #include "tests/support/tempFolder.h"
 
@@ -102,6 +103,23 @@ class screenHarness {
 
     // The colour at content point (x, y) of the frame last drawn.
     platform::Color pixel(float x, float y) const;
+    // The frame last drawn, read once, for tests that look at many of its pixels.
+    class frame {
+      public:
+        frame(platform::Pixels pixels, double pixelsPerUnit)
+            : pixels_(std::move(pixels)), scale_(pixelsPerUnit) {}
+        // The colour at content point (x, y); zeros outside the frame.
+        platform::Color at(float x, float y) const {
+            return pixels_.at(static_cast<int>(x * scale_), static_cast<int>(y * scale_));
+        }
+        const platform::Pixels& pixels() const { return pixels_; }
+        double pixelsPerUnit() const { return scale_; }
+
+      private:
+        platform::Pixels pixels_;
+        double scale_;
+    };
+    frame readFrame() const;
 
     const std::vector<std::string>& logLines() const { return logLines_; }
 

@@ -189,7 +189,10 @@ TEST_F(BoardTest, TappingSevenTilesFillsTheStageInTapOrderAndReportsTheWordOnce)
     }
     EXPECT_EQ(stageIds(), "2061534");
     EXPECT_TRUE(entered.empty()) << "reported before the tiles landed";
-    runtime.advanceMs(130);  // 150 ms after the seventh tap
+    // The last tile lands 150 ms after the seventh tap; the row is then held.
+    runtime.advanceMs(130 + boardController::fullRowHoldMs - 20);
+    EXPECT_TRUE(entered.empty()) << "reported before the row was held";
+    runtime.advanceMs(40);
     ASSERT_EQ(entered.size(), 1u);
     EXPECT_EQ(entered[0], "APSLRYE");
     EXPECT_EQ(board->getStageWord(), "APSLRYE");
@@ -198,6 +201,62 @@ TEST_F(BoardTest, TappingSevenTilesFillsTheStageInTapOrderAndReportsTheWordOnce)
     expectAtRest();
     EXPECT_EQ(player->plays.size(), 7u);
     EXPECT_EQ(player->plays.front(), "button_push.wav");
+}
+
+// However fast the letters come (all in one frame, or one every 20 or 100 ms), every frame
+// drawn before the report counts: the whole word stands on the row, each tile fully shown in its
+// slot, for the hold before the word is reported. Taking the last letter back during the hold
+// and typing it again starts the hold afresh.
+TEST_F(BoardTest, TheWholeRowShowsForTheHoldBeforeTheWordIsReported) {
+    const auto wholeRowShown = [this] {
+        for (int k = 0; k < boardController::numberOfLetters; ++k) {
+            const int id = board->stage()[static_cast<size_t>(k)];
+            if (id == -1) {
+                return false;
+            }
+            const auto& view = board->stageLetterButtons()[static_cast<size_t>(id)]->view;
+            if (view->alpha < 1 || view->x() != static_cast<float>(board->stageGridCoords()[k].x)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Frames in a row, just before the report, that showed the whole row.
+    const auto framesShownBeforeReport = [&] {
+        int shown = 0;
+        for (int frame = 0; frame < 120 && entered.empty(); ++frame) {
+            shown = wholeRowShown() ? shown + 1 : 0;
+            runtime.advanceFrames(1);
+        }
+        return shown;
+    };
+    const int holdFrames = static_cast<int>(boardController::fullRowHoldMs * 60 / 1000);
+    for (const double gapMs : {0.0, 20.0, 100.0}) {
+        SCOPED_TRACE("a letter every " + std::to_string(gapMs) + " ms");
+        entered.clear();
+        make("PLAYERS");
+        for (int id = 0; id < 7; ++id) {
+            tapPicker(id);
+            if (gapMs > 0) {
+                runtime.advanceMs(gapMs);
+            }
+        }
+        EXPECT_GE(framesShownBeforeReport(), holdFrames - 1);
+        ASSERT_EQ(entered.size(), 1u);
+        EXPECT_EQ(entered[0], "PLAYERS");
+    }
+    entered.clear();
+    make("PLAYERS");
+    for (int id = 0; id < 7; ++id) {
+        tapPicker(id);
+    }
+    runtime.advanceMs(150 + boardController::fullRowHoldMs / 2);
+    tapSlot(6);  // the last letter goes back during the hold
+    runtime.advanceMs(boardController::fullRowHoldMs);
+    EXPECT_TRUE(entered.empty());
+    tapPicker(6);
+    EXPECT_GE(framesShownBeforeReport(), holdFrames - 1);
+    EXPECT_EQ(entered, std::vector<std::string>{"PLAYERS"});
 }
 
 TEST_F(BoardTest, TappingAStagedLetterOrItsGhostReturnsItAndClosesTheGap) {
@@ -280,7 +339,7 @@ TEST_F(BoardTest, VerdictsLayOutTheNextPuzzle) {
         for (int id = 0; id < 7; ++id) {
             tapPicker(id);
         }
-        runtime.advanceMs(200);
+        runtime.advanceMs(200 + boardController::fullRowHoldMs);
         ASSERT_EQ(entered.size(), 1u);
         const std::string colour = board->letterTileImageFilename();
         const std::string word = board->word();
@@ -312,6 +371,55 @@ TEST_F(BoardTest, VerdictsLayOutTheNextPuzzle) {
         // One view: seven slots and three tiles per letter.
         EXPECT_EQ(board->view()->numChildren(), 7u + 21u);
         EXPECT_EQ(entered.size(), 1u);
+    }
+}
+
+// After any verdict, with the stage full or partly filled, no frame draws a tile of the old
+// puzzle on the picker circle (picker tile or ghost) while one of the next puzzle's shows there.
+TEST_F(BoardTest, NoFrameShowsTheOldAndTheNextPuzzlesTilesTogether) {
+    struct Case {
+        const char* name;
+        void (*verdict)(boardController&);
+        int lettersOnStage;
+    };
+    const Case cases[] = {
+        {"correct", [](boardController& b) { b.doCorrectWord("GRANITE"); }, 7},
+        {"incorrect", [](boardController& b) { b.doIncorrectWord(); }, 7},
+        {"skip, empty stage", [](boardController& b) { b.doSkipWord("GRANITE"); }, 0},
+        {"skip, three letters", [](boardController& b) { b.doSkipWord("GRANITE"); }, 3},
+    };
+    const auto shown = [](const std::shared_ptr<boardController::Button>& tile) {
+        return tile && tile->view && tile->view->parent() != nullptr && tile->view->alpha > 0 &&
+               tile->view->xScale() > 0.05f;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make("PLAYERS");
+        for (int id = 0; id < c.lettersOnStage; ++id) {
+            tapPicker(id);
+        }
+        runtime.advanceMs(400);
+        std::vector<std::shared_ptr<boardController::Button>> old;
+        for (const auto* list :
+             {&board->pickerLetterButtons(), &board->ghostPickerLetterButtons()}) {
+            old.insert(old.end(), list->begin(), list->end());
+        }
+        c.verdict(*board);
+        int framesWithBoth = 0;
+        int framesWithNew = 0;
+        for (int frame = 0; frame < 40; ++frame) {
+            const bool oldShown = std::any_of(old.begin(), old.end(), shown);
+            bool newShown = false;
+            for (const auto* list :
+                 {&board->pickerLetterButtons(), &board->ghostPickerLetterButtons()}) {
+                newShown = newShown || std::any_of(list->begin(), list->end(), shown);
+            }
+            framesWithBoth += oldShown && newShown ? 1 : 0;
+            framesWithNew += newShown ? 1 : 0;
+            runtime.advanceFrames(1);
+        }
+        EXPECT_EQ(framesWithBoth, 0);
+        EXPECT_GT(framesWithNew, 30);  // the next puzzle does show
     }
 }
 
@@ -390,7 +498,7 @@ TEST_F(BoardTest, LogsTheFullStageAndRefusesWordsOfTheWrongLength) {
     for (int id = 0; id < 7; ++id) {
         tapPicker(id);
     }
-    runtime.advanceMs(200);
+    runtime.advanceMs(200 + boardController::fullRowHoldMs);
     EXPECT_EQ(logs.containing("Stage is full so a word has been entered."), 1u);
 }
 
