@@ -104,6 +104,14 @@ constexpr std::uintmax_t kMaxStatsFileBytes = 4u << 20;
 
 }  // namespace
 
+std::function<void(const std::string&)> bootSequence::saveFailureHook() const {
+    lib::twk_saveFailures* failures = options_.saveFailures;
+    if (!failures) {
+        return {};
+    }
+    return [failures](const std::string& filename) { failures->report(filename); };
+}
+
 void bootSequence::loadSavedData() {
     res::Globals& globals = *options_.globals;
     services::appServices& record = *options_.services;
@@ -113,7 +121,8 @@ void bootSequence::loadSavedData() {
                                   .baseDir = documents,
                                   .saveOnDataUpdate = false,
                                   .defaultData = globals.defaultAppOptionsData,
-                                  .maxFileBytes = kMaxOptionsFileBytes});
+                                  .maxFileBytes = kMaxOptionsFileBytes,
+                                  .onSaveFailed = saveFailureHook()});
     record.appOptionsDataVault->loadDataFromFile({.oldDataOverwritesNewData = true});
 
     // The stored skin id is outside input: only a skin that exists is chosen.
@@ -136,7 +145,8 @@ void bootSequence::loadSavedData() {
                                   .baseDir = documents,
                                   .saveOnDataUpdate = false,
                                   .defaultData = globals.defaultAppStatsData,
-                                  .maxFileBytes = kMaxStatsFileBytes});
+                                  .maxFileBytes = kMaxStatsFileBytes,
+                                  .onSaveFailed = saveFailureHook()});
     record.appStatsDataVault->loadDataFromFile({.oldDataOverwritesNewData = true});
 }
 

@@ -210,7 +210,8 @@ twk_dataVault::twk_dataVault(twk_dataVaultOptions options)
       saveOnDataUpdate_(options.saveOnDataUpdate),
       maxFileBytes_(options.maxFileBytes),
       maxDepth_(options.maxDepth),
-      check_(std::move(options.check)) {
+      check_(std::move(options.check)),
+      onSaveFailed_(std::move(options.onSaveFailed)) {
     if (options.filename) {
         filename_ = *options.filename;
     } else {
@@ -271,6 +272,9 @@ void twk_dataVault::loadDataFromFile(const twk_dataVaultLoadOptions& options) {
 bool twk_dataVault::saveDataToFile(const twk_dataVaultSaveOptions& /*options*/) {
     if (!twk_tableSerializer::saveTable(
             {.targetTable = data, .filename = filename_, .baseDir = baseDir_})) {
+        if (onSaveFailed_) {
+            onSaveFailed_(filename_);
+        }
         return false;
     }
     lastStored_ = data;

@@ -45,6 +45,9 @@ struct twk_dataVaultOptions {
     // refused, or nothing when it is accepted. A refused file is treated as an unreadable one
     // (kept as "<name>.corrupt", defaults written). None: every record is accepted.
     std::function<std::optional<std::string>(const nlohmann::json&)> check{};
+    // Told the file's name each time a save fails, on the thread that saved (so it must be
+    // thread-safe; twk_saveFailures::report is). None: only the log line.
+    std::function<void(const std::string& filename)> onSaveFailed{};
 };
 
 struct twk_dataVaultLoadOptions {
@@ -121,6 +124,7 @@ class twk_dataVault {
     std::function<std::optional<std::string>(const nlohmann::json&)> check_{};
     // The record last read from or written to the file; null before either.
     nlohmann::json lastStored_{};
+    std::function<void(const std::string&)> onSaveFailed_;
 };
 
 }  // namespace lib
