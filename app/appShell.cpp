@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "lib/tarnwickLib.h"
+#include "platform/background_writer.h"
 #include "platform/files.h"
 
 namespace app {
@@ -64,6 +65,8 @@ appShell::appShell(Options options)
         if (event.type == SDL_QUIT || event.type == SDL_APP_WILLENTERBACKGROUND ||
             event.type == SDL_APP_TERMINATING) {
             saveUnsavedVaults();
+            // Every save still queued for the background writer reaches the disk first.
+            platform::BackgroundWriter::shared().flush();
         }
         return false;
     });
@@ -72,6 +75,7 @@ appShell::appShell(Options options)
 appShell::~appShell() {
     saveUnsavedVaults();
     platform_.scenes().close();
+    platform::BackgroundWriter::shared().flush();
 }
 
 int appShell::saveUnsavedVaults() {

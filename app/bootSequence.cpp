@@ -78,6 +78,7 @@ std::shared_ptr<services::twk_gameService> bootSequence::makeGameService() const
                                 ? std::optional<nlohmann::json>(globals.selectedGameNetwork)
                                 : std::nullopt,
          .baseDir = options_.files->path(platform::Directory::Documents),
+         .saveInBackground = true,
          .fontId = globals.selectedSkin.bitmapFonts.defaultNormal.fontId.medium});
 }
 
@@ -120,6 +121,7 @@ void bootSequence::loadSavedData() {
         lib::twk_dataVaultOptions{.filename = globals.files.appOptionsDataVault,
                                   .baseDir = documents,
                                   .saveOnDataUpdate = false,
+                                  .saveInBackground = true,
                                   .defaultData = globals.defaultAppOptionsData,
                                   .maxFileBytes = kMaxOptionsFileBytes,
                                   .onSaveFailed = saveFailureHook()});
@@ -144,6 +146,7 @@ void bootSequence::loadSavedData() {
         lib::twk_dataVaultOptions{.filename = globals.files.appStatsDataVault,
                                   .baseDir = documents,
                                   .saveOnDataUpdate = false,
+                                  .saveInBackground = true,
                                   .defaultData = globals.defaultAppStatsData,
                                   .maxFileBytes = kMaxStatsFileBytes,
                                   .onSaveFailed = saveFailureHook()});

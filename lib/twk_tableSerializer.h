@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,13 @@ struct SaveTableOptions {
     // Packing into a ".d" zip archive is not available on this platform: a true value is logged
     // and the file is written plain.
     bool doCompress = false;
+    // Written by the platform's background writer (platform/background_writer.h) instead of
+    // now: the same atomic write, off the UI thread. The save then only hands the content over
+    // (true); a failure of the write itself is logged at the next background save or flush.
+    bool inBackground = false;
+    // Told when the write fails, on the thread that wrote (the background writer's, or the
+    // caller's): it must be thread-safe. None: the failure is only logged.
+    std::function<void()> onWriteFailed{};
 };
 
 struct LoadTableOptions {

@@ -21,6 +21,7 @@
 #include "app/bootSequence.h"
 #include "app/saveFailureNotice.h"
 #include "lib/tarnwickLib.h"
+#include "platform/background_writer.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
@@ -384,7 +385,9 @@ TEST(Boot, AFailedSaveIsShownToThePlayerOncePerRun) {
     std::filesystem::create_directories(stats / "in-the-way");
     lib::twk_dataVault& vault = *h.services().appStatsDataVault;
     vault.data["allTimeScore"] = 12;
-    EXPECT_FALSE(vault.saveDataToFile());
+    // Whichever thread writes it (the progress vaults save off the frame).
+    vault.saveDataToFile();
+    platform::BackgroundWriter::shared().flush();
     h.advanceFrames(1);
     const platform::DisplayObject* notice = h.find(app::saveFailureNotice::kObjectName);
     ASSERT_NE(notice, nullptr);
@@ -396,7 +399,8 @@ TEST(Boot, AFailedSaveIsShownToThePlayerOncePerRun) {
     EXPECT_EQ(h.find(app::saveFailureNotice::kObjectName), nullptr);
     EXPECT_EQ(h.scenes().getSceneName("current"), "scene_mainMenu");
     // Later failures are counted, never announced again.
-    EXPECT_FALSE(vault.saveDataToFile());
+    vault.saveDataToFile();
+    platform::BackgroundWriter::shared().flush();
     h.advanceFrames(2);
     EXPECT_EQ(h.find(app::saveFailureNotice::kObjectName), nullptr);
     EXPECT_EQ(h.shell().saveFailures().count(), 2u);

@@ -120,6 +120,8 @@ struct worldOptions {
     // every frame cheap; a benchmark asks for a phone-sized one.
     int windowWidth = 160;
     int windowHeight = 240;
+    // The vaults save in the background, as the program's do (a benchmark of the screens).
+    bool saveInBackground = false;
 };
 
 class world {
@@ -149,8 +151,11 @@ class world {
                                        : std::optional<nlohmann::json>(network->second),
                 .service = gameService});
         auto vault = [&](const std::string& name, const nlohmann::json& defaults) {
-            auto v = std::make_unique<lib::twk_dataVault>(lib::twk_dataVaultOptions{
-                .filename = name, .baseDir = documents, .defaultData = defaults});
+            auto v = std::make_unique<lib::twk_dataVault>(
+                lib::twk_dataVaultOptions{.filename = name,
+                                          .baseDir = documents,
+                                          .saveInBackground = options.saveInBackground,
+                                          .defaultData = defaults});
             v->loadDataFromFile();
             return v;
         };
