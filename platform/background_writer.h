@@ -24,6 +24,14 @@
 
 namespace platform {
 
+// How one file is written: the folder it must stay in (see writeFileSafely's `within`) and
+// whom to tell when its write fails, on the writer thread (so it must be thread-safe). The
+// newest submit of a file decides.
+struct BackgroundWriteTarget {
+    std::filesystem::path within{};
+    std::function<void()> onFailed{};
+};
+
 class BackgroundWriter {
   public:
     BackgroundWriter() = default;
@@ -35,13 +43,7 @@ class BackgroundWriter {
     // The process-wide writer.
     static BackgroundWriter& shared();
 
-    // How one file is written: the folder it must stay in (see writeFileSafely's `within`) and
-    // whom to tell when its write fails, on the writer thread (so it must be thread-safe). The
-    // newest submit of a file decides.
-    struct Target {
-        std::filesystem::path within{};
-        std::function<void()> onFailed{};
-    };
+    using Target = BackgroundWriteTarget;
     void submit(const std::filesystem::path& target, std::string data, Target how = {});
     // The newest content submitted for the file and not yet written.
     std::optional<std::string> pendingContent(const std::filesystem::path& target) const;
