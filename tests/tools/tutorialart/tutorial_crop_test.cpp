@@ -4,9 +4,10 @@
 
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -175,25 +176,44 @@ TEST(TutorialCrop, TheBuiltPicturesShowNoStrayTextLineOrSlot) {
     ASSERT_TRUE(runner && driver) << "run from the build folder after the tutorial-art target";
     const std::string runnerText((std::istreambuf_iterator<char>(runner)), {});
     const std::string output((std::istreambuf_iterator<char>(driver)), {});
-    // "name|label|object|WxH|margin|corner"
-    const std::regex entry(
-        "\"(tutorial_classic_step[0-9])\\|([A-Za-z]+)\\|([A-Za-z]+)\\|"
-        "([0-9]+)x([0-9]+)\\|([0-9.]+)\\|[0-9.]+\"");
+    // Entries "name|label|object|WxH|margin|corner", one a line.
+    struct Picture {
+        std::string name, label, object;
+        double width = 0, height = 0, margin = 0;
+    };
+    std::vector<Picture> list;
+    std::istringstream lines(runnerText);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t open = line.find("\"tutorial_classic_step");
+        if (open == std::string::npos) {
+            continue;
+        }
+        std::vector<std::string> fields;
+        std::istringstream entry(line.substr(open + 1, line.rfind('"') - open - 1));
+        for (std::string field; std::getline(entry, field, '|');) {
+            fields.push_back(field);
+        }
+        if (fields.size() != 6 || fields[3].find('x') == std::string::npos) {
+            ADD_FAILURE() << "cannot read " << line;
+            continue;
+        }
+        const size_t x = fields[3].find('x');
+        list.push_back({fields[0], fields[1], fields[2], std::stod(fields[3].substr(0, x)),
+                        std::stod(fields[3].substr(x + 1)), std::stod(fields[4])});
+    }
     int pictures = 0;
-    for (std::sregex_iterator it(runnerText.begin(), runnerText.end(), entry), end; it != end;
-         ++it) {
-        const std::smatch& m = *it;
-        SCOPED_TRACE(m[1].str());
+    for (const Picture& p : list) {
+        SCOPED_TRACE(p.name);
         ++pictures;
-        const auto dump = ok(tutorialart::readLabelledDump(output, m[2].str()));
+        const auto dump = ok(tutorialart::readLabelledDump(output, p.label));
         ASSERT_FALSE(dump.objects.empty());
-        const std::string object = m[3].str();
+        const std::string& object = p.object;
         const Bounds shown = ok(tutorialart::shownBounds(dump, object));
         const Bounds screen = dump.objects.front().bounds;
         const Bounds frame = ok(tutorialart::frameFor({.object = shown,
-                                                       .targetWidth = std::stod(m[4].str()),
-                                                       .targetHeight = std::stod(m[5].str()),
-                                                       .margin = std::stod(m[6].str()),
+                                                       .targetWidth = p.width,
+                                                       .targetHeight = p.height,
+                                                       .margin = p.margin,
                                                        .screenWidth = screen.width(),
                                                        .screenHeight = screen.height()}));
         // The object's own parts (the board's slots) belong in its picture.
