@@ -18,6 +18,11 @@ namespace {
 
 constexpr const char* kFile = "boardController";
 constexpr double kStepMs = 75;
+// A reshuffle: the tiles draw in to this share of their distance from the circle's centre, then
+// spread out to their new places.
+constexpr double kShuffleGatherShare = 0.3;
+constexpr double kShuffleGatherMs = 130;
+constexpr double kShuffleSpreadMs = 240;
 // How long the tiles of a cleared stage take to shrink away.
 constexpr double kClearMs = 100;
 constexpr double kDegreesToRadians = 0.0174532925;
@@ -69,6 +74,7 @@ boardController::boardController(boardControllerOptions options)
                                      static_cast<float>(options_.stageLetterWidth - 10),
                                      static_cast<float>(options_.stageLetterHeight - 10),
                                      {}});
+        slot->name = "stageSlot";
         slot->setPosition(static_cast<float>(stageGrid_[k].x), static_cast<float>(options_.stageY));
         view_->insert(slot);
         slotImages_.push_back(std::move(slot));
@@ -76,6 +82,7 @@ boardController::boardController(boardControllerOptions options)
 
     const double px = options_.pickerX ? *options_.pickerX : runtime_->contentWidth() / 2;
     const double py = options_.pickerY ? *options_.pickerY : runtime_->contentHeight() / 2;
+    pickerCentre_ = {px, py};
     for (int k = 0; k < kN; ++k) {
         const double a = pickerAnglesInDegrees[k] * kDegreesToRadians;
         pickerGrid_[k] = {px + options_.pickerRadius * std::cos(a),
@@ -275,6 +282,13 @@ bool boardController::reshuffleLetters() {
     if (ids.size() < 2) {
         return false;
     }
+    // A reshuffle during the last one starts from where its tiles are.
+    if (runtime_) {
+        for (const platform::TransitionHandle& move : shuffleMoves_) {
+            runtime_->transitions().cancel(move);
+        }
+    }
+    shuffleMoves_.clear();
     std::vector<Point> places;
     for (int id : ids) {
         places.push_back(pickerGrid_[static_cast<size_t>(id)]);
@@ -293,18 +307,40 @@ bool boardController::reshuffleLetters() {
                 continue;
             }
             if (runtime_) {
-                platform::TransitionOptions glide;
-                glide.x = static_cast<float>(places[k].x);
-                glide.y = static_cast<float>(places[k].y);
-                glide.timeMs = 150;
-                glide.easing = platform::easing::outQuad;
-                runtime_->transitions().to(scope_, tile->view, glide);
+                shuffleTile(tile, places[k]);
             } else {
                 tile->setPosition(places[k].x, places[k].y);
             }
         }
     }
     return true;
+}
+
+void boardController::shuffleTile(const std::shared_ptr<Button>& tile, Point to) {
+    // Each tile first draws in towards the circle's centre, the letters bunching up as a hand
+    // gathers them, then spreads out to its new place.
+    const platform::DisplayObject& view = *tile->view;
+    platform::TransitionOptions gather;
+    gather.x =
+        static_cast<float>(pickerCentre_.x + kShuffleGatherShare * (view.x() - pickerCentre_.x));
+    gather.y =
+        static_cast<float>(pickerCentre_.y + kShuffleGatherShare * (view.y() - pickerCentre_.y));
+    gather.timeMs = kShuffleGatherMs;
+    gather.easing = platform::easing::inOutQuad;
+    const std::weak_ptr<Button> weak = tile;
+    gather.onFinish = [this, weak, to] {
+        auto t = weak.lock();
+        if (!t || !t->view || destroyed_) {
+            return;
+        }
+        platform::TransitionOptions spread;
+        spread.x = static_cast<float>(to.x);
+        spread.y = static_cast<float>(to.y);
+        spread.timeMs = kShuffleSpreadMs;
+        spread.easing = platform::easing::outQuad;
+        shuffleMoves_.push_back(runtime_->transitions().to(scope_, t->view, spread));
+    };
+    shuffleMoves_.push_back(runtime_->transitions().to(scope_, tile->view, gather));
 }
 
 void boardController::fade(const std::shared_ptr<platform::DisplayObject>& target, float alpha,

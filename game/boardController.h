@@ -161,7 +161,8 @@ class boardController {
     // The letter in the last occupied slot goes back to the picker; false on an empty stage.
     bool moveLastStageLetterToPicker();
     // The letters still on the picker circle trade places at random (their tiles and ghosts
-    // glide there over 150 ms); letters on the stage keep theirs. False when fewer than two
+    // draw in towards the centre and spread out to their new places, 370 ms in all); letters
+    // on the stage keep theirs. False when fewer than two
     // letters are on the picker.
     bool reshuffleLetters();
 
@@ -206,6 +207,8 @@ class boardController {
     void shrink(const std::shared_ptr<platform::DisplayObject>& target, float scale, double timeMs,
                 double delayMs, std::function<void()> onDone);
     void fadeSlot(int slot, float alpha, double timeMs, double delayMs = 0);
+    // Moves a picker tile or ghost to its new place in a reshuffle.
+    void shuffleTile(const std::shared_ptr<Button>& tile, Point to);
     // Empties the three lists without destroying the tiles (they are retiring by then).
     void forgetCurrentTiles();
     void retire(const std::shared_ptr<Button>& tile);
@@ -230,6 +233,9 @@ class boardController {
     std::vector<std::shared_ptr<platform::Image>> slotImages_;
     std::array<Point, numberOfLetters> stageGrid_{};
     std::array<Point, numberOfLetters> pickerGrid_{};
+    Point pickerCentre_{};
+    // The moves of the last reshuffle (cancelled by the next one).
+    std::vector<platform::TransitionHandle> shuffleMoves_;
     std::array<int, numberOfLetters> stage_{};
     std::string word_;
     std::string letterTileImageFilename_;

@@ -607,7 +607,8 @@ void scene_game::pause() {
     cover->setPosition(static_cast<float>(globals.actualContentCenterX),
                        static_cast<float>(globals.actualContentCenterY));
     cover->name = "pauseCover";
-    cover->touchHandler = [this](const platform::TouchEvent& e) {
+    // A touch on anything of the panel (the cover or a text on it) comes here.
+    pausePanel_->touchHandler = [this](const platform::TouchEvent& e) {
         if (e.phase == platform::TouchPhase::Ended) {
             // After this touch's dispatch: the panel goes with the resume.
             context().runtime.runBetweenFrames(playScope_, [this] { resume(); });
@@ -626,6 +627,14 @@ void scene_game::pause() {
     auto label = std::make_shared<ui::twk_bitmapText>(t);
     label->name = "pausedText";
     pausePanel_->insert(label);
+    // How to go on, under it.
+    t.text = "Tap or press any key to go on";
+    t.fontId = fontId("medium");
+    t.fontSize = 36;
+    t.y += 100;
+    auto hint = std::make_shared<ui::twk_bitmapText>(t);
+    hint->name = "pausedHint";
+    pausePanel_->insert(hint);
     view().insert(pausePanel_);
     lib::twk_soundController& sounds = *context().services.twk_soundController;
     soundWasEnabled_ = sounds.isSoundEnabled();

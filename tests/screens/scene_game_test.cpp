@@ -323,7 +323,7 @@ TEST_F(GameScreenTest, KeyboardPlaysTheBoard) {
     for (int tries = 0; tries < 5 && !moved; ++tries) {
         const auto before = board.pickerGridCoords();
         h->pressKey("space");
-        h->advanceMs(200);
+        h->advanceMs(400);  // the tiles gather and spread in 370 ms
         for (size_t id = 0; id < 7; ++id) {
             const auto& p = board.pickerGridCoords()[id];
             moved = moved || p.x != before[id].x;
@@ -373,17 +373,28 @@ TEST_F(GameScreenTest, FocusLossPausesATimedGameUntilATapOrAKey) {
     h->advanceMs(1000);
     EXPECT_LT(record().gameTimeInSeconds(), left - 0.9);
 
-    // The app going to the background pauses too; a tap anywhere resumes.
-    SDL_Event background{};
-    background.type = SDL_APP_WILLENTERBACKGROUND;
-    h->runtime().pushEvent(background);
-    h->advanceFrames(1);
-    ASSERT_TRUE(game().isPaused());
-    h->tapAt(320, 700);
-    h->advanceFrames(1);
-    EXPECT_FALSE(game().isPaused());
-    EXPECT_EQ(game().board()->view()->alpha, 1.0f);
-    EXPECT_EQ(game().board()->stage()[0], -1);
+    // The app going to the background pauses too; a tap anywhere resumes, on the panel's texts
+    // too, which say how to go on.
+    for (const char* where : {"", "pausedText", "pausedHint"}) {
+        SCOPED_TRACE(where);
+        SDL_Event background{};
+        background.type = SDL_APP_WILLENTERBACKGROUND;
+        h->runtime().pushEvent(background);
+        h->advanceFrames(1);
+        ASSERT_TRUE(game().isPaused());
+        const auto* hint = dynamic_cast<const platform::BitmapText*>(h->find("pausedHint"));
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->text(), "Tap or press any key to go on");
+        if (*where == '\0') {
+            h->tapAt(320, 700);
+        } else {
+            ASSERT_TRUE(h->tap(where));
+        }
+        h->advanceFrames(1);
+        EXPECT_FALSE(game().isPaused());
+        EXPECT_EQ(game().board()->view()->alpha, 1.0f);
+        EXPECT_EQ(game().board()->stage()[0], -1);
+    }
 }
 
 TEST_F(GameScreenTest, ZenDoesNotPause) {

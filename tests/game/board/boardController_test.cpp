@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -421,6 +422,53 @@ TEST_F(BoardTest, NoFrameShowsTheOldAndTheNextPuzzlesTilesTogether) {
         EXPECT_EQ(framesWithBoth, 0);
         EXPECT_GT(framesWithNew, 30);  // the next puzzle does show
     }
+}
+
+// A reshuffle moves the letters still on the circle without a jump: each tile draws in towards
+// the circle's centre and spreads out to its new place, over a third of a second, never moving
+// far between two frames; the letter on the stage stays where it is.
+TEST_F(BoardTest, AReshuffleGathersAndSpreadsTheTilesWithoutAJump) {
+    make("PLAYERS");
+    tapPicker(0);
+    runtime.advanceMs(300);
+    const float cx = static_cast<float>(globals.actualContentCenterX);
+    const float cy = 600;  // the picker circle's centre in make()
+    const auto& tiles = board->pickerLetterButtons();
+    std::vector<platform::Point> last;
+    for (const auto& tile : tiles) {
+        last.push_back({tile->view->x(), tile->view->y()});
+    }
+    const float stageX = board->stageLetterButtons()[0]->view->x();
+    ASSERT_TRUE(board->reshuffleLetters());
+    float longestStep = 0;
+    int framesMoving = 0;
+    std::vector<float> nearest(tiles.size(), 1e9f);
+    for (int frame = 0; frame < 60; ++frame) {
+        runtime.advanceFrames(1);
+        bool moved = false;
+        for (size_t id = 1; id < tiles.size(); ++id) {
+            const platform::Point at{tiles[id]->view->x(), tiles[id]->view->y()};
+            const float step = std::hypot(at.x - last[id].x, at.y - last[id].y);
+            longestStep = std::max(longestStep, step);
+            moved = moved || step > 0.01f;
+            nearest[id] = std::min(nearest[id], std::hypot(at.x - cx, at.y - cy));
+            last[id] = at;
+        }
+        framesMoving += moved ? 1 : 0;
+    }
+    EXPECT_LT(longestStep, 50) << "a tile jumped";
+    EXPECT_GE(framesMoving, 18);  // 300 ms or more
+    for (size_t id = 1; id < tiles.size(); ++id) {
+        SCOPED_TRACE("letter " + std::to_string(id));
+        EXPECT_LT(nearest[id], 0.5f * 180);  // drawn in towards the centre
+        const auto& place = board->pickerGridCoords()[id];
+        EXPECT_FLOAT_EQ(tiles[id]->view->x(), static_cast<float>(place.x));
+        EXPECT_FLOAT_EQ(tiles[id]->view->y(), static_cast<float>(place.y));
+        EXPECT_FLOAT_EQ(board->ghostPickerLetterButtons()[id]->view->x(),
+                        static_cast<float>(place.x));
+    }
+    EXPECT_EQ(board->stageLetterButtons()[0]->view->x(), stageX);
+    expectAtRest();
 }
 
 TEST_F(BoardTest, NewPuzzlesDrawTheirColourAfresh) {
