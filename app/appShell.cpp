@@ -51,7 +51,6 @@ appShell::appShell(Options options)
                .audio = platform_.audio(),
                .native = platform_.native(),
                .globals = globals_,
-               .state = globals_.state,
                .services = services_},
       makeAdProvider_(std::move(options.makeAdProvider)),
       headless_(options.platform.headless) {

@@ -246,7 +246,6 @@ void bootSequence::loadAssets() {
 
     // The tutorial descriptors are the fixed table already in the configuration.
     createCrossPromotion();
-    globals.state = res::State{};
 }
 
 void bootSequence::createCrossPromotion() {

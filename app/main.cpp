@@ -17,6 +17,7 @@
 #include "platform/log.h"
 #include "res/buildConfig.h"
 #include "screens/gameBot.h"
+#include "screens/sceneRequests.h"
 
 int main(int argc, char** argv) {
     const std::string program = argc > 0 ? argv[0] : "brisk-tile-words";
@@ -104,7 +105,13 @@ int main(int argc, char** argv) {
         // (scenes by name, texts, screenshot comparison).
         runnerOptions.commands = screens::gameBot({.context = &shell->context()}).commands();
         runnerOptions.commands.merge(
-            app::scriptCommands({.runtime = &platform.runtime(), .scenes = &platform.scenes()})
+            app::scriptCommands({.runtime = &platform.runtime(),
+                                 .scenes = &platform.scenes(),
+                                 .readRequest =
+                                     [&context = shell->context()](const std::string& scene,
+                                                                   const nlohmann::json& params) {
+                                         return screens::readSceneRequest(context, scene, params);
+                                     }})
                 .commands());
         platform::ScriptRunner runner(runnerOptions);
         if (options.script) {

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/particles.h"
 #include "platform/runtime.h"
+#include "screens/sceneRequests.h"
 #include "screens/screenKit.h"
 #include "services/twk_socialShareHelper.h"
 #include "ui/twk_image.h"
@@ -76,7 +77,10 @@ scene_gameOver::~scene_gameOver() {
 void scene_gameOver::create(const platform::SceneEvent& event) {
     const screenContext& c = context();
     services::appServices& s = c.services;
-    game_ = s.gameData;
+    if (const gameOverRequest* request = requestOf<gameOverRequest>(event)) {
+        request_ = *request;
+    }
+    game_ = request_.session;
     kit::require(game_.get(), "a finished game", kScreen);
     kit::require(s.twk_gameNetwork.get(), "the game network", kScreen);
     kit::require(s.appStatsDataVault.get(), "the statistics vault", kScreen);
@@ -87,9 +91,7 @@ void scene_gameOver::create(const platform::SceneEvent& event) {
     modeId_ = game_->modeId();
     sharing_ = services::twk_socialShareHelper::isAppStoreSupported(c.globals.selectedAppStoreId);
     gameService_ = s.twk_gameNetwork->isAppStoreSupported();
-    const bool forceNew = event.params.is_object() && event.params.contains("forceNewHighScore") &&
-                          event.params["forceNewHighScore"].is_boolean() &&
-                          event.params["forceNewHighScore"].get<bool>();
+    const bool forceNew = request_.forceNewHighScore;
 
     // Top offset and background.
     top_ = topOffset(70);
@@ -380,7 +382,7 @@ void scene_gameOver::startScoreEffects() {
 }
 
 void scene_gameOver::recordStatistics() {
-    kit::endOfGameStep(context()).record(*game_, context().state.selectedLeaderboardId);
+    kit::endOfGameStep(context()).record(*game_, request_.game.leaderboardId);
 }
 
 void scene_gameOver::renderSharePicture() {
@@ -550,14 +552,14 @@ void scene_gameOver::onRelease(const ui::twk_widget_actionButton::Event& event) 
     if (id == "play") {
         kit::playSound(c, "menuTransition");
         button->setEnabled(false);
-        kit::gotoScene(c, "scene_game");
+        startGame(c, request_.game.modeId);
     } else if (id == "leaderboard") {
         kit::playSound(c, "menuTransition");
-        c.services.twk_gameNetwork->setHighScore({.leaderboardId = c.state.selectedLeaderboardId,
+        c.services.twk_gameNetwork->setHighScore({.leaderboardId = request_.game.leaderboardId,
                                                   .value = game_->getScore(),
                                                   .gameId = game_->gameId()});
         c.services.twk_gameNetwork->showLeaderboards(
-            {.leaderboardId = c.state.selectedLeaderboardId});
+            {.leaderboardId = request_.game.leaderboardId});
     } else if (id == "share") {
         kit::playSound(c, "menuTransition");
         share();

@@ -131,8 +131,9 @@ else
   echo "not checked: desktop-file-validate is missing (Debian desktop-file-utils)"
 fi
 if command -v appstreamcli >/dev/null 2>&1; then
-  appstreamcli validate --no-net "$root$metainfo" >"$work/appstream.log" 2>&1 ||
-    { cat "$work/appstream.log" >&2; fail "appstreamcli validate rejects $metainfo"; }
+  # The whole installed tree: the metainfo, and the desktop entry and icon it points to.
+  appstreamcli validate-tree --no-net "$root" >"$work/appstream.log" 2>&1 ||
+    { cat "$work/appstream.log" >&2; fail "appstreamcli validate-tree rejects $metainfo"; }
 else
   echo "not checked: appstreamcli is missing (Debian appstream)"
 fi

@@ -53,8 +53,8 @@ struct Game {
         ok = h->open("scene_splash") && reachMenu();
         // A timed mode, so the timer bar's flare runs too; the words found every few frames
         // keep its clock from running out.
-        h->context().state.selectedGameModeId = "classic";
-        ok = ok && h->open("scene_game", nlohmann::json{{"skipCountdown", true}});
+        ok = ok && h->open("scene_game", nullptr,
+                           screens::gameRequest{.modeId = "classic", .skipCountdown = true});
         scene = ok ? dynamic_cast<screens::scene_game*>(h->current()) : nullptr;
         ok = ok && scene != nullptr;
     }
@@ -64,14 +64,15 @@ struct Game {
         if (inPlay() && scene->session()->gameTimeInSeconds() > kLowClockSeconds) {
             return true;
         }
-        scene = h->open("scene_game", nlohmann::json{{"skipCountdown", true}})
+        scene = h->open("scene_game", nullptr,
+                        screens::gameRequest{.modeId = "classic", .skipCountdown = true})
                     ? dynamic_cast<screens::scene_game*>(h->current())
                     : nullptr;
         return scene != nullptr && inPlay();
     }
     // Still the game screen, in play.
     bool inPlay() const {
-        return h->current() == scene && h->context().state.id == "play" &&
+        return h->current() == scene && scene->phase() == game::gamePhase::play &&
                !h->scenes().isChanging();
     }
     // Runs frames until the boot has opened the main menu, at most 10 s of virtual time.

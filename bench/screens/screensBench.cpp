@@ -39,14 +39,19 @@ void buildScreen(benchmark::State& state, const std::string& scene, const nlohma
     for (auto _ : state) {
         state.PauseTiming();
         w.harness.open("scene_game");
+        std::any request;
         if (scene == "scene_gameOver") {
             w.finishGame("classic", 14, w.entryOf("amazing"));
+            request = w.lastGame;
         }
         if (cold) {
             runtime.pictureReserve().clear();
         }
         state.ResumeTiming();
-        if (!scenes.gotoScene(scene, {platform::SceneEffect::None, 0, params})) {
+        if (!scenes.gotoScene(scene, {.effect = platform::SceneEffect::None,
+                                      .timeMs = 0,
+                                      .params = params,
+                                      .request = std::move(request)})) {
             state.SkipWithError("the scene is unknown");
             break;
         }

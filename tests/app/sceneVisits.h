@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/scenes.h"
+#include "screens/sceneRequests.h"
 #include "services/twk_rateAppUpsellController.h"
 #include "tests/support/screenHarness.h"
 
@@ -45,8 +46,8 @@ inline std::vector<SceneVisit> everyScene() {
         {"scene_selectGameMode", [](auto& h) { return openScene(h, "scene_selectGameMode"); }},
         {"scene_game",
          [](auto& h) {
-             h.context().state.selectedGameModeId = "classic";
-             return openScene(h, "scene_game", {{"skipCountdown", true}});
+             return h.open("scene_game", nullptr,
+                           screens::gameRequest{.modeId = "classic", .skipCountdown = true});
          }},
         {"scene_gameOver",
          [](auto& h) {

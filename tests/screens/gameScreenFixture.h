@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <any>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -58,9 +59,13 @@ class plainScene final : public screens::screenBase {
   public:
     explicit plainScene(const screens::screenContext& c) : screenBase({.context = &c}) {}
     nlohmann::json params;
+    std::any request;
 
   protected:
-    void create(const platform::SceneEvent& event) override { params = event.params; }
+    void create(const platform::SceneEvent& event) override {
+        params = event.params;
+        request = event.request;
+    }
 };
 
 // Anagram sets: GRANITE/INGRATE, PARSLEY/PLAYERS/REPLAYS; MUSICAL stands alone.
@@ -177,9 +182,10 @@ class GameScreenTest : public ::testing::Test {
             ads->manager->showAd("interstitial");
         }
 
-        h->context().state.selectedGameModeId = setup.mode;
-        h->context().state.selectedLeaderboardId = "board_" + setup.mode;
-        return h->open("scene_game", nlohmann::json{{"skipCountdown", setup.skipCountdown}});
+        return h->open("scene_game", nullptr,
+                       screens::gameRequest{.modeId = setup.mode,
+                                            .leaderboardId = "board_" + setup.mode,
+                                            .skipCountdown = setup.skipCountdown});
     }
 
     screens::scene_game& game() {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <any>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -35,6 +36,7 @@
 #include "res/res_adConfigurations.h"
 #include "res/res_crossPromotionDescriptors.h"
 #include "res/res_soundDescriptors.h"
+#include "screens/sceneRequests.h"
 #include "screens/scene_gameOver.h"
 #include "screens/scene_mainMenu.h"
 #include "screens/scene_selectGameMode.h"
@@ -74,6 +76,7 @@ class recordingPlayer final : public lib::twk_soundPlayer {
 // keeps the parameters it was opened with.
 struct openedScenes {
     std::map<std::string, nlohmann::json> params;
+    std::map<std::string, std::any> requests;
     std::map<std::string, int> creates;
 };
 
@@ -85,6 +88,7 @@ class standInScene : public screens::screenBase {
   protected:
     void create(const platform::SceneEvent& event) override {
         opened_.params[name()] = event.params;
+        opened_.requests[name()] = event.request;
         ++opened_.creates[name()];
         addBackgroundColor({0.2f, 0.2f, 0.2f, 1});
     }
@@ -230,11 +234,25 @@ class world {
                                      .startingScore = score,
                                      .firstPuzzleEntry = std::move(entry)});
         data->advance(60000);
-        harness.context().state.selectedGameModeId = mode;
-        harness.context().state.selectedLeaderboardId =
-            harness.services().twk_gameNetwork->getLeaderboardId({mode});
-        harness.services().gameData = data;
+        lastGame = screens::gameOverRequest{
+            .session = data,
+            .game = {
+                .modeId = mode,
+                .leaderboardId = harness.services().twk_gameNetwork->getLeaderboardId({mode})}};
         return data;
+    }
+    // Opens the game over for the game finished last.
+    bool openGameOver(bool forceNewHighScore = false) {
+        screens::gameOverRequest request = lastGame;
+        request.forceNewHighScore = forceNewHighScore;
+        return harness.open("scene_gameOver", nullptr, request);
+    }
+    // What the stand-in game screen was last opened with, or null.
+    const screens::gameRequest* gameRequested() const {
+        const auto found = opened->requests.find("scene_game");
+        return found == opened->requests.end()
+                   ? nullptr
+                   : std::any_cast<screens::gameRequest>(&found->second);
     }
     // The master dictionary's entry of the word.
     nlohmann::json entryOf(const std::string& word) {
@@ -290,6 +308,7 @@ class world {
     void settle() { harness.advanceMs(400); }
 
     std::shared_ptr<openedScenes> opened;
+    screens::gameOverRequest lastGame;
     std::shared_ptr<services::twk_recordingGameService> gameService =
         std::make_shared<services::twk_recordingGameService>();
     std::shared_ptr<recordingPlayer> player = std::make_shared<recordingPlayer>();

@@ -263,8 +263,9 @@ TEST(MainMenu, TheTestMenuIsThereOnlyWhenAskedForAndItsGameOverShowsANewBest) {
     ASSERT_TRUE(w.harness.tap("test_1"));  // "Classic Game"
     w.settle();
     EXPECT_EQ(w.current(), "scene_game");
-    EXPECT_EQ(w.opened->params["scene_game"], (nlohmann::json{{"skipCountdown", true}}));
-    EXPECT_EQ(w.harness.context().state.selectedGameModeId, "classic");
+    ASSERT_NE(w.gameRequested(), nullptr);
+    EXPECT_EQ(w.gameRequested()->modeId, "classic");
+    EXPECT_TRUE(w.gameRequested()->skipCountdown);
 
     ASSERT_TRUE(w.harness.open("scene_mainMenu"));
     ASSERT_TRUE(w.harness.tap("test_3"));  // "Game Over"
@@ -274,7 +275,8 @@ TEST(MainMenu, TheTestMenuIsThereOnlyWhenAskedForAndItsGameOverShowsANewBest) {
     ASSERT_NE(over, nullptr);
     EXPECT_TRUE(over->showsNewMark());
     EXPECT_EQ(w.textOf("scoreValue"), "21");
-    EXPECT_EQ(w.harness.services().gameData->wordEntry().value("word", ""), "amazing");
+    EXPECT_EQ(w.textOf("couldHaveMade"), "You could have made");
+    EXPECT_NE(w.harness.find("tile_7"), nullptr) << "AMAZING";
 
     ASSERT_TRUE(w.harness.open("scene_mainMenu"));
     ASSERT_TRUE(w.harness.tap("test_7"));  // "WORD DEFINITION"

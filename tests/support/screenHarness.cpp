@@ -78,8 +78,11 @@ screenHarness::~screenHarness() {
     tarnwickLib::setLogSink({});
 }
 
-bool screenHarness::open(const std::string& sceneName, nlohmann::json params) {
-    if (!scenes().gotoScene(sceneName, {platform::SceneEffect::None, 0, std::move(params)})) {
+bool screenHarness::open(const std::string& sceneName, nlohmann::json params, std::any request) {
+    if (!scenes().gotoScene(sceneName, {.effect = platform::SceneEffect::None,
+                                        .timeMs = 0,
+                                        .params = std::move(params),
+                                        .request = std::move(request)})) {
         return false;
     }
     for (int frame = 0; frame < kMaxFramesPerMove && (frame == 0 || scenes().isChanging());

@@ -13,6 +13,7 @@
 //   platform::Color c = h.pixel(10, 10);
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -82,10 +83,10 @@ class screenHarness {
     std::unique_ptr<services::adsManager> makeAdsManager(
         std::shared_ptr<platform::AdProvider> provider);
 
-    // Moves to the scene without an effect, runs frames until the move has finished and draws
-    // one frame of it. False
-    // when the scene is unknown or did not become the current one.
-    bool open(const std::string& sceneName, nlohmann::json params = nullptr);
+    // Moves to the scene without an effect, with the parameters and the typed request (a
+    // screens::gameRequest for scene_game, ...), runs frames until the move has finished and
+    // draws one frame of it. False when the scene is unknown or did not become the current one.
+    bool open(const std::string& sceneName, nlohmann::json params = nullptr, std::any request = {});
     // The current scene, or null.
     platform::Scene* current() const;
 
