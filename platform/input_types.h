@@ -21,9 +21,16 @@ struct TouchEvent {
     double timeMs = 0;
 };
 
+enum class KeyPhase { down, up };
+
+// "down" or "up", as the log lines say it.
+inline const char* keyPhaseName(KeyPhase phase) {
+    return phase == KeyPhase::down ? "down" : "up";
+}
+
 struct KeyEvent {
     std::string keyName;  // e.g. "back", "a", "volumeUp"
-    std::string phase;    // "down" or "up"
+    KeyPhase phase = KeyPhase::down;
 };
 
 }  // namespace platform
