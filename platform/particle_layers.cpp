@@ -85,6 +85,17 @@ void RadialParticleStack::readProfile() {
         }
     }
     profile_.resize(reach + 1);  // ends with a transparent sample
+    profileBytes_.assign(profile_.size() * kBytesPerSourcePixel, {0, 0, 0, 0});
+    for (size_t i = 0; i < profileBytes_.size(); ++i) {
+        const Sample s = profileAt(static_cast<float>(i) / kBytesPerSourcePixel);
+        if (s.a <= 0) {
+            continue;
+        }
+        const auto byte = [](float v) {
+            return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+        };
+        profileBytes_[i] = {byte(s.r / s.a), byte(s.g / s.a), byte(s.b / s.a), byte(s.a)};
+    }
 }
 
 RadialParticleStack::Sample RadialParticleStack::profileAt(float radius) const {
@@ -182,16 +193,19 @@ void RadialParticleStack::draw(DrawContext& context, const Affine& parentToPixel
             const float radius = static_cast<float>(k) * 0.5f;
             int low[3] = {0, 0, 0}, high[3] = {255, 255, 255};
             for (const Prepared& layer : prepared) {
-                const Sample s = profileAt(radius * layer.sourcePerPixel);
-                const int a8 = static_cast<int>(std::lround(s.a * 255.0f));
-                const int sourceA = a8 * layer.modulate / 255;
+                const auto at = static_cast<size_t>(radius * layer.sourcePerPixel *
+                                                        static_cast<float>(kBytesPerSourcePixel) +
+                                                    0.5f);
+                if (at >= profileBytes_.size()) {
+                    continue;
+                }
+                const std::array<uint8_t, 4>& s = profileBytes_[at];
+                const int sourceA = s[3] * layer.modulate / 255;
                 if (sourceA == 0) {
                     continue;
                 }
-                const float straight[3] = {s.r / s.a, s.g / s.a, s.b / s.a};
                 for (int i = 0; i < 3; ++i) {
-                    int c =
-                        static_cast<int>(std::lround(std::clamp(straight[i], 0.0f, 1.0f) * 255.0f));
+                    int c = s[static_cast<size_t>(i)];
                     if (sourceA < 255) {
                         c = c * sourceA / 255;
                     }

@@ -15,6 +15,7 @@
 // clamping gives the same pixels summed first and clamped once, so each copy is added once into an
 // accumulation (turned by its own angle) and the accumulation is drawn turned by the common spin.
 // The only difference to drawing each copy is the resampling of the turned accumulation.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -62,6 +63,10 @@ class RadialParticleStack : public DisplayObject {
     std::shared_ptr<Picture> source_;
     float width_;
     std::vector<Sample> profile_;  // by distance from the centre, one per source pixel
+    // The same as bytes (straight colour and opacity, as a stretched copy of the picture holds
+    // them), every quarter of a source pixel.
+    static constexpr int kBytesPerSourcePixel = 4;
+    std::vector<std::array<uint8_t, 4>> profileBytes_;
     std::vector<Layer> layers_;
     uint64_t version_ = 0;
 
