@@ -142,8 +142,10 @@ const std::vector<commandLineRow> kFlags = {
      "status 2, as it does for a script that cannot be read; a command that fails exits with "
      "status 1"},
     {"--window WxH",
-     "window size in points (headless: pixels), default `480x720`. From `960x1440` (1.5 pixels "
-     "per content unit) the @2x images are drawn"},
+     "window size in points (headless: pixels), default `480x720`. Any size and shape: the "
+     "640 x 960 content keeps its shape in the middle and the screen's background fills the bars "
+     "beside it, also while the window is resized. From `960x1440` (1.5 pixels per content unit) "
+     "the @2x images are drawn"},
     {"--renderer auto|gpu|software",
      "how the window is drawn: `gpu` is the accelerated renderer (software if none works); "
      "`software` is SDL's software renderer drawing into the window's memory, with no GL loaded; "

@@ -685,6 +685,9 @@ void scene_game::pause() {
     cover->setPosition(static_cast<float>(globals.actualContentCenterX),
                        static_cast<float>(globals.actualContentCenterY));
     cover->name = "pauseCover";
+    context().runtime.coverWindow(playScope_, cover,
+                                  static_cast<float>(globals.magicBackgroundWidth),
+                                  static_cast<float>(globals.magicBackgroundHeight));
     cover->touchHandler = [this](const platform::TouchEvent& e) {
         if (e.phase == platform::TouchPhase::Ended) {
             // After this touch's dispatch: the panel goes with the resume.

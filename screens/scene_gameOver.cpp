@@ -630,7 +630,8 @@ void scene_gameOver::share() {
                                                 .url = urls,
                                                 .native = &c.native,
                                                 .files = &c.files,
-                                                .globals = &c.globals});
+                                                .globals = &c.globals,
+                                                .runtime = &c.runtime});
         return;
     }
     services::twk_socialShareHelper helper({.native = &c.native, .files = &c.files});

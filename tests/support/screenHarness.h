@@ -102,6 +102,11 @@ class screenHarness {
 
     // The colour at content point (x, y) of the frame last drawn.
     platform::Color pixel(float x, float y) const;
+    // The whole window of the frame last drawn, bars included, in pixels.
+    platform::Pixels windowPixels() const;
+    // The window changes size as when a person drags its edge (the event a window gets), then
+    // one frame.
+    void resizeWindow(int width, int height);
 
     const std::vector<std::string>& logLines() const { return logLines_; }
 
