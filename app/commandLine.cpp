@@ -56,11 +56,14 @@ parsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             noValue();
             parsed.options.testMenu = true;
         } else if (flag == "--help" || flag == "-h") {
-            if (inlineValue && *inlineValue != "markdown") {
-                parsed.error = "--help takes no value but markdown";
+            using format = commandLineOptions::helpFormat;
+            if (inlineValue && *inlineValue != "markdown" && *inlineValue != "man") {
+                parsed.error = "--help takes no value but markdown or man";
             }
             parsed.options.help = true;
-            parsed.options.helpMarkdown = inlineValue.has_value();
+            parsed.options.helpAs = !inlineValue            ? format::text
+                                    : *inlineValue == "man" ? format::man
+                                                            : format::markdown;
         } else if (flag == "--script") {
             auto file = value();
             if (!file || file->empty()) {
@@ -172,7 +175,9 @@ const std::vector<commandLineRow> kFlags = {
      "run as the build for store ID (`iOS`, `google` (the default), `amazon`, `nook`, "
      "`androidOther`, `windowsPhone`), so every store-dependent path can be tried on the desktop"},
     {"--no-ads", "no ads in this run: no banner band across the top, no interstitials"},
-    {"--help, -h", "show this text (`--help=markdown`: the README's tables of flags and commands)"},
+    {"--help, -h",
+     "show this text (`--help=markdown`: the README's tables of flags and commands; "
+     "`--help=man`: the manual page's)"},
 };
 
 const std::vector<commandLineRow> kScriptCommands = {
@@ -281,6 +286,55 @@ std::string markdownCode(std::string_view name) {
     return code;
 }
 
+// Roff text: backslashes and hyphens escaped, code between backquotes in bold. A row's text
+// starts with \& so that a leading '.' or '\'' is never read as a request.
+std::string roffText(std::string_view text) {
+    std::string out;
+    bool code = false;
+    for (char c : text) {
+        if (c == '`') {
+            out += code ? "\\fR" : "\\fB";
+            code = !code;
+        } else if (c == '\\') {
+            out += "\\e";
+        } else if (c == '-') {
+            out += "\\-";
+        } else {
+            out += c;
+        }
+    }
+    if (code) {
+        out += "\\fR";
+    }
+    return out;
+}
+
+// A row's name: the flags and command words in bold, their values in italics.
+std::string roffName(std::string_view name) {
+    std::string out;
+    size_t start = 0;
+    bool firstWord = true;
+    while (start < name.size()) {
+        size_t end = name.find(' ', start);
+        if (end == std::string_view::npos) {
+            end = name.size();
+        }
+        std::string_view word = name.substr(start, end - start);
+        const bool isValue = !firstWord && !word.starts_with("-") && word != "=";
+        out += (out.empty() ? "" : " ") + std::string(isValue ? "\\fI" : "\\fB") + roffText(word) +
+               "\\fR";
+        firstWord = word.ends_with(",");
+        start = end + 1;
+    }
+    return out;
+}
+
+void appendRoffRows(std::string& out, const std::vector<commandLineRow>& rows) {
+    for (const commandLineRow& row : rows) {
+        out += ".TP\n" + roffName(row.name) + "\n\\&" + roffText(row.text) + "\n";
+    }
+}
+
 }  // namespace
 
 const std::vector<commandLineRow>& commandLineFlags() {
@@ -308,6 +362,16 @@ std::string commandLineMarkdown() {
     for (const commandLineRow& row : kScriptCommands) {
         out += "| " + markdownCode(row.name) + " | " + markdownCell(row.text) + " |\n";
     }
+    return out;
+}
+
+std::string commandLineManPage() {
+    std::string out = ".SH OPTIONS\n";
+    appendRoffRows(out, kFlags);
+    out +=
+        ".SH SCRIPT COMMANDS\n"
+        "The commands of a driver script (\\fB\\-\\-script\\fR), one a line:\n";
+    appendRoffRows(out, kScriptCommands);
     return out;
 }
 

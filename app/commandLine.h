@@ -24,7 +24,10 @@ struct commandLineOptions {
     bool log = false;              // logging on
     bool testMenu = false;         // the main menu's test shortcuts for this run
     bool help = false;
-    bool helpMarkdown = false;  // --help=markdown: the README's tables
+    // How --help prints the table: for a terminal, as the README's Markdown tables
+    // (--help=markdown) or as the manual page's roff sections (--help=man).
+    enum class helpFormat { text, markdown, man };
+    helpFormat helpAs = helpFormat::text;
 };
 
 struct parsedCommandLine {
@@ -49,5 +52,8 @@ const std::vector<commandLineRow>& scriptCommandRows();
 std::string commandLineHelp(const std::string& programName);
 // The same rows as the README's two Markdown tables (--help=markdown).
 std::string commandLineMarkdown();
+// The same rows as the OPTIONS and SCRIPT COMMANDS sections of the manual page, in roff
+// (--help=man; packaging/brisk-tile-words.6.in is the rest of the page).
+std::string commandLineManPage();
 
 }  // namespace app

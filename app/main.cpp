@@ -29,8 +29,10 @@ int main(int argc, char** argv) {
     }
     const app::commandLineOptions& options = commandLine.options;
     if (options.help) {
-        std::cout << (options.helpMarkdown ? app::commandLineMarkdown()
-                                           : app::commandLineHelp(program));
+        using format = app::commandLineOptions::helpFormat;
+        std::cout << (options.helpAs == format::markdown ? app::commandLineMarkdown()
+                      : options.helpAs == format::man    ? app::commandLineManPage()
+                                                         : app::commandLineHelp(program));
         return 0;
     }
     // One switch for the platform's lines and the game's; both go to standard error, so that

@@ -16,7 +16,15 @@
 
 namespace fs = std::filesystem;
 
+// The build sets it from its install layout (cmake/install.cmake).
+#ifndef BTW_INSTALLED_RESOURCE_DIR
+#define BTW_INSTALLED_RESOURCE_DIR "../share/games/brisk-tile-words"
+#endif
+
 namespace platform {
+
+const char* const installedResourceDirFromProgram = BTW_INSTALLED_RESOURCE_DIR;
+
 namespace {
 
 std::optional<std::string> readProcessEnv(const char* name) {
@@ -62,10 +70,18 @@ std::optional<fs::path> nonEmpty(const std::optional<fs::path>& p) {
 }
 
 // The executable's folder, or the nearest of its parents that holds assets/ (the build puts the
-// assets beside the preset's build folder, the executables may sit in sub-folders of it).
+// assets beside the preset's build folder, the executables may sit in sub-folders of it), or the
+// installed resource folder beside the executable's folder when it holds assets/.
 fs::path resourceDirNear(const fs::path& executableDir) {
     std::error_code ec;
     fs::path dir = normalised(executableDir);
+    // Installed, the program and its resources sit in sibling trees of one prefix
+    // (<prefix>/games and <prefix>/share/games/<name>): relative, so that a package unpacked
+    // into any root works as well as one installed in /usr.
+    if (fs::path installed = normalised(dir / installedResourceDirFromProgram);
+        !dir.empty() && fs::is_directory(installed / "assets", ec)) {
+        return installed;
+    }
     for (int depth = 0; depth < 4 && !dir.empty(); ++depth) {
         if (fs::is_directory(dir / "assets", ec)) {
             return dir;

@@ -10,8 +10,10 @@
 //
 // Where the directories are (first that applies):
 //   resource dir: Options::resourceDir (the app's --resource-dir flag), $BTW_RESOURCE_DIR, the
-//                 executable's folder or the nearest of its parents that holds assets/, the
-//                 executable's folder itself.
+//                 installed resource folder beside the executable's folder
+//                 (installedResourceDirFromProgram, below) when it holds assets/, the
+//                 executable's folder or the nearest of its parents that holds assets/ (a build
+//                 folder), the executable's folder itself.
 //   data root:    Options::dataDir (the app's --data-dir flag), $BTW_DATA_DIR,
 //                 SDL_GetPrefPath(organisation, application), <system temp>/<application>.
 // An empty flag or variable counts as not given. resolveResourceDirectory() is that one rule; the
@@ -81,6 +83,11 @@ bool removeTree(const std::filesystem::path& dir, bool keepDirectory,
                 const OnRemoveFailure& onFailure);
 // Removes every file below `dir` at any depth; the directories remain.
 bool removeFilesBelow(const std::filesystem::path& dir, const OnRemoveFailure& onFailure);
+
+// Where an installed program finds its resources, relative to the program's own folder: the
+// build's install layout (<prefix>/games and <prefix>/share/games/brisk-tile-words by default, as
+// Debian lays out games), so "../share/games/brisk-tile-words".
+extern const char* const installedResourceDirFromProgram;
 
 // Where the read-only resources are, by the rule at the top of this file.
 struct ResourceDirectorySources {

@@ -30,7 +30,7 @@ scene_game* playingGame(const screenContext& context, std::string& why) {
         return nullptr;
     }
     auto* game = dynamic_cast<scene_game*>(context.scenes.getScene(scene_game::sceneName));
-    if (game == nullptr || game->board() == nullptr || game->phase() != "play") {
+    if (game == nullptr || game->board() == nullptr || game->phase() != game::gamePhase::play) {
         why = "no game is in play";
         return nullptr;
     }

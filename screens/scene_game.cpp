@@ -6,7 +6,6 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "game/anagramFinder.h"
 #include "game/dictionaryAtlas.h"
 #include "lib/tarnwickLib.h"
 #include "lib/twk_dataVault.h"
@@ -37,12 +36,6 @@ const screenContext* requireServices(const scene_gameOptions& options) {
             "controller and the particle catalogue");
     }
     return options.context;
-}
-
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
 }
 
 }  // namespace
@@ -135,36 +128,26 @@ void scene_game::build() {
     // 1. The particles run on every frame while the game is on.
     platform::ParticleSystem::shared().setAutoUpdate(true);
 
-    // 2. A new game record; zen goes on from the running zen total.
+    // 2. A new game session; zen goes on from the running zen total.
     std::string modeId = context().state.selectedGameModeId.value_or("classic");
     if (globals.gameModes.find(modeId) == nullptr) {
         tarnwickLib::printError("unknown game mode \"" + modeId + "\"; playing classic", kFile,
                                 "build");
         modeId = "classic";
     }
-    gameData_ = std::make_shared<game::gameData>(
-        game::gameDataOptions{.gameModeId = modeId,
-                              .gameModes = &globals.gameModes,
-                              .appStatsDataVault = svc.appStatsDataVault.get(),
-                              .clockMs = [rt = &context().runtime] { return rt->getTimer(); }});
-    svc.gameData = gameData_;
-    if (gameData_->isZen()) {
-        const nlohmann::json& stats = svc.appStatsDataVault->data;
-        double high = 0;
-        if (stats.contains("gameModes") && stats["gameModes"].contains("zen") &&
-            stats["gameModes"]["zen"].contains("highScore") &&
-            stats["gameModes"]["zen"]["highScore"].is_number()) {
-            high = stats["gameModes"]["zen"]["highScore"].get<double>();
-        }
-        gameData_->setStartingScore({.startingScore = high});
-    }
+    session_ = std::make_shared<game::gameSession>(game::gameSessionOptions{
+        .gameModeId = modeId,
+        .gameModes = &globals.gameModes,
+        .atlas = svc.dictionaryAtlas.get(),
+        .startingScore = game::gameSession::carriedOverScore(modeId, svc.appStatsDataVault->data)});
+    svc.gameData = session_;
 
     // 3. The play group, everything in it hidden at first.
     playGroup_ = std::make_shared<platform::Group>();
     playGroup_->name = "playGroup";
     view().insert(playGroup_);
     quit_ = makeButton("quit", "Quit", 50, "icon_exit.png", 70, -14, [this] { quit(); });
-    skip_ = makeButton("skip", gameData_->getSkipsLeftString(), width_ - 50, "icon_skip.png", 60,
+    skip_ = makeButton("skip", session_->getSkipsLeftString(), width_ - 50, "icon_skip.png", 60,
                        -18, [this] { onSkip(); });
     const auto bitmapOptions = [&](const std::string& text, const std::string& size,
                                    double fontSize, double y) {
@@ -195,7 +178,7 @@ void scene_game::build() {
     scoreLabel_->setInOutAnimation(scoreIn);
     playGroup_->insert(scoreLabel_);
     score_ = std::make_shared<ui::twk_bitmapText>(
-        bitmapOptions(tarnwickLib::numberToString(gameData_->getScore()), "large", 78, top_ + 92));
+        bitmapOptions(tarnwickLib::numberToString(session_->getScore()), "large", 78, top_ + 92));
     score_->name = "score";
     score_->alpha = 0;
     playGroup_->insert(score_);
@@ -209,14 +192,14 @@ void scene_game::build() {
     separator_->name = "separator";
     separator_->alpha = 0;
     playGroup_->insert(separator_);
-    if (!gameData_->isZen()) {
+    if (!session_->isZen()) {
         timerBar_ = std::make_unique<game::timerBar>(game::timerBarOptions{
             .parentView = playGroup_,
             .left = static_cast<float>(width_ / 2 - 250),
             .y = static_cast<float>(height_ - 50),
             .width = 500,
             .height = 30,
-            .startTimeInSeconds = static_cast<double>(gameData_->gameMode.gameTimeInSeconds),
+            .startTimeInSeconds = static_cast<double>(session_->gameMode().gameTimeInSeconds),
             .imageFolder = globals.selectedSkin.paths.images,
             .catalogue = svc.particleTypes.get(),
             .particleSystem = nullptr});
@@ -260,8 +243,6 @@ void scene_game::beginStarting() {
         return false;  // others (the touch dispatcher) see it too
     });
 
-    phase_ = "starting";
-    context().state.id = phase_;
     services::adsManager* ads = context().services.adsManager.get();
     if (context().globals.isAdEnabled && ads != nullptr) {
         ads->preloadInterstitialAd();
@@ -298,15 +279,15 @@ void scene_game::beginStarting() {
 }
 
 void scene_game::beginPlay() {
-    if (phase_ != "starting" || leaving_) {
+    if (phase() != game::gamePhase::starting || leaving_) {
         return;
     }
     if (playText_) {
         playText_->remove();
         playText_.reset();
     }
-    phase_ = "play";
-    context().state.id = phase_;
+    // The first puzzle; the board lays it out scrambled.
+    const std::string first = session_->beginPlay();
     platform::Transitions& transitions = context().runtime.transitions();
     const auto slideIn = [&](ui::twk_widget_actionButton& button, double fromX, double toX) {
         button.view->alpha = 1;
@@ -333,90 +314,55 @@ void scene_game::beginPlay() {
     if (timerBar_) {
         timerBar_->doCreateAnima();
     }
-    showNextPuzzle();
+    board_->createWord({.word = game::boardController::scrambleLetters(first)});
 }
 
-std::string scene_game::getNextWord() {
-    const game::dictionaryAtlas& atlas = *context().services.dictionaryAtlas;
-    const std::string current = gameData_->wordEntry.is_object()
-                                    ? gameData_->wordEntry.value("word", std::string())
-                                    : std::string();
-    std::string word;
-    for (int draw = 0; draw < std::max(1, options_.maxPuzzleDraws); ++draw) {
-        word = atlas.getRandomWord(game::dictionaryIds::wordListLength7);
-        if (current.empty() || !game::anagramFinder::isSameLetters(word, current)) {
-            break;
-        }
-    }
-    const auto entry = atlas.getWordEntry(game::dictionaryIds::master, word);
-    if (entry) {
-        gameData_->wordEntry = entry->toJson();
-    } else {
-        tarnwickLib::printError("the puzzle word \"" + word + "\" has no entry in the master list",
-                                kFile, "getNextWord");
-        gameData_->wordEntry = nlohmann::json{{"word", word}};
-    }
-    return upper(word);
-}
-
-void scene_game::showNextPuzzle() {
-    const std::string word = getNextWord();
-    board_->createWord({.word = game::boardController::scrambleLetters(word)});
-    gameData_->setStartWordFindTime();
+game::gamePhase scene_game::phase() const {
+    return session_ ? session_->phase() : game::gamePhase::starting;
 }
 
 void scene_game::onFrame(double timeMs) {
     double dt = 0;
     if (lastFrameMs_) {
-        dt = std::clamp(timeMs - *lastFrameMs_, 0.0, options_.maxFrameStepMs) / 1000;
+        dt = std::clamp(timeMs - *lastFrameMs_, 0.0, options_.maxFrameStepMs);
     }
     lastFrameMs_ = timeMs;
-    if (paused_ || !gameData_) {
+    if (paused_ || !session_) {
         return;
     }
-    gameData_->elapsedGameTimeInSeconds += dt;
-    if (phase_ != "play" || gameData_->isZen()) {
-        return;
+    const bool ranOut = session_->advance(dt);
+    if (timerBar_ && (ranOut || phase() == game::gamePhase::play)) {
+        timerBar_->updateTime(session_->gameTimeInSeconds());
     }
-    gameData_->gameTimeInSeconds -=
-        dt + gameData_->elapsedGameTimeInSeconds * gameData_->gameMode.timeDecayRatePerSecond * dt;
-    if (timerBar_) {
-        timerBar_->updateTime(gameData_->gameTimeInSeconds);
-    }
-    if (gameData_->gameTimeInSeconds <= 0) {
+    if (ranOut) {
         timeUp();
     }
 }
 
 void scene_game::judgeWord(const std::string& word) {
-    if (phase_ != "play" || !board_) {
+    if (!board_) {
         return;
     }
-    const game::dictionaryAtlas& atlas = *context().services.dictionaryAtlas;
-    if (!atlas.isWord(game::dictionaryIds::master, word)) {
+    const game::wordVerdict verdict = session_->submitWord(word);
+    if (verdict.outcome == game::wordVerdict::result::notInPlay) {
+        return;
+    }
+    if (verdict.outcome == game::wordVerdict::result::wrong) {
         playSound("incorrectGuess");
         board_->doIncorrectWord();
         return;
     }
     playSound("correctGuess");
-    gameData_->setStopWordFindTime();
-    const game::gameScoreRecord scored = gameData_->scoreWord({.word = upper(word)});
+    const game::gameScoreRecord& scored = verdict.score;
     if (scored.gotSpeedBonus) {
         showFloatingText("SPEED BONUS +" + tarnwickLib::numberToString(scored.speedScoreBonus));
     }
-    if (!gameData_->isZen()) {
-        gameData_->gameTimeInSeconds =
-            std::min(static_cast<double>(gameData_->gameMode.gameTimeInSeconds),
-                     gameData_->gameTimeInSeconds + scored.additionalTimeInSeconds);
-        if (timerBar_) {
-            timerBar_->addBonusTimeForScore(scored.scoreDelta, scored.additionalTimeInSeconds);
-        }
+    if (timerBar_) {
+        timerBar_->addBonusTimeForScore(scored.scoreDelta, scored.additionalTimeInSeconds);
     }
-    score_->changeText(tarnwickLib::numberToString(gameData_->getScore()));
+    score_->changeText(tarnwickLib::numberToString(session_->getScore()));
     pulseScore();
-    const std::string next = getNextWord();
-    board_->doCorrectWord(next);
-    gameData_->setStartWordFindTime();
+    board_->doCorrectWord(verdict.nextPuzzle);
 }
 
 void scene_game::pulseScore() {
@@ -494,40 +440,43 @@ void scene_game::slideOut(ui::twk_widget_actionButton& button, double x) {
 }
 
 void scene_game::onSkip() {
-    if (phase_ != "play" || paused_ || !skip_->getIsEnabled()) {
+    if (paused_ || !skip_->getIsEnabled()) {
+        return;
+    }
+    const game::skipResult skipped = session_->skip();
+    if (!skipped.skipped) {
         return;
     }
     playSound("skip");
-    gameData_->setStopWordFindTime();
-    gameData_->incrementSkipWordCount();
-    skip_->setLabel({.label = gameData_->getSkipsLeftString()});
-    if (gameData_->isOutOfSkips()) {
+    skip_->setLabel({.label = session_->getSkipsLeftString()});
+    if (skipped.outOfSkips) {
         slideOut(*skip_, width_ + 40);
     }
     showFloatingText("WORD SKIPPED");
-    const std::string next = getNextWord();
-    board_->doSkipWord(next);
-    gameData_->setStartWordFindTime();
+    board_->doSkipWord(skipped.nextPuzzle);
 }
 
 void scene_game::quit() {
     if (leaving_) {
         return;
     }
-    if (phase_ == "timeUp" || phase_ == "gameOver") {
-        // The game is finished: the game-over screen saves it.
+    if (phase() == game::gamePhase::timeUp) {
+        // The game is finished: the game-over screen records it.
         goToGameOver(false);
         return;
     }
     leaving_ = true;
     playSound("quitRound");
     services::appServices& svc = context().services;
-    if (gameData_ && gameData_->isZen()) {
-        gameData_->updateAppStatsWithGameData();
+    if (session_) {
+        session_->quit();
+    }
+    if (session_ && session_->isFinished()) {
+        session_->updateAppStatsWithGameData(*svc.appStatsDataVault);
         services::twk_gameNetwork* network = svc.twk_gameNetwork.get();
         if (network != nullptr && network->isAppStoreSupported()) {
             network->setHighScore({.leaderboardId = context().state.selectedLeaderboardId,
-                                   .value = gameData_->getScore(),
+                                   .value = session_->getScore(),
                                    .listener = {}});
             const nlohmann::json& ids = context().globals.selectedGameNetwork;
             std::optional<std::string> allTimeId;
@@ -544,7 +493,7 @@ void scene_game::quit() {
             network->setHighScore({.leaderboardId = allTimeId, .value = allTime, .listener = {}});
             if (svc.twk_achievementHelper) {
                 svc.twk_achievementHelper->updateAchievementProgressAll(
-                    {.gameData = gameData_.get()});
+                    {.gameData = session_.get()});
             }
         }
     }
@@ -552,14 +501,11 @@ void scene_game::quit() {
 }
 
 void scene_game::timeUp() {
-    if (phase_ != "play") {
+    if (timeUpShown_) {
         return;
     }
-    phase_ = "timeUp";
-    context().state.id = phase_;
+    timeUpShown_ = true;
     board_->setEnabled(false);
-    phase_ = "gameOver";
-    context().state.id = phase_;
     if (timerBar_) {
         timerBar_->updateTime(0);
     }
@@ -641,7 +587,7 @@ bool scene_game::onKey(const platform::KeyEvent& event) {
         }
         return true;
     }
-    if (phase_ != "play" || !board_) {
+    if (phase() != game::gamePhase::play || !board_) {
         return false;
     }
     const bool down = event.phase == "down";
@@ -667,7 +613,7 @@ bool scene_game::onKey(const platform::KeyEvent& event) {
 }
 
 void scene_game::pause() {
-    if (paused_ || phase_ != "play" || leaving_ || !gameData_ || gameData_->isZen()) {
+    if (paused_ || phase() != game::gamePhase::play || leaving_ || !session_ || session_->isZen()) {
         return;
     }
     paused_ = true;
@@ -728,7 +674,7 @@ void scene_game::resume() {
     }
     if (board_) {
         board_->setVisible(true);
-        board_->setEnabled(phase_ == "play");
+        board_->setEnabled(phase() == game::gamePhase::play);
     }
     context().services.twk_soundController->setSoundEnabled(soundWasEnabled_);
     tarnwickLib::printInfo("Game resumed", kFile, "resume");

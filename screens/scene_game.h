@@ -1,13 +1,14 @@
 #pragma once
-// The screen a game is played on, and the rules of play: it starts a game in the mode chosen
-// before (state.selectedGameModeId), runs the game clock, judges every word the letter board
-// reports against the master list, has the game record score it, handles skips and quitting, and
-// when time runs out shows "TIME'S UP!" and moves on to the game-over screen (through the
-// full-screen ad screen when the ads manager allows one).
+// The screen a game is played on: the layout and animation of a game session (game/gameSession,
+// which holds the rules of play). It starts a session in the mode chosen before
+// (state.selectedGameModeId), steps its clock every frame, hands it every word the letter board
+// reports and every skip, shows what it decided (score, speed bonus, the timer bar, the next
+// puzzle), and when time runs out shows "TIME'S UP!" and moves on to the game-over screen
+// (through the full-screen ad screen when the ads manager allows one). Quitting a zen game
+// records it.
 //
-// Phases (state.id): "starting" (the "PLAY!" wait), "play", "timeUp" and "gameOver". A timed
-// game whose time is up is finished: the back key then goes straight to the game-over screen,
-// which saves its statistics. Everything the screen schedules runs under its scope, so nothing
+// A timed game whose time is up is finished: the back key then goes straight to the game-over
+// screen, which records it. Everything the screen schedules runs under its scope, so nothing
 // fires once the screen is gone.
 //
 // Beyond the rules: keyboard play (a letter key moves the first picker tile with that letter to
@@ -21,7 +22,7 @@
 #include <string>
 
 #include "game/boardController.h"
-#include "game/gameData.h"
+#include "game/gameSession.h"
 #include "game/timerBar.h"
 #include "platform/shapes.h"
 #include "screens/screenBase.h"
@@ -37,9 +38,6 @@ struct scene_gameOptions {
     // The longest step of the game clock in one frame, in ms: a longer gap between frames (the
     // program was suspended, the window dragged) counts as this much game time.
     double maxFrameStepMs = 100;
-    // Draws of the next puzzle before the last one drawn is taken even if it has the same
-    // letters as the current one (a list of one letter set would otherwise never end).
-    int maxPuzzleDraws = 50;
 };
 
 class scene_game : public screenBase {
@@ -50,18 +48,16 @@ class scene_game : public screenBase {
     ~scene_game() override;
 
     // What tests and the player bot read.
-    const std::string& phase() const { return phase_; }
+    // The session's phase; starting until the session is made.
+    game::gamePhase phase() const;
     bool isPaused() const { return paused_; }
     game::boardController* board() const { return board_.get(); }
     game::timerBar* timer() const { return timerBar_.get(); }
     ui::twk_widget_actionButton* skipButton() const { return skip_.get(); }
-    const std::shared_ptr<game::gameData>& gameRecord() const { return gameData_; }
+    const std::shared_ptr<game::gameSession>& session() const { return session_; }
 
     // Judges a full stage (the board's word callback).
     void judgeWord(const std::string& word);
-    // Draws the next puzzle word (upper case) and makes its entry the record's wordEntry: a
-    // word whose letters differ from the current puzzle's, after at most maxPuzzleDraws draws.
-    std::string getNextWord();
     // The pause and its end; pause does nothing outside the play phase of a timed game.
     void pause();
     void resume();
@@ -78,7 +74,6 @@ class scene_game : public screenBase {
     void beginStarting();
     void beginPlay();
     void onFrame(double timeMs);
-    void showNextPuzzle();
     void onSkip();
     void quit();
     void timeUp();
@@ -100,12 +95,12 @@ class scene_game : public screenBase {
     scene_gameOptions options_;
     double top_ = 0, width_ = 0, height_ = 0;
     bool skipCountdown_ = false;
-    std::string phase_;
     bool leaving_ = false;
+    bool timeUpShown_ = false;
     bool paused_ = false;
     bool soundWasEnabled_ = true;
     std::optional<double> lastFrameMs_;
-    std::shared_ptr<game::gameData> gameData_;
+    std::shared_ptr<game::gameSession> session_;
     std::shared_ptr<platform::Group> playGroup_;
     std::shared_ptr<ui::twk_widget_actionButton> quit_, skip_;
     std::shared_ptr<ui::twk_bitmapText> scoreLabel_, score_, playText_, timeUpText_;

@@ -83,7 +83,7 @@ void scene_gameOver::create(const platform::SceneEvent& event) {
     kit::require(s.dictionaryAtlas.get(), "the word lists", kScreen);
     kit::require(s.particleTypes.get(), "the particle types", kScreen);
     kit::require(s.twk_soundController.get(), "the sound controller", kScreen);
-    modeId_ = c.state.selectedGameModeId.value_or(game_->modeId());
+    modeId_ = game_->modeId();
     sharing_ = services::twk_socialShareHelper::isAppStoreSupported(c.globals.selectedAppStoreId);
     gameService_ = s.twk_gameNetwork->isAppStoreSupported();
     const bool forceNew = event.params.is_object() && event.params.contains("forceNewHighScore") &&
@@ -200,7 +200,7 @@ void scene_gameOver::buildWordSection() {
         {.text = "You could have made", .fontSize = 32, .color = accent, .name = "couldHaveMade"});
     wordSection_->insert(couldHaveMade_);
 
-    const nlohmann::json& entry = game_->wordEntry;
+    const nlohmann::json& entry = game_->wordEntry();
     const std::string word =
         entry.is_object() && entry.contains("word") && entry["word"].is_string()
             ? kit::upper(entry["word"].get<std::string>())
@@ -227,20 +227,15 @@ void scene_gameOver::buildWordSection() {
     }
 
     // The words of the same length its letters make, the word itself among them.
-    std::vector<std::string> anagrams;
-    if (!word.empty()) {
-        anagrams = c.services.anagramFinder->findAllWords(word, static_cast<int>(n));
-    }
-    game_->anagramCount = static_cast<int>(anagrams.size());
-    game_->anagrams = std::move(anagrams);
+    const size_t anagrams = game_->findAnagrams(*c.services.anagramFinder).size();
     double separatorY = 64 + 70;
-    if (*game_->anagramCount >= 2) {
-        otherWords_ = kit::makeText(
-            c, {.text = "or " + std::to_string(*game_->anagramCount - 1) + " other words.",
-                .y = 64 + 70,
-                .fontSize = 24,
-                .color = accent,
-                .name = "otherWords"});
+    if (anagrams >= 2) {
+        otherWords_ =
+            kit::makeText(c, {.text = "or " + std::to_string(anagrams - 1) + " other words.",
+                              .y = 64 + 70,
+                              .fontSize = 24,
+                              .color = accent,
+                              .name = "otherWords"});
         wordSection_->insert(otherWords_);
         separatorY += 20;
     }
@@ -264,7 +259,7 @@ void scene_gameOver::buildStars() {
     starSection_->name = "starSection";
     starSection_->setPosition(static_cast<float>(c.globals.actualContentCenterX), words.yMax + 56);
     view().insert(starSection_);
-    const bool hasStars = game_->gameMode.hasStars();
+    const bool hasStars = game_->gameMode().hasStars();
     starsEarned_ = hasStars ? std::clamp(game_->getStarsEarned(), 0, 3) : 0;
     platform::ParticleSystem& particles = platform::ParticleSystem::shared();
     for (int i = 1; i <= 3; ++i) {
@@ -372,10 +367,10 @@ void scene_gameOver::startScoreEffects() {
 
 void scene_gameOver::recordStatistics() {
     services::appServices& s = context().services;
-    if (game_->appStatsUpdated) {
+    if (game_->appStatsUpdated()) {
         return;
     }
-    game_->updateAppStatsWithGameData();
+    game_->updateAppStatsWithGameData(*s.appStatsDataVault);
     if (!gameService_) {
         return;
     }
@@ -587,7 +582,7 @@ void scene_gameOver::openDefinition() {
     definition_.reset();
     definition_ = std::make_unique<game::wordDefinitionPopover>(
         game::wordDefinitionPopoverOptions{.parentView = viewPtr(),
-                                           .wordEntry = game_->wordEntry,
+                                           .wordEntry = game_->wordEntry(),
                                            .globals = &c.globals,
                                            .atlas = c.services.dictionaryAtlas.get(),
                                            .runtime = &c.runtime});

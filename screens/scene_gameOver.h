@@ -67,7 +67,7 @@ class scene_gameOver : public screenBase {
     void growIn(const std::shared_ptr<platform::DisplayObject>& object, double atMs,
                 float fromScale, double timeMs, std::function<void()> then = nullptr);
 
-    std::shared_ptr<game::gameData> game_;
+    std::shared_ptr<game::gameSession> game_;
     std::string modeId_;
     double top_ = 70;
     bool sharing_ = false;

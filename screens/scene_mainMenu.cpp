@@ -276,20 +276,21 @@ void scene_mainMenu::onTestButton(const std::string& label) {
         startGameFromTestMenu("classic");
     } else if (label == "Lightning Game") {
         startGameFromTestMenu("lightning");
-    } else if (label == "Game Over") {
+    } else if (label == "Game Over" && c.services.dictionaryAtlas) {
         c.state.selectedGameModeId = "classic";
         c.state.selectedLeaderboardId = c.services.twk_gameNetwork->getLeaderboardId({"classic"});
-        auto data = std::make_shared<game::gameData>(game::gameDataOptions{
-            .gameModeId = "classic",
-            .gameModes = &c.globals.gameModes,
-            .appStatsDataVault = c.services.appStatsDataVault.get(),
-            .clockMs = [&runtime = c.runtime] { return runtime.getTimer(); }});
-        data->score = 21;
-        if (c.services.dictionaryAtlas) {
-            if (auto entry = c.services.dictionaryAtlas->getWordEntry("master", "amazing")) {
-                data->wordEntry = entry->toJson();
-            }
+        // A sample finished game: 21 points with "amazing" on the board.
+        std::optional<nlohmann::json> entry;
+        if (auto found =
+                c.services.dictionaryAtlas->getWordEntry(game::dictionaryIds::master, "amazing")) {
+            entry = found->toJson();
         }
+        auto data = std::make_shared<game::gameSession>(
+            game::gameSessionOptions{.gameModeId = "classic",
+                                     .gameModes = &c.globals.gameModes,
+                                     .atlas = c.services.dictionaryAtlas.get(),
+                                     .startingScore = 21,
+                                     .firstPuzzleEntry = entry});
         c.services.gameData = data;
         kit::gotoScene(c, "scene_gameOver", {{"forceNewHighScore", true}});
     } else if (label == "RATE UPSELL") {

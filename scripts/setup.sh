@@ -19,6 +19,8 @@ PACKAGES=(
   xvfb xauth
   # the screens contact sheet (scripts/screens-sheet.sh)
   imagemagick
+  # the Debian package and its check (cpack, scripts/check-package.sh)
+  dpkg-dev fakeroot appstream desktop-file-utils man-db
 )
 
 missing=()

@@ -11,7 +11,7 @@
 
 #include "game/anagramFinder.h"
 #include "game/dictionaryAtlas.h"
-#include "game/gameData.h"
+#include "game/gameSession.h"
 #include "game/particleTypes.h"
 #include "lib/twk_dataVault.h"
 #include "lib/twk_soundController.h"
@@ -44,7 +44,7 @@ struct appServices {
     // The current game's record (`gameData` of the run-time state). It is typed here rather
     // than in the configuration's state because its type belongs to the game layer; declared
     // last, it goes first, before the statistics vault it writes to.
-    std::shared_ptr<game::gameData> gameData;
+    std::shared_ptr<game::gameSession> gameData;
 
     appServices() = default;
     appServices(const appServices&) = delete;

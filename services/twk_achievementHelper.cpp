@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "game/dictionaryAtlas.h"
-#include "game/gameData.h"
+#include "game/gameSession.h"
 #include "lib/tarnwickLib.h"
 #include "lib/twk_dataVault.h"
 #include "res/globals.h"
@@ -83,7 +83,8 @@ double twk_achievementHelper::dictionaryShare() const {
     return std::floor(share * 100 + 0.5) / 100;
 }
 
-bool twk_achievementHelper::isEarned(const std::string& key, const game::gameData* gameData) const {
+bool twk_achievementHelper::isEarned(const std::string& key,
+                                     const game::gameSession* gameData) const {
     const nlohmann::json& s = stats();
     using Rule = std::function<bool()>;
     const std::map<std::string_view, Rule> rules = {
@@ -118,12 +119,12 @@ bool twk_achievementHelper::isEarned(const std::string& key, const game::gameDat
         {"classic120SecondGame",
          [&] {
              return gameData != nullptr && gameData->modeId() == "classic" &&
-                    gameData->elapsedGameTimeInSeconds >= 120;
+                    gameData->elapsedGameTimeInSeconds() >= 120;
          }},
         {"lightning60SecondGame",
          [&] {
              return gameData != nullptr && gameData->modeId() == "lightning" &&
-                    gameData->elapsedGameTimeInSeconds >= 60;
+                    gameData->elapsedGameTimeInSeconds() >= 60;
          }},
     };
     const auto rule = rules.find(key);

@@ -4,8 +4,9 @@
 //     text, the score pulse and the timer bar's flare all running;
 //   - BM_GameFrame_DrawOnly: the headless software draw of the same frame alone;
 //     The update's share of a frame (goal: at most 0.5 ms) is the first figure less this one;
-//   - BM_JudgeAndNextPuzzle: judging an accepted word against the master list and drawing the
-//     next puzzle (a word of other letters, looked up for its entry), goal at most 50 us;
+//   - BM_JudgeAndNextPuzzle: the game session judging an accepted word against the master list,
+//     scoring it and drawing the next puzzle (a word of other letters, looked up for its entry),
+//     goal at most 50 us;
 //   - BM_JudgeWord_WithBoard: the whole verdict as the board's callback runs it (scoring, texts
 //     and the board laying out the next puzzle's 21 tiles), for comparison.
 //
@@ -18,6 +19,7 @@
 
 #include "game/anagramFinder.h"
 #include "game/dictionaryAtlas.h"
+#include "game/gameSession.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "screens/scene_game.h"
@@ -35,14 +37,12 @@ struct Game {
         h = std::make_unique<testsupport::screenHarness>(std::move(options));
         // The program's own boot, through the splash on the virtual clock, makes the services.
         ok = h->open("scene_splash") && reachMenu();
-        // A timed mode, so the timer bar's flare runs too; its clock never runs out here.
-        h->context().state.selectedGameModeId = "timeTrial";
+        // A timed mode, so the timer bar's flare runs too; the words found every few frames
+        // keep its clock from running out.
+        h->context().state.selectedGameModeId = "classic";
         ok = ok && h->open("scene_game", nlohmann::json{{"skipCountdown", true}});
         scene = ok ? dynamic_cast<screens::scene_game*>(h->current()) : nullptr;
         ok = ok && scene != nullptr;
-        if (ok) {
-            scene->gameRecord()->gameTimeInSeconds = 1e9;
-        }
     }
     // Runs frames until the boot has opened the main menu, at most 10 s of virtual time.
     bool reachMenu() {
@@ -55,9 +55,7 @@ struct Game {
         }
         return false;
     }
-    std::string puzzle() const {
-        return scene->gameRecord()->wordEntry.value("word", std::string());
-    }
+    std::string puzzle() const { return scene->session()->puzzleWord(); }
     // A correct word within the bonus time: every animation of an accepted word starts.
     void accept() { scene->judgeWord(puzzle()); }
 
@@ -110,12 +108,15 @@ void BM_JudgeAndNextPuzzle(benchmark::State& state) {
         state.SkipWithError("the game screen could not be opened");
         return;
     }
-    const game::dictionaryAtlas& atlas = *g.h->services().dictionaryAtlas;
+    // A session of its own, without a screen: the rules alone.
+    const res::Globals& globals = g.h->context().globals;
+    game::gameSession session({.gameModeId = "zen",
+                               .gameModes = &globals.gameModes,
+                               .atlas = g.h->services().dictionaryAtlas.get()});
+    session.beginPlay();
     for (auto _ : state) {
-        const std::string word = g.puzzle();
-        const bool accepted = atlas.isWord(game::dictionaryIds::master, word);
-        benchmark::DoNotOptimize(accepted);
-        benchmark::DoNotOptimize(g.scene->getNextWord());
+        const game::wordVerdict verdict = session.submitWord(session.puzzleWord());
+        benchmark::DoNotOptimize(verdict.outcome);
     }
 }
 

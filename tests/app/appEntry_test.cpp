@@ -199,8 +199,37 @@ TEST(CommandLine, HelpListsEveryFlagAndScriptCommand) {
         markdown.find("| `--renderer auto\\|gpu\\|software` | how the window is drawn: `gpu` "),
         std::string::npos);
     EXPECT_NE(markdown.find("| `--help`, `-h` |"), std::string::npos);
-    EXPECT_TRUE(app::parseCommandLine({"--help=markdown"}).options.helpMarkdown);
+    using format = app::commandLineOptions::helpFormat;
+    EXPECT_EQ(app::parseCommandLine({"--help=markdown"}).options.helpAs, format::markdown);
+    EXPECT_EQ(app::parseCommandLine({"--help=man"}).options.helpAs, format::man);
+    EXPECT_EQ(app::parseCommandLine({"-h"}).options.helpAs, format::text);
     EXPECT_TRUE(app::parseCommandLine({"--help=text"}).error);
+}
+
+// The manual page's sections are the same rows in roff: a tagged paragraph per row, flags in
+// bold and values in italics, hyphens escaped, code quotes turned into bold, and no text line
+// that roff would take for a request.
+TEST(CommandLine, ManPageSectionsAreTheSameRowsInRoff) {
+    const std::string page = app::commandLineManPage();
+    size_t paragraphs = 0;
+    std::istringstream lines(page);
+    for (std::string line; std::getline(lines, line);) {
+        if (line == ".TP") {
+            ++paragraphs;
+        } else if (!line.empty() && (line[0] == '.' || line[0] == '\'')) {
+            EXPECT_TRUE(line.starts_with(".SH ")) << line;
+        }
+        EXPECT_EQ(line.find('`'), std::string::npos) << line;
+    }
+    EXPECT_EQ(paragraphs, app::commandLineFlags().size() + app::scriptCommandRows().size());
+    for (const char* expected :
+         {".SH OPTIONS\n", ".SH SCRIPT COMMANDS\n",
+          ".TP\n\\fB\\-\\-renderer\\fR \\fIauto|gpu|software\\fR\n\\&how the window is drawn: "
+          "\\fBgpu\\fR is",
+          ".TP\n\\fB\\-\\-help,\\fR \\fB\\-h\\fR\n",
+          ".TP\n\\fBexpect\\-text\\fR \\fINAME\\fR \\fB=\\fR \\fITEXT\\fR\n"}) {
+        EXPECT_NE(page.find(expected), std::string::npos) << expected;
+    }
 }
 
 }  // namespace

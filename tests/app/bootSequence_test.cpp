@@ -110,10 +110,12 @@ double playClassicGame(testsupport::screenHarness& h, int words) {
         return -1;
     }
     const double score = game->getScore();
-    // The clock runs out at the next frame (the game screen's own countdown, only sooner); "time
+    // The clock runs out by itself (80 s at most: words add time up to the start time); "time
     // up" stays 2 s, then the game-over screen fades in.
-    game->gameTimeInSeconds = 0.01;
-    h.advanceMs(2600);
+    for (int step = 0; step < 180 && h.scenes().getSceneName("current") != "scene_gameOver";
+         ++step) {
+        h.advanceMs(500);
+    }
     EXPECT_EQ(h.scenes().getSceneName("current"), "scene_gameOver");
     return score;
 }
@@ -170,6 +172,9 @@ TEST(BootGameService, TwoClassicGamesAreOnTheClassicAndAllTimeBoardsAndSurviveAR
     testsupport::screenHarness::Options options;
     options.isAdEnabled = false;
     options.dataFolder = data.path;
+    // Nothing here reads pixels: a small surface keeps the games' many frames cheap.
+    options.windowWidth = 160;
+    options.windowHeight = 240;
     double first = 0;
     double second = 0;
     {
@@ -269,6 +274,8 @@ TEST(BootGameService, ADamagedServiceFileIsKeptAsideAndTheGameGoesOn) {
         testsupport::screenHarness::Options options;
         options.isAdEnabled = false;
         options.storedDocuments = {{kServiceFile, content}};
+        options.windowWidth = 160;
+        options.windowHeight = 240;
         testsupport::screenHarness h(options);
         ASSERT_TRUE(bootToMenu(h)) << what;
         EXPECT_EQ(readFile(h.documents() / (std::string(kServiceFile) + ".corrupt")), content)

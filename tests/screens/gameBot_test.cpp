@@ -32,12 +32,12 @@ TEST_F(GameBotTest, SolvesMisspellsAndTypesThroughTheTouchAndKeyPaths) {
     EXPECT_EQ(run("start-game timeTrial\nsolve\nmisspell\nsolve\n"), 0) << err.str();
     EXPECT_EQ(current(), "scene_game");
     EXPECT_EQ(record().modeId(), "timeTrial");
-    EXPECT_EQ(record().numberOfWordsFound, 2);
+    EXPECT_EQ(record().numberOfWordsFound(), 2);
     EXPECT_TRUE(played("incorrectGuess"));
     // type presses the keys of the puzzle word.
     std::string word = puzzle();
     EXPECT_EQ(run("type " + word + "\nwait 200\n"), 0) << err.str();
-    EXPECT_EQ(record().numberOfWordsFound, 3);
+    EXPECT_EQ(record().numberOfWordsFound(), 3);
 }
 
 // "solve N" taps only the next N letters of the word and leaves them on the stage; a later
@@ -54,9 +54,9 @@ TEST_F(GameBotTest, SolvesPartOfAWordAndGoesOnFromIt) {
     EXPECT_EQ(run("solve 2\nwait 200\n"), 0) << err.str();
     EXPECT_EQ(game->board()->getStageWord().substr(0, 5).find(' '), std::string::npos);
     EXPECT_EQ(game->board()->getStageWord().substr(5), "  ");
-    EXPECT_EQ(record().numberOfWordsFound, 0);
+    EXPECT_EQ(record().numberOfWordsFound(), 0);
     EXPECT_EQ(run("solve\n"), 0) << err.str();
-    EXPECT_EQ(record().numberOfWordsFound, 1);
+    EXPECT_EQ(record().numberOfWordsFound(), 1);
     EXPECT_EQ(run("solve 8\n"), platform::ScriptRunner::kExitFailed);
     EXPECT_NE(err.str().find("from 1 to 7"), std::string::npos);
 }

@@ -55,7 +55,7 @@ TEST(GameOver, TheGameIsRecordedOnceAndItsScoresSubmittedOnce) {
     world w;
     auto game = w.finishGame("classic", 12, w.entryOf("amazing"));
     ASSERT_TRUE(w.harness.open("scene_gameOver"));
-    EXPECT_TRUE(game->appStatsUpdated);
+    EXPECT_TRUE(game->appStatsUpdated());
     EXPECT_EQ(statOf(w, "/gameModes/classic/totalGamesPlayed"), 1);
     EXPECT_EQ(statOf(w, "/gameModes/classic/highScore"), 12);
     EXPECT_EQ(statsOnDisk(w)["totalAllGamesPlayed"], 1);
@@ -86,9 +86,8 @@ TEST(GameOver, TheAnagramLineCountsTheOtherWordsOfTheSameLength) {
         ASSERT_TRUE(w.harness.open("scene_game"));
         ASSERT_TRUE(w.harness.open("scene_gameOver"));
         const int found = static_cast<int>(finder.findAllWords(word, int(word.size())).size());
-        ASSERT_TRUE(game->anagramCount.has_value());
-        EXPECT_EQ(*game->anagramCount, found) << word;
-        EXPECT_EQ(game->anagrams->size(), static_cast<size_t>(found));
+        ASSERT_TRUE(game->anagrams().has_value());
+        EXPECT_EQ(game->anagrams()->size(), static_cast<size_t>(found)) << word;
         if (found >= 2) {
             EXPECT_EQ(w.textOf("otherWords"), "or " + std::to_string(found - 1) + " other words.");
         } else {

@@ -87,11 +87,15 @@ class GameScreenTest : public ::testing::Test {
         bool interstitialDue = false;
     };
 
-    void TearDown() override { h.reset(); }
+    void TearDown() override {
+        lastSession_.reset();
+        h.reset();
+    }
 
     void start(const Setup& setup) { ASSERT_TRUE(open(setup)); }
 
     bool open(const Setup& setup) {
+        lastSession_.reset();
         h.reset();  // one runtime at a time
         h = std::make_unique<testsupport::screenHarness>(testsupport::screenHarness::Options{
             .registerScenes =
@@ -179,8 +183,16 @@ class GameScreenTest : public ::testing::Test {
         EXPECT_NE(scene, nullptr);
         return *scene;
     }
-    game::gameData& record() { return *h->services().gameData; }
-    std::string puzzle() { return record().wordEntry.value("word", std::string()); }
+    // The session of the game screen, or once the screen is gone the last one it had.
+    game::gameSession& record() {
+        auto* scene = dynamic_cast<screens::scene_game*>(h->scenes().getScene("scene_game"));
+        if (scene != nullptr && scene->session()) {
+            lastSession_ = scene->session();
+        }
+        EXPECT_NE(lastSession_, nullptr);
+        return *lastSession_;
+    }
+    std::string puzzle() { return record().wordEntry().value("word", std::string()); }
     std::string current() { return h->scenes().getSceneName("current"); }
     // Waits for a move between scenes to finish.
     void settle() { h->advanceMs(400); }
@@ -245,6 +257,9 @@ class GameScreenTest : public ::testing::Test {
     std::shared_ptr<recordingSoundPlayer> sounds;
     std::shared_ptr<services::twk_recordingGameService> gameService;
     std::unique_ptr<recordingAds> ads;
+
+  private:
+    std::shared_ptr<game::gameSession> lastSession_;
 };
 
 }  // namespace gametest

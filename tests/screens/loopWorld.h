@@ -22,7 +22,7 @@
 #include "app/appEntry.h"
 #include "game/anagramFinder.h"
 #include "game/dictionaryAtlas.h"
-#include "game/gameData.h"
+#include "game/gameSession.h"
 #include "game/particleTypes.h"
 #include "lib/twk_dataVault.h"
 #include "lib/twk_soundController.h"
@@ -203,19 +203,18 @@ class world {
         }
     }
 
-    // A finished game of the mode with that score, its puzzle entry `entry`, as the game screen
-    // leaves it.
-    std::shared_ptr<game::gameData> finishGame(const std::string& mode, double score,
-                                               nlohmann::json entry) {
+    // A game of the mode with that score and its puzzle entry `entry`, which has run for 60 s,
+    // as the game-over screen is handed it.
+    std::shared_ptr<game::gameSession> finishGame(const std::string& mode, double score,
+                                                  nlohmann::json entry) {
         const res::Globals& g = harness.context().globals;
-        auto data = std::make_shared<game::gameData>(
-            game::gameDataOptions{.gameModeId = mode,
-                                  .gameModes = &g.gameModes,
-                                  .appStatsDataVault = harness.services().appStatsDataVault.get(),
-                                  .clockMs = [this] { return harness.runtime().getTimer(); }});
-        data->score = score;
-        data->elapsedGameTimeInSeconds = 60;
-        data->wordEntry = std::move(entry);
+        auto data = std::make_shared<game::gameSession>(
+            game::gameSessionOptions{.gameModeId = mode,
+                                     .gameModes = &g.gameModes,
+                                     .atlas = harness.services().dictionaryAtlas.get(),
+                                     .startingScore = score,
+                                     .firstPuzzleEntry = std::move(entry)});
+        data->advance(60000);
         harness.context().state.selectedGameModeId = mode;
         harness.context().state.selectedLeaderboardId =
             harness.services().twk_gameNetwork->getLeaderboardId({mode});

@@ -208,7 +208,7 @@ TEST(MainMenu, TheTestMenuIsThereOnlyWhenAskedForAndItsGameOverShowsANewBest) {
     ASSERT_NE(over, nullptr);
     EXPECT_TRUE(over->showsNewMark());
     EXPECT_EQ(w.textOf("scoreValue"), "21");
-    EXPECT_EQ(w.harness.services().gameData->wordEntry.value("word", ""), "amazing");
+    EXPECT_EQ(w.harness.services().gameData->wordEntry().value("word", ""), "amazing");
 
     ASSERT_TRUE(w.harness.open("scene_mainMenu"));
     ASSERT_TRUE(w.harness.tap("test_7"));  // "WORD DEFINITION"

@@ -24,15 +24,14 @@ TEST(GameScreenServices, RefusesToBeMadeWithoutItsServices) {
 
 TEST_F(GameScreenTest, StartsWithPlayThenLetsTheBoardIn) {
     start({.mode = "classic", .skipCountdown = false});
-    EXPECT_EQ(game().phase(), "starting");
-    EXPECT_EQ(h->context().state.id, "starting");
+    EXPECT_EQ(game().phase(), game::gamePhase::starting);
     ASSERT_NE(h->find("playText"), nullptr);
     EXPECT_TRUE(played("beginGame"));
     EXPECT_EQ(h->find("skip")->alpha, 0.0f);
     h->advanceMs(900);
-    EXPECT_EQ(game().phase(), "starting");
+    EXPECT_EQ(game().phase(), game::gamePhase::starting);
     h->advanceMs(200);
-    EXPECT_EQ(game().phase(), "play");
+    EXPECT_EQ(game().phase(), game::gamePhase::play);
     EXPECT_EQ(h->find("playText"), nullptr);
     h->advanceMs(400);
     EXPECT_EQ(h->find("skip")->alpha, 1.0f);
@@ -41,8 +40,8 @@ TEST_F(GameScreenTest, StartsWithPlayThenLetsTheBoardIn) {
     EXPECT_EQ(game().board()->word().size(), 7u);
     EXPECT_FALSE(puzzle().empty());
     // The "PLAY!" wait counts as elapsed time but not as game time.
-    EXPECT_NEAR(record().elapsedGameTimeInSeconds, 1.5, 0.05);
-    EXPECT_NEAR(record().gameTimeInSeconds, 80 - 0.5, 0.05);
+    EXPECT_NEAR(record().elapsedGameTimeInSeconds(), 1.5, 0.05);
+    EXPECT_NEAR(record().gameTimeInSeconds(), 80 - 0.5, 0.05);
 }
 
 // Game time after `seconds` of play without a word, per mode.
@@ -58,27 +57,33 @@ TEST_F(GameScreenTest, TheClockRunsPerMode) {
         SCOPED_TRACE(c.mode);
         start({.mode = c.mode});
         h->advanceMs(10000);
-        EXPECT_NEAR(record().gameTimeInSeconds, c.after10s, 0.05);
+        EXPECT_NEAR(record().gameTimeInSeconds(), c.after10s, 0.05);
         EXPECT_EQ(game().timer() != nullptr, c.hasBar);
-        EXPECT_EQ(game().phase(), "play");
+        EXPECT_EQ(game().phase(), game::gamePhase::play);
     }
 }
 
+// The session's rules for added time (every mode, the cap) are tested on the session; here the
+// screen hands it the word and the timer bar shows the clock that results.
 TEST_F(GameScreenTest, AcceptedWordsAddTimePerMode) {
     struct Case {
         const char* mode;
         double left;
         double expected;
     };
-    for (const Case& c : {Case{"classic", 30, 50}, Case{"classic", 70, 80},
-                          Case{"lightning", 3, 20}, Case{"timeTrial", 50, 50}}) {
+    for (const Case& c :
+         {Case{"classic", 70, 80}, Case{"lightning", 14, 20}, Case{"timeTrial", 115, 115}}) {
         SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.left));
         start({.mode = c.mode});
-        record().gameTimeInSeconds = c.left;
+        while (record().gameTimeInSeconds() > c.left) {
+            h->advanceFrames(1);
+        }
         spell(puzzle());
-        EXPECT_EQ(record().numberOfWordsFound, 1);
-        // The clock ran for the typing (about 0.3 s) after the time was set.
-        EXPECT_NEAR(record().gameTimeInSeconds, c.expected, 0.5);
+        EXPECT_EQ(record().numberOfWordsFound(), 1);
+        // The clock ran for the typing (about 0.3 s) after it read `left`.
+        EXPECT_NEAR(record().gameTimeInSeconds(), c.expected, 0.5);
+        EXPECT_NEAR(game().timer()->barUnits(),
+                    record().gameTimeInSeconds() * game().timer()->barUnitsToSecondsRatio(), 0.5);
     }
 }
 
@@ -91,12 +96,12 @@ TEST_F(GameScreenTest, SpeedBonusWithinFiveSecondsDespiteWrongTries) {
     }
     spell(wrong);
     EXPECT_TRUE(played("incorrectGuess"));
-    EXPECT_EQ(record().score, 0);
+    EXPECT_EQ(record().getScore(), 0);
     h->advanceMs(3500);
     spell(puzzle());
     EXPECT_TRUE(played("correctGuess"));
-    EXPECT_EQ(record().score, 2);
-    EXPECT_EQ(record().numberOfTimesSpeedBonusEarned, 1);
+    EXPECT_EQ(record().getScore(), 2);
+    EXPECT_EQ(record().numberOfTimesSpeedBonusEarned(), 1);
     platform::DisplayObject* bonus = h->find("floatingText");
     ASSERT_NE(bonus, nullptr);
     EXPECT_EQ(static_cast<platform::BitmapText*>(bonus)->text(), "SPEED BONUS +1");
@@ -109,8 +114,8 @@ TEST_F(GameScreenTest, SpeedBonusWithinFiveSecondsDespiteWrongTries) {
 
     h->advanceMs(5100);
     spell(puzzle());
-    EXPECT_EQ(record().score, 3);
-    EXPECT_EQ(record().numberOfTimesSpeedBonusEarned, 1);
+    EXPECT_EQ(record().getScore(), 3);
+    EXPECT_EQ(record().numberOfTimesSpeedBonusEarned(), 1);
 }
 
 TEST_F(GameScreenTest, AnotherArrangementOfTheLettersScoresLikeThePuzzleWord) {
@@ -122,8 +127,8 @@ TEST_F(GameScreenTest, AnotherArrangementOfTheLettersScoresLikeThePuzzleWord) {
     const std::string puzzleWord = puzzle();
     const std::string other = otherAnagram();
     spell(other);
-    EXPECT_EQ(record().score, 2);
-    EXPECT_EQ(record().wordsFound.count(other), 1u);
+    EXPECT_EQ(record().getScore(), 2);
+    EXPECT_EQ(record().wordsFound().count(other), 1u);
     EXPECT_NE(puzzle(), puzzleWord);
 }
 
@@ -148,7 +153,7 @@ TEST_F(GameScreenTest, ANextPuzzleIsDrawnFromAListOfOneLetterSet) {
            .list7 = "{\"word\":\"parsley\"}\n{\"word\":\"players\"}\n"});
     ASSERT_TRUE(h->tap("skip"));
     h->advanceMs(200);
-    EXPECT_EQ(record().skipWordCount, 1);
+    EXPECT_EQ(record().skipWordCount(), 1);
     EXPECT_TRUE(game::anagramFinder::isSameLetters(puzzle(), "PLAYERS"));
     EXPECT_EQ(game().board()->word().size(), 7u);
 }
@@ -172,7 +177,7 @@ TEST_F(GameScreenTest, TheFifteenthSkipRetiresTheSkipButton) {
     h->tapAt(590, 65);
     h->tap("skip");
     h->advanceMs(100);
-    EXPECT_EQ(record().skipWordCount, 15);
+    EXPECT_EQ(record().skipWordCount(), 15);
 }
 
 TEST_F(GameScreenTest, ZenSkipsWithoutEnd) {
@@ -181,19 +186,19 @@ TEST_F(GameScreenTest, ZenSkipsWithoutEnd) {
         ASSERT_TRUE(h->tap("skip"));
         h->advanceMs(100);
     }
-    EXPECT_EQ(record().skipWordCount, 20);
+    EXPECT_EQ(record().skipWordCount(), 20);
     EXPECT_EQ(game().skipButton()->bitmapLabel()->text(), "Skip");
     EXPECT_TRUE(game().skipButton()->getIsEnabled());
 }
 
 TEST_F(GameScreenTest, ZenGoesOnFromItsTotalAndSavesWhenQuit) {
     start({.mode = "zen", .stats = {{"gameModes", {{"zen", {{"highScore", 40}}}}}}});
-    EXPECT_EQ(record().score, 40);
+    EXPECT_EQ(record().getScore(), 40);
     EXPECT_EQ(static_cast<platform::BitmapText*>(h->find("score"))->text(), "40");
     h->advanceMs(120000);
-    EXPECT_EQ(game().phase(), "play");
+    EXPECT_EQ(game().phase(), game::gamePhase::play);
     spell(puzzle());
-    EXPECT_EQ(record().score, 41);
+    EXPECT_EQ(record().getScore(), 41);
     gameService->clear();
     ASSERT_TRUE(h->tap("quit"));
     EXPECT_TRUE(played("quitRound"));
@@ -215,7 +220,7 @@ TEST_F(GameScreenTest, QuittingATimedGameSavesNothing) {
     settle();
     EXPECT_EQ(current(), "scene_mainMenu");
     EXPECT_EQ(savedGames("classic"), 0);
-    EXPECT_FALSE(record().appStatsUpdated);
+    EXPECT_FALSE(record().appStatsUpdated());
 }
 
 TEST_F(GameScreenTest, BackDuringPlayQuitsBeforeTheGameStarts) {
@@ -236,8 +241,7 @@ TEST_F(GameScreenTest, BackDuringPlayQuitsBeforeTheGameStarts) {
 TEST_F(GameScreenTest, TimeUpShowsTimesUpThenTheGameOverScreen) {
     start({.mode = "lightning"});
     h->advanceMs(20100);
-    EXPECT_EQ(game().phase(), "gameOver");
-    EXPECT_EQ(h->context().state.id, "gameOver");
+    EXPECT_EQ(game().phase(), game::gamePhase::timeUp);
     EXPECT_NE(h->find("timeUpText"), nullptr);
     EXPECT_TRUE(played("timeUp"));
     EXPECT_FALSE(game().board()->getIsEnabled());
@@ -262,7 +266,7 @@ TEST_F(GameScreenTest, TimeUpGoesThroughTheAdWhenOneMayBeShown) {
 TEST_F(GameScreenTest, BackAfterTimeUpGoesStraightToGameOverOnce) {
     start({.mode = "lightning", .adsEnabled = true, .interstitialDue = true});
     h->advanceMs(20100 + 500);
-    ASSERT_EQ(game().phase(), "gameOver");
+    ASSERT_EQ(game().phase(), game::gamePhase::timeUp);
     h->pressKey("back");
     settle();
     EXPECT_EQ(current(), "scene_gameOver");
@@ -276,14 +280,14 @@ TEST_F(GameScreenTest, BackAfterTimeUpGoesStraightToGameOverOnce) {
 TEST_F(GameScreenTest, ALongGapBetweenFramesIsNotGameTime) {
     start({.mode = "classic"});
     h->advanceMs(1000);
-    const double left = record().gameTimeInSeconds;
-    const double elapsed = record().elapsedGameTimeInSeconds;
+    const double left = record().gameTimeInSeconds();
+    const double elapsed = record().elapsedGameTimeInSeconds();
     // The machine slept for ten minutes between two frames.
     h->clock().advance(600000);
     h->advanceFrames(1);
-    EXPECT_EQ(game().phase(), "play");
-    EXPECT_LE(left - record().gameTimeInSeconds, 0.11);
-    EXPECT_LE(record().elapsedGameTimeInSeconds - elapsed, 0.11);
+    EXPECT_EQ(game().phase(), game::gamePhase::play);
+    EXPECT_LE(left - record().gameTimeInSeconds(), 0.11);
+    EXPECT_LE(record().elapsedGameTimeInSeconds() - elapsed, 0.11);
 }
 
 TEST_F(GameScreenTest, KeyboardPlaysTheBoard) {
@@ -340,7 +344,7 @@ TEST_F(GameScreenTest, KeyboardPlaysTheBoard) {
     h->pressKey("deleteBack");
     h->advanceMs(300);
     spell(puzzle());
-    EXPECT_EQ(record().numberOfWordsFound, 1);
+    EXPECT_EQ(record().numberOfWordsFound(), 1);
 }
 
 TEST_F(GameScreenTest, FocusLossPausesATimedGameUntilATapOrAKey) {
@@ -356,9 +360,9 @@ TEST_F(GameScreenTest, FocusLossPausesATimedGameUntilATapOrAKey) {
     EXPECT_EQ(game().board()->view()->alpha, 0.0f);
     EXPECT_FALSE(h->services().twk_soundController->isSoundEnabled());
     EXPECT_FALSE(sounds->stops.empty());
-    const double left = record().gameTimeInSeconds;
+    const double left = record().gameTimeInSeconds();
     h->advanceMs(5000);
-    EXPECT_EQ(record().gameTimeInSeconds, left);
+    EXPECT_EQ(record().gameTimeInSeconds(), left);
     // Letters cannot be typed while paused; the key resumes instead.
     h->pressKey(std::string(1, static_cast<char>(std::tolower(game().board()->word()[0]))));
     EXPECT_FALSE(game().isPaused());
@@ -366,7 +370,7 @@ TEST_F(GameScreenTest, FocusLossPausesATimedGameUntilATapOrAKey) {
     EXPECT_EQ(h->find("pausePanel"), nullptr);
     EXPECT_TRUE(h->services().twk_soundController->isSoundEnabled());
     h->advanceMs(1000);
-    EXPECT_LT(record().gameTimeInSeconds, left - 0.9);
+    EXPECT_LT(record().gameTimeInSeconds(), left - 0.9);
 
     // The app going to the background pauses too; a tap anywhere resumes.
     SDL_Event background{};

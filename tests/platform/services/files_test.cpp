@@ -58,6 +58,12 @@ TEST_F(FilesTest, DirectoriesComeFromFlagThenEnvironmentThenExecutable) {
     fs::create_directories(root / "build" / "assets");
     fs::create_directories(root / "build" / "tests" / "unit");
     fs::create_directories(root / "bare" / "bin");
+    // Installed as Debian lays out games: the program in <prefix>/games, its resources in
+    // <prefix>/share/games/brisk-tile-words; and a prefix whose resource folder lacks assets/.
+    fs::create_directories(root / "usr" / "games");
+    fs::create_directories(root / "usr" / "share" / "games" / "brisk-tile-words" / "assets");
+    fs::create_directories(root / "opt" / "games");
+    fs::create_directories(root / "opt" / "share" / "games" / "brisk-tile-words");
 
     struct Case {
         const char* name;
@@ -75,6 +81,12 @@ TEST_F(FilesTest, DirectoriesComeFromFlagThenEnvironmentThenExecutable) {
          root / "build", "d"},
         {"executable folder without assets", std::nullopt, std::nullopt, "d", std::nullopt,
          root / "bare" / "bin", root / "bare" / "bin", "d"},
+        {"installed resources beside the program", std::nullopt, std::nullopt, "d", std::nullopt,
+         root / "usr" / "games", root / "usr" / "share" / "games" / "brisk-tile-words", "d"},
+        {"installed folder without assets", std::nullopt, std::nullopt, "d", std::nullopt,
+         root / "opt" / "games", root / "opt" / "games", "d"},
+        {"the flag wins over an installed folder", "flagRes", std::nullopt, "d", std::nullopt,
+         root / "usr" / "games", "flagRes", "d"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

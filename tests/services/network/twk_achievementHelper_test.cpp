@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "game/dictionaryAtlas.h"
-#include "game/gameData.h"
+#include "game/gameSession.h"
 #include "lib/twk_dataVault.h"
 #include "services/twk_gameNetwork.h"
 #include "tests/services/network/shipped_fixture.h"
@@ -76,12 +76,12 @@ class AchievementTest : public ::testing::Test {
         const json data = networkDataOf(store);
         return data.is_object() ? data["achievementIds"] : json(nullptr);
     }
-    game::gameData game(const std::string& mode, double elapsedSeconds) {
-        game::gameData g({.gameModeId = mode,
-                          .gameModes = &shipped().gameModes,
-                          .appStatsDataVault = &stats_,
-                          .clockMs = [] { return 0.0; }});
-        g.elapsedGameTimeInSeconds = elapsedSeconds;
+    // A game of the mode that has run that long (before play: the clock keeps its time).
+    game::gameSession game(const std::string& mode, double elapsedSeconds) {
+        game::gameSession g({.gameModeId = mode,
+                             .gameModes = &shipped().gameModes,
+                             .atlas = &atlasOfFortyThousand()});
+        g.advance(elapsedSeconds * 1000);
         return g;
     }
     // Ids of the unlocks sent to the service, in order.
@@ -187,7 +187,7 @@ TEST_F(AchievementTest, GameLengthAchievementsNeedTheFinishedGame) {
     };
     services::twk_achievementHelper h = helper();
     for (const Case& c : cases) {
-        const game::gameData g = game(c.mode, c.elapsed);
+        const game::gameSession g = game(c.mode, c.elapsed);
         const std::string id = ids("google")[c.key];
         EXPECT_EQ(h.updateAchievementProgressById(
                       {.achievementName = c.key, .achievementId = id, .gameData = &g}),
@@ -230,7 +230,7 @@ TEST_F(AchievementTest, EvaluatingAllSendsEveryEarnedOne) {
 
     // Nothing is remembered: the next evaluation sends them all again, now with the game's own.
     service_->clear();
-    const game::gameData g = game("classic", 121);
+    const game::gameSession g = game("classic", 121);
     h.updateAchievementProgressAll({.gameData = &g});
     expected.insert(table["classic120SecondGame"].get<std::string>());
     sent = unlocked();
