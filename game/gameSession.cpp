@@ -18,6 +18,11 @@ namespace {
 
 constexpr const char* kFile = "gameSession";
 
+std::uint64_t nextGameNumber() {
+    static std::uint64_t made = 0;  // only the UI thread makes games
+    return ++made;
+}
+
 double numberAt(const json& record, const char* key, double fallback) {
     if (!record.is_object()) {
         return fallback;
@@ -68,7 +73,9 @@ const char* gamePhaseName(gamePhase phase) {
 }
 
 gameSession::gameSession(gameSessionOptions options)
-    : atlas_(options.atlas), maxPuzzleDraws_(std::max(1, options.maxPuzzleDraws)) {
+    : number_(nextGameNumber()),
+      atlas_(options.atlas),
+      maxPuzzleDraws_(std::max(1, options.maxPuzzleDraws)) {
     if (options.gameModes == nullptr) {
         throw std::invalid_argument("a game session needs the game modes");
     }

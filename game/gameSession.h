@@ -12,6 +12,7 @@
 // Phases: starting (before play: elapsed time runs, the game clock does not), play (words and
 // skips count, the clock of a timed mode drains), timeUp (a timed game whose clock ran out: it is
 // finished) and quit (the player left: a zen game is then finished, a timed one discarded).
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -114,6 +115,10 @@ class gameSession {
     const std::string& modeId() const { return mode_.id; }
     const res::GameMode& gameMode() const { return mode_; }
     bool isZen() const { return mode_.id == "zen"; }
+    // This game's name, unique among the games of this run ("1", "2", ...): it goes with each
+    // score submission, so that a game service that keeps every game keeps this one once
+    // however often its score is submitted.
+    std::string gameId() const { return std::to_string(number_); }
     double gameTimeInSeconds() const { return gameTimeInSeconds_; }  // left; -1 for zen
     double elapsedGameTimeInSeconds() const { return elapsedSeconds_; }
     double getScore() const { return score_; }
@@ -157,6 +162,7 @@ class gameSession {
     std::string drawPuzzle();
     void showPuzzle(std::string word);
 
+    std::uint64_t number_;
     res::GameMode mode_;
     const dictionaryAtlas* atlas_;
     int maxPuzzleDraws_;

@@ -16,8 +16,7 @@
 #include "platform/particles.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
-#include "services/twk_achievementHelper.h"
-#include "services/twk_gameNetwork.h"
+#include "screens/screenKit.h"
 
 namespace screens {
 
@@ -467,34 +466,11 @@ void scene_game::quit() {
     }
     leaving_ = true;
     playSound("quitRound");
-    services::appServices& svc = context().services;
     if (session_) {
+        // A zen game counts when quit; a timed one is discarded.
         session_->quit();
-    }
-    if (session_ && session_->isFinished()) {
-        session_->updateAppStatsWithGameData(*svc.appStatsDataVault);
-        services::twk_gameNetwork* network = svc.twk_gameNetwork.get();
-        if (network != nullptr && network->isAppStoreSupported()) {
-            network->setHighScore({.leaderboardId = context().state.selectedLeaderboardId,
-                                   .value = session_->getScore(),
-                                   .listener = {}});
-            const nlohmann::json& ids = context().globals.selectedGameNetwork;
-            std::optional<std::string> allTimeId;
-            if (ids.is_object() && ids.contains("leaderboardIds") &&
-                ids["leaderboardIds"].contains("allTimeScore") &&
-                ids["leaderboardIds"]["allTimeScore"].is_string()) {
-                allTimeId = ids["leaderboardIds"]["allTimeScore"].get<std::string>();
-            }
-            const nlohmann::json& stats = svc.appStatsDataVault->data;
-            const double allTime =
-                stats.contains("allTimeScore") && stats["allTimeScore"].is_number()
-                    ? stats["allTimeScore"].get<double>()
-                    : 0;
-            network->setHighScore({.leaderboardId = allTimeId, .value = allTime, .listener = {}});
-            if (svc.twk_achievementHelper) {
-                svc.twk_achievementHelper->updateAchievementProgressAll(
-                    {.gameData = session_.get()});
-            }
+        if (session_->isFinished()) {
+            kit::endOfGameStep(context()).record(*session_, context().state.selectedLeaderboardId);
         }
     }
     context().scenes.gotoScene("scene_mainMenu", {platform::SceneEffect::Fade, 250, nullptr});

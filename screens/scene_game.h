@@ -5,7 +5,8 @@
 // reports and every skip, shows what it decided (score, speed bonus, the timer bar, the next
 // puzzle), and when time runs out shows "TIME'S UP!" and moves on to the game-over screen
 // (through the full-screen ad screen when the ads manager allows one). Quitting a zen game
-// records it.
+// records it with the end-of-game step (services/endOfGame), as the game-over screen does for a
+// timed one.
 //
 // A timed game whose time is up is finished: the back key then goes straight to the game-over
 // screen, which records it. Everything the screen schedules runs under its scope, so nothing

@@ -366,31 +366,7 @@ void scene_gameOver::startScoreEffects() {
 }
 
 void scene_gameOver::recordStatistics() {
-    services::appServices& s = context().services;
-    if (game_->appStatsUpdated()) {
-        return;
-    }
-    game_->updateAppStatsWithGameData(*s.appStatsDataVault);
-    if (!gameService_) {
-        return;
-    }
-    const res::State& state = context().state;
-    s.twk_gameNetwork->setHighScore(
-        {.leaderboardId = state.selectedLeaderboardId, .value = game_->getScore()});
-    const nlohmann::json& network = context().globals.selectedGameNetwork;
-    std::optional<std::string> allTimeBoard;
-    if (network.is_object() && network.contains("leaderboardIds") &&
-        network["leaderboardIds"].is_object() &&
-        network["leaderboardIds"].contains("allTimeScore") &&
-        network["leaderboardIds"]["allTimeScore"].is_string()) {
-        allTimeBoard = network["leaderboardIds"]["allTimeScore"].get<std::string>();
-    }
-    s.twk_gameNetwork->setHighScore(
-        {.leaderboardId = allTimeBoard,
-         .value = storedScore(s.appStatsDataVault->data, "allTimeScore")});
-    if (s.twk_achievementHelper) {
-        s.twk_achievementHelper->updateAchievementProgressAll({.gameData = game_.get()});
-    }
+    kit::endOfGameStep(context()).record(*game_, context().state.selectedLeaderboardId);
 }
 
 void scene_gameOver::renderSharePicture() {
@@ -562,8 +538,9 @@ void scene_gameOver::onRelease(const ui::twk_widget_actionButton::Event& event) 
         kit::gotoScene(c, "scene_game");
     } else if (id == "leaderboard") {
         kit::playSound(c, "menuTransition");
-        c.services.twk_gameNetwork->setHighScore(
-            {.leaderboardId = c.state.selectedLeaderboardId, .value = game_->getScore()});
+        c.services.twk_gameNetwork->setHighScore({.leaderboardId = c.state.selectedLeaderboardId,
+                                                  .value = game_->getScore(),
+                                                  .gameId = game_->gameId()});
         c.services.twk_gameNetwork->showLeaderboards(
             {.leaderboardId = c.state.selectedLeaderboardId});
     } else if (id == "share") {

@@ -2,10 +2,10 @@
 // The end of a timed game: the word that was on the board with the other words its letters make
 // and its definition, the stars earned, the score with "New" above the stored best and the
 // personal best, and the row of menu, share, leaderboard and play buttons. Building it records
-// the game in the statistics (once per game), submits the scores and renders the share picture;
-// showing it runs the entrance. Leaving it (menu button or back key) asks the cross-promotion
-// controller whether its interstitial comes before the main menu; without a controller (an
-// error line) it goes straight to the menu.
+// the game with the end-of-game step (services/endOfGame: statistics, scores, achievements; once
+// per game); showing it runs the entrance, then renders the share picture. Leaving it (menu
+// button or back key) asks the cross-promotion controller whether its interstitial comes before
+// the main menu; without a controller (an error line) it goes straight to the menu.
 #include <memory>
 #include <string>
 #include <vector>

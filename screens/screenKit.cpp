@@ -109,6 +109,15 @@ std::string upper(std::string text) {
     return text;
 }
 
+services::endOfGame endOfGameStep(const screenContext& context) {
+    const services::appServices& s = context.services;
+    return services::endOfGame({.statistics = s.appStatsDataVault.get(),
+                                .gameNetwork = s.twk_gameNetwork.get(),
+                                .achievements = s.twk_achievementHelper.get(),
+                                .allTimeLeaderboardId = services::endOfGame::allTimeLeaderboardOf(
+                                    context.globals.selectedGameNetwork)});
+}
+
 void gotoScene(const screenContext& context, const std::string& scene, nlohmann::json params) {
     context.scenes.gotoScene(scene, {platform::SceneEffect::Fade, kFadeMs, std::move(params)});
 }

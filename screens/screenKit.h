@@ -13,6 +13,7 @@
 #include "platform/shapes.h"
 #include "res/globals.h"
 #include "screens/screenContext.h"
+#include "services/endOfGame.h"
 #include "ui/twk_bitmapText.h"
 #include "ui/twk_widget_actionButton.h"
 
@@ -32,6 +33,10 @@ Service& require(Service* service, const char* what, const std::string& screen) 
 
 // A scene parameter that must be a string: its value, or std::invalid_argument naming it.
 std::string requiredTextParameter(const nlohmann::json& params, const std::string& key);
+
+// The end-of-game step over the context's statistics, game network and achievements, and the
+// selected game network's all-time board.
+services::endOfGame endOfGameStep(const screenContext& context);
 
 // The actual content width and height of the configuration.
 double contentWidth(const screenContext& context);

@@ -283,8 +283,10 @@ std::optional<bool> twk_gameNetwork::setHighScore(
         tarnwickLib::printError("Missing option: leaderboardId", kFile, "setHighScore");
         return false;
     }
-    const nlohmann::json params = {{"leaderboardId", *options.leaderboardId},
-                                   {"value", options.value}};
+    nlohmann::json params = {{"leaderboardId", *options.leaderboardId}, {"value", options.value}};
+    if (options.gameId.has_value()) {
+        params["gameId"] = *options.gameId;
+    }
     if (kind_ == Kind::gameCircle) {
         return service_->request({.command = "setHighScore", .params = params});
     }

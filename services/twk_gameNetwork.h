@@ -66,6 +66,9 @@ struct twk_gameNetworkSetHighScoreOptions {
     std::optional<std::string> leaderboardId{};
     double value = 0;
     twk_gameServiceListener listener{};
+    // The game the score is of, passed on to the service as "gameId": a service that keeps every
+    // game (the local one) keeps each once, however often it is submitted. None: not passed.
+    std::optional<std::string> gameId{};
 };
 
 class twk_gameNetwork {

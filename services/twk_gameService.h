@@ -9,7 +9,7 @@
 //
 // Commands the game network sends:
 //   request: "login" {userInitiated}, "logout", "isConnected",
-//            "setHighScore" {leaderboardId, value},
+//            "setHighScore" {leaderboardId, value, gameId (when the caller names the game)},
 //            "unlockAchievement" {achievementId, percentComplete, showsCompletionBanner};
 //            on GameCircle: "isReady", "setHighScore" {leaderboardId, value},
 //            "updateAchievement" {achievementId, percentComplete}

@@ -161,6 +161,10 @@ bool twk_localGameRecord::isValidScore(double value) {
            std::floor(value) == value;
 }
 
+bool twk_localGameRecord::isTotalBoard(const std::string& leaderboardId) const {
+    return idOf(options_.leaderboardIds, options_.totalBoardKey) == leaderboardId;
+}
+
 bool twk_localGameRecord::save() {
     return vault_->saveDataToFile();
 }
@@ -180,6 +184,16 @@ std::optional<twk_localScore> twk_localGameRecord::submitScore(const std::string
         .score = static_cast<std::int64_t>(value),
         .date = std::clamp<std::int64_t>(options_.calendarSeconds(), 0, kMaxDate)};
     std::vector<twk_localScore> entries = scores(leaderboardId);
+    if (isTotalBoard(leaderboardId)) {
+        if (!entries.empty() && entries.front().score == made.score) {
+            return entries.front();
+        }
+        json total = json::array();
+        total.push_back({{"score", made.score}, {"date", made.date}});
+        vault_->data["leaderboards"][leaderboardId] = std::move(total);
+        save();
+        return made;
+    }
     // After every entry at least as good: of equal scores the older keeps its rank.
     const auto at = std::find_if(entries.begin(), entries.end(),
                                  [&](const twk_localScore& e) { return e.score < made.score; });
@@ -213,8 +227,9 @@ std::vector<twk_localScore> twk_localGameRecord::scores(const std::string& leade
     std::stable_sort(out.begin(), out.end(), [](const twk_localScore& a, const twk_localScore& b) {
         return a.score != b.score ? a.score > b.score : a.date < b.date;
     });
-    if (out.size() > options_.maxEntries) {
-        out.resize(options_.maxEntries);
+    const std::size_t kept = isTotalBoard(leaderboardId) ? 1 : options_.maxEntries;
+    if (out.size() > kept) {
+        out.resize(kept);
     }
     return out;
 }

@@ -1,13 +1,15 @@
 #pragma once
 // What the local game service keeps on disk: the ten best scores of every leaderboard, with the
-// calendar time each was made, and the progress and unlock time of every achievement.
+// calendar time each was made, the player's one total on the total board, and the progress and
+// unlock time of every achievement.
 //
 // The record is a data vault file of its own (written with the vault's safe save after every
 // change):
 //   {"leaderboards": {"<leaderboard id>": [{"score": 120, "date": 1700000000}, ...]},
 //    "achievements": {"<achievement id>": {"percent": 100, "unlockedAt": 1700000000}}}
 // A board holds at most `maxEntries` entries, best first; of equal scores the older one ranks
-// first. Progress never goes down, and an achievement keeps the time it was first unlocked.
+// first. The total board (the key `totalBoardKey`) holds one entry: the player's latest total.
+// Progress never goes down, and an achievement keeps the time it was first unlocked.
 //
 // The file is outside input: one that is too large, nested too deeply, or holds anything but the
 // shape above with whole scores and dates in range and at most `maxEntries` entries a board is
@@ -39,6 +41,9 @@ struct twk_localGameRecordOptions {
     std::function<std::int64_t()> calendarSeconds{};
     // Entries kept per board.
     std::size_t maxEntries = 10;
+    // The key of the board whose submissions are the player's running total, not one game's
+    // score: it keeps one entry, the latest total.
+    std::string totalBoardKey = "allTimeScore";
 };
 
 struct twk_localScore {
@@ -74,12 +79,18 @@ class twk_localGameRecord {
     bool hasLeaderboard(const std::string& leaderboardId) const;
     // A whole number in 0..kMaxScore.
     static bool isValidScore(double value);
+    // Whether the id is the total board's.
+    bool isTotalBoard(const std::string& leaderboardId) const;
 
     // Enters a score on the board, dated now: the entry made, or nothing when the board is not
     // one of the network's, the value is not a whole number in 0..kMaxScore, or the score did
-    // not reach the board's ten best (a refused value is logged).
+    // not reach the board's ten best (a refused value is logged). On the total board the value
+    // replaces the player's total; the same total again changes nothing and gives the entry
+    // that holds it.
     std::optional<twk_localScore> submitScore(const std::string& leaderboardId, double value);
-    // The board's entries, best first; empty for an unknown board.
+    // The board's entries, best first; empty for an unknown board. The total board gives at
+    // most one, its best (a file written before it kept one total may hold several, and a
+    // running total only grows).
     std::vector<twk_localScore> scores(const std::string& leaderboardId) const;
 
     // Raises the achievement's progress to `percent` (clamped to 0..100; a lower value leaves it

@@ -8,20 +8,14 @@
 // store service's arrive later than the call; a reply whose service is gone is dropped.
 //
 // Requests: "login", "logout", "isConnected" / "isReady" (signed in), "setHighScore"
-// {leaderboardId, value}, "unlockAchievement" / "updateAchievement" {achievementId,
-// percentComplete (100 when absent)}. Scores and progress are kept by twk_localGameRecord;
-// a call with missing or bad parameters, or made while signed out, answers false.
+// {leaderboardId, value, gameId (optional: the game the score is of)}, "unlockAchievement" /
+// "updateAchievement" {achievementId, percentComplete (100 when absent)}. Scores and progress are
+// kept by twk_localGameRecord: each game once per board (the same game submitted again changes
+// nothing), the player's one total on the all-time board. A call with missing or bad parameters,
+// or made while signed out, answers false.
 //
-// Views: "leaderboards" [{leaderboardId}] and "achievements" open an overlay in the runtime's top
-// layer, above every scene, which takes every touch and key while it is up:
-// - "localLeaderboards": a tab per board (buttons "leaderboardTab_<key>", the shown one
-//   selected), the board's ten best with rank, score and date; the latest score this run
-//   submitted to the board is marked ("markedScore"), below the list when it did not enter it;
-// - "localAchievements": in a scroll view ("achievementList"), one row per achievement
-//   ("achievement_<key>") with its icon, title, description and a progress bar, or "Unlocked"
-//   with its date.
-// The close button ("localGameServiceClose") and the back key close the view; the view's
-// listener then gets its reply. Opening a view closes the one that was up.
+// Views: "leaderboards" [{leaderboardId}] and "achievements" open twk_localGameViews' overlay;
+// the view's listener gets its reply when it closes.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -37,27 +31,13 @@
 #include "platform/scope.h"
 #include "services/twk_gameService.h"
 #include "services/twk_localGameRecord.h"
+#include "services/twk_localGameViews.h"
 
 namespace platform {
 class Runtime;
-class ScrollView;
-}  // namespace platform
-
-namespace ui {
-class twk_widget_button;
 }
 
 namespace services {
-
-// Our words for one achievement of the game network.
-struct twk_localAchievementText {
-    std::string_view key;
-    std::string_view title;
-    std::string_view description;
-};
-
-// The texts of the 21 achievements, in the order the achievement view lists them.
-const std::vector<twk_localAchievementText>& twk_localAchievementTexts();
 
 // A player name made safe to show: printable ASCII kept, at most 24 characters, trimmed; "You"
 // when nothing is left or there is no candidate.
@@ -78,15 +58,8 @@ struct twk_localGameServiceOptions {
     std::optional<std::filesystem::path> baseDir{};
     // The local player's name; the system user's when absent.
     std::optional<std::string> playerName{};
-    // The look: the skin's fonts and images, the game's colours (0..255).
-    std::string fontId = "defaultNormal_medium";
-    std::string solidImage = "assets/images/white.png";
-    std::string unlockedIcon = "assets/skins/designer/images/star_gold.png";
-    std::string lockedIcon = "assets/skins/designer/images/star_gray.png";
-    std::vector<double> panelColor{69, 69, 76};     // dark ink
-    std::vector<double> accentColor{88, 192, 181};  // teal
-    std::vector<double> markColor{246, 178, 30};    // gold
-    std::vector<double> quietColor{152, 160, 168};  // grey
+    // The views' font (the skin's); the rest of their look is twk_localGameLook's default.
+    std::string fontId = twk_localGameLook{}.fontId;
 };
 
 class twk_localGameService : public twk_gameService {
@@ -106,52 +79,32 @@ class twk_localGameService : public twk_gameService {
     const twk_localGameRecord& record() const { return record_; }
 
     // The open view ("localLeaderboards" or "localAchievements"), or null.
-    platform::Group* view() const { return view_.get(); }
+    platform::Group* view() const { return views_.view(); }
     // The key of the board the leaderboard view shows ("" when it is not up).
-    const std::string& shownBoard() const { return shownBoard_; }
+    const std::string& shownBoard() const { return views_.shownBoard(); }
     // Closes the open view (its listener gets the reply); harmless when none is up.
-    void closeView();
+    void closeView() { views_.close(); }
 
   private:
     void reply(const twk_gameServiceListener& listener, twk_gameServiceEvent event);
     std::optional<bool> setHighScore(const twk_gameServiceCall& call);
     std::optional<bool> updateAchievement(const twk_gameServiceCall& call);
-    // The board keys in the tab order: all-time first, then the modes, then any others.
-    std::vector<std::string> boardKeysInOrder() const;
-    void openView(const std::string& name, twk_gameServiceListener listener);
-    void showBoard(const std::string& key);
-    void showAchievements();
-    void addFrame(const std::string& title);
-    std::shared_ptr<platform::DisplayObject> text(const std::string& value, double size,
-                                                  const std::vector<double>& color, double x,
-                                                  double y, bool alignLeft,
-                                                  std::optional<double> wrapWidth = std::nullopt);
-    std::shared_ptr<platform::DisplayObject> rect(double x, double y, double width, double height,
-                                                  const std::vector<double>& color);
-    ui::twk_widget_button& button(const std::string& id, const std::string& label, double x,
-                                  double y, double width, double height,
-                                  const std::vector<double>& color, double fontSize,
-                                  std::function<void()> onTap);
-    void addLeaderboardRows(const std::string& key, double top);
-    void addAchievementRow(platform::ScrollView& list, const twk_localAchievementText& text,
-                           const std::string& id, double top, double width);
+    // What the view's listener hears when the view closes.
+    std::function<void()> replyOnClose(const twk_gameServiceCall& call);
 
     twk_localGameServiceOptions options_;
     platform::Runtime* runtime_;
     twk_localGameRecord record_;
     std::string playerName_;
     bool signedIn_ = true;
-    nlohmann::json labelDefaults_;
-    // The latest submission of this run to each board, for the mark.
-    std::map<std::string, twk_localScore> lastSubmitted_;
-
-    std::shared_ptr<platform::Group> view_;
-    std::vector<std::unique_ptr<ui::twk_widget_button>> buttons_;
-    std::string shownBoard_;
-    twk_gameServiceListener viewListener_;
-    std::string viewCommand_;
-    platform::Scope viewScope_;  // the open view's input sink and deferred work
-    platform::Scope scope_;      // replies; the service's whole life
+    // The latest submission of this run to each board: the entry (for the mark) and the game.
+    struct submission {
+        twk_localScore entry;
+        std::optional<std::string> game;
+    };
+    std::map<std::string, submission> lastSubmitted_;
+    platform::Scope scope_;  // replies; the service's whole life
+    twk_localGameViews views_;
 };
 
 // The game service the desktop build uses: the local one.

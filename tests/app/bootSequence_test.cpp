@@ -167,7 +167,7 @@ std::string score(double value) {
     return std::to_string(static_cast<long long>(value));
 }
 
-TEST(BootGameService, TwoClassicGamesAreOnTheClassicAndAllTimeBoardsAndSurviveARestart) {
+TEST(BootGameService, TwoClassicGamesAreOnTheClassicBoardTheirTotalOnTheAllTimeBoard) {
     TempFolder data;
     testsupport::screenHarness::Options options;
     options.isAdEnabled = false;
@@ -184,14 +184,21 @@ TEST(BootGameService, TwoClassicGamesAreOnTheClassicAndAllTimeBoardsAndSurviveAR
         second = playClassicGame(h, 1);
         ASSERT_GT(first, second);
         ASSERT_GT(second, 0);
+        // The game over's board button submits the game again each time it opens the board:
+        // the game is still one row.
+        h.advanceMs(400);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(h.tap("leaderboard"));
+            EXPECT_EQ(boardRows(h).size(), 2u);
+            ASSERT_TRUE(h.tap("localGameServiceClose"));
+        }
         ASSERT_TRUE(h.open("scene_mainMenu"));
 
-        // The menu's button opens the all-time board; the latest total is marked.
+        // The menu's button opens the all-time board: the player's one total, marked.
         ASSERT_TRUE(h.tap("leaderboards"));
         ASSERT_NE(h.find("localLeaderboards"), nullptr);
         EXPECT_EQ(boardRows(h),
-                  (std::vector<std::string>{"1. " + score(first + second) + " " + kToday,
-                                            "2. " + score(first) + " " + kToday}));
+                  (std::vector<std::string>{"1. " + score(first + second) + " " + kToday}));
         EXPECT_EQ(markedRow(h), "score_1");
         ASSERT_TRUE(h.tap("leaderboardTab_classic"));
         EXPECT_EQ(boardRows(h), (std::vector<std::string>{"1. " + score(first) + " " + kToday,
@@ -223,8 +230,8 @@ TEST(BootGameService, TwoClassicGamesAreOnTheClassicAndAllTimeBoardsAndSurviveAR
                                                       "2. " + score(second) + " " + kToday}));
     EXPECT_EQ(markedRow(h), "");
     ASSERT_TRUE(h.tap("leaderboardTab_allTimeScore"));
-    EXPECT_EQ(boardRows(h), (std::vector<std::string>{"1. " + score(first + second) + " " + kToday,
-                                                      "2. " + score(first) + " " + kToday}));
+    EXPECT_EQ(boardRows(h),
+              (std::vector<std::string>{"1. " + score(first + second) + " " + kToday}));
     ASSERT_TRUE(h.tap("localGameServiceClose"));
     ASSERT_TRUE(h.tap("achievements"));
     const std::vector<std::string> firstGame = achievementRow(h, "oneGameCompleted");

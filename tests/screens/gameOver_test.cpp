@@ -24,6 +24,18 @@ nlohmann::json statsOnDisk(world& w) {
     return nlohmann::json::parse(in);
 }
 
+// The game named by each score submission, in order ("<none>" for one that names none).
+std::vector<std::string> submittedGames(const world& w) {
+    std::vector<std::string> games;
+    for (const services::twk_recordedGameServiceCall& call : w.gameService->calls) {
+        if (call.command == "setHighScore") {
+            const bool named = call.params && call.params->contains("gameId");
+            games.push_back(named ? (*call.params)["gameId"].get<std::string>() : "<none>");
+        }
+    }
+    return games;
+}
+
 TEST(GameOver, NewShowsOnlyAboveTheStoredBestAndThePersonalBestIsTheGreater) {
     struct Case {
         double stored;
@@ -291,18 +303,22 @@ TEST(GameOver, LeavingEarlyStopsTheEntranceAndClearsTheEffects) {
 
 TEST(GameOver, TheButtonsPlayAgainLeaveAndSubmitAgain) {
     world w;
-    w.finishGame("lightning", 4, w.entryOf("amazing"));
+    const auto game = w.finishGame("lightning", 4, w.entryOf("amazing"));
     ASSERT_TRUE(w.harness.open("scene_gameOver"));
     w.harness.advanceMs(400);  // every button has appeared
     for (const char* id : {"menu", "share", "leaderboard", "play"}) {
         EXPECT_NE(w.harness.find(id), nullptr) << id;
     }
+    // Every submission names the game, so that a service keeping every game keeps it once.
+    const std::string named = game->gameId();
+    EXPECT_EQ(submittedGames(w), (std::vector<std::string>{named, named}));
     w.gameService->clear();
     ASSERT_TRUE(w.harness.tap("leaderboard"));
     ASSERT_TRUE(w.harness.tap("leaderboard"));
     EXPECT_EQ(w.serviceCalls(),
               (std::vector<std::string>{"request:setHighScore", "show:leaderboards",
                                         "request:setHighScore", "show:leaderboards"}));
+    EXPECT_EQ(submittedGames(w), (std::vector<std::string>{named, named}));
 
     ASSERT_TRUE(w.harness.tap("play"));
     w.settle();
@@ -314,6 +330,8 @@ TEST(GameOver, TheButtonsPlayAgainLeaveAndSubmitAgain) {
     ASSERT_TRUE(w.harness.tap("menu"));
     w.settle();
     EXPECT_EQ(w.current(), "scene_mainMenu");
+    EXPECT_NE(w.finishGame("lightning", 4, w.entryOf("amazing"))->gameId(), named)
+        << "the next game is another";
 }
 
 TEST(GameOver, StoresWithoutSharingOrGameServiceHaveFewerButtons) {

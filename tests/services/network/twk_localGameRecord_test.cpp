@@ -67,6 +67,48 @@ TEST_F(LocalGameRecord, KeepsTheTenBestBestFirstWithTheirDatesOlderFirstOnTies) 
     EXPECT_TRUE(record->scores("BOARD_ALL").empty());
 }
 
+TEST_F(LocalGameRecord, TheTotalBoardHoldsThePlayersOneLatestTotal) {
+    auto record = make();
+    // total submitted, the board afterwards (the date is the minute of the latest change)
+    struct Step {
+        double total;
+        std::vector<twk_localScore> board;
+    };
+    const std::int64_t t = now;
+    const std::vector<Step> steps = {
+        {120, {{120, t + 60}}},
+        {200, {{200, t + 120}}},
+        {200, {{200, t + 120}}},  // the same total again: no change, the date stays
+        {150, {{150, t + 240}}},  // a total that fell (the statistics were reset) is the total
+    };
+    for (const Step& step : steps) {
+        now += 60;
+        const auto held = record->submitScore("BOARD_ALL", step.total);
+        ASSERT_TRUE(held.has_value()) << step.total;
+        EXPECT_EQ(*held, step.board.front()) << step.total;
+        EXPECT_EQ(record->scores("BOARD_ALL"), step.board) << step.total;
+    }
+    EXPECT_EQ(make()->scores("BOARD_ALL"), steps.back().board) << "as stored";
+    EXPECT_TRUE(record->scores("BOARD_CLASSIC").empty());
+}
+
+TEST_F(LocalGameRecord, AnOlderFileWithARowPerGameOnTheTotalBoardStillReads) {
+    // Written when the total board took a row per game: totals only grow, so the best is the
+    // latest. Shown as that one total; the next submission leaves one row.
+    folder.write(kName, R"({"leaderboards": {"BOARD_ALL": [
+        {"score": 2, "date": 1}, {"score": 9, "date": 3}, {"score": 5, "date": 2}],
+        "BOARD_CLASSIC": [{"score": 4, "date": 3}, {"score": 3, "date": 2}]}})");
+    auto record = make();
+    EXPECT_FALSE(std::filesystem::exists(folder / (std::string(kName) + ".corrupt")));
+    EXPECT_EQ(record->scores("BOARD_ALL"), (std::vector<twk_localScore>{{9, 3}}));
+    EXPECT_EQ(record->scores("BOARD_CLASSIC"), (std::vector<twk_localScore>{{4, 3}, {3, 2}}));
+    record->submitScore("BOARD_ALL", 11);
+    const json stored = json::parse(folder.read(kName));
+    EXPECT_EQ(stored["leaderboards"]["BOARD_ALL"],
+              json::parse(R"([{"score": 11, "date": )" + std::to_string(now) + "}]"));
+    EXPECT_EQ(stored["leaderboards"]["BOARD_CLASSIC"].size(), 2U);
+}
+
 TEST_F(LocalGameRecord, RefusesBadSubmissionsAndUnknownBoards) {
     auto record = make();
     for (const double bad :

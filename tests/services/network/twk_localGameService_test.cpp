@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -152,9 +153,12 @@ TEST_F(LocalGameService, GameCenterHearsOfTheSignInThroughItsInitialisation) {
 }
 
 TEST_F(LocalGameService, TwoGamesAreOnTheirBoardsAndAchievementsSurviveARestart) {
+    // As the end of a game submits: the game's score, then the running total of all games.
+    double total = 0;
     for (const double score : {120.0, 80.0}) {
+        total += score;
         EXPECT_EQ(network->setHighScore({.leaderboardId = board("classic"), .value = score}), true);
-        EXPECT_EQ(network->setHighScore({.leaderboardId = board("allTimeScore"), .value = score}),
+        EXPECT_EQ(network->setHighScore({.leaderboardId = board("allTimeScore"), .value = total}),
                   true);
     }
     EXPECT_EQ(network->unlockAchievement({.achievementId = achievement("oneGameCompleted")}), true);
@@ -165,13 +169,15 @@ TEST_F(LocalGameService, TwoGamesAreOnTheirBoardsAndAchievementsSurviveARestart)
     EXPECT_TRUE(std::filesystem::exists(documents() / "localGameServiceData.json"));
 
     start();
-    for (const std::string key : {"classic", "allTimeScore"}) {
-        const auto scores = service->record().scores(board(key));
-        ASSERT_EQ(scores.size(), 2U) << key;
-        EXPECT_EQ(scores[0].score, 120) << key;
-        EXPECT_EQ(scores[1].score, 80) << key;
-        EXPECT_EQ(scores[0].date, harness.runtime().calendarSeconds()) << key;
-    }
+    const auto scores = service->record().scores(board("classic"));
+    ASSERT_EQ(scores.size(), 2U);
+    EXPECT_EQ(scores[0].score, 120);
+    EXPECT_EQ(scores[1].score, 80);
+    EXPECT_EQ(scores[0].date, harness.runtime().calendarSeconds());
+    // The all-time board shows the player's one total, not a row per game.
+    const auto totals = service->record().scores(board("allTimeScore"));
+    ASSERT_EQ(totals.size(), 1U);
+    EXPECT_EQ(totals[0].score, 200);
     EXPECT_TRUE(service->record().achievement(achievement("oneGameCompleted")).unlocked());
     EXPECT_EQ(service->record().achievement(achievement("earn1000Score")).percent, 40);
 }
@@ -213,6 +219,46 @@ TEST_F(LocalGameService, TheLeaderboardMarksThisGamesScoreAndSwitchesBoardsByTab
     harness.advanceFrames(1);
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(touches, 0);
+}
+
+TEST_F(LocalGameService, EachGameIsOnABoardOnceHoweverOftenItIsSubmitted) {
+    const auto submit = [&](double score, std::optional<std::string> game) {
+        return network->setHighScore(
+            {.leaderboardId = board("classic"), .value = score, .gameId = std::move(game)});
+    };
+    const auto rows = [&] { return service->record().scores(board("classic")).size(); };
+    // The game over submits when it is built and again each time its board button opens the
+    // board: one game, one row.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(submit(2, "1"), true);
+    }
+    EXPECT_EQ(rows(), 1U);
+    // Another game of the same score, a while later, is a row of its own and this run's latest.
+    harness.advanceMs(1000);
+    EXPECT_EQ(submit(2, "2"), true);
+    EXPECT_EQ(submit(2, "2"), true);
+    EXPECT_EQ(rows(), 2U);
+    network->showLeaderboards({.leaderboardId = board("classic")});
+    harness.advanceFrames(1);
+    EXPECT_EQ(markedRow(), "score_2") << "of equal scores the older ranks first";
+    service->closeView();
+    // A game that did not reach the ten best stays marked below them when submitted again.
+    for (int i = 0; i < 8; ++i) {
+        submit(50 + i, std::to_string(10 + i));
+    }
+    EXPECT_EQ(submit(1, "99"), true);
+    EXPECT_EQ(submit(1, "99"), true);
+    EXPECT_EQ(rows(), 10U);
+    network->showLeaderboards({.leaderboardId = board("classic")});
+    harness.advanceFrames(1);
+    EXPECT_EQ(markedRow(), "score_latest");
+    // A caller that names no game has each submission kept as a game.
+    service->closeView();
+    submit(100, std::nullopt);
+    submit(100, std::nullopt);
+    const auto best = service->record().scores(board("classic"));
+    EXPECT_EQ(best[0].score, 100);
+    EXPECT_EQ(best[1].score, 100);
 }
 
 TEST_F(LocalGameService, AScoreBelowTheTenBestIsMarkedUnderThem) {
@@ -269,6 +315,8 @@ TEST_F(LocalGameService, HostileCallsAreRefused) {
         {{"leaderboardId", board("classic")}, {"value", -4}},
         {{"leaderboardId", board("classic")}, {"value", 1e200}},
         {{"leaderboardId", "SOMEONE-ELSES"}, {"value", 10}},
+        {{"leaderboardId", board("classic")}, {"value", 10}, {"gameId", 7}},
+        {{"leaderboardId", board("classic")}, {"value", 10}, {"gameId", ""}},
     };
     for (const json& params : badScores) {
         EXPECT_EQ(raw.request({.command = "setHighScore", .params = params}), false) << params;
