@@ -85,15 +85,15 @@ void appEntry::start() {
         return;
     }
     started_ = true;
-    // 1. One generator for every random choice, seeded with the calendar time.
+    // One generator for every random choice, seeded with the calendar time.
     if (options_.runtime) {
         seedUsed_ = options_.seed ? *options_.seed
                                   : static_cast<uint32_t>(options_.runtime->calendarSeconds());
         options_.runtime->random().seed(seedUsed_);
     }
-    // 2. No status bar for the whole run.
+    // No status bar for the whole run.
     platform::setStatusBarHidden(true);
-    // 3. One handler for every key, for the whole run.
+    // One handler for every key, for the whole run.
     router_ = std::make_unique<backKeyRouter>(options_.router);
     if (options_.keys) {
         options_.keys->addHandler(scope_,
@@ -101,7 +101,7 @@ void appEntry::start() {
                                       return router->onKeyEvent(event);
                                   });
     }
-    // 4. The first scene, without an effect.
+    // The first scene, without an effect.
     if (options_.scenes) {
         options_.scenes->gotoScene(options_.firstScene, {platform::SceneEffect::None, 0, nullptr});
     }

@@ -93,7 +93,7 @@ std::shared_ptr<boardController::Button> boardController::makeTile(Kind kind, in
                                                                    Point at) {
     Button::Options o;
     o.parentView = view_;
-    o.id = std::to_string(id);
+    o.id = std::to_string(id + 1);
     o.x = at.x;
     o.y = at.y;
     o.label = std::string(1, letter);
@@ -136,8 +136,6 @@ bool boardController::createWord(const boardCreateWordOptions& options) {
         return false;
     }
     word_ = options.word;
-    std::transform(word_.begin(), word_.end(), word_.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     // Whatever is still listed belongs to no animation: it goes now.
     for (ButtonList* list : {&picker_, &ghosts_, &stageTiles_}) {
         for (auto& tile : *list) {
@@ -145,7 +143,7 @@ bool boardController::createWord(const boardCreateWordOptions& options) {
                 tile->destroy();
             }
         }
-        list->assign(1, nullptr);
+        list->clear();
     }
     ++generation_;
     stage_.fill(-1);
@@ -154,10 +152,10 @@ bool boardController::createWord(const boardCreateWordOptions& options) {
         letterTileImageFilename_ = chooser_.get();
     }
     platform::Runtime* rt = runtime_;
-    for (int i = 1; i <= kN; ++i) {
-        const char letter = word_[static_cast<size_t>(i - 1)];
-        ghosts_.push_back(makeTile(Kind::Ghost, i, letter, pickerGrid_[i - 1]));
-        auto picker = makeTile(Kind::Picker, i, letter, pickerGrid_[i - 1]);
+    for (int i = 0; i < kN; ++i) {
+        const char letter = word_[static_cast<size_t>(i)];
+        ghosts_.push_back(makeTile(Kind::Ghost, i, letter, pickerGrid_[i]));
+        auto picker = makeTile(Kind::Picker, i, letter, pickerGrid_[i]);
         if (rt) {
             platform::TransitionOptions pop;
             pop.xScale = pop.yScale = 0.01f;
@@ -166,7 +164,7 @@ bool boardController::createWord(const boardCreateWordOptions& options) {
             rt->transitions().from(scope_, picker->view, pop);
         }
         picker_.push_back(std::move(picker));
-        auto stageTile = makeTile(Kind::Stage, i, letter, stageGrid_[i - 1]);
+        auto stageTile = makeTile(Kind::Stage, i, letter, stageGrid_[i]);
         stageTile->setVisibility(false);
         startBobbing(stageTile);
         stageTiles_.push_back(std::move(stageTile));
@@ -194,12 +192,13 @@ std::string boardController::scrambleLetters(const std::string& word) {
     std::string result(word.size(), ' ');
     std::vector<bool> taken(word.size(), false);
     for (const char letter : word) {
-        std::int64_t position = 0;
+        size_t position = 0;
         do {
-            position = tarnwickLib::randomInt(1, n);
-        } while (taken[static_cast<size_t>(position - 1)]);
-        taken[static_cast<size_t>(position - 1)] = true;
-        result[static_cast<size_t>(position - 1)] = letter;
+            // Drawn as places 1..n, as the random sequence has always been drawn.
+            position = static_cast<size_t>(tarnwickLib::randomInt(1, n) - 1);
+        } while (taken[position]);
+        taken[position] = true;
+        result[position] = letter;
     }
     return result;
 }
@@ -226,9 +225,8 @@ bool boardController::moveLetterToStage(char letter) {
         return false;
     }
     const char wanted = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    for (int id = 1; id <= kN && id <= static_cast<int>(word_.size()); ++id) {
-        if (word_[static_cast<size_t>(id - 1)] == wanted && validId(id) &&
-            !getStageIndexOfLetterButton(id)) {
+    for (int id = 0; validId(id); ++id) {
+        if (word_[static_cast<size_t>(id)] == wanted && !getStageIndexOfLetterButton(id)) {
             onTileReleased(Kind::Picker, id, generation_);
             return true;
         }
@@ -240,9 +238,8 @@ bool boardController::moveLastStageLetterToPicker() {
     if (!isEnabled_ || destroyed_) {
         return false;
     }
-    for (int slot = kN; slot >= 1; --slot) {
-        const int id = stage_[static_cast<size_t>(slot - 1)];
-        if (id != -1) {
+    for (auto slot = stage_.rbegin(); slot != stage_.rend(); ++slot) {
+        if (const int id = *slot; id != -1) {
             onTileReleased(Kind::Stage, id, generation_);
             return true;
         }
@@ -251,12 +248,12 @@ bool boardController::moveLastStageLetterToPicker() {
 }
 
 bool boardController::reshuffleLetters() {
-    if (!isEnabled_ || destroyed_ || !validId(1)) {
+    if (!isEnabled_ || destroyed_ || !validId(0)) {
         return false;
     }
     std::vector<int> ids;
-    for (int id = 1; id <= kN; ++id) {
-        if (validId(id) && !getStageIndexOfLetterButton(id)) {
+    for (int id = 0; validId(id); ++id) {
+        if (!getStageIndexOfLetterButton(id)) {
             ids.push_back(id);
         }
     }
@@ -265,7 +262,7 @@ bool boardController::reshuffleLetters() {
     }
     std::vector<Point> places;
     for (int id : ids) {
-        places.push_back(pickerGrid_[static_cast<size_t>(id - 1)]);
+        places.push_back(pickerGrid_[static_cast<size_t>(id)]);
     }
     // Fisher-Yates over the free places.
     for (size_t k = places.size() - 1; k > 0; --k) {
@@ -274,9 +271,9 @@ bool boardController::reshuffleLetters() {
     }
     for (size_t k = 0; k < ids.size(); ++k) {
         const int id = ids[k];
-        pickerGrid_[static_cast<size_t>(id - 1)] = places[k];
-        for (ButtonList* list : {&picker_, &ghosts_}) {
-            const auto& tile = (*list)[static_cast<size_t>(id)];
+        pickerGrid_[static_cast<size_t>(id)] = places[k];
+        for (const ButtonList* list : {&picker_, &ghosts_}) {
+            const auto& tile = tileOf(*list, id);
             if (!tile || !tile->view) {
                 continue;
             }
@@ -332,7 +329,7 @@ void boardController::fadeSlot(int slot, float alpha, double timeMs, double dela
     if (!rt) {
         return;
     }
-    auto& handle = slotFades_[static_cast<size_t>(slot - 1)];
+    auto& handle = slotFades_[static_cast<size_t>(slot)];
     // A slot shows one thing at a time: a later fade replaces an earlier one still running.
     if (handle) {
         rt->transitions().cancel(handle);
@@ -341,7 +338,7 @@ void boardController::fadeSlot(int slot, float alpha, double timeMs, double dela
     o.alpha = alpha;
     o.timeMs = timeMs;
     o.delayMs = delayMs;
-    handle = rt->transitions().to(scope_, slotImages_[static_cast<size_t>(slot - 1)], o);
+    handle = rt->transitions().to(scope_, slotImages_[static_cast<size_t>(slot)], o);
 }
 
 bool boardController::moveLetterButtonToStage(int letterButtonId) {
@@ -353,13 +350,13 @@ bool boardController::moveLetterButtonToStage(int letterButtonId) {
         return false;
     }
     const int k = *slot;
-    const auto picker = picker_[static_cast<size_t>(letterButtonId)];
-    const auto tile = stageTiles_[static_cast<size_t>(letterButtonId)];
+    const auto picker = tileOf(picker_, letterButtonId);
+    const auto tile = tileOf(stageTiles_, letterButtonId);
     fade(picker->view, 0, kStepMs);
     fadeSlot(k, 0, kStepMs);
     if (platform::Runtime* rt = runtime_) {
         const std::weak_ptr<Button> weak = tile;
-        const double slotX = stageGrid_[static_cast<size_t>(k - 1)].x;
+        const double slotX = stageGrid_[static_cast<size_t>(k)].x;
         rt->timers().after(scope_, kStepMs, [weak, slotX] {
             if (auto t = weak.lock(); t && t->view) {
                 t->setX(slotX);
@@ -387,8 +384,8 @@ bool boardController::moveLetterButtonToPicker(int letterButtonId) {
     if (!validId(letterButtonId) || !getStageIndexOfLetterButton(letterButtonId)) {
         return false;
     }
-    const auto picker = picker_[static_cast<size_t>(letterButtonId)];
-    const auto tile = stageTiles_[static_cast<size_t>(letterButtonId)];
+    const auto picker = tileOf(picker_, letterButtonId);
+    const auto tile = tileOf(stageTiles_, letterButtonId);
     if (platform::Runtime* rt = runtime_) {
         rt->transitions().cancelAll(*tile->view);
     }
@@ -407,16 +404,16 @@ std::optional<int> boardController::removeLetterButtonFromStage(int letterButton
     }
     const int k = *found;
     wordReported_ = false;
-    stage_[static_cast<size_t>(k - 1)] = -1;
-    for (int j = k; j <= kN - 1; ++j) {
-        stage_[static_cast<size_t>(j - 1)] = stage_[static_cast<size_t>(j)];
-        stage_[static_cast<size_t>(j)] = -1;
-        if (stage_[static_cast<size_t>(j - 1)] != -1) {
-            moveLetterButtonFromStageToStage(stage_[static_cast<size_t>(j - 1)], j);
+    // The letters right of the gap each move one slot left.
+    for (int j = k; j + 1 < kN; ++j) {
+        stage_[static_cast<size_t>(j)] = stage_[static_cast<size_t>(j + 1)];
+        if (stage_[static_cast<size_t>(j)] != -1) {
+            moveLetterButtonFromStageToStage(stage_[static_cast<size_t>(j)], j);
         }
     }
-    for (int j = k; j <= kN; ++j) {
-        if (stage_[static_cast<size_t>(j - 1)] == -1) {
+    stage_.back() = -1;
+    for (int j = k; j < kN; ++j) {
+        if (stage_[static_cast<size_t>(j)] == -1) {
             fadeSlot(j, 1, 70);
         }
     }
@@ -424,14 +421,14 @@ std::optional<int> boardController::removeLetterButtonFromStage(int letterButton
 }
 
 void boardController::moveLetterButtonFromStageToStage(int letterButtonId, int targetStageIndex) {
-    if (!validId(letterButtonId) || targetStageIndex < 1 || targetStageIndex > kN) {
+    if (!validId(letterButtonId) || targetStageIndex < 0 || targetStageIndex >= kN) {
         return;
     }
-    const auto tile = stageTiles_[static_cast<size_t>(letterButtonId)];
+    const auto tile = tileOf(stageTiles_, letterButtonId);
     fade(tile->view, 0, kStepMs);
     if (platform::Runtime* rt = runtime_) {
         const std::weak_ptr<Button> weak = tile;
-        const double slotX = stageGrid_[static_cast<size_t>(targetStageIndex - 1)].x;
+        const double slotX = stageGrid_[static_cast<size_t>(targetStageIndex)].x;
         rt->timers().after(scope_, kStepMs, [weak, slotX] {
             if (auto t = weak.lock(); t && t->view) {
                 t->setX(slotX);
@@ -442,29 +439,27 @@ void boardController::moveLetterButtonFromStageToStage(int letterButtonId, int t
 }
 
 std::optional<int> boardController::appendLetterButtonToStage(int letterButtonId) {
-    for (int k = 1; k <= kN; ++k) {
-        if (stage_[static_cast<size_t>(k - 1)] == -1) {
-            stage_[static_cast<size_t>(k - 1)] = letterButtonId;
-            return k;
-        }
+    const auto empty = std::find(stage_.begin(), stage_.end(), -1);
+    if (empty == stage_.end()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    *empty = letterButtonId;
+    return static_cast<int>(empty - stage_.begin());
 }
 
 std::optional<int> boardController::getStageIndexOfLetterButton(int letterButtonId) const {
-    for (int k = 1; k <= kN; ++k) {
-        if (stage_[static_cast<size_t>(k - 1)] == letterButtonId) {
-            return k;
-        }
+    const auto found = std::find(stage_.begin(), stage_.end(), letterButtonId);
+    if (found == stage_.end()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return static_cast<int>(found - stage_.begin());
 }
 
 std::string boardController::getStageWord() const {
     std::string word;
     for (const int id : stage_) {
         // The picker tile of a letter is labelled with the letter of its id.
-        word += validId(id) ? word_[static_cast<size_t>(id - 1)] : ' ';
+        word += validId(id) ? word_[static_cast<size_t>(id)] : ' ';
     }
     return word;
 }
@@ -488,17 +483,17 @@ void boardController::destroyRetired(const std::shared_ptr<Button>& tile) {
 }
 
 void boardController::clearStage(const std::string& nextWord, Clear how) {
-    if (destroyed_ || picker_.size() <= 1) {
+    if (destroyed_ || picker_.empty()) {
         if (!destroyed_) {
             createWord({.word = scrambleLetters(nextWord)});
         }
         return;
     }
     stage_.fill(-1);
-    for (int i = 1; i <= kN; ++i) {
-        const auto picker = picker_[static_cast<size_t>(i)];
-        const auto ghost = ghosts_[static_cast<size_t>(i)];
-        const auto tile = stageTiles_[static_cast<size_t>(i)];
+    for (int i = 0; validId(i); ++i) {
+        const auto picker = tileOf(picker_, i);
+        const auto ghost = tileOf(ghosts_, i);
+        const auto tile = tileOf(stageTiles_, i);
         retire(picker);
         retire(ghost);
         retire(tile);
@@ -516,7 +511,7 @@ void boardController::clearStage(const std::string& nextWord, Clear how) {
             });
         }
     }
-    for (int k = 1; k <= kN; ++k) {
+    for (int k = 0; k < kN; ++k) {
         fadeSlot(k, 1, 200, 100);
     }
     forgetCurrentTiles();
@@ -524,9 +519,9 @@ void boardController::clearStage(const std::string& nextWord, Clear how) {
 }
 
 void boardController::forgetCurrentTiles() {
-    picker_.assign(1, nullptr);
-    ghosts_.assign(1, nullptr);
-    stageTiles_.assign(1, nullptr);
+    picker_.clear();
+    ghosts_.clear();
+    stageTiles_.clear();
 }
 
 void boardController::doCorrectWord(const std::string& nextWord) {
@@ -538,16 +533,16 @@ void boardController::doSkipWord(const std::string& nextWord) {
 }
 
 void boardController::doIncorrectWord() {
-    if (destroyed_ || picker_.size() <= 1) {
+    if (destroyed_ || picker_.empty()) {
         return;
     }
     stage_.fill(-1);
     wordReported_ = false;
     platform::Runtime* rt = runtime_;
-    for (int i = 1; i <= kN; ++i) {
-        const auto picker = picker_[static_cast<size_t>(i)];
-        const auto ghost = ghosts_[static_cast<size_t>(i)];
-        const auto tile = stageTiles_[static_cast<size_t>(i)];
+    for (int i = 0; validId(i); ++i) {
+        const auto picker = tileOf(picker_, i);
+        const auto ghost = tileOf(ghosts_, i);
+        const auto tile = tileOf(stageTiles_, i);
         retire(picker);
         retire(ghost);
         retire(tile);
@@ -558,7 +553,7 @@ void boardController::doIncorrectWord() {
             shake.timeMs = 300;
             shake.easing = twk_easingFunctions::sin(1, 10);
             rt->transitions().to(scope_, tile->view, shake);
-            rt->transitions().to(scope_, slotImages_[static_cast<size_t>(i - 1)], shake);
+            rt->transitions().to(scope_, slotImages_[static_cast<size_t>(i)], shake);
         }
         shrink(tile->view, 0.01f, 150, 300, [this, tile] { destroyRetired(tile); });
         shrink(picker->view, 0.01f, 150, 300, [this, picker, ghost] {
@@ -566,7 +561,7 @@ void boardController::doIncorrectWord() {
             destroyRetired(ghost);
         });
     }
-    for (int k = 1; k <= kN; ++k) {
+    for (int k = 0; k < kN; ++k) {
         fadeSlot(k, 1, 200, 350);
     }
     forgetCurrentTiles();
@@ -609,7 +604,7 @@ void boardController::doDestroyAnima() {
     }
     const auto breakUp = [&](const ButtonList& tiles, const ButtonList* ghosts) {
         nlohmann::json order = nlohmann::json::array();
-        for (int i = 1; i < static_cast<int>(tiles.size()); ++i) {
+        for (int i = 0; i < static_cast<int>(tiles.size()); ++i) {
             order.push_back(i);
         }
         tarnwickLib::tableShuffle(order);
@@ -617,9 +612,9 @@ void boardController::doDestroyAnima() {
             const int id = order[k].get<int>();
             const double delayMs = 250.0 * static_cast<double>(k) +
                                    static_cast<double>(tarnwickLib::randomInt(50, 100));
-            std::vector<std::shared_ptr<Button>> parts = {tiles[static_cast<size_t>(id)]};
+            std::vector<std::shared_ptr<Button>> parts = {tileOf(tiles, id)};
             if (ghosts) {
-                parts.push_back((*ghosts)[static_cast<size_t>(id)]);
+                parts.push_back(tileOf(*ghosts, id));
             }
             for (const auto& part : parts) {
                 if (!part || !part->view) {

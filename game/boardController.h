@@ -5,11 +5,14 @@
 // its owner when the stage is full, and plays the animations that follow the owner's verdict. It
 // knows nothing of dictionaries, scores or time.
 //
-// A letter is known by its id, its position 1..7 in `word()`. Each letter has three buttons, all
-// carrying the id as their `id` and the letter as their label: the picker tile on the circle, the
-// ghost under it (a 90 % copy drawn with the stage-slot image, showing where a letter came from
-// while it is on the stage) and the stage tile. The lists are indexed by letter id (index 0 is
-// unused and null).
+// A letter is known by its id, its position 0..6 in `word()`; a slot of the stage by its index
+// 0..6, left to right. Each letter has three buttons, all with the letter as their label and
+// named after the letter's place counted from 1 (`id` "1".."7"): the picker tile on the circle,
+// the ghost under it (a 90 % copy drawn with the stage-slot image, showing where a letter came
+// from while it is on the stage) and the stage tile. The lists are indexed by letter id (empty
+// before the first word).
+//
+// Letters are in capitals: the board takes the words it is given as they are.
 //
 // At rest, each letter is either in the picker (picker tile shown, stage tile hidden) or on the
 // stage (picker tile hidden, ghost showing through, stage tile shown in the slot `stage()` names).
@@ -96,7 +99,7 @@ class boardController {
     static constexpr double stageLetterSpacingX = 10;
     static constexpr double letterFontSize = 52;
     static constexpr int numberOfLetters = 7;
-    // The picker places of letters 1..7, in degrees (y grows downwards).
+    // The picker places of the letters, in degrees (y grows downwards).
     static constexpr std::array<double, numberOfLetters> pickerAnglesInDegrees = {
         -36.57, 10.86, 64.29, 115.72, 169.15, 216.58, 270};
 
@@ -113,7 +116,7 @@ class boardController {
     boardController(const boardController&) = delete;
     boardController& operator=(const boardController&) = delete;
 
-    // Lays out new tiles for the word (upper-cased); a word of another length is refused with a
+    // Lays out new tiles for the word (in capitals); a word of another length is refused with a
     // log line.
     bool createWord(const boardCreateWordOptions& options);
     // The letters of the word in a random order (possibly the word itself).
@@ -124,14 +127,14 @@ class boardController {
     bool moveLetterButtonToStage(int letterButtonId);
     bool moveLetterButtonToPicker(int letterButtonId);
     // Takes the letter off the stage array, closes the gap (moving the tiles to its right one
-    // slot left) and returns the slot (1..7) it occupied; none when it was not on the stage.
+    // slot left) and returns the slot it occupied; none when it was not on the stage.
     std::optional<int> removeLetterButtonFromStage(int letterButtonId);
-    // Moves a stage tile to another slot (1..7) with a fade out and in.
+    // Moves a stage tile to another slot with a fade out and in.
     void moveLetterButtonFromStageToStage(int letterButtonId, int targetStageIndex);
     // Puts the id into the lowest empty slot and returns that slot; none on a full stage.
     std::optional<int> appendLetterButtonToStage(int letterButtonId);
     std::optional<int> getStageIndexOfLetterButton(int letterButtonId) const;
-    // The letters on the stage from slot 1 to 7, a space for each empty slot.
+    // The letters on the stage from the first slot to the last, a space for each empty one.
     std::string getStageWord() const;
     bool isStageFull() const;
 
@@ -165,7 +168,7 @@ class boardController {
 
     const std::shared_ptr<platform::Group>& view() const { return view_; }
     const std::string& word() const { return word_; }
-    // Slot 1..7 at index 0..6: the letter id there, or -1.
+    // The letter id in each slot, or -1.
     const std::array<int, numberOfLetters>& stage() const { return stage_; }
     const ButtonList& pickerLetterButtons() const { return picker_; }
     const ButtonList& ghostPickerLetterButtons() const { return ghosts_; }
@@ -186,7 +189,11 @@ class boardController {
 
     std::shared_ptr<Button> makeTile(Kind kind, int id, char letter, Point at);
     void onTileReleased(Kind kind, int id, unsigned generation);
-    bool validId(int id) const { return id >= 1 && id < static_cast<int>(picker_.size()); }
+    bool validId(int id) const { return id >= 0 && id < static_cast<int>(picker_.size()); }
+    // The tile of a letter id that validId accepted.
+    static const std::shared_ptr<Button>& tileOf(const ButtonList& tiles, int id) {
+        return tiles[static_cast<std::size_t>(id)];
+    }
     void startBobbing(const std::shared_ptr<Button>& tile);
     void fade(const std::shared_ptr<platform::DisplayObject>& target, float alpha, double timeMs,
               double delayMs = 0, std::function<void()> onDone = {});

@@ -72,7 +72,7 @@ wordDefinitionPopover::wordDefinitionPopover(wordDefinitionPopoverOptions option
         options_.parentView->insert(view_);
     }
 
-    // 1. The dimmed background: a touch ending or cancelled on it closes; it takes every touch.
+    // The dimmed background: a touch ending or cancelled on it closes; it takes every touch.
     modal_ = std::make_shared<platform::Image>(
         platform::Image::Options{skinImages + "popoverModalBackground.png",
                                  static_cast<float>(g.magicBackgroundWidth),
@@ -94,7 +94,7 @@ wordDefinitionPopover::wordDefinitionPopover(wordDefinitionPopoverOptions option
     };
     view_->insert(modal_);
 
-    // 2. The panel, which takes every touch and does nothing with it.
+    // The panel, which takes every touch and does nothing with it.
     panel_ =
         std::make_shared<platform::Image>(platform::Image::Options{g.paths.images + "white.png",
                                                                    static_cast<float>(panelWidth),
@@ -106,7 +106,7 @@ wordDefinitionPopover::wordDefinitionPopover(wordDefinitionPopoverOptions option
     panel_->touchHandler = [](const platform::TouchEvent&) { return true; };
     view_->insert(panel_);
 
-    // 4. The title band: the word in capitals, and the divider at the band's bottom.
+    // The title band: the word in capitals, and the divider at the band's bottom.
     titleGroup_ = std::make_shared<platform::Group>();
     titleGroup_->setPosition(cx, static_cast<float>(panelTop + titleBandHeight / 2));
     view_->insert(titleGroup_);
@@ -136,7 +136,7 @@ wordDefinitionPopover::wordDefinitionPopover(wordDefinitionPopoverOptions option
     divider_->name = "popoverDivider";
     titleGroup_->insert(divider_);
 
-    // 5. The scroll area.
+    // The scroll area.
     platform::ScrollView::Options so;
     so.width = static_cast<float>(panelWidth - 40);
     so.height = static_cast<float>(panelHeight - titleBandHeight - dividerHeight - 10 - 10);
@@ -148,7 +148,7 @@ wordDefinitionPopover::wordDefinitionPopover(wordDefinitionPopoverOptions option
     scroll_->name = "popoverScroll";
     view_->insert(scroll_);
 
-    // 6. The body, top-down.
+    // The body, top-down.
     // An entry with nothing but its word (no part of speech, definition, reference or
     // examples) shows the word alone; otherwise every line is laid out, a missing text empty.
     const std::string partOfSpeech = text(options_.wordEntry, "partOfSpeech");
@@ -191,7 +191,7 @@ wordDefinitionPopover::wordDefinitionPopover(wordDefinitionPopoverOptions option
     }
     scroll_->updateContentHeight();
 
-    // 3. The close button, above the panel and the body.
+    // The close button, above the panel and the body.
     ui::twk_widget_actionButton::Options c;
     c.parentView = view_;
     c.id = "close";

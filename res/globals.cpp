@@ -158,23 +158,23 @@ Globals makeGlobals(const GlobalsOptions& options) {
     const platform::Runtime* runtime = platform::Runtime::current();
 
     Globals g;
-    // 1. Identity and store selection
+    // Identity and store selection
     g.supportEmail = config.supportEmail;
     g.selectedAppStoreId = options.selectedAppStoreId;
 
-    // 2. Feature flags (isLoggingEnabled stays off unless the program switches it on)
+    // Feature flags (isLoggingEnabled stays off unless the program switches it on)
     g.isAdEnabled = true;
     g.isWindowsDevelopment = false;
     g.enableTestMenu = false;
     g.isAdTestMode = false;
     g.isSimulator = options.isSimulator;
 
-    // 3. Game network identifiers
+    // Game network identifiers
     g.gameNetworks = config.gameNetworks;
     const auto network = g.gameNetworks.find(g.selectedAppStoreId);
     g.selectedGameNetwork = network != g.gameNetworks.end() ? network->second : nlohmann::json();
 
-    // 4. Links and remote endpoints
+    // Links and remote endpoints
     g.urls.appLandingPage = config.appLandingPage;
     g.urls.apiCrossPromotionDescriptorsData = config.crossPromotionHost +
                                               "/api/v1.0/cross-promotion/" +
@@ -186,13 +186,13 @@ Globals makeGlobals(const GlobalsOptions& options) {
         .nook = config.moreFromPublisherStoreHosts.at("nook"),
         .windowsPhone = config.moreFromPublisherStoreHosts.at("windowsPhone")};
 
-    // 5. Screen geometry
+    // Screen geometry
     g.actualContentCenterX =
         options.actualContentWidth.value_or(runtime ? runtime->contentWidth() : 640) / 2;
     g.actualContentCenterY =
         options.actualContentHeight.value_or(runtime ? runtime->contentHeight() : 960) / 2;
 
-    // 6-8. Paths, fonts, bitmap fonts
+    // Paths, fonts, bitmap fonts
     g.paths = Paths{};
     g.fonts = makeFonts(g.isWindowsDevelopment, g.selectedAppStoreId);
     for (const auto& [id, size] : {std::pair<const char*, int>{"defaultNormal_medium", 64},
@@ -205,27 +205,27 @@ Globals makeGlobals(const GlobalsOptions& options) {
                              .size = size};
     }
 
-    // 9. Skins (reads the fonts as they are now)
+    // Skins (reads the fonts as they are now)
     g.skins["designer"] = designerSkin(g.paths, g.fonts);
     g.selectedSkin = g.skins.at("designer");
 
-    // 10. Game modes
+    // Game modes
     g.gameModes.classic = makeMode("classic", 80, 20, 0.005, 15, StarThresholds{5, 15, 30});
     g.gameModes.timeTrial = makeMode("timeTrial", 120, 0, 0, 15, StarThresholds{5, 10, 20});
     g.gameModes.lightning = makeMode("lightning", 20, 20, 0, 15, StarThresholds{5, 15, 30});
     g.gameModes.zen = makeMode("zen", -1, 0, 0, -1, std::nullopt);
 
-    // 11. Data files
+    // Data files
     g.files = Files{};
 
-    // 12. Default options record
+    // Default options record
     g.defaultAppOptionsData = {
         {"selectedSkinId", "designer"},      {"isSoundEnabled", true},
         {"hasViewedClassicTutorial", false}, {"hasViewedTimeTrialRules", false},
         {"hasViewedLightningRules", false},  {"hasViewedZenRules", false},
     };
 
-    // 13. Default statistics record
+    // Default statistics record
     g.defaultAppStatsData = {
         {"gameModes",
          {{"classic", defaultModeStats()},
@@ -246,13 +246,13 @@ Globals makeGlobals(const GlobalsOptions& options) {
         {"allTimeScore", 0},
     };
 
-    // 14. Other defaults
+    // Other defaults
     const std::int64_t now = options.calendarTimeInSeconds.value_or(
         runtime ? runtime->calendarSeconds() : static_cast<std::int64_t>(std::time(nullptr)));
     g.defaultCrossPromotionData = {{"installTime", now}};
     g.rateAppUpsellControllerOptions = RateAppUpsellControllerOptions{};
 
-    // 15. Default text options (the skin as it stands now)
+    // Default text options (the skin as it stands now)
     const Skin& skin = g.selectedSkin;
     g.defaultTextOptions = {
         {"text", ""},
@@ -273,13 +273,13 @@ Globals makeGlobals(const GlobalsOptions& options) {
          skin.bitmapFonts.defaultNormal.verticalAlignmentAdjustmentOffset},
     };
 
-    // 16-17. Rule and tutorial descriptors
+    // Rule and tutorial descriptors
     g.ruleDescriptors = res_ruleDescriptors();
     g.tutorialDescriptors = res_tutorialDescriptors();
 
     g.buildConfig = std::move(config);
 
-    // 19. An empty state.
+    // An empty state.
     g.state.clear();
     return g;
 }

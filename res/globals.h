@@ -33,7 +33,7 @@ namespace res {
 // A colour as (red, green, blue, alpha) on a 0 to 255 scale.
 using ColorRGBA = std::array<int, 4>;
 
-// ----- 3, 4: game networks and links
+// ----- Game networks and links
 
 struct Urls {
     std::string appLandingPage = "";
@@ -57,7 +57,7 @@ struct PublisherStoreHosts {
     std::string iOS, nook, windowsPhone;
 };
 
-// ----- 6: paths, relative to the resource directory
+// ----- Paths, relative to the resource directory
 
 struct Paths {
     std::string assets = "assets/";
@@ -69,7 +69,7 @@ struct Paths {
     std::string res = "res";
 };
 
-// ----- 7, 8: fonts
+// ----- Fonts
 
 struct Fonts {
     std::string regular = "";  // the platform's system font
@@ -90,7 +90,7 @@ struct BitmapFont {
     int size = 0;                  // font size at which the glyph images are drawn at scale 1
 };
 
-// ----- 9: skins
+// ----- Skins
 
 struct SkinFont {
     std::string name = "";
@@ -130,7 +130,7 @@ struct Skin {
     } bitmapFonts;
 };
 
-// ----- 10: game modes
+// ----- Game modes
 
 struct StarThresholds {
     int star1Score = 0;
@@ -182,7 +182,7 @@ struct GameModes {
     std::array<const GameMode*, 4> all() const { return {&classic, &timeTrial, &lightning, &zen}; }
 };
 
-// ----- 11, 14: files and other defaults
+// ----- Files and other defaults
 
 struct Files {
     std::string appOptionsDataVault = "appOptionsDataVault.json";
@@ -198,7 +198,7 @@ struct RateAppUpsellControllerOptions {
     int minimumNumberOfRequestsBetweenUpsells = 6;
 };
 
-// ----- 19: run-time state of the current game
+// ----- Run-time state of the current game
 
 // The current game's record itself is typed and lives one layer up, beside the services
 // (services/appServices.h), because its type belongs to the game layer.
@@ -236,14 +236,14 @@ struct GlobalsOptions {
 std::filesystem::path defaultBuildConfigFile();
 
 struct Globals {
-    // 1. Identity and store selection
+    // Identity and store selection
     AppStoreIds appStoreIds;
     std::string appName = "Brisk Tile Words";
     std::string crossPromotionAppId = "briskTileWords";
     std::string supportEmail = "";
     std::string selectedAppStoreId = "google";
 
-    // 2. Feature flags. Logging is held by tarnwickLib, which every module logs through; these
+    // Feature flags. Logging is held by tarnwickLib, which every module logs through; these
     // two keep it in one place.
     bool isAdEnabled = true;
     bool isLoggingEnabled() const;
@@ -253,50 +253,50 @@ struct Globals {
     bool isAdTestMode = false;
     bool isSimulator = false;
 
-    // 3. Game network identifiers: {"leaderboardIds", "achievementIds"} per store with a game
+    // Game network identifiers: {"leaderboardIds", "achievementIds"} per store with a game
     // service; the selected store's entry, or null when the store has none.
     std::map<std::string, nlohmann::json> gameNetworks;
     nlohmann::json selectedGameNetwork;
 
-    // 4. Links and remote endpoints
+    // Links and remote endpoints
     Urls urls;
     AppRaterOptions appRaterOptions;
     PublisherLinkIds moreFromPublisherLinkIds;
     PublisherStoreHosts moreFromPublisherStoreHosts;
 
-    // 5. Screen geometry
+    // Screen geometry
     int magicBackgroundWidth = 720;
     int magicBackgroundHeight = 1140;
     double actualContentCenterX = 320;
     double actualContentCenterY = 480;
 
-    // 6-8. Paths and fonts
+    // Paths and fonts
     Paths paths;
     Fonts fonts;
     std::map<std::string, BitmapFont> bitmapFonts;
 
-    // 9. Skins
+    // Skins
     std::map<std::string, Skin> skins;
     Skin selectedSkin;
     // Sets selectedSkin to the skin of that id; an id that names no skin selects "designer"
     // with a log line and gives false.
     bool selectSkin(std::string_view skinId);
 
-    // 10. Game modes
+    // Game modes
     GameModes gameModes;
 
-    // 11-14. Data files and default records
+    // Data files and default records
     Files files;
     nlohmann::json defaultAppOptionsData;
     nlohmann::json defaultAppStatsData;
     nlohmann::json defaultCrossPromotionData;
     RateAppUpsellControllerOptions rateAppUpsellControllerOptions;
 
-    // 15. Default text options, from the skin as it stood when the record was built
+    // Default text options, from the skin as it stood when the record was built
     nlohmann::json defaultTextOptions;
     nlohmann::json defaultBitmapTextOptions;
 
-    // 16-17. Descriptors
+    // Descriptors
     std::map<std::string, RuleDescriptor> ruleDescriptors;
     std::map<std::string, TutorialDescriptor> tutorialDescriptors;
 
@@ -304,7 +304,7 @@ struct Globals {
     // it too).
     BuildConfig buildConfig;
 
-    // 19. Run-time state
+    // Run-time state
     State state;
 };
 

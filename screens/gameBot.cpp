@@ -46,26 +46,23 @@ scene_game* playingGame(const screenContext& context, std::string& why) {
 std::optional<std::string> tapWord(platform::ScriptActions& actions, scene_game& game,
                                    const std::string& word) {
     const game::boardController& board = *game.board();
-    std::vector<bool> used(board.word().size() + 1, false);
+    const std::string& letters = board.word();
+    std::vector<bool> used(letters.size(), false);
     for (int id : board.stage()) {
-        if (id >= 1 && id < static_cast<int>(used.size())) {
+        if (id >= 0 && id < static_cast<int>(used.size())) {
             used[static_cast<size_t>(id)] = true;
         }
     }
     for (char letter : word) {
-        int chosen = -1;
-        for (int id = 1; id <= static_cast<int>(board.word().size()); ++id) {
-            if (!used[static_cast<size_t>(id)] &&
-                board.word()[static_cast<size_t>(id - 1)] == letter) {
-                chosen = id;
-                break;
-            }
+        size_t chosen = 0;
+        while (chosen < letters.size() && (used[chosen] || letters[chosen] != letter)) {
+            ++chosen;
         }
-        if (chosen == -1) {
+        if (chosen == letters.size() || chosen >= board.pickerLetterButtons().size()) {
             return "the letters do not spell " + word;
         }
-        used[static_cast<size_t>(chosen)] = true;
-        const auto& tile = board.pickerLetterButtons()[static_cast<size_t>(chosen)];
+        used[chosen] = true;
+        const auto& tile = board.pickerLetterButtons()[chosen];
         if (!tile || !tile->view) {
             return std::string("a tile is missing");
         }

@@ -124,10 +124,10 @@ std::shared_ptr<ui::twk_widget_actionButton> scene_game::makeButton(
 void scene_game::build() {
     const res::Globals& globals = context().globals;
     services::appServices& svc = context().services;
-    // 1. The particles run on every frame while the game is on.
+    // The particles run on every frame while the game is on.
     platform::ParticleSystem::shared().setAutoUpdate(true);
 
-    // 2. A new game session; zen goes on from the running zen total.
+    // A new game session; zen goes on from the running zen total.
     std::string modeId = context().state.selectedGameModeId.value_or("classic");
     if (globals.gameModes.find(modeId) == nullptr) {
         tarnwickLib::printError("unknown game mode \"" + modeId + "\"; playing classic", kFile,
@@ -141,7 +141,7 @@ void scene_game::build() {
         .startingScore = game::gameSession::carriedOverScore(modeId, svc.appStatsDataVault->data)});
     svc.gameData = session_;
 
-    // 3. The play group, everything in it hidden at first.
+    // The play group, everything in it hidden at first.
     playGroup_ = std::make_shared<platform::Group>();
     playGroup_->name = "playGroup";
     view().insert(playGroup_);
@@ -204,7 +204,7 @@ void scene_game::build() {
             .particleSystem = nullptr});
     }
 
-    // 4. The board.
+    // The board.
     game::boardControllerOptions b;
     b.parentView = playGroup_;
     b.stageY = top_ + 198;
@@ -227,7 +227,7 @@ void scene_game::build() {
 }
 
 void scene_game::beginStarting() {
-    // 5. The game clock, the keys and the pause events, for as long as the screen is on.
+    // The game clock, the keys and the pause events, for as long as the screen is on.
     lastFrameMs_.reset();
     context().runtime.addFrameListener(
         playScope_, [this](const platform::FrameEvent& e) { onFrame(e.timeMs); });

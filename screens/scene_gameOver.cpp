@@ -90,11 +90,11 @@ void scene_gameOver::create(const platform::SceneEvent& event) {
                           event.params["forceNewHighScore"].is_boolean() &&
                           event.params["forceNewHighScore"].get<bool>();
 
-    // 1-2. Top offset and background.
+    // Top offset and background.
     top_ = topOffset(70);
     addBackgroundImage(kit::skinImage(c, "gameBackground.png"));
 
-    // 3. Particles, in a layer right above the background.
+    // Particles, in a layer right above the background.
     platform::ParticleSystem& particles = platform::ParticleSystem::shared();
     particles.setAutoUpdate(true);
     for (const char* type : {"gameOverStarFlare", "circularFlare", "ring"}) {
@@ -104,13 +104,17 @@ void scene_gameOver::create(const platform::SceneEvent& event) {
     particleLayer_->name = "particleLayer";
     view().insert(particleLayer_);
 
-    buildButtonRow();      // 4
-    buildWordSection();    // 5
-    buildStars();          // 6
-    buildScore(forceNew);  // 7
-    startScoreEffects();   // 8
-    recordStatistics();    // 9
-    // 10. The share picture is rendered once the entrance has played (or at the first share,
+    // The button row (menu, share, leaderboard, play) at the bottom; from the top down, "You
+    // could have made" with the puzzle word and its other words, the stars below it, then the
+    // score and the personal best, with their particles.
+    buildButtonRow();
+    buildWordSection();
+    buildStars();
+    buildScore(forceNew);
+    startScoreEffects();
+    // The game into the statistics, its scores to the game service and the achievements, once.
+    recordStatistics();
+    // The share picture is rendered once the entrance has played (or at the first share,
     // if that comes sooner): encoding it takes several frames' time, which would stall the fade.
     hideForEntrance();
 }

@@ -83,15 +83,15 @@ void scene_mainMenu::create(const platform::SceneEvent&) {
     kit::require(c.services.appOptionsDataVault.get(), "the options vault", kScreen);
     kit::require(c.services.twk_soundController.get(), "the sound controller", kScreen);
 
-    // 1. The banner's height, when ads are on and one is known.
+    // The banner's height, when ads are on and one is known.
     top_ = topOffset(0);
-    // 2. Background.
+    // Background.
     addBackgroundImage(kit::skinImage(c, "background_mainMenu.png"));
 
     const double cx = g.actualContentCenterX;
     const double height = c.runtime.contentHeight();
 
-    // 3. Title, one word per line, each flying in letter by letter and wobbling.
+    // Title, one word per line, each flying in letter by letter and wobbling.
     const auto words = tarnwickLib::explode(" ", kit::upper(g.appName))
                            .value_or(std::vector<std::string>{kit::upper(g.appName)});
     for (size_t i = 0; i < words.size(); ++i) {
@@ -123,7 +123,7 @@ void scene_mainMenu::create(const platform::SceneEvent&) {
         titleLines_.push_back(line);
     }
 
-    // 4. Buttons, one release handler for all.
+    // Buttons, one release handler for all.
     auto make = [&](const std::string& id, const std::string& icon, double iconSize, double x,
                     double y) {
         auto o = kit::tileButton(c, id, "letterTile_teal.png", icon, kButtonSize, iconSize);
@@ -134,7 +134,7 @@ void scene_mainMenu::create(const platform::SceneEvent&) {
         buttons_.push_back(std::make_unique<ui::twk_widget_actionButton>(o));
         return buttons_.back().get();
     };
-    // 5. Layout, bottom up: the bottom row spans the design width minus 80 in equal gaps.
+    // Layout, bottom up: the bottom row spans the design width minus 80 in equal gaps.
     const double bottomY = height - 85;
     const double span = kDesignWidth - 80;
     const double gap = (span - 4 * kButtonSize) / 3;
@@ -165,10 +165,10 @@ void scene_mainMenu::create(const platform::SceneEvent&) {
     }
     auto* play = make("play", "icon_play.png", kPlayIconSize, cx, highest - kRowPitch);
 
-    // 6. The cross-promotion peek image in the top-left corner, below the banner.
+    // The cross-promotion peek image in the top-left corner, below the banner.
     addPeekImage();
 
-    // 7. The test menu.
+    // The test menu.
     if (g.enableTestMenu) {
         const auto& labels = testMenuLabels();
         for (size_t i = 0; i < labels.size(); ++i) {
@@ -192,7 +192,7 @@ void scene_mainMenu::create(const platform::SceneEvent&) {
         }
     }
 
-    // 8. The play button breathes while the screen exists.
+    // The play button breathes while the screen exists.
     startPulse(c.runtime, scope(), play->view);
 }
 

@@ -85,7 +85,7 @@ twk_sharePopover::twk_sharePopover(Options options)
     view->touchHandler = [](const platform::TouchEvent&) { return true; };
     options_.parentView->insert(view);
 
-    // 1. The dimmed background closes the popover when a touch on it ends or is cancelled.
+    // The dimmed background closes the popover when a touch on it ends or is cancelled.
     modal_ = makeImage(skin.paths.images + "popoverModalBackground.png",
                        globals.magicBackgroundWidth, globals.magicBackgroundHeight);
     modal_->setPosition(static_cast<float>(centerX), static_cast<float>(centerY));
@@ -108,7 +108,7 @@ twk_sharePopover::twk_sharePopover(Options options)
     };
     view->insert(modal_);
 
-    // 2. Panel, title, divider and scroll area.
+    // Panel, title, divider and scroll area.
     panel_ = makeImage(globals.paths.images + "white.png", panelWidth, kPanelHeight);
     panel_->setPosition(static_cast<float>(centerX), static_cast<float>(centerY));
     panel_->name = "panel";
@@ -153,7 +153,7 @@ twk_sharePopover::twk_sharePopover(Options options)
     scroll_->name = "scrollView";
     view->insert(scroll_);
 
-    // 3. The targets, two to a row.
+    // The targets, two to a row.
     const double buttonWidth = scrollWidth / kButtonsPerRow;
     int index = 0;
     for (const Target& target : kTargets) {

@@ -41,14 +41,14 @@ twk_widget_navigationBar::twk_widget_navigationBar(Options options) : options_(s
     view->setPosition(static_cast<float>(options_.x.value_or(w / 2)),
                       static_cast<float>(options_.y));
 
-    // 1. The band.
+    // The band.
     background = std::make_shared<platform::Rect>(static_cast<float>(w), static_cast<float>(height),
                                                   twk_colorFrom255(options_.backgroundColor));
     background->name = "background";
     background->setAnchor(0.5f, 0);
     view->insert(background);
 
-    // 2. The title.
+    // The title.
     if (options_.titleText) {
         double titleX = leftEdge;
         if (options_.centerTitleText) {
@@ -88,7 +88,7 @@ twk_widget_navigationBar::twk_widget_navigationBar(Options options) : options_(s
         titleTextObject()->name = "title";
     }
 
-    // 3. The back button.
+    // The back button.
     if (options_.backButtonEnabled) {
         const ButtonDescriptor& d = *options_.backActionButtonDescriptor;
         auto o = buttonOptions(d);
@@ -99,7 +99,7 @@ twk_widget_navigationBar::twk_widget_navigationBar(Options options) : options_(s
         backActionButton = std::make_unique<twk_widget_actionButton>(std::move(o));
     }
 
-    // 4. The right-hand buttons, placed from the right edge inwards.
+    // The right-hand buttons, placed from the right edge inwards.
     const auto& descriptors = options_.actionButtonDescriptors;
     const size_t n = descriptors.size();
     const double p = options_.actionButtonPadding;

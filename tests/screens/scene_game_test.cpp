@@ -297,7 +297,7 @@ TEST_F(GameScreenTest, KeyboardPlaysTheBoard) {
     // A letter key takes the first picker tile with that letter; any case.
     h->pressKey(std::string(1, static_cast<char>(std::tolower(letters[3]))));
     EXPECT_TRUE(played("menuTransition"));
-    const int first = static_cast<int>(letters.find(letters[3])) + 1;
+    const int first = static_cast<int>(letters.find(letters[3]));
     EXPECT_EQ(board.stage()[0], first);
     h->pressKey(std::string(1, static_cast<char>(std::tolower(letters[5]))));
     EXPECT_EQ(board.getStageWord().substr(0, 2), (std::string{letters[3], letters[5]}));
@@ -311,34 +311,34 @@ TEST_F(GameScreenTest, KeyboardPlaysTheBoard) {
 
     // Space reshuffles the picker letters among their places; the stage letter stays.
     std::multiset<std::pair<int, int>> placesBefore;
-    for (int id = 1; id <= 7; ++id) {
-        if (id != first) {
-            const auto& p = board.pickerGridCoords()[static_cast<size_t>(id - 1)];
+    for (size_t id = 0; id < 7; ++id) {
+        if (id != static_cast<size_t>(first)) {
+            const auto& p = board.pickerGridCoords()[id];
             placesBefore.insert({static_cast<int>(p.x), static_cast<int>(p.y)});
         }
     }
-    const auto firstPlace = board.pickerGridCoords()[static_cast<size_t>(first - 1)];
+    const auto firstPlace = board.pickerGridCoords()[static_cast<size_t>(first)];
     bool moved = false;
     for (int tries = 0; tries < 5 && !moved; ++tries) {
         const auto before = board.pickerGridCoords();
         h->pressKey("space");
         h->advanceMs(200);
-        for (int id = 1; id <= 7; ++id) {
-            const auto& p = board.pickerGridCoords()[static_cast<size_t>(id - 1)];
-            moved = moved || p.x != before[static_cast<size_t>(id - 1)].x;
-            EXPECT_NEAR(board.pickerLetterButtons()[static_cast<size_t>(id)]->view->x(), p.x, 0.5);
+        for (size_t id = 0; id < 7; ++id) {
+            const auto& p = board.pickerGridCoords()[id];
+            moved = moved || p.x != before[id].x;
+            EXPECT_NEAR(board.pickerLetterButtons()[id]->view->x(), p.x, 0.5);
         }
     }
     EXPECT_TRUE(moved);
     std::multiset<std::pair<int, int>> placesAfter;
-    for (int id = 1; id <= 7; ++id) {
-        if (id != first) {
-            const auto& p = board.pickerGridCoords()[static_cast<size_t>(id - 1)];
+    for (size_t id = 0; id < 7; ++id) {
+        if (id != static_cast<size_t>(first)) {
+            const auto& p = board.pickerGridCoords()[id];
             placesAfter.insert({static_cast<int>(p.x), static_cast<int>(p.y)});
         }
     }
     EXPECT_EQ(placesBefore, placesAfter);
-    EXPECT_EQ(board.pickerGridCoords()[static_cast<size_t>(first - 1)].x, firstPlace.x);
+    EXPECT_EQ(board.pickerGridCoords()[static_cast<size_t>(first)].x, firstPlace.x);
 
     // Typing the rest of the puzzle word enters it.
     h->pressKey("deleteBack");

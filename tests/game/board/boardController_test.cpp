@@ -70,11 +70,11 @@ class BoardTest : public uitest::UiTest {
         touch.dispatch(TouchPhase::Ended, x, y, id);
     }
     void tapPicker(int id) {
-        const auto& p = board->pickerGridCoords()[static_cast<size_t>(id - 1)];
+        const auto& p = board->pickerGridCoords()[static_cast<size_t>(id)];
         tap(static_cast<float>(p.x), static_cast<float>(p.y));
     }
     void tapSlot(int slot) {
-        const auto& p = board->stageGridCoords()[static_cast<size_t>(slot - 1)];
+        const auto& p = board->stageGridCoords()[static_cast<size_t>(slot)];
         tap(static_cast<float>(p.x), static_cast<float>(p.y));
     }
     float alphaOf(const boardController::ButtonList& list, int id) const {
@@ -82,19 +82,19 @@ class BoardTest : public uitest::UiTest {
     }
     // Letters in the picker shown there, letters on the stage shown in their slot.
     void expectAtRest() const {
-        for (int id = 1; id <= boardController::numberOfLetters; ++id) {
+        for (int id = 0; id < boardController::numberOfLetters; ++id) {
             SCOPED_TRACE("letter " + std::to_string(id));
             const auto slot = board->getStageIndexOfLetterButton(id);
             EXPECT_EQ(alphaOf(board->pickerLetterButtons(), id), slot ? 0.0f : 1.0f);
             EXPECT_EQ(alphaOf(board->stageLetterButtons(), id), slot ? 1.0f : 0.0f);
             if (slot) {
                 EXPECT_FLOAT_EQ(board->stageLetterButtons()[static_cast<size_t>(id)]->view->x(),
-                                static_cast<float>(board->stageGridCoords()[*slot - 1].x));
+                                static_cast<float>(board->stageGridCoords()[*slot].x));
             }
         }
-        for (int k = 1; k <= boardController::numberOfLetters; ++k) {
-            EXPECT_EQ(board->stageLetterBackgrounds()[static_cast<size_t>(k - 1)]->alpha,
-                      board->stage()[static_cast<size_t>(k - 1)] == -1 ? 1.0f : 0.0f)
+        for (int k = 0; k < boardController::numberOfLetters; ++k) {
+            EXPECT_EQ(board->stageLetterBackgrounds()[static_cast<size_t>(k)]->alpha,
+                      board->stage()[static_cast<size_t>(k)] == -1 ? 1.0f : 0.0f)
                 << "slot " << k;
         }
     }
@@ -122,13 +122,13 @@ TEST_F(BoardTest, LaysOutSlotsAroundTheCentreAndThePickerOnItsCircle) {
         EXPECT_EQ(board->stageGridCoords()[k].y, 150);
     }
     const auto& p = board->pickerGridCoords();
-    EXPECT_NEAR(p[6].x, 320, 1e-3);  // letter 7 at the top
+    EXPECT_NEAR(p[6].x, 320, 1e-3);  // the last letter at the top
     EXPECT_NEAR(p[6].y, 600 - 180, 1e-3);
     for (auto [a, b] : {std::pair{0, 5}, {1, 4}, {2, 3}}) {  // mirror pairs
         EXPECT_NEAR(p[a].x - 320, 320 - p[b].x, 0.1) << a << "," << b;
         EXPECT_NEAR(p[a].y, p[b].y, 0.1) << a << "," << b;
     }
-    EXPECT_LT(p[1].y, 600 + 180 * 0.2);  // 2 just below the centre line
+    EXPECT_LT(p[1].y, 600 + 180 * 0.2);  // the second just below the centre line
     EXPECT_GT(p[1].y, 600);
     // Shown by the appearance: opaque, slots grown to full size, picker tiles popped in.
     EXPECT_EQ(board->view()->alpha, 1.0f);
@@ -182,12 +182,12 @@ TEST_F(BoardTest, ScrambleIsAPermutationReproducibleFromTheSeedAndCoversEveryOrd
 
 TEST_F(BoardTest, TappingSevenTilesFillsTheStageInTapOrderAndReportsTheWordOnce) {
     make("PLAYERS");
-    const int order[] = {3, 1, 7, 2, 6, 4, 5};
+    const int order[] = {2, 0, 6, 1, 5, 3, 4};
     for (int n = 0; n < 7; ++n) {
         tapPicker(order[n]);
         runtime.advanceMs(20);  // faster than a tile lands
     }
-    EXPECT_EQ(stageIds(), "3172645");
+    EXPECT_EQ(stageIds(), "2061534");
     EXPECT_TRUE(entered.empty()) << "reported before the tiles landed";
     runtime.advanceMs(130);  // 150 ms after the seventh tap
     ASSERT_EQ(entered.size(), 1u);
@@ -205,23 +205,23 @@ TEST_F(BoardTest, TappingAStagedLetterOrItsGhostReturnsItAndClosesTheGap) {
         SCOPED_TRACE(viaGhost ? "ghost" : "stage tile");
         entered.clear();
         make("PLAYERS");
-        for (int id : {5, 2, 4, 1, 7}) {
+        for (int id : {4, 1, 3, 0, 6}) {
             tapPicker(id);
         }
         runtime.advanceMs(300);
         EXPECT_EQ(board->getStageWord(), "ELYPS  ");
         if (viaGhost) {
-            tapPicker(4);  // the picker tile is hidden: the ghost takes the tap
+            tapPicker(3);  // the picker tile is hidden: the ghost takes the tap
         } else {
-            tapSlot(3);
+            tapSlot(2);
         }
-        EXPECT_EQ(stageIds(), "5217...");
+        EXPECT_EQ(stageIds(), "4106...");
         runtime.advanceMs(300);
         expectAtRest();
         EXPECT_EQ(board->getStageWord(), "ELPS   ");
         // Moves are refused where the letter already is.
-        EXPECT_FALSE(board->moveLetterButtonToPicker(4));
-        EXPECT_FALSE(board->moveLetterButtonToStage(5));
+        EXPECT_FALSE(board->moveLetterButtonToPicker(3));
+        EXPECT_FALSE(board->moveLetterButtonToStage(4));
         EXPECT_TRUE(entered.empty());
     }
 }
@@ -229,32 +229,32 @@ TEST_F(BoardTest, TappingAStagedLetterOrItsGhostReturnsItAndClosesTheGap) {
 TEST_F(BoardTest, ADisabledBoardIgnoresTapsWithoutASound) {
     make();
     board->setEnabled(false);
-    tapPicker(1);
+    tapPicker(0);
     runtime.advanceMs(300);
     EXPECT_EQ(stageIds(), ".......");
     EXPECT_TRUE(player->plays.empty());
     expectAtRest();
     board->setEnabled(true);
-    tapPicker(1);
-    EXPECT_EQ(stageIds(), "1......");
+    tapPicker(0);
+    EXPECT_EQ(stageIds(), "0......");
 }
 
 TEST_F(BoardTest, ALetterSentBackStopsBobbingWhileTheOthersGoOn) {
     make();
+    tapPicker(0);
     tapPicker(1);
-    tapPicker(2);
     runtime.advanceMs(200);
-    tapSlot(1);
+    tapSlot(0);
     runtime.advanceMs(200);
-    tapPicker(1);  // back on the stage, in slot 2
+    tapPicker(0);  // back on the stage, in the second slot
     runtime.advanceMs(200);
-    EXPECT_EQ(stageIds(), "21.....");
+    EXPECT_EQ(stageIds(), "10.....");
     const auto& tiles = board->stageLetterButtons();
     std::set<float> bobbing, still;
     for (int i = 0; i < 40; ++i) {
         runtime.advanceMs(70);
-        still.insert(tiles[1]->view->y());
-        bobbing.insert(tiles[2]->view->y());
+        still.insert(tiles[0]->view->y());
+        bobbing.insert(tiles[1]->view->y());
     }
     EXPECT_EQ(still, std::set<float>{150});
     EXPECT_GT(bobbing.size(), 10u);
@@ -277,7 +277,7 @@ TEST_F(BoardTest, VerdictsLayOutTheNextPuzzle) {
         SCOPED_TRACE(c.name);
         entered.clear();
         make("PLAYERS");
-        for (int id = 1; id <= 7; ++id) {
+        for (int id = 0; id < 7; ++id) {
             tapPicker(id);
         }
         runtime.advanceMs(200);
@@ -298,8 +298,8 @@ TEST_F(BoardTest, VerdictsLayOutTheNextPuzzle) {
         EXPECT_GT(board->retiringTileCount(), 0u);
         // A tap before the old stage has cleared keeps its slot covered.
         runtime.advanceMs(60);
-        tapPicker(7);
-        EXPECT_EQ(stageIds(), "7......");
+        tapPicker(6);
+        EXPECT_EQ(stageIds(), "6......");
         runtime.advanceMs(700);
         EXPECT_EQ(board->retiringTileCount(), 0u) << "old tiles left behind";
         expectAtRest();
@@ -339,13 +339,13 @@ TEST_F(BoardTest, OldTilesDoNotAnswerForTheNextPuzzle) {
 
 TEST_F(BoardTest, BreakUpLeavesEveryTileTransparent) {
     make();
-    tapPicker(3);
+    tapPicker(2);
     runtime.advanceMs(200);
     board->setEnabled(false);
     board->doDestroyAnima();
     runtime.advanceMs(2500);
     EXPECT_EQ(board->view()->alpha, 1.0f);
-    for (int id = 1; id <= 7; ++id) {
+    for (int id = 0; id < 7; ++id) {
         for (const auto* list : {&board->pickerLetterButtons(), &board->ghostPickerLetterButtons(),
                                  &board->stageLetterButtons()}) {
             EXPECT_EQ(alphaOf(*list, id), 0.0f) << id;
@@ -368,11 +368,11 @@ TEST_F(BoardTest, DestroyingTheBoardMidAnimationLeavesNothingToRun) {
         SCOPED_TRACE(name);
         entered.clear();
         make();
-        for (int id = 1; id <= 7; ++id) {
+        for (int id = 0; id < 7; ++id) {
             tapPicker(id);
         }
         runtime.advanceMs(20);
-        tapSlot(2);
+        tapSlot(1);
         action(*board);
         runtime.advanceMs(20);
         board.reset();
@@ -387,7 +387,7 @@ TEST_F(BoardTest, LogsTheFullStageAndRefusesWordsOfTheWrongLength) {
     make();
     EXPECT_FALSE(board->createWord({.word = "SHORT"}));
     EXPECT_EQ(board->word(), "PLAYERS");
-    for (int id = 1; id <= 7; ++id) {
+    for (int id = 0; id < 7; ++id) {
         tapPicker(id);
     }
     runtime.advanceMs(200);
