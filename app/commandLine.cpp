@@ -194,6 +194,7 @@ const std::vector<commandLineRow> kScriptCommands = {
     {"quit", "end the run"},
     {"start-game MODE", "the player bot: open the game screen in MODE, no countdown"},
     {"solve [N]", "the player bot: tap a right word's tiles (N: only its next N letters)"},
+    {"solve keys", "the player bot: type a right word on the keyboard, a letter key each"},
     {"misspell", "the player bot: tap a wrong word's tiles"},
     {"expect-games MODE N", "fail unless N games of MODE are counted"},
     {"list-scenes", "print every registered scene's name"},
@@ -201,6 +202,7 @@ const std::vector<commandLineRow> kScriptCommands = {
     {"open-overlay NAME [JSON]", "show a scene as an overlay"},
     {"wait-scene NAME [MS]", "wait until NAME shows (at most MS ms, default 10000)"},
     {"expect-text NAME = TEXT", "fail unless object NAME shows TEXT"},
+    {"expect-focus NAME", "fail unless the keyboard focus is on the control named NAME"},
     {"compare-screenshot SHOT REF PERCENT",
      "fail unless at most PERCENT % of the pixels of two PNG files differ"},
 };

@@ -102,9 +102,10 @@ int main(int argc, char** argv) {
         // The player bot's commands (start-game, solve, misspell), then the program's own
         // (scenes by name, texts, screenshot comparison).
         runnerOptions.commands = screens::gameBot({.context = &shell->context()}).commands();
-        runnerOptions.commands.merge(
-            app::scriptCommands({.runtime = &platform.runtime(), .scenes = &platform.scenes()})
-                .commands());
+        runnerOptions.commands.merge(app::scriptCommands({.runtime = &platform.runtime(),
+                                                          .scenes = &platform.scenes(),
+                                                          .focus = &platform.keyboardFocus()})
+                                         .commands());
         platform::ScriptRunner runner(runnerOptions);
         if (options.script) {
             status = runner.runFile(*options.script);

@@ -9,6 +9,8 @@
 //   wait-scene NAME [MS]         waits, frame by frame, until NAME is the current scene and no
 //                                change is under way; fails after MS (default 10000) ms
 //   expect-text NAME = TEXT      fails unless the object named NAME is a text showing TEXT
+//   expect-focus NAME            fails unless the keyboard focus is on the control named NAME
+//                                (only with a KeyboardFocus given)
 //   compare-screenshot SHOT REF PERCENT
 //                                fails unless the PNG files SHOT and REF have one size and at
 //                                most PERCENT % of their pixels differ (a pixel differs when a
@@ -22,6 +24,7 @@
 #include "platform/driver.h"
 
 namespace platform {
+class KeyboardFocus;
 class Runtime;
 class SceneManager;
 }  // namespace platform
@@ -44,6 +47,7 @@ struct scriptCommandsOptions {
     platform::SceneManager* scenes = nullptr;  // required (std::invalid_argument without)
     std::ostream* out = nullptr;               // list-scenes output; default std::cout
     double defaultSceneWaitMs = 10000;         // wait-scene without MS, open-scene, open-overlay
+    platform::KeyboardFocus* focus = nullptr;  // optional: expect-focus
 };
 
 class scriptCommands {

@@ -24,6 +24,7 @@ struct TouchEvent {
 struct KeyEvent {
     std::string keyName;  // e.g. "back", "a", "volumeUp"
     std::string phase;    // "down" or "up"
+    bool shift = false;   // a Shift key was held (Shift+Tab)
 };
 
 }  // namespace platform
