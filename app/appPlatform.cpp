@@ -29,6 +29,7 @@ platform::Runtime::Options runtimeOptions(const appPlatform::Options& options,
     runtime.seed = options.seed;
     runtime.windowWidth = options.windowWidth;
     runtime.windowHeight = options.windowHeight;
+    runtime.fullscreen = options.fullscreen && !options.headless;
     runtime.resourceDir = files.path(platform::Directory::Resource).string();
     runtime.content = displaySettings();
     // Pictures of a screen left a moment ago are kept for its next visit, within the per-scene

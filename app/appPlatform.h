@@ -42,6 +42,9 @@ class appPlatform {
         // is letter-boxed into it, so 960 x 1440 draws at 1.5 pixels per content unit.
         int windowWidth = 480;
         int windowHeight = 720;
+        // --fullscreen: the window covers the screen, the content letter-boxed into it; unused
+        // headless.
+        bool fullscreen = false;
         platform::Audio::Options audio;
     };
     explicit appPlatform(Options options);

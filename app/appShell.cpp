@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "lib/tarnwickLib.h"
+#include "platform/background_writer.h"
 #include "platform/files.h"
 
 namespace app {
@@ -50,7 +51,6 @@ appShell::appShell(Options options)
                .audio = platform_.audio(),
                .native = platform_.native(),
                .globals = globals_,
-               .state = globals_.state,
                .services = services_},
       makeAdProvider_(std::move(options.makeAdProvider)),
       headless_(options.platform.headless) {
@@ -60,6 +60,8 @@ appShell::appShell(Options options)
         if (event.type == SDL_QUIT || event.type == SDL_APP_WILLENTERBACKGROUND ||
             event.type == SDL_APP_TERMINATING) {
             saveUnsavedVaults();
+            // Every save still queued for the background writer reaches the disk first.
+            platform::BackgroundWriter::shared().flush();
         }
         return false;
     });
@@ -68,6 +70,7 @@ appShell::appShell(Options options)
 appShell::~appShell() {
     saveUnsavedVaults();
     platform_.scenes().close();
+    platform::BackgroundWriter::shared().flush();
 }
 
 int appShell::saveUnsavedVaults() {

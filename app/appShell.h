@@ -57,9 +57,8 @@ class appShell {
 
     appPlatform& platform() { return platform_; }
     const res::Globals& globals() const { return globals_; }
-    // The configuration as the boot writes it (the skin, the run-time state).
+    // The configuration as the boot writes it (the skin).
     res::Globals& configuration() { return globals_; }
-    res::State& state() { return globals_.state; }
     services::appServices& services() { return services_; }
     const screens::screenContext& context() const { return context_; }
     const std::function<std::shared_ptr<platform::AdProvider>()>& adProviderMaker() const {

@@ -78,6 +78,7 @@ std::shared_ptr<services::twk_gameService> bootSequence::makeGameService() const
                                 ? std::optional<nlohmann::json>(globals.selectedGameNetwork)
                                 : std::nullopt,
          .baseDir = options_.files->path(platform::Directory::Documents),
+         .saveInBackground = true,
          .fontId = globals.selectedSkin.bitmapFonts.defaultNormal.fontId.medium});
 }
 
@@ -102,6 +103,7 @@ void bootSequence::loadSavedData() {
         lib::twk_dataVaultOptions{.filename = globals.files.appOptionsDataVault,
                                   .baseDir = documents,
                                   .saveOnDataUpdate = false,
+                                  .saveInBackground = true,
                                   .defaultData = globals.defaultAppOptionsData});
     record.appOptionsDataVault->loadDataFromFile({.oldDataOverwritesNewData = true});
 
@@ -124,6 +126,7 @@ void bootSequence::loadSavedData() {
         lib::twk_dataVaultOptions{.filename = globals.files.appStatsDataVault,
                                   .baseDir = documents,
                                   .saveOnDataUpdate = false,
+                                  .saveInBackground = true,
                                   .defaultData = globals.defaultAppStatsData});
     record.appStatsDataVault->loadDataFromFile({.oldDataOverwritesNewData = true});
 }
@@ -243,7 +246,6 @@ void bootSequence::loadAssets() {
 
     // The tutorial descriptors are the fixed table already in the configuration.
     createCrossPromotion();
-    globals.state = res::State{};
 }
 
 void bootSequence::createCrossPromotion() {

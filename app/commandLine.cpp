@@ -52,6 +52,9 @@ parsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             } else {
                 parsed.options.store = *id;
             }
+        } else if (flag == "--fullscreen") {
+            noValue();
+            parsed.options.fullscreen = true;
         } else if (flag == "--test-menu") {
             noValue();
             parsed.options.testMenu = true;
@@ -149,6 +152,9 @@ const std::vector<commandLineRow> kFlags = {
      "640 x 960 content keeps its shape in the middle and the screen's background fills the bars "
      "beside it, also while the window is resized. From `960x1440` (1.5 pixels per content unit) "
      "the @2x images are drawn"},
+    {"--fullscreen",
+     "the window covers the whole screen (as on a phone); the content keeps its shape, "
+     "letter-boxed into the screen as into any window. No effect with `--headless`"},
     {"--renderer auto|gpu|software",
      "how the window is drawn: `gpu` is the accelerated renderer (software if none works); "
      "`software` is SDL's software renderer drawing into the window's memory, with no GL loaded; "

@@ -19,6 +19,7 @@ struct commandLineOptions {
     std::string renderer = "auto";   // --renderer auto|gpu|software (platform/renderer.h)
     std::optional<int> windowWidth;  // --window WxH; default: appPlatform's
     std::optional<int> windowHeight;
+    bool fullscreen = false;       // --fullscreen: the window covers the screen
     std::string store = "google";  // the store this run targets (res::appStoreIds)
     bool noAds = false;            // ads off for this run
     bool log = false;              // logging on

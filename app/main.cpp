@@ -17,6 +17,7 @@
 #include "platform/log.h"
 #include "res/buildConfig.h"
 #include "screens/gameBot.h"
+#include "screens/sceneRequests.h"
 
 int main(int argc, char** argv) {
     const std::string program = argc > 0 ? argv[0] : "brisk-tile-words";
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
         shellOptions.platform.windowWidth = *options.windowWidth;
         shellOptions.platform.windowHeight = *options.windowHeight;
     }
+    shellOptions.platform.fullscreen = options.fullscreen;
     shellOptions.selectedAppStoreId = options.store;
     shellOptions.isAdEnabled = !options.noAds;
     std::unique_ptr<app::appShell> shell;
@@ -102,10 +104,16 @@ int main(int argc, char** argv) {
         // The player bot's commands (start-game, solve, misspell), then the program's own
         // (scenes by name, texts, screenshot comparison).
         runnerOptions.commands = screens::gameBot({.context = &shell->context()}).commands();
-        runnerOptions.commands.merge(app::scriptCommands({.runtime = &platform.runtime(),
-                                                          .scenes = &platform.scenes(),
-                                                          .focus = &platform.keyboardFocus()})
-                                         .commands());
+        runnerOptions.commands.merge(
+            app::scriptCommands({.runtime = &platform.runtime(),
+                                 .scenes = &platform.scenes(),
+                                 .readRequest =
+                                     [&context = shell->context()](const std::string& scene,
+                                                                   const nlohmann::json& params) {
+                                         return screens::readSceneRequest(context, scene, params);
+                                     },
+                                 .focus = &platform.keyboardFocus()})
+                .commands());
         platform::ScriptRunner runner(runnerOptions);
         if (options.script) {
             status = runner.runFile(*options.script);

@@ -139,9 +139,11 @@ std::map<std::string, platform::ScriptCommandHandler> scriptCommands::commands()
         return std::nullopt;
     };
 
-    const auto open = [&scenes, limit](bool overlay) {
-        return [&scenes, limit, overlay](platform::ScriptActions& actions,
-                                         const std::string& args) -> std::optional<std::string> {
+    const auto readRequest = options_.readRequest;
+    const auto open = [&scenes, limit, readRequest](bool overlay) {
+        return [&scenes, limit, overlay, readRequest](
+                   platform::ScriptActions& actions,
+                   const std::string& args) -> std::optional<std::string> {
             const auto [name, rest] = splitFirst(args);
             if (name.empty()) {
                 return std::string("takes a scene name and, optionally, a JSON object");
@@ -153,13 +155,24 @@ std::map<std::string, platform::ScriptCommandHandler> scriptCommands::commands()
             if (auto problem = parseParams(rest, params)) {
                 return problem;
             }
+            screens::sceneRequestReading reading{.params = std::move(params)};
+            if (readRequest) {
+                reading = readRequest(name, reading.params);
+            }
+            if (reading.problem) {
+                return name + ": " + *reading.problem;
+            }
             if (overlay) {
                 scenes.showOverlay(name, {.effect = platform::SceneEffect::None,
                                           .timeMs = 0,
-                                          .params = std::move(params),
-                                          .isModal = true});
+                                          .params = std::move(reading.params),
+                                          .isModal = true,
+                                          .request = std::move(reading.request)});
             } else {
-                scenes.gotoScene(name, {platform::SceneEffect::None, 0, std::move(params)});
+                scenes.gotoScene(name, {.effect = platform::SceneEffect::None,
+                                        .timeMs = 0,
+                                        .params = std::move(reading.params),
+                                        .request = std::move(reading.request)});
             }
             return waitFor(actions, scenes, overlay ? "overlay" : "current", name, limit);
         };

@@ -3,8 +3,10 @@
 // screenshots compared with a reference.
 //
 //   list-scenes                  prints "scene NAME" for every registered scene
-//   open-scene NAME [PARAMS]     goes to the scene (no effect) with PARAMS, a JSON object, and
-//                                waits until it shows
+//   open-scene NAME [PARAMS]     goes to the scene (no effect) with PARAMS, a JSON object, read
+//                                into the scene's request first (a request the scene would not
+//                                take is refused, and the scene on show stays), and waits until
+//                                it shows
 //   open-overlay NAME [PARAMS]   shows the scene as a modal overlay, and waits until it shows
 //   wait-scene NAME [MS]         waits, frame by frame, until NAME is the current scene and no
 //                                change is under way; fails after MS (default 10000) ms
@@ -16,12 +18,14 @@
 //                                most PERCENT % of their pixels differ (a pixel differs when a
 //                                component differs by more than kPixelSlack)
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "platform/driver.h"
+#include "screens/sceneRequests.h"
 
 namespace platform {
 class KeyboardFocus;
@@ -47,6 +51,11 @@ struct scriptCommandsOptions {
     platform::SceneManager* scenes = nullptr;  // required (std::invalid_argument without)
     std::ostream* out = nullptr;               // list-scenes output; default std::cout
     double defaultSceneWaitMs = 10000;         // wait-scene without MS, open-scene, open-overlay
+    // Reads a scene's PARAMS into what it is opened with (the program passes
+    // screens::readSceneRequest); empty: the parameters go as they are.
+    std::function<screens::sceneRequestReading(const std::string& scene,
+                                               const nlohmann::json& params)>
+        readRequest{};
     platform::KeyboardFocus* focus = nullptr;  // optional: expect-focus
 };
 

@@ -25,7 +25,7 @@ set(pictures
   "tutorial_classic_step1|letters|board|500x486|8|24"
   "tutorial_classic_step2|nextLetters|board|500x486|8|24"
   "tutorial_classic_step3|timer|timerBarBackground|450x46|8|12"
-  "tutorial_classic_step4|skip|skip|134x190|0|16"
+  "tutorial_classic_step4|skip|skip|120x116|3|16"
   "tutorial_classic_step5|speedBonus|floatingText|397x40|2|12")
 
 file(REMOVE_RECURSE ${WORK})

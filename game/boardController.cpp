@@ -18,6 +18,13 @@ namespace {
 
 constexpr const char* kFile = "boardController";
 constexpr double kStepMs = 75;
+// A reshuffle: the tiles draw in to this share of their distance from the circle's centre, then
+// spread out to their new places.
+constexpr double kShuffleGatherShare = 0.3;
+constexpr double kShuffleGatherMs = 130;
+constexpr double kShuffleSpreadMs = 240;
+// How long the tiles of a cleared stage take to shrink away.
+constexpr double kClearMs = 100;
 constexpr double kDegreesToRadians = 0.0174532925;
 constexpr int kN = boardController::numberOfLetters;
 
@@ -67,6 +74,7 @@ boardController::boardController(boardControllerOptions options)
                                      static_cast<float>(options_.stageLetterWidth - 10),
                                      static_cast<float>(options_.stageLetterHeight - 10),
                                      {}});
+        slot->name = "stageSlot";
         slot->setPosition(static_cast<float>(stageGrid_[k].x), static_cast<float>(options_.stageY));
         view_->insert(slot);
         slotImages_.push_back(std::move(slot));
@@ -74,6 +82,7 @@ boardController::boardController(boardControllerOptions options)
 
     const double px = options_.pickerX ? *options_.pickerX : runtime_->contentWidth() / 2;
     const double py = options_.pickerY ? *options_.pickerY : runtime_->contentHeight() / 2;
+    pickerCentre_ = {px, py};
     for (int k = 0; k < kN; ++k) {
         const double a = pickerAnglesInDegrees[k] * kDegreesToRadians;
         pickerGrid_[k] = {px + options_.pickerRadius * std::cos(a),
@@ -147,6 +156,7 @@ bool boardController::createWord(const boardCreateWordOptions& options) {
     }
     ++generation_;
     stage_.fill(-1);
+    ++stageChanges_;
     wordReported_ = false;
     if (options.chooseNewLetterTileBackground || letterTileImageFilename_.empty()) {
         letterTileImageFilename_ = chooser_.get();
@@ -154,12 +164,24 @@ bool boardController::createWord(const boardCreateWordOptions& options) {
     platform::Runtime* rt = runtime_;
     for (int i = 0; i < kN; ++i) {
         const char letter = word_[static_cast<size_t>(i)];
-        ghosts_.push_back(makeTile(Kind::Ghost, i, letter, pickerGrid_[i]));
+        auto ghost = makeTile(Kind::Ghost, i, letter, pickerGrid_[i]);
+        if (rt && options.popInDelayMs > 0) {
+            // Shown with its picker tile's pop.
+            ghost->view->alpha = 0;
+            const std::weak_ptr<Button> weak = ghost;
+            rt->timers().after(scope_, options.popInDelayMs, [weak] {
+                if (auto g = weak.lock(); g && g->view) {
+                    g->view->alpha = 1;
+                }
+            });
+        }
+        ghosts_.push_back(std::move(ghost));
         auto picker = makeTile(Kind::Picker, i, letter, pickerGrid_[i]);
         if (rt) {
             platform::TransitionOptions pop;
             pop.xScale = pop.yScale = 0.01f;
             pop.timeMs = 220;
+            pop.delayMs = options.popInDelayMs;
             pop.easing = platform::easing::outBack;
             rt->transitions().from(scope_, picker->view, pop);
         }
@@ -260,6 +282,13 @@ bool boardController::reshuffleLetters() {
     if (ids.size() < 2) {
         return false;
     }
+    // A reshuffle during the last one starts from where its tiles are.
+    if (runtime_) {
+        for (const platform::TransitionHandle& move : shuffleMoves_) {
+            runtime_->transitions().cancel(move);
+        }
+    }
+    shuffleMoves_.clear();
     std::vector<Point> places;
     for (int id : ids) {
         places.push_back(pickerGrid_[static_cast<size_t>(id)]);
@@ -278,18 +307,40 @@ bool boardController::reshuffleLetters() {
                 continue;
             }
             if (runtime_) {
-                platform::TransitionOptions glide;
-                glide.x = static_cast<float>(places[k].x);
-                glide.y = static_cast<float>(places[k].y);
-                glide.timeMs = 150;
-                glide.easing = platform::easing::outQuad;
-                runtime_->transitions().to(scope_, tile->view, glide);
+                shuffleTile(tile, places[k]);
             } else {
                 tile->setPosition(places[k].x, places[k].y);
             }
         }
     }
     return true;
+}
+
+void boardController::shuffleTile(const std::shared_ptr<Button>& tile, Point to) {
+    // Each tile first draws in towards the circle's centre, the letters bunching up as a hand
+    // gathers them, then spreads out to its new place.
+    const platform::DisplayObject& view = *tile->view;
+    platform::TransitionOptions gather;
+    gather.x =
+        static_cast<float>(pickerCentre_.x + kShuffleGatherShare * (view.x() - pickerCentre_.x));
+    gather.y =
+        static_cast<float>(pickerCentre_.y + kShuffleGatherShare * (view.y() - pickerCentre_.y));
+    gather.timeMs = kShuffleGatherMs;
+    gather.easing = platform::easing::inOutQuad;
+    const std::weak_ptr<Button> weak = tile;
+    gather.onFinish = [this, weak, to] {
+        auto t = weak.lock();
+        if (!t || !t->view || destroyed_) {
+            return;
+        }
+        platform::TransitionOptions spread;
+        spread.x = static_cast<float>(to.x);
+        spread.y = static_cast<float>(to.y);
+        spread.timeMs = kShuffleSpreadMs;
+        spread.easing = platform::easing::outQuad;
+        shuffleMoves_.push_back(runtime_->transitions().to(scope_, t->view, spread));
+    };
+    shuffleMoves_.push_back(runtime_->transitions().to(scope_, tile->view, gather));
 }
 
 void boardController::fade(const std::shared_ptr<platform::DisplayObject>& target, float alpha,
@@ -368,7 +419,44 @@ bool boardController::moveLetterButtonToStage(int letterButtonId) {
 }
 
 void boardController::checkForFullStage() {
-    if (!isStageFull() || wordReported_) {
+    if (!isStageFull() || wordReported_ || holdingFullRow_ || !stageTilesHaveLanded()) {
+        return;
+    }
+    platform::Runtime* rt = runtime_;
+    if (!rt) {
+        reportStageWord();
+        return;
+    }
+    holdingFullRow_ = true;
+    const unsigned changes = stageChanges_;
+    rt->timers().after(scope_, fullRowHoldMs, [this, changes] {
+        holdingFullRow_ = false;
+        if (changes == stageChanges_) {
+            reportStageWord();
+        } else {
+            // The stage changed during the hold; it may be full and landed again by now.
+            checkForFullStage();
+        }
+    });
+}
+
+bool boardController::stageTilesHaveLanded() const {
+    for (int k = 0; k < kN; ++k) {
+        const int id = stage_[static_cast<size_t>(k)];
+        if (!validId(id)) {
+            return false;
+        }
+        const auto& tile = tileOf(stageTiles_, id);
+        if (!tile || !tile->view || tile->view->alpha < 1 ||
+            tile->view->x() != static_cast<float>(stageGrid_[static_cast<size_t>(k)].x)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void boardController::reportStageWord() {
+    if (!isStageFull() || wordReported_ || destroyed_) {
         return;
     }
     wordReported_ = true;
@@ -404,6 +492,7 @@ std::optional<int> boardController::removeLetterButtonFromStage(int letterButton
     }
     const int k = *found;
     wordReported_ = false;
+    ++stageChanges_;
     // The letters right of the gap each move one slot left.
     for (int j = k; j + 1 < kN; ++j) {
         stage_[static_cast<size_t>(j)] = stage_[static_cast<size_t>(j + 1)];
@@ -444,6 +533,7 @@ std::optional<int> boardController::appendLetterButtonToStage(int letterButtonId
         return std::nullopt;
     }
     *empty = letterButtonId;
+    ++stageChanges_;
     return static_cast<int>(empty - stage_.begin());
 }
 
@@ -490,6 +580,8 @@ void boardController::clearStage(const std::string& nextWord, Clear how) {
         return;
     }
     stage_.fill(-1);
+    ++stageChanges_;
+    hideGhosts();
     for (int i = 0; validId(i); ++i) {
         const auto picker = tileOf(picker_, i);
         const auto ghost = tileOf(ghosts_, i);
@@ -498,14 +590,20 @@ void boardController::clearStage(const std::string& nextWord, Clear how) {
         retire(ghost);
         retire(tile);
         if (how == Clear::Correct) {
-            shrink(tile->view, 0.01f, 100, 0, [this, tile, picker, ghost] {
+            // The picker tiles are not animated: they go out of sight at once (on a full stage
+            // they are hidden already).
+            if (runtime_) {
+                runtime_->transitions().cancelAll(*picker->view);
+            }
+            picker->view->alpha = 0;
+            shrink(tile->view, 0.01f, kClearMs, 0, [this, tile, picker, ghost] {
                 destroyRetired(tile);
                 destroyRetired(picker);
                 destroyRetired(ghost);
             });
         } else {
-            shrink(tile->view, 0.01f, 100, 0, [this, tile] { destroyRetired(tile); });
-            shrink(picker->view, 0.01f, 100, 0, [this, picker, ghost] {
+            shrink(tile->view, 0.01f, kClearMs, 0, [this, tile] { destroyRetired(tile); });
+            shrink(picker->view, 0.01f, kClearMs, 0, [this, picker, ghost] {
                 destroyRetired(picker);
                 destroyRetired(ghost);
             });
@@ -515,7 +613,18 @@ void boardController::clearStage(const std::string& nextWord, Clear how) {
         fadeSlot(k, 1, 200, 100);
     }
     forgetCurrentTiles();
-    createWord({.word = scrambleLetters(nextWord)});
+    // A skipped puzzle's picker tiles shrink where the next ones appear: those wait until the
+    // old ones are gone.
+    createWord(
+        {.word = scrambleLetters(nextWord), .popInDelayMs = how == Clear::Skip ? kClearMs : 0});
+}
+
+void boardController::hideGhosts() {
+    for (const auto& ghost : ghosts_) {
+        if (ghost && ghost->view) {
+            ghost->view->alpha = 0;
+        }
+    }
 }
 
 void boardController::forgetCurrentTiles() {
@@ -537,7 +646,10 @@ void boardController::doIncorrectWord() {
         return;
     }
     stage_.fill(-1);
+    ++stageChanges_;
     wordReported_ = false;
+    // The same letters come back to the same places at once: the new ghosts replace the old.
+    hideGhosts();
     platform::Runtime* rt = runtime_;
     for (int i = 0; validId(i); ++i) {
         const auto picker = tileOf(picker_, i);

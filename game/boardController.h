@@ -89,6 +89,9 @@ struct boardControllerOptions {
 struct boardCreateWordOptions {
     std::string word;  // seven letters, already scrambled
     bool chooseNewLetterTileBackground = true;
+    // How long the picker tiles wait, shrunk to nothing, before they pop in (while the tiles
+    // of the last puzzle leave the same places).
+    double popInDelayMs = 0;
 };
 
 class boardController {
@@ -99,6 +102,9 @@ class boardController {
     static constexpr double stageLetterSpacingX = 10;
     static constexpr double letterFontSize = 52;
     static constexpr int numberOfLetters = 7;
+    // How long a full row stays on the stage, every tile landed, before the word is reported,
+    // so that the player sees the word they made however fast they typed.
+    static constexpr double fullRowHoldMs = 250;
     // The picker places of the letters, in degrees (y grows downwards).
     static constexpr std::array<double, numberOfLetters> pickerAnglesInDegrees = {
         -36.57, 10.86, 64.29, 115.72, 169.15, 216.58, 270};
@@ -155,7 +161,8 @@ class boardController {
     // The letter in the last occupied slot goes back to the picker; false on an empty stage.
     bool moveLastStageLetterToPicker();
     // The letters still on the picker circle trade places at random (their tiles and ghosts
-    // glide there over 150 ms); letters on the stage keep theirs. False when fewer than two
+    // draw in towards the centre and spread out to their new places, 370 ms in all); letters
+    // on the stage keep theirs. False when fewer than two
     // letters are on the picker.
     bool reshuffleLetters();
 
@@ -200,12 +207,21 @@ class boardController {
     void shrink(const std::shared_ptr<platform::DisplayObject>& target, float scale, double timeMs,
                 double delayMs, std::function<void()> onDone);
     void fadeSlot(int slot, float alpha, double timeMs, double delayMs = 0);
+    // Moves a picker tile or ghost to its new place in a reshuffle.
+    void shuffleTile(const std::shared_ptr<Button>& tile, Point to);
     // Empties the three lists without destroying the tiles (they are retiring by then).
     void forgetCurrentTiles();
     void retire(const std::shared_ptr<Button>& tile);
     void destroyRetired(const std::shared_ptr<Button>& tile);
     void clearStage(const std::string& nextWord, Clear how);
+    // Hides the ghosts of the puzzle that ends now at once, so that no frame shows them under
+    // the next puzzle's tiles.
+    void hideGhosts();
+    // Called at the end of every stage tile's fade-in: once the stage is full and every tile on
+    // it has landed, the row is held for fullRowHoldMs and then reported.
     void checkForFullStage();
+    bool stageTilesHaveLanded() const;
+    void reportStageWord();
 
     boardControllerOptions options_;
     std::string imageFolder_;
@@ -217,6 +233,9 @@ class boardController {
     std::vector<std::shared_ptr<platform::Image>> slotImages_;
     std::array<Point, numberOfLetters> stageGrid_{};
     std::array<Point, numberOfLetters> pickerGrid_{};
+    Point pickerCentre_{};
+    // The moves of the last reshuffle (cancelled by the next one).
+    std::vector<platform::TransitionHandle> shuffleMoves_;
     std::array<int, numberOfLetters> stage_{};
     std::string word_;
     std::string letterTileImageFilename_;
@@ -225,6 +244,9 @@ class boardController {
     std::array<platform::TransitionHandle, numberOfLetters> slotFades_{};
     // Set once the full stage has been reported; any change of the stage clears it.
     bool wordReported_ = false;
+    // Counts changes of the stage array: a hold ends without a report when the stage changed.
+    unsigned stageChanges_ = 0;
+    bool holdingFullRow_ = false;
     // Counts puzzles: taps of an earlier puzzle's tiles are ignored.
     unsigned generation_ = 0;
     bool isEnabled_ = true;

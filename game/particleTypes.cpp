@@ -28,6 +28,9 @@ particleTypes::particleTypes(particleTypesOptions options) {
     circularFlare.scaleCycle = true;
     circularFlare.blendMode = BlendMode::Normal;
     circularFlare.lifetimeMs = 9999999;
+    // A round glow: the flares of a visit (one a second, for as long as the screen stays) are
+    // drawn as one stack, so a long visit costs no more a frame than a short one.
+    circularFlare.radialPicture = true;
     particles_["circularFlare"] = {"PARTICLE_CIRCULAR_FLARE", circularFlare};
 
     ParticleTypeOptions ring;
@@ -55,6 +58,8 @@ particleTypes::particleTypes(particleTypesOptions options) {
     starFlare.alphaMax = 0.5f;
     starFlare.blendMode = BlendMode::Additive;
     starFlare.lifetimeMs = 999999;
+    // Once faded in, a star's flares are summed into one picture spinning with them.
+    starFlare.mergeWhenSettled = true;
     particles_["gameOverStarFlare"] = {"PARTICLE_GAME_OVER_STAR_FLARE", starFlare};
 
     ParticleTypeOptions barFlare;

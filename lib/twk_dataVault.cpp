@@ -208,6 +208,7 @@ twk_dataVault::twk_dataVault(twk_dataVaultOptions options)
     : data(tarnwickLib::deepTableCopy(options.defaultData)),
       baseDir_(std::move(options.baseDir)),
       saveOnDataUpdate_(options.saveOnDataUpdate),
+      saveInBackground_(options.saveInBackground),
       maxFileBytes_(options.maxFileBytes),
       maxDepth_(options.maxDepth),
       check_(std::move(options.check)) {
@@ -269,8 +270,10 @@ void twk_dataVault::loadDataFromFile(const twk_dataVaultLoadOptions& options) {
 }
 
 bool twk_dataVault::saveDataToFile(const twk_dataVaultSaveOptions& /*options*/) {
-    if (!twk_tableSerializer::saveTable(
-            {.targetTable = data, .filename = filename_, .baseDir = baseDir_})) {
+    if (!twk_tableSerializer::saveTable({.targetTable = data,
+                                         .filename = filename_,
+                                         .baseDir = baseDir_,
+                                         .inBackground = saveInBackground_})) {
         return false;
     }
     lastStored_ = data;

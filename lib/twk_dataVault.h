@@ -29,6 +29,10 @@ struct twk_dataVaultOptions {
     std::optional<std::filesystem::path> baseDir{};
     // When true, every updateValue call writes the file.
     bool saveOnDataUpdate = false;
+    // When true, saves are written by the platform's background writer, off the UI thread
+    // (twk_tableSerializer's inBackground): saveDataToFile() then returns once the content is
+    // handed over. The program flushes that writer before it exits or goes to the background.
+    bool saveInBackground = false;
     nlohmann::json defaultData = nlohmann::json::object();
     // The millisecond clock used for the default file name; a steady clock from first use when
     // absent.
@@ -112,6 +116,7 @@ class twk_dataVault {
     std::string filename_{};
     std::optional<std::filesystem::path> baseDir_{};
     bool saveOnDataUpdate_;
+    bool saveInBackground_;
     std::optional<std::uintmax_t> maxFileBytes_{};
     std::optional<int> maxDepth_{};
     std::function<std::optional<std::string>(const nlohmann::json&)> check_{};

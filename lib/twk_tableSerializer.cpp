@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "lib/tarnwickLib.h"
+#include "platform/background_writer.h"
 #include "platform/files.h"
 
 namespace lib::twk_tableSerializer {
@@ -65,6 +66,10 @@ bool saveTable(const SaveTableOptions& options) {
     const std::string text =
         options.targetTable.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     tarnwickLib::printInfo("Saving contents: " + text, kFile, "saveTable()");
+    if (options.inBackground) {
+        platform::BackgroundWriter::shared().submit(path, text);
+        return true;
+    }
 
     const platform::WriteResult written = platform::writeFileSafely(path, text);
     if (written.failure == platform::WriteResult::Failure::create) {
@@ -92,23 +97,27 @@ LoadResult readTable(const LoadTableOptions& options) {
                                kFile, "loadTable()");
     }
     LoadResult result;
+    // A file still waiting for the background writer reads as its newest content.
+    const std::optional<std::string> pending =
+        platform::BackgroundWriter::shared().pendingContent(path);
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const fs::file_status status =
+        pending ? fs::file_status(fs::file_type::regular) : fs::status(path, error);
     if (status.type() == fs::file_type::not_found) {
         result.status = LoadResult::Status::missing;
         return result;
     }
     std::ifstream in;
-    if (status.type() == fs::file_type::regular) {
+    if (status.type() == fs::file_type::regular && !pending) {
         in.open(path, std::ios::binary);
     }
-    if (!in.is_open()) {
+    if (!pending && !in.is_open()) {
         result.status = LoadResult::Status::unreadable;
         result.reason =
             status.type() == fs::file_type::regular ? systemReason(errno) : "not a regular file";
         return result;
     }
-    if (options.maxBytes.has_value()) {
+    if (options.maxBytes.has_value() && !pending) {
         const std::uintmax_t size = fs::file_size(path, error);
         if (!error && size > *options.maxBytes) {
             result.status = LoadResult::Status::notJson;
@@ -117,7 +126,9 @@ LoadResult readTable(const LoadTableOptions& options) {
         }
     }
     std::ostringstream text;
-    text << in.rdbuf();
+    if (!pending) {
+        text << in.rdbuf();
+    }
     if (in.bad()) {
         result.status = LoadResult::Status::unreadable;
         result.reason = "read error";
@@ -125,7 +136,7 @@ LoadResult readTable(const LoadTableOptions& options) {
     }
     // Copying, merging and printing a record recurse once per level, so a record nested deeper
     // than any the program writes is refused before it is decoded; a caller may ask for less.
-    const std::string content = text.str();
+    const std::string content = pending ? *pending : text.str();
     if (options.maxBytes.has_value() && content.size() > *options.maxBytes) {
         result.status = LoadResult::Status::notJson;
         result.reason = "larger than " + std::to_string(*options.maxBytes) + " bytes";

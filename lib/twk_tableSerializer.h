@@ -25,6 +25,10 @@ struct SaveTableOptions {
     // Packing into a ".d" zip archive is not available on this platform: a true value is logged
     // and the file is written plain.
     bool doCompress = false;
+    // Written by the platform's background writer (platform/background_writer.h) instead of
+    // now: the same atomic write, off the UI thread. The save then only hands the content over
+    // (true); a failure of the write itself is logged at the next background save or flush.
+    bool inBackground = false;
 };
 
 struct LoadTableOptions {

@@ -64,6 +64,13 @@ SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
     auto it = entries_.find(picture.get());
     if (it != entries_.end()) {
         if (it->second.picture.lock() == picture) {
+            if (it->second.revision != picture->revision()) {
+                // Pixels rewritten in place (a picture made in memory keeps them).
+                if (SDL_Surface* surface = picture->surface()) {
+                    SDL_UpdateTexture(it->second.texture, nullptr, surface->pixels, surface->pitch);
+                }
+                it->second.revision = picture->revision();
+            }
             return it->second.texture;
         }
         // A dead picture whose address was reused.
@@ -81,7 +88,8 @@ SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    entries_.emplace(picture.get(), Entry{picture, texture, picture->byteSize()});
+    entries_.emplace(picture.get(),
+                     Entry{picture, texture, picture->byteSize(), picture->revision()});
     bytes_ += picture->byteSize();
     if (releasePixels_) {
         picture->releasePixels();

@@ -36,6 +36,7 @@ class TextureCache {
         std::weak_ptr<Picture> picture;
         SDL_Texture* texture;
         size_t bytes;
+        uint64_t revision;
     };
     SDL_Renderer* renderer_;
     bool releasePixels_;

@@ -297,6 +297,13 @@ Files::Files(Options options) {
     } else {
         dataRoot_ = defaultDataRoot(options.organisation, options.application);
     }
+    // The same for the data folder: a picture in it found again through an image reader that
+    // resolves relative paths against the resource folder must still be found.
+    if (std::error_code absoluteError; dataRoot_.is_relative()) {
+        if (fs::path absolute = fs::absolute(dataRoot_, absoluteError); !absoluteError) {
+            dataRoot_ = absolute;
+        }
+    }
 
     documents_ = dataRoot_ / "documents";
     caches_ = dataRoot_ / "caches";

@@ -272,6 +272,9 @@ Image::Image(std::shared_ptr<Picture> picture, float w, float h) : picture_(std:
 void Image::digestLook(LookDigest& digest) const {
     DisplayObject::digestLook(digest);
     digest.add(static_cast<const void*>(picture_.get()));
+    if (picture_) {
+        digest.add(picture_->revision());
+    }
 }
 
 void Image::draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) {

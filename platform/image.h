@@ -11,6 +11,7 @@
 // and decodes them again only if something asks for them (a render target, a copy); pictures made
 // in memory (captures, render targets) keep theirs. A missing or unreadable file logs an error and
 // gives an empty (transparent) placeholder of the asked size.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,10 +53,17 @@ struct Picture {
     // A new picture of the given pixels; null when they are empty or inconsistent.
     static std::shared_ptr<Picture> fromPixels(const Pixels& pixels);
 
+    // A picture made in memory whose pixels its owner rewrites in place: after writing, the
+    // owner calls pixelsChanged(), and a texture made of an earlier revision is updated before
+    // it is drawn again.
+    void pixelsChanged() { ++revision_; }
+    uint64_t revision() const { return revision_; }
+
   private:
     mutable SDL_Surface* surface_;
     std::string sourceFile_;
     int width_ = 0, height_ = 0;
+    uint64_t revision_ = 0;
 };
 
 class Image : public DisplayObject {

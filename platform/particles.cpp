@@ -108,6 +108,18 @@ ParticleSystem& ParticleSystem::shared() {
 
 void ParticleSystem::registerType(const std::string& typeName, ParticleTypeOptions options) {
     auto type = std::make_shared<Type>();
+    const ParticleTypeOptions& o = options;
+    type->stacked = o.radialPicture && o.blendMode == BlendMode::Normal && o.rotationStart == 0 &&
+                    !o.rotationStartMax && o.spinDegreesPerSecond == 0 && !o.followEmitterRotation;
+    const bool constantScale = o.scaleInSpeed == 0 && !o.scaleOutStartMs;
+    const bool fadesOut = o.fadeOutStartMs && *o.fadeOutStartMs < o.lifetimeMs;
+    type->merges = !type->stacked && o.mergeWhenSettled && o.blendMode == BlendMode::Additive &&
+                   constantScale && !fadesOut;
+    if (o.alphaStart < o.alphaMax && o.fadeInSpeed > 0) {
+        // A thousandth of a millisecond past the rise, so rounding cannot leave it just short.
+        type->settledMs = (o.alphaMax - o.alphaStart) / o.fadeInSpeed * 1000.0 + 1e-3;
+    }
+    type->settledAlpha = particleLookAt(o, type->settledMs, 0).alpha;
     type->options = std::move(options);
     types_[typeName] = std::move(type);
 }
@@ -216,6 +228,11 @@ void ParticleSystem::setAutoUpdate(bool on) {
     rt->addFrameListener(*frameScope_, [this](const FrameEvent& frame) { update(frame.timeMs); });
 }
 
+size_t ParticleSystem::drawnAloneCount() const {
+    return static_cast<size_t>(std::count_if(particles_.begin(), particles_.end(),
+                                             [](const Particle& p) { return !p.layered; }));
+}
+
 size_t ParticleSystem::particleCount(const std::string& emitterName) const {
     const auto it = emitters_.find(emitterName);
     if (it == emitters_.end()) {
@@ -249,17 +266,49 @@ void ParticleSystem::update(double timeMs) {
         if (e->emitting) {
             emit(*e, timeMs);
         }
+        for (auto& l : e->layered) {
+            l->layers.clear();
+            l->alive = 0;
+        }
     }
 
     auto kept = particles_.begin();
     for (auto& p : particles_) {
-        const std::shared_ptr<Image> image = p.image.lock();
         const double age = timeMs - p.birthMs;
+        if (p.layered) {
+            if (!p.layered->view()->parent()) {
+                continue;  // its group was emptied under it
+            }
+            if (age >= p.type->options.lifetimeMs) {
+                p.layered->rebuild = p.layered->rebuild || p.merged;
+                continue;
+            }
+            if (p.layered->stack) {
+                const ParticleLook look = particleLookAt(p.type->options, age, p.rotationAtBirth);
+                p.layered->layers.push_back({look.scale, look.alpha});
+            }
+            ++p.layered->alive;
+            keep(p, kept);
+            continue;
+        }
+        const std::shared_ptr<Image> image = p.image.lock();
         if (!image || !image->parent()) {
             continue;
         }
         if (age >= p.type->options.lifetimeMs) {
             image->removeSelf();
+            continue;
+        }
+        if (p.type->merges && age >= p.type->settledMs) {
+            // Its look stays as it is now, up to the common spin: drawn in the accumulation.
+            Layered* l = layeredFor(*p.emitter, *p.type, p.x, p.y);
+            image->removeSelf();
+            p.image.reset();
+            p.layered = l;
+            p.merged = true;
+            l->accumulation->add(mergedAngle(p));
+            ++l->alive;
+            keep(p, kept);
             continue;
         }
         const ParticleLook look = particleLookAt(p.type->options, age, p.rotationAtBirth);
@@ -269,6 +318,73 @@ void ParticleSystem::update(double timeMs) {
         keep(p, kept);
     }
     particles_.erase(kept, particles_.end());
+
+    for (auto& [name, e] : emitters_) {
+        for (auto& l : e->layered) {
+            if (l->stack) {
+                l->stack->setLayers(l->layers);
+                continue;
+            }
+            if (l->rebuild) {
+                std::vector<float> angles;
+                for (const Particle& p : particles_) {
+                    if (p.layered == l.get()) {
+                        angles.push_back(mergedAngle(p));
+                    }
+                }
+                l->accumulation->rebuild(angles);
+                l->rebuild = false;
+            }
+            const double spin = l->type->options.spinDegreesPerSecond;
+            l->accumulation->image()->setRotation(
+                static_cast<float>(std::fmod(spin * timeMs / 1000.0, 360.0)));
+        }
+        // Stacks and accumulations whose particles are all gone.
+        std::erase_if(e->layered, [](const std::unique_ptr<Layered>& l) {
+            if (l->alive > 0) {
+                return false;
+            }
+            l->view()->removeSelf();
+            return true;
+        });
+    }
+}
+
+float ParticleSystem::mergedAngle(const Particle& p) {
+    const double spin = p.type->options.spinDegreesPerSecond;
+    return static_cast<float>(std::fmod(p.rotationAtBirth - spin * p.birthMs / 1000.0, 360.0));
+}
+
+ParticleSystem::Layered* ParticleSystem::layeredFor(EmitterState& e, const Type& type, float x,
+                                                    float y) {
+    for (auto& l : e.layered) {
+        if (l->type == &type && l->x == x && l->y == y) {
+            return l.get();
+        }
+    }
+    auto l = std::make_unique<Layered>();
+    l->type = &type;
+    l->x = x;
+    l->y = y;
+    std::shared_ptr<DisplayObject> view;
+    if (type.stacked) {
+        l->stack = std::make_shared<RadialParticleStack>(type.picture, type.width);
+        view = l->stack;
+    } else {
+        l->accumulation = std::make_unique<SpinningAccumulation>(type.picture, type.width,
+                                                                 type.height, type.settledAlpha);
+        const float scale = type.options.scaleStart;
+        l->accumulation->image()->setScale(scale, scale);
+        view = l->accumulation->image();
+    }
+    view->setX(x);
+    view->setY(y);
+    if (Group* group = e.view->parent()) {
+        const int below = group->indexOf(*e.view);
+        group->insert(static_cast<size_t>(std::max(below, 0)), view);
+    }
+    e.layered.push_back(std::move(l));
+    return e.layered.back().get();
 }
 
 void ParticleSystem::emit(EmitterState& e, double nowMs) {
@@ -345,15 +461,12 @@ void ParticleSystem::birth(EmitterState& e, const std::shared_ptr<const Type>& t
                            double nowMs) {
     Group* group = e.view->parent();
     const ParticleTypeOptions& o = type->options;
-    std::shared_ptr<Image> image;
     if (!type->loaded) {
-        image = std::make_shared<Image>(Image::Options{o.imagePath, o.width, o.height, {}});
+        const Image first(Image::Options{o.imagePath, o.width, o.height, {}});
         type->loaded = true;
-        type->picture = image->picture();
-        type->width = image->width();
-        type->height = image->height();
-    } else {
-        image = std::make_shared<Image>(type->picture, type->width, type->height);
+        type->picture = first.picture();
+        type->width = first.width();
+        type->height = first.height();
     }
     float rotationAtBirth = o.rotationStart;
     if (o.rotationStartMax) {
@@ -362,8 +475,15 @@ void ParticleSystem::birth(EmitterState& e, const std::shared_ptr<const Type>& t
     if (o.followEmitterRotation) {
         rotationAtBirth += e.view->rotation();
     }
-    image->setX(e.view->x());
-    image->setY(e.view->y());
+    const float x = e.view->x(), y = e.view->y();
+    if (type->stacked && type->picture) {
+        Layered* l = layeredFor(e, *type, x, y);
+        particles_.push_back(Particle{{}, type, &e, birthMs, rotationAtBirth, l, false, x, y});
+        return;
+    }
+    auto image = std::make_shared<Image>(type->picture, type->width, type->height);
+    image->setX(x);
+    image->setY(y);
     image->blendMode = o.blendMode;
     const ParticleLook look = particleLookAt(o, nowMs - birthMs, rotationAtBirth);
     image->alpha = look.alpha;
@@ -371,7 +491,7 @@ void ParticleSystem::birth(EmitterState& e, const std::shared_ptr<const Type>& t
     image->setRotation(look.rotation);
     const int below = group->indexOf(*e.view);
     group->insert(static_cast<size_t>(std::max(below, 0)), image);
-    particles_.push_back(Particle{image, type, &e, birthMs, rotationAtBirth});
+    particles_.push_back(Particle{image, type, &e, birthMs, rotationAtBirth, nullptr, false, x, y});
 }
 
 void ParticleSystem::dropParticles(const EmitterState* emitter) {
@@ -386,6 +506,15 @@ void ParticleSystem::dropParticles(const EmitterState* emitter) {
         }
     }
     particles_.erase(kept, particles_.end());
+    for (auto& [name, e] : emitters_) {
+        if (emitter && e.get() != emitter) {
+            continue;
+        }
+        for (auto& l : e->layered) {
+            l->view()->removeSelf();
+        }
+        e->layered.clear();
+    }
 }
 
 }  // namespace platform

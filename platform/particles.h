@@ -38,6 +38,7 @@
 
 #include "platform/display.h"
 #include "platform/image.h"
+#include "platform/particle_layers.h"
 #include "platform/random.h"
 #include "platform/scope.h"
 
@@ -72,6 +73,19 @@ struct ParticleTypeOptions {
 
     BlendMode blendMode = BlendMode::Normal;
     double lifetimeMs = 1000;
+
+    // Drawing many particles as one picture, with the same look (particle_layers.h), so that a
+    // frame does not cost more the more particles live:
+    //   - radialPicture: the picture is round and centred (a radial gradient). With normal
+    //     blending, no start rotation, no spin and no following of the emitter's rotation, the
+    //     particles of one emitter born at one point are drawn as one RadialParticleStack.
+    //   - mergeWhenSettled: with additive blending and a scale that never changes, a particle
+    //     whose opacity has reached its maximum for good (no fade-out before its end) is added
+    //     into its emitter's SpinningAccumulation of the type and no longer drawn alone.
+    // Either way the particles are still counted, live and die as before; stacked or merged ones
+    // are drawn under the particles of the emitter drawn alone.
+    bool radialPicture = false;
+    bool mergeWhenSettled = false;
 };
 
 // Opacity, scale and rotation of a particle of that type at that age (ms).
@@ -149,10 +163,16 @@ class ParticleSystem {
     size_t particleCount() const { return particles_.size(); }
     size_t particleCount(const std::string& emitterName) const;
     size_t emitterCount() const { return emitters_.size(); }
+    // Of those, the ones drawn as images of their own (the others are stacked or merged).
+    size_t drawnAloneCount() const;
 
   private:
     struct Type {
         ParticleTypeOptions options;
+        bool stacked = false;  // drawn in a RadialParticleStack
+        bool merges = false;   // merged into a SpinningAccumulation once settled
+        double settledMs = 0;  // the age from which a merging particle's look stays
+        float settledAlpha = 1;
         // The picture and size of the first particle's image, shared by the later ones.
         mutable bool loaded = false;
         mutable std::shared_ptr<Picture> picture;
@@ -166,8 +186,23 @@ class ParticleSystem {
         uint64_t born;  // in the current cycle
         int64_t cycle;
     };
+    // The stacks and accumulations of an emitter, one per type and point of birth.
+    struct Layered {
+        const Type* type;
+        float x, y;
+        std::shared_ptr<RadialParticleStack> stack;
+        std::unique_ptr<SpinningAccumulation> accumulation;
+        std::vector<RadialParticleStack::Layer> layers;  // collected by update()
+        size_t alive = 0;                                // counted by update()
+        bool rebuild = false;
+        DisplayObject* view() const {
+            return stack ? static_cast<DisplayObject*>(stack.get())
+                         : static_cast<DisplayObject*>(accumulation->image().get());
+        }
+    };
     struct EmitterState {
         std::shared_ptr<ParticleEmitter> view;
+        std::vector<std::unique_ptr<Layered>> layered;
         EmitterOptions options;
         std::vector<Attachment> attachments;
         bool emitting = false;
@@ -176,11 +211,14 @@ class ParticleSystem {
         uint32_t generation = 0;
     };
     struct Particle {
-        std::weak_ptr<Image> image;
+        std::weak_ptr<Image> image;  // drawn alone; empty when layered
         std::shared_ptr<const Type> type;
-        const EmitterState* emitter;
+        EmitterState* emitter;
         double birthMs;
         float rotationAtBirth;
+        Layered* layered = nullptr;  // stacked, or merged once settled
+        bool merged = false;
+        float x = 0, y = 0;
     };
 
     double now() const;
@@ -189,6 +227,9 @@ class ParticleSystem {
     void birth(EmitterState& emitter, const std::shared_ptr<const Type>& type, double birthMs,
                double nowMs);
     void dropParticles(const EmitterState* emitter);
+    Layered* layeredFor(EmitterState& emitter, const Type& type, float x, float y);
+    // The angle of a merged particle relative to its accumulation's rotation.
+    static float mergedAngle(const Particle& p);
 
     Options options_;
     std::map<std::string, std::shared_ptr<const Type>> types_;

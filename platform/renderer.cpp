@@ -345,9 +345,21 @@ Renderer::Renderer(Options options) : options_(std::move(options)) {
             // window system, not a GL texture. A value in the environment wins over this one.
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         }
-        window_ =
-            SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = w, height = h;
+        SDL_DisplayMode screen{};
+        if (options_.fullscreen) {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            // Made at the screen's size and place from the start, so that it covers the screen
+            // also where no window manager acts on the full-screen request (a bare X server).
+            if (SDL_GetDesktopDisplayMode(0, &screen) == 0 && screen.w > 0 && screen.h > 0) {
+                x = 0;
+                y = 0;
+                width = screen.w;
+                height = screen.h;
+            }
+        }
+        window_ = SDL_CreateWindow(options_.title.c_str(), x, y, width, height, flags);
         if (window_) {
             // Small enough for any desktop, large enough to stay usable.
             SDL_SetWindowMinimumSize(window_, options_.content.width / 4,

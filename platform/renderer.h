@@ -59,6 +59,10 @@ class Renderer {
         RendererKind kind = RendererKind::Auto;
         int windowWidth = 480;  // window points (headless: pixels)
         int windowHeight = 720;
+        // Windowed only: the window covers the whole screen at the desktop's own mode (no mode
+        // change); its size is then the screen's, and the content is letter-boxed into it like
+        // into any window. The window size above is what it returns to when it leaves.
+        bool fullscreen = false;
         std::string title = "Brisk Tile Words";
         ContentSettings content;
         Color clearColor{0, 0, 0, 1};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/background_writer.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/stderr_capture.h"
@@ -51,6 +52,7 @@ Runtime::Runtime(Options options)
     ro.kind = options_.renderer;
     ro.windowWidth = options_.windowWidth;
     ro.windowHeight = options_.windowHeight;
+    ro.fullscreen = options_.fullscreen;
     ro.title = options_.title;
     ro.clearColor = options_.clearColor;
     ro.content = options_.content;
@@ -65,6 +67,8 @@ Runtime::Runtime(Options options)
 }
 
 Runtime::~Runtime() {
+    // Saves handed to the background writer reach the disk before the runtime ends.
+    BackgroundWriter::shared().flush();
     // Everything that may hold SDL resources goes before SDL itself.
     betweenFrames_.clear();
     frameListeners_.clear();

@@ -56,6 +56,7 @@ class Runtime {
         RendererKind renderer = RendererKind::Auto;
         int windowWidth = 480;
         int windowHeight = 720;
+        bool fullscreen = false;  // windowed only: see Renderer::Options::fullscreen
         std::string title = "Brisk Tile Words";
         std::optional<uint32_t> seed;  // default: the calendar time in seconds
         // Where relative image, font and sound paths are looked up; default (also for an empty

@@ -21,11 +21,12 @@ std::shared_ptr<Rect> makeBlocker(const char* name) {
 }
 
 SceneEvent eventFor(const std::string& sceneName, ScenePhase phase,
-                    const nlohmann::json& params = nullptr) {
+                    const nlohmann::json& params = nullptr, const std::any& request = {}) {
     SceneEvent event;
     event.sceneName = sceneName;
     event.phase = phase;
     event.params = params;
+    event.request = request;
     return event;
 }
 
@@ -106,7 +107,8 @@ bool SceneManager::gotoScene(const std::string& name, GotoOptions options) {
         logError("gotoScene: there is no scene named '" + name + "'; the scene does not change");
         return false;
     }
-    enqueue({Kind::Goto, name, options.effect, options.timeMs, std::move(options.params), true});
+    enqueue({Kind::Goto, name, options.effect, options.timeMs, std::move(options.params), true,
+             std::move(options.request)});
     return true;
 }
 
@@ -116,7 +118,7 @@ bool SceneManager::showOverlay(const std::string& name, OverlayOptions options) 
         return false;
     }
     enqueue({Kind::ShowOverlay, name, options.effect, options.timeMs, std::move(options.params),
-             options.isModal});
+             options.isModal, std::move(options.request)});
     return true;
 }
 
@@ -222,15 +224,16 @@ void SceneManager::applyGoto(const Request& request) {
     if (Scene* prev = live(prevRef)) {
         prev->hide(eventFor(prev->name(), ScenePhase::Will));
     }
-    Scene* next = ensureCreated(request.name, request.params);
+    Scene* next = ensureCreated(request.name, request.params, request.request);
     Ref nextRef = refOf(next);
     if (next) {
         next->view_->isVisible = !fading;
         next->view_->alpha = fading ? 0.0f : 1.0f;
-        next->show(eventFor(next->name(), ScenePhase::Will, request.params));
+        next->show(eventFor(next->name(), ScenePhase::Will, request.params, request.request));
     }
 
     nlohmann::json params = request.params;
+    std::any typed = request.request;
     auto hidden = [this, prevRef] {
         if (Scene* prev = live(prevRef)) {
             prev->view_->isVisible = false;
@@ -238,11 +241,11 @@ void SceneManager::applyGoto(const Request& request) {
             prev->hide(eventFor(prev->name(), ScenePhase::Did));
         }
     };
-    auto shown = [this, nextRef, params] {
+    auto shown = [this, nextRef, params, typed] {
         if (Scene* next = live(nextRef)) {
             next->view_->isVisible = true;
             next->view_->alpha = 1;
-            next->show(eventFor(next->name(), ScenePhase::Did, params));
+            next->show(eventFor(next->name(), ScenePhase::Did, params, typed));
         }
     };
     if (!fading) {
@@ -292,7 +295,7 @@ void SceneManager::applyShowOverlay(const Request& request) {
         applyHideOverlay({Kind::HideOverlay, "", SceneEffect::None, 0, nullptr, true}, false);
     }
     Ref belowRef = refOf(getScene(currentName_));
-    Scene* overlay = ensureCreated(request.name, request.params);
+    Scene* overlay = ensureCreated(request.name, request.params, request.request);
     if (!overlay) {
         return;
     }
@@ -313,13 +316,14 @@ void SceneManager::applyShowOverlay(const Request& request) {
     }
     overlay->view_->isVisible = true;
     overlay->view_->alpha = fading ? 0.0f : 1.0f;
-    overlay->show(eventFor(overlay->name(), ScenePhase::Will, request.params));
+    overlay->show(eventFor(overlay->name(), ScenePhase::Will, request.params, request.request));
 
     nlohmann::json params = request.params;
-    auto shown = [this, overlayRef, params] {
+    std::any typed = request.request;
+    auto shown = [this, overlayRef, params, typed] {
         if (Scene* shownOverlay = live(overlayRef)) {
             shownOverlay->view_->alpha = 1;
-            shownOverlay->show(eventFor(shownOverlay->name(), ScenePhase::Did, params));
+            shownOverlay->show(eventFor(shownOverlay->name(), ScenePhase::Did, params, typed));
         }
     };
     if (!fading || !live(overlayRef)) {
@@ -415,7 +419,8 @@ void SceneManager::finishChange() {
     }
 }
 
-Scene* SceneManager::ensureCreated(const std::string& name, const nlohmann::json& params) {
+Scene* SceneManager::ensureCreated(const std::string& name, const nlohmann::json& params,
+                                   const std::any& request) {
     if (Scene* existing = getScene(name)) {
         return existing;
     }
@@ -438,7 +443,7 @@ Scene* SceneManager::ensureCreated(const std::string& name, const nlohmann::json
     Scene* created = scene.get();
     Ref ref = refOf(created);
     scenes_[name] = std::move(scene);
-    created->create(eventFor(name, ScenePhase::Will, params));
+    created->create(eventFor(name, ScenePhase::Will, params, request));
     return live(ref);
 }
 

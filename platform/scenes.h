@@ -5,6 +5,7 @@
 // the first time it is asked for, gives it a view group (inserted into the manager's layer on the
 // stage) and calls its steps:
 //   create(event)          once, before it is first shown; event.params is the request's record
+//                          and event.request its typed part (a screen's own request type)
 //   show(event)            phase "will" before it comes on screen, "did" once it is fully shown
 //   hide(event)            phase "will" before it leaves, "did" once it is off screen
 //   destroy(event)         when it is removed (removeScene, removeHidden, hideOverlay, or the
@@ -19,8 +20,8 @@
 // frame has been drawn, in the order they were asked for; a change that fades holds the queue until
 // it has finished. An unknown scene name is logged and changes nothing.
 //
-// gotoScene(name, {effect, timeMs, params}): an open overlay is closed first (no effect). Then
-// the current scene's hide "will", the new scene's create (when new) and show "will". With no
+// gotoScene(name, {effect, timeMs, params, request}): an open overlay is closed first (no effect).
+// Then the current scene's hide "will", the new scene's create (when new) and show "will". With no
 // effect both finish at once: old hide "did", new show "did". With a fade the old view fades out
 // over the first half of timeMs, its hide "did" runs, then the new view fades in over the second
 // half and its show "did" runs. While a fade runs, touches on the screen are swallowed. The old
@@ -33,6 +34,7 @@
 //
 // A scene is freed between frames after its removal, so a scene may remove itself from inside
 // one of its own steps.
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -60,7 +62,10 @@ enum class ScenePhase { Will, Did };
 struct SceneEvent {
     std::string sceneName;  // the scene receiving the step
     ScenePhase phase = ScenePhase::Will;
-    nlohmann::json params;    // the parameter record of the request (null when none)
+    nlohmann::json params;  // the parameter record of the request (null when none)
+    // The typed part of the request (create and show steps; empty when none): a value of the
+    // type the scene is opened with, which the platform passes on without knowing it.
+    std::any request;
     std::string overlayName;  // overlayShown / overlayHidden: the overlay's name
     // "will" or "did".
     const char* phaseName() const { return phase == ScenePhase::Will ? "will" : "did"; }
@@ -110,6 +115,7 @@ struct GotoOptions {
     SceneEffect effect = SceneEffect::None;
     double timeMs = 250;
     nlohmann::json params;
+    std::any request{};  // handed to the scene's create and show steps as event.request
 };
 
 struct OverlayOptions {
@@ -117,6 +123,7 @@ struct OverlayOptions {
     double timeMs = 250;
     nlohmann::json params;
     bool isModal = true;
+    std::any request{};
 };
 
 struct HideOverlayOptions {
@@ -180,6 +187,7 @@ class SceneManager {
         double timeMs = 0;
         nlohmann::json params;
         bool isModal = true;
+        std::any request{};
     };
     struct Ref {
         std::string name;
@@ -197,7 +205,8 @@ class SceneManager {
     void fade(Group* view, float alpha, double ms, std::function<void()> then);
     void finishChange();
 
-    Scene* ensureCreated(const std::string& name, const nlohmann::json& params);
+    Scene* ensureCreated(const std::string& name, const nlohmann::json& params,
+                         const std::any& request);
     Scene* live(const Ref& ref) const;
     Ref refOf(Scene* scene) const;
     void dropScene(std::string name);  // by value: callers pass keys of scenes_

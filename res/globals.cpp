@@ -279,8 +279,6 @@ Globals makeGlobals(const GlobalsOptions& options) {
 
     g.buildConfig = std::move(config);
 
-    // An empty state.
-    g.state.clear();
     return g;
 }
 

@@ -1,11 +1,12 @@
-// GLOBALS: the record of configuration, plus the small run-time `state`.
+// GLOBALS: the record of configuration.
 //
 // It is built once per run, section by section in a fixed order, so that an entry that depends
 // on an earlier one (the skin on the fonts, the default text options on the skin) reads the
-// earlier value as it stands at that moment. Afterwards the boot replaces `selectedSkin` and
-// `state`; after boot only `state` changes. The shared services are not here: they live in the
-// typed record the app owns (services/appServices.h), and reach the layers below the screens
-// through their options.
+// earlier value as it stands at that moment. Afterwards the boot replaces `selectedSkin`; after
+// the boot nothing changes. The current game is no part of it: the game screen and the game over
+// are opened with typed requests (screens/sceneRequests.h). The shared services are not here: they
+// live in the typed record the app owns (services/appServices.h), and reach the layers below the
+// screens through their options.
 //
 // Records that are stored as JSON or addressed by dotted key paths (the default options and
 // statistics records, the default text options, the cross-promotion defaults) are
@@ -198,18 +199,6 @@ struct RateAppUpsellControllerOptions {
     int minimumNumberOfRequestsBetweenUpsells = 6;
 };
 
-// ----- Run-time state of the current game
-
-// The current game's record itself is typed and lives one layer up, beside the services
-// (services/appServices.h), because its type belongs to the game layer.
-struct State {
-    std::optional<std::string> selectedGameModeId;
-    std::optional<std::string> selectedLeaderboardId;
-    std::optional<std::string> id;  // "starting", "play", "timeUp" or "gameOver"
-
-    void clear() { *this = State{}; }
-};
-
 // What the record is built from: the build configuration and what the platform tells at start.
 // Entries left absent are read from the running platform runtime (Runtime::current()) when there
 // is one.
@@ -303,9 +292,6 @@ struct Globals {
     // The build configuration the record was made from (the ad and cross-promotion tables read
     // it too).
     BuildConfig buildConfig;
-
-    // Run-time state
-    State state;
 };
 
 // Builds a record; throws BuildConfigError for a bad build-configuration file and

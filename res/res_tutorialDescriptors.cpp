@@ -20,7 +20,7 @@ const std::map<std::string, TutorialDescriptor>& res_tutorialDescriptors() {
                       {"tutorial_classic_step3.png", 450, 46}},
                      {"If you get stuck, you can use a skip. You get a limited number of skips "
                       "per game.",
-                      {"tutorial_classic_step4.png", 134, 190}},
+                      {"tutorial_classic_step4.png", 120, 116}},
                      {"Make a word quickly to earn a speed score bonus!",
                       {"tutorial_classic_step5.png", 397, 40}},
                  },

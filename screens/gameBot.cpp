@@ -11,6 +11,7 @@
 #include "lib/twk_dataVault.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
+#include "screens/sceneRequests.h"
 #include "screens/scene_game.h"
 
 namespace screens {
@@ -101,15 +102,7 @@ std::map<std::string, platform::ScriptCommandHandler> gameBot::commands() const 
             context.services.appStatsDataVault == nullptr) {
             return std::string("the boot has not made the game's services");
         }
-        context.state.selectedGameModeId = mode;
-        // The board is the network's id for the mode, as the mode selection sets it.
-        context.state.selectedLeaderboardId =
-            context.services.twk_gameNetwork
-                ? context.services.twk_gameNetwork->getLeaderboardId({.gameModeId = mode})
-                : std::nullopt;
-        if (!context.scenes.gotoScene(
-                scene_game::sceneName,
-                {platform::SceneEffect::None, 0, nlohmann::json{{"skipCountdown", true}}})) {
+        if (!startGame(context, mode, {.skipCountdown = true, .fade = false})) {
             return std::string("the game screen is not registered");
         }
         for (int frame = 0; frame < 600 && (frame < 2 || context.scenes.isChanging()); ++frame) {

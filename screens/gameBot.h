@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "game/boardController.h"
 #include "platform/driver.h"
 #include "screens/screenContext.h"
 
@@ -26,7 +27,7 @@ struct gameBotOptions {
     // without it.
     const screenContext* context = nullptr;
     // Time left for the board to report a full stage and for the verdict's animation.
-    double verdictWaitMs = 250;
+    double verdictWaitMs = 250 + game::boardController::fullRowHoldMs;
 };
 
 class gameBot {

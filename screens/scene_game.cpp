@@ -16,6 +16,7 @@
 #include "platform/particles.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
+#include "screens/sceneRequests.h"
 #include "screens/screenKit.h"
 
 namespace screens {
@@ -65,18 +66,17 @@ void scene_game::playSound(const std::string& id) const {
     context().services.twk_soundController->playSound(id);
 }
 
-void scene_game::create(const platform::SceneEvent& event) {
+void scene_game::create(const platform::SceneEvent&) {
     const res::Globals& globals = context().globals;
     top_ = topOffset();
     width_ = 2 * globals.actualContentCenterX;
     height_ = 2 * globals.actualContentCenterY;
-    skipCountdown_ = event.params.is_object() && event.params.value("skipCountdown", false);
     addBackgroundImage(globals.selectedSkin.paths.images + "gameBackground.png");
 }
 
 void scene_game::onShow(const platform::SceneEvent& event) {
     if (event.phase == platform::ScenePhase::Will) {
-        build();
+        build(event);
     } else {
         beginStarting();
     }
@@ -95,8 +95,8 @@ std::shared_ptr<ui::twk_widget_actionButton> scene_game::makeButton(
     o.height = 110;
     o.label = label;
     o.fontId = fontId("medium");
-    o.fontSize = 16;
-    o.labelYOffset = 40;
+    o.fontSize = kit::kMinimumFontSize;
+    o.labelYOffset = 42;
     o.bitmapTextDefaults = &globals.defaultBitmapTextOptions;
     o.textDefaults = &globals.defaultTextOptions;
     o.defaultAppearance.backgroundImage.file = globals.paths.images + "transparent.png";
@@ -121,25 +121,29 @@ std::shared_ptr<ui::twk_widget_actionButton> scene_game::makeButton(
     return button;
 }
 
-void scene_game::build() {
+void scene_game::build(const platform::SceneEvent& event) {
     const res::Globals& globals = context().globals;
     services::appServices& svc = context().services;
     // The particles run on every frame while the game is on.
     platform::ParticleSystem::shared().setAutoUpdate(true);
 
-    // A new game session; zen goes on from the running zen total.
-    std::string modeId = context().state.selectedGameModeId.value_or("classic");
-    if (globals.gameModes.find(modeId) == nullptr) {
-        tarnwickLib::printError("unknown game mode \"" + modeId + "\"; playing classic", kFile,
-                                "build");
-        modeId = "classic";
+    // A new game session for the request; zen goes on from the running zen total.
+    if (const gameRequest* request = requestOf<gameRequest>(event)) {
+        request_ = *request;
+    } else {
+        tarnwickLib::printError("opened without a game request; playing classic", kFile, "build");
     }
+    if (globals.gameModes.find(request_.modeId) == nullptr) {
+        tarnwickLib::printError("unknown game mode \"" + request_.modeId + "\"; playing classic",
+                                kFile, "build");
+        request_.modeId = "classic";
+    }
+    const std::string& modeId = request_.modeId;
     session_ = std::make_shared<game::gameSession>(game::gameSessionOptions{
         .gameModeId = modeId,
         .gameModes = &globals.gameModes,
         .atlas = svc.dictionaryAtlas.get(),
         .startingScore = game::gameSession::carriedOverScore(modeId, svc.appStatsDataVault->data)});
-    svc.gameData = session_;
 
     // The play group, everything in it hidden at first.
     playGroup_ = std::make_shared<platform::Group>();
@@ -270,7 +274,7 @@ void scene_game::beginStarting() {
     playText_->setInOutAnimation(in);
     view().insert(playText_);
     playSound("beginGame");
-    if (skipCountdown_) {
+    if (request_.skipCountdown) {
         beginPlay();
     } else {
         context().runtime.timers().after(playScope_, 1000, [this] { beginPlay(); });
@@ -470,7 +474,7 @@ void scene_game::quit() {
         // A zen game counts when quit; a timed one is discarded.
         session_->quit();
         if (session_->isFinished()) {
-            kit::endOfGameStep(context()).record(*session_, context().state.selectedLeaderboardId);
+            kit::endOfGameStep(context()).record(*session_, request_.leaderboardId);
         }
     }
     context().scenes.gotoScene("scene_mainMenu", {platform::SceneEffect::Fade, 250, nullptr});
@@ -533,15 +537,18 @@ void scene_game::goToGameOver(bool throughAd) {
     leaving_ = true;
     context().runtime.timers().cancel(gameOverTimer_);
     services::adsManager* ads = context().services.adsManager.get();
-    const platform::GotoOptions fade{platform::SceneEffect::Fade, 250, nullptr};
+    gameOverRequest next{.session = session_, .game = request_};
     if (throughAd && context().globals.isAdEnabled && ads != nullptr &&
         ads->areConstraintsMetToShowInterstitialAd()) {
-        context().scenes.gotoScene(
-            "scene_interstitialAd",
-            {platform::SceneEffect::Fade, 250, nlohmann::json{{"nextScene", "scene_gameOver"}}});
+        // The ad screen hands the request on to the game over.
+        context().scenes.gotoScene("scene_interstitialAd",
+                                   {.effect = platform::SceneEffect::Fade,
+                                    .timeMs = kit::kFadeMs,
+                                    .params = nlohmann::json{{"nextScene", "scene_gameOver"}},
+                                    .request = std::move(next)});
         return;
     }
-    context().scenes.gotoScene("scene_gameOver", fade);
+    openGameOver(context(), std::move(next));
 }
 
 bool scene_game::onBackKeyPressed(const platform::KeyEvent&) {
@@ -610,7 +617,8 @@ void scene_game::pause() {
     context().runtime.coverWindow(playScope_, cover,
                                   static_cast<float>(globals.magicBackgroundWidth),
                                   static_cast<float>(globals.magicBackgroundHeight));
-    cover->touchHandler = [this](const platform::TouchEvent& e) {
+    // A touch on anything of the panel (the cover or a text on it) comes here.
+    pausePanel_->touchHandler = [this](const platform::TouchEvent& e) {
         if (e.phase == platform::TouchPhase::Ended) {
             // After this touch's dispatch: the panel goes with the resume.
             context().runtime.runBetweenFrames(playScope_, [this] { resume(); });
@@ -629,6 +637,14 @@ void scene_game::pause() {
     auto label = std::make_shared<ui::twk_bitmapText>(t);
     label->name = "pausedText";
     pausePanel_->insert(label);
+    // How to go on, under it.
+    t.text = "Tap or press any key to go on";
+    t.fontId = fontId("medium");
+    t.fontSize = 36;
+    t.y += 100;
+    auto hint = std::make_shared<ui::twk_bitmapText>(t);
+    hint->name = "pausedHint";
+    pausePanel_->insert(hint);
     view().insert(pausePanel_);
     lib::twk_soundController& sounds = *context().services.twk_soundController;
     soundWasEnabled_ = sounds.isSoundEnabled();

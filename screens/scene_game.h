@@ -1,12 +1,12 @@
 #pragma once
 // The screen a game is played on: the layout and animation of a game session (game/gameSession,
-// which holds the rules of play). It starts a session in the mode chosen before
-// (state.selectedGameModeId), steps its clock every frame, hands it every word the letter board
-// reports and every skip, shows what it decided (score, speed bonus, the timer bar, the next
-// puzzle), and when time runs out shows "TIME'S UP!" and moves on to the game-over screen
-// (through the full-screen ad screen when the ads manager allows one). Quitting a zen game
-// records it with the end-of-game step (services/endOfGame), as the game-over screen does for a
-// timed one.
+// which holds the rules of play). Opened with a gameRequest (screens/sceneRequests.h: the mode,
+// its leaderboard, whether to skip the "PLAY!" wait), it starts a session in that mode when
+// shown, steps its clock every frame, hands it every word the letter board reports and every
+// skip, shows what it decided (score, speed bonus, the timer bar, the next puzzle), and when time
+// runs out shows "TIME'S UP!" and opens the game-over screen with the finished session (through
+// the full-screen ad screen when the ads manager allows one). Quitting a zen game records it
+// with the end-of-game step (services/endOfGame), as the game-over screen does for a timed one.
 //
 // A timed game whose time is up is finished: the back key then goes straight to the game-over
 // screen, which records it. Everything the screen schedules runs under its scope, so nothing
@@ -26,6 +26,7 @@
 #include "game/gameSession.h"
 #include "game/timerBar.h"
 #include "platform/shapes.h"
+#include "screens/sceneRequests.h"
 #include "screens/screenBase.h"
 #include "ui/twk_bitmapText.h"
 #include "ui/twk_widget_actionButton.h"
@@ -71,7 +72,7 @@ class scene_game : public screenBase {
     bool onBackKeyPressed(const platform::KeyEvent& event) override;
 
   private:
-    void build();
+    void build(const platform::SceneEvent& event);
     void beginStarting();
     void beginPlay();
     void onFrame(double timeMs);
@@ -95,7 +96,7 @@ class scene_game : public screenBase {
 
     scene_gameOptions options_;
     double top_ = 0, width_ = 0, height_ = 0;
-    bool skipCountdown_ = false;
+    gameRequest request_;
     bool leaving_ = false;
     bool timeUpShown_ = false;
     bool paused_ = false;

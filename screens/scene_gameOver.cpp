@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/particles.h"
 #include "platform/runtime.h"
+#include "screens/sceneRequests.h"
 #include "screens/screenKit.h"
 #include "services/twk_socialShareHelper.h"
 #include "ui/twk_image.h"
@@ -23,6 +24,7 @@ constexpr double kButtonSize = 110;
 constexpr double kIconSize = 66;
 constexpr double kTile = 70;
 constexpr double kTilePitch = 80;
+constexpr double kDefinitionButtonSize = 50;
 constexpr double kStarSize = 100;
 constexpr double kStarPitch = 102;
 const std::vector<double> kSeparatorColor = {60, 60, 60, 100};
@@ -75,7 +77,10 @@ scene_gameOver::~scene_gameOver() {
 void scene_gameOver::create(const platform::SceneEvent& event) {
     const screenContext& c = context();
     services::appServices& s = c.services;
-    game_ = s.gameData;
+    if (const gameOverRequest* request = requestOf<gameOverRequest>(event)) {
+        request_ = *request;
+    }
+    game_ = request_.session;
     kit::require(game_.get(), "a finished game", kScreen);
     kit::require(s.twk_gameNetwork.get(), "the game network", kScreen);
     kit::require(s.appStatsDataVault.get(), "the statistics vault", kScreen);
@@ -86,9 +91,7 @@ void scene_gameOver::create(const platform::SceneEvent& event) {
     modeId_ = game_->modeId();
     sharing_ = services::twk_socialShareHelper::isAppStoreSupported(c.globals.selectedAppStoreId);
     gameService_ = s.twk_gameNetwork->isAppStoreSupported();
-    const bool forceNew = event.params.is_object() && event.params.contains("forceNewHighScore") &&
-                          event.params["forceNewHighScore"].is_boolean() &&
-                          event.params["forceNewHighScore"].get<bool>();
+    const bool forceNew = request_.forceNewHighScore;
 
     // Top offset and background.
     top_ = topOffset(70);
@@ -190,6 +193,10 @@ void scene_gameOver::buildButtonRow() {
     }
 }
 
+std::string scene_gameOver::otherWordsText(int others) {
+    return "or " + std::to_string(others) + (others == 1 ? " other word." : " other words.");
+}
+
 void scene_gameOver::buildWordSection() {
     const screenContext& c = context();
     const res::Globals& g = c.globals;
@@ -234,12 +241,11 @@ void scene_gameOver::buildWordSection() {
     const size_t anagrams = game_->findAnagrams(*c.services.anagramFinder).size();
     double separatorY = 64 + 70;
     if (anagrams >= 2) {
-        otherWords_ =
-            kit::makeText(c, {.text = "or " + std::to_string(anagrams - 1) + " other words.",
-                              .y = 64 + 70,
-                              .fontSize = 24,
-                              .color = accent,
-                              .name = "otherWords"});
+        otherWords_ = kit::makeText(c, {.text = otherWordsText(static_cast<int>(anagrams) - 1),
+                                        .y = 64 + 70,
+                                        .fontSize = 24,
+                                        .color = accent,
+                                        .name = "otherWords"});
         wordSection_->insert(otherWords_);
         separatorY += 20;
     }
@@ -247,10 +253,14 @@ void scene_gameOver::buildWordSection() {
 
     if (!tiles_.empty() && entry.contains("definition") && entry["definition"].is_string() &&
         !entry["definition"].get<std::string>().empty()) {
-        auto o = kit::tileButton(c, "definition", "letterTile_blue.png", "icon_book.png", 50, 25);
-        o.parentView = tiles_.back()->view;
-        o.x = kTile / 2 + 5;
-        o.y = -(kTile / 2 + 5);
+        // At the end of the heading's line, clear of the word's tiles below it (a word of seven
+        // letters leaves no room beside its last tile).
+        auto o = kit::tileButton(c, "definition", "letterTile_blue.png", "icon_book.png",
+                                 kDefinitionButtonSize, kDefinitionButtonSize / 2);
+        o.parentView = wordSection_;
+        o.x = couldHaveMade_->contentBounds().xMax - wordSection_->x() + 16 +
+              kDefinitionButtonSize / 2;
+        o.y = -2;
         o.onRelease = [this](const ui::twk_widget_actionButton::Event& e) { onRelease(e); };
         definitionButton_ = std::make_unique<ui::twk_widget_actionButton>(o);
     }
@@ -261,7 +271,9 @@ void scene_gameOver::buildStars() {
     const platform::Bounds words = wordSection_->contentBounds();
     starSection_ = std::make_shared<platform::Group>();
     starSection_->name = "starSection";
-    starSection_->setPosition(static_cast<float>(c.globals.actualContentCenterX), words.yMax + 56);
+    // The word section's origin, plus its height, plus 56.
+    starSection_->setPosition(static_cast<float>(c.globals.actualContentCenterX),
+                              wordSection_->y() + words.height() + 56);
     view().insert(starSection_);
     const bool hasStars = game_->gameMode().hasStars();
     starsEarned_ = hasStars ? std::clamp(game_->getStarsEarned(), 0, 3) : 0;
@@ -321,7 +333,7 @@ void scene_gameOver::buildScore(bool forceNew) {
     double bestY = 90 + 76;
     if (score > stored || forceNew) {
         newText_ = kit::makeText(
-            c, {.text = "New", .y = 90 + 68, .fontSize = 22, .color = accent, .name = "newBest"});
+            c, {.text = "New", .y = 90 + 68, .fontSize = 30, .color = accent, .name = "newBest"});
         ui::twk_bitmapText::IdleAnimation idle;
         idle.startAtOnce = true;
         idle.perCharacter = true;
@@ -370,7 +382,7 @@ void scene_gameOver::startScoreEffects() {
 }
 
 void scene_gameOver::recordStatistics() {
-    kit::endOfGameStep(context()).record(*game_, context().state.selectedLeaderboardId);
+    kit::endOfGameStep(context()).record(*game_, request_.game.leaderboardId);
 }
 
 void scene_gameOver::renderSharePicture() {
@@ -412,12 +424,13 @@ void scene_gameOver::onShow(const platform::SceneEvent& event) {
     if (event.phase != platform::ScenePhase::Did) {
         return;
     }
-    // Each visit asks for the banner again (an interstitial may have taken it down).
-    if (context().globals.isAdEnabled && context().services.adsManager) {
-        context().services.adsManager->showAd("banner", {.x = 0, .y = 0});
-    }
+    // The rating prompt is asked for first, then the banner; each visit asks for the banner again
+    // (an interstitial may have taken it down).
     if (context().services.rateAppUpsellController) {
         context().services.rateAppUpsellController->requestUpsell();
+    }
+    if (context().globals.isAdEnabled && context().services.adsManager) {
+        context().services.adsManager->showAd("banner", {.x = 0, .y = 0});
     }
     runEntrance();
     context().runtime.timers().after(scope(), kSharePictureAtMs, [this] { renderSharePicture(); });
@@ -539,14 +552,14 @@ void scene_gameOver::onRelease(const ui::twk_widget_actionButton::Event& event) 
     if (id == "play") {
         kit::playSound(c, "menuTransition");
         button->setEnabled(false);
-        kit::gotoScene(c, "scene_game");
+        startGame(c, request_.game.modeId);
     } else if (id == "leaderboard") {
         kit::playSound(c, "menuTransition");
-        c.services.twk_gameNetwork->setHighScore({.leaderboardId = c.state.selectedLeaderboardId,
+        c.services.twk_gameNetwork->setHighScore({.leaderboardId = request_.game.leaderboardId,
                                                   .value = game_->getScore(),
                                                   .gameId = game_->gameId()});
         c.services.twk_gameNetwork->showLeaderboards(
-            {.leaderboardId = c.state.selectedLeaderboardId});
+            {.leaderboardId = request_.game.leaderboardId});
     } else if (id == "share") {
         kit::playSound(c, "menuTransition");
         share();

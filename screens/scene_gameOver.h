@@ -1,7 +1,8 @@
 #pragma once
-// The end of a timed game: the word that was on the board with the other words its letters make
-// and its definition, the stars earned, the score with "New" above the stored best and the
-// personal best, and the row of menu, share, leaderboard and play buttons. Building it records
+// The end of a timed game, opened with a gameOverRequest (screens/sceneRequests.h: the finished
+// game session and how it was started): the word that was on the board with the other words its
+// letters make and its definition, the stars earned, the score with "New" above the stored best and
+// the personal best, and the row of menu, share, leaderboard and play buttons. Building it records
 // the game with the end-of-game step (services/endOfGame: statistics, scores, achievements; once
 // per game); showing it runs the entrance, then renders the share picture. Leaving it (menu
 // button or back key) asks the cross-promotion controller whether its interstitial comes before
@@ -13,6 +14,7 @@
 #include "game/wordDefinitionPopover.h"
 #include "platform/image.h"
 #include "platform/shapes.h"
+#include "screens/sceneRequests.h"
 #include "screens/screenBase.h"
 #include "services/twk_sharePopover.h"
 #include "ui/twk_bitmapText.h"
@@ -31,6 +33,9 @@ class scene_gameOver : public screenBase {
     static constexpr double kSharePictureAtMs = 1700;
     static constexpr const char* kShareMessage =
         "Can you beat my score? Get the app now! #BriskTileWords";
+
+    // The line under the word: "or 1 other word.", "or 2 other words.", ...
+    static std::string otherWordsText(int others);
 
     // Whether this build of the screen showed "New".
     bool showsNewMark() const { return newText_ != nullptr; }
@@ -67,6 +72,7 @@ class scene_gameOver : public screenBase {
     void growIn(const std::shared_ptr<platform::DisplayObject>& object, double atMs,
                 float fromScale, double timeMs, std::function<void()> then = nullptr);
 
+    gameOverRequest request_;
     std::shared_ptr<game::gameSession> game_;
     std::string modeId_;
     double top_ = 70;

@@ -33,6 +33,7 @@ void scene_interstitialAd::create(const platform::SceneEvent& event) {
             nextScene_ = next->get<std::string>();
         }
     }
+    nextRequest_ = event.request;
     addBackgroundImage(globals.selectedSkin.paths.images + "gameBackground.png");
 
     // 100 units above the centre of the area below the banner band.
@@ -110,8 +111,13 @@ void scene_interstitialAd::continueOn() {
     if (!nextScene_) {
         tarnwickLib::printInfo("Can't continue, no next scene was specified!", kFile, "continue()");
     }
+    // The request it was opened with goes on to the next scene (the finished game to the game
+    // over).
     context().scenes.gotoScene(nextScene_.value_or(kFallbackScene),
-                               {platform::SceneEffect::None, 0, nullptr});
+                               {.effect = platform::SceneEffect::None,
+                                .timeMs = 0,
+                                .params = nullptr,
+                                .request = nextScene_ ? nextRequest_ : std::any()});
 }
 
 }  // namespace screens

@@ -5,6 +5,7 @@
 #include "lib/twk_easingFunctions.h"
 #include "platform/native.h"
 #include "platform/runtime.h"
+#include "screens/sceneRequests.h"
 #include "screens/screenKit.h"
 #include "services/twk_crossPromotionController.h"
 #include "ui/twk_image.h"
@@ -264,10 +265,7 @@ void scene_mainMenu::onRelease(const ui::twk_widget_actionButton::Event& event) 
 }
 
 void scene_mainMenu::startGameFromTestMenu(const std::string& modeId) {
-    const screenContext& c = context();
-    c.state.selectedGameModeId = modeId;
-    c.state.selectedLeaderboardId = c.services.twk_gameNetwork->getLeaderboardId({modeId});
-    kit::gotoScene(c, "scene_game", {{"skipCountdown", true}});
+    startGame(context(), modeId, {.skipCountdown = true});
 }
 
 void scene_mainMenu::onTestButton(const std::string& label) {
@@ -277,8 +275,6 @@ void scene_mainMenu::onTestButton(const std::string& label) {
     } else if (label == "Lightning Game") {
         startGameFromTestMenu("lightning");
     } else if (label == "Game Over" && c.services.dictionaryAtlas) {
-        c.state.selectedGameModeId = "classic";
-        c.state.selectedLeaderboardId = c.services.twk_gameNetwork->getLeaderboardId({"classic"});
         // A sample finished game: 21 points with "amazing" on the board.
         std::optional<nlohmann::json> entry;
         if (auto found =
@@ -291,8 +287,11 @@ void scene_mainMenu::onTestButton(const std::string& label) {
                                      .atlas = c.services.dictionaryAtlas.get(),
                                      .startingScore = 21,
                                      .firstPuzzleEntry = entry});
-        c.services.gameData = data;
-        kit::gotoScene(c, "scene_gameOver", {{"forceNewHighScore", true}});
+        openGameOver(c, {.session = std::move(data),
+                         .game = {.modeId = "classic",
+                                  .leaderboardId =
+                                      c.services.twk_gameNetwork->getLeaderboardId({"classic"})},
+                         .forceNewHighScore = true});
     } else if (label == "RATE UPSELL") {
         if (c.services.rateAppUpsellController) {
             c.services.rateAppUpsellController->forceUpsell();

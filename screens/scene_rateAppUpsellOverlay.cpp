@@ -30,8 +30,15 @@ constexpr double kRoundButtonSize = 160;
 constexpr double kRoundIconSize = 90;
 constexpr double kRoundButtonBelow = 18;
 constexpr double kCaptionBelowButton = 32;
-constexpr double kTextButtonBelow = 270;
-constexpr double kTextButtonHeight = 70;
+// The card drawn in the panel picture (rateAppUpsellPopoverPanel.png, 720 x 600 around the
+// panel's centre): 640 wide, from 284 above the centre to 276 below it, with a footer band of
+// its last 60 units. The text buttons sit in that band, right-aligned inside the card.
+constexpr double kCardHalfWidth = 320;
+constexpr double kCardFooterTop = 216;
+constexpr double kCardBottom = 276;
+constexpr double kTextButtonInset = 40;  // clear of the card's rounded corners (radius 36)
+constexpr double kTextButtonHeight = kCardBottom - kCardFooterTop;
+constexpr double kTextButtonBelow = (kCardFooterTop + kCardBottom) / 2;
 
 }  // namespace
 
@@ -173,8 +180,8 @@ void scene_rateAppUpsellOverlay::addTextButton(const std::string& id, const std:
     ui::twk_widget_button::Options o;
     o.parentView = strip_;
     o.id = id;
-    // The right edge on the screen's right edge while the panel is in view.
-    o.x = x + kit::contentWidth(c) / 2 - width / 2;
+    // The right edge inside the card's right edge.
+    o.x = x + kCardHalfWidth - kTextButtonInset - width / 2;
     o.y = y;
     o.width = width;
     o.height = kTextButtonHeight;

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "screens/sceneRequests.h"
+
 namespace screens {
 
 namespace {
@@ -30,6 +32,7 @@ scene_rules::~scene_rules() {
 void scene_rules::create(const platform::SceneEvent& event) {
     const screenContext& c = context();
     const std::string id = kit::requiredTextParameter(event.params, "ruleDescriptorId");
+    modeId_ = id;
     backTargetScene_ = kit::requiredTextParameter(event.params, "backTargetScene");
     continueTargetScene_ = kit::requiredTextParameter(event.params, "continueTargetScene");
     const auto found = c.globals.ruleDescriptors.find(id);
@@ -129,7 +132,12 @@ void scene_rules::continueStep(const ui::twk_widget_actionButton::Event& event) 
     c.services.appOptionsDataVault->updateValue(
         {.key = descriptor_.updateValueOnCompletion, .value = true});
     c.services.appOptionsDataVault->saveDataToFile();
-    kit::gotoScene(c, continueTargetScene_);
+    if (continueTargetScene_ == "scene_game") {
+        // The rules of a mode go on into a game of it.
+        startGame(c, modeId_);
+    } else {
+        kit::gotoScene(c, continueTargetScene_);
+    }
 }
 
 void scene_rules::destroy(const platform::SceneEvent&) {

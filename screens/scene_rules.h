@@ -55,6 +55,7 @@ class scene_rules : public screenBase {
     res::RuleDescriptor descriptor_;
     std::string backTargetScene_;
     std::string continueTargetScene_;
+    std::string modeId_;  // the descriptor's id: the mode a continue into scene_game plays
     std::unique_ptr<ui::twk_widget_navigationBar> navigationBar_;
     std::shared_ptr<platform::Rect> bottomBar_;
     std::unique_ptr<ui::twk_widget_actionButton> continueButton_;

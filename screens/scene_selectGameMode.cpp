@@ -7,6 +7,7 @@
 #include "lib/twk_dataVault.h"
 #include "platform/runtime.h"
 #include "screens/listScreenParts.h"
+#include "screens/sceneRequests.h"
 #include "screens/screenKit.h"
 
 namespace screens {
@@ -120,11 +121,6 @@ void scene_selectGameMode::choose(ui::twk_widget_actionButton& tile) {
     const std::string modeId = tile.id;
     kit::playSound(c, "menuTransition");
     tile.setEnabled(false);
-    c.state.selectedGameModeId = modeId;
-    tarnwickLib::printInfo("selectedGameModeId=" + modeId, kScreen, "choose");
-    c.state.selectedLeaderboardId = c.services.twk_gameNetwork->getLeaderboardId({modeId});
-    tarnwickLib::printInfo("selectedLeaderboardId=" + c.state.selectedLeaderboardId.value_or(""),
-                           kScreen, "choose");
     const nlohmann::json& options = c.services.appOptionsDataVault->data;
     for (const modeTile& mode : kTiles) {
         if (modeId != mode.id || mode.rulesOption == nullptr) {
@@ -141,7 +137,7 @@ void scene_selectGameMode::choose(ui::twk_widget_actionButton& tile) {
             return;
         }
     }
-    kit::gotoScene(c, "scene_game");
+    startGame(c, modeId);
 }
 
 void scene_selectGameMode::back() {

@@ -64,8 +64,8 @@ void scene_tutorial::create(const platform::SceneEvent& event) {
     skip.id = "skip";
     skip.label = "Skip";
     skip.fontId = kit::mediumFontId(c);
-    skip.fontSize = 14;
-    skip.labelYOffset = 31.5;
+    skip.fontSize = kit::kMinimumFontSize;
+    skip.labelYOffset = 33;
     skip.defaultAppearance.backgroundImage = {
         .file = kit::sharedImage(c, "transparent.png"), .width = 90, .height = 90};
     skip.defaultAppearance.iconImage = {
@@ -157,9 +157,9 @@ void scene_tutorial::showStep(int index, Direction direction) {
     slot->image->name = prefix + "image";
     const double areaTop = topOffset() + kit::kListBarHeight;
     const double areaBottom = height - kBottomBarHeight;
-    // Enters from the right going forward, from the left going back: one content width away
-    // from the middle either way, so the two entrances mirror each other.
-    const double startX = direction == Direction::forward ? centreX + width : centreX - width;
+    // Enters from the right going forward, from one content width beyond the centre; going
+    // back from the left, from as far left of the screen's left edge (x = -(centre + width)).
+    const double startX = direction == Direction::forward ? centreX + width : -(centreX + width);
     slot->image->setPosition(static_cast<float>(startX),
                              static_cast<float>((areaTop + areaBottom) / 2));
     view().insert(slot->image);

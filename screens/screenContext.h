@@ -1,6 +1,6 @@
 #pragma once
-// What a screen is handed: the platform pieces it draws and listens with, the configuration, the
-// run-time state and the app's services. The app owns everything the context refers to and keeps
+// What a screen is handed: the platform pieces it draws and listens with, the configuration and
+// the app's services. The app owns everything the context refers to and keeps
 // it alive while any scene exists; a screen test builds the same context over fakes where it
 // wants them.
 #include <functional>
@@ -32,9 +32,8 @@ struct screenContext {
     platform::HttpClient& http;
     platform::Audio& audio;
     platform::NativeServices& native;
-    // The configuration, read-only once built; `state` is its one changing part.
+    // The configuration, read-only once built.
     const res::Globals& globals;
-    res::State& state;
     services::appServices& services;
 };
 

@@ -22,6 +22,10 @@ namespace screens::kit {
 // The fade every screen change of these screens uses.
 inline constexpr double kFadeMs = 250;
 
+// The smallest text size, in content units, a screen shows: at the default 480 x 720 window
+// (0.75 pixels a unit) its letters are 16.5 pixels high, the least that reads at a glance.
+inline constexpr double kMinimumFontSize = 22;
+
 // The service, or std::invalid_argument naming it and the screen that needs it.
 template <class Service>
 Service& require(Service* service, const char* what, const std::string& screen) {

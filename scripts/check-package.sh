@@ -10,7 +10,8 @@
 # (default: the one on PATH). Nothing is compiled: the package is made from that build. Exits
 # 77 with a line starting "SKIPPED:" when a tool it needs is missing (CTest shows the test as
 # skipped). The package is compressed with gzip here, for speed; the real one uses xz.
-# Set BTW_KEEP_PACKAGE=DIR to keep the .deb in DIR.
+# Set BTW_RUN_PREFIX to run the installed program through another command (a cross build's
+# emulator: BTW_RUN_PREFIX=qemu-aarch64-static).
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -19,6 +20,7 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then
 fi
 build=$(cd "$1" && pwd)
 cpack=${2:-cpack}
+read -ra run_prefix <<<"${BTW_RUN_PREFIX:-}"
 # dpkg looks for ldconfig and start-stop-daemon on PATH, which a user's PATH may lack.
 export PATH="$PATH:/usr/sbin:/sbin"
 
@@ -56,11 +58,9 @@ fi
 debs=("$work"/package/*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single .deb"
 deb=${debs[0]}
-if [ -n "${BTW_KEEP_PACKAGE:-}" ]; then
-  mkdir -p "$BTW_KEEP_PACKAGE" && cp "$deb" "$BTW_KEEP_PACKAGE/"
-fi
 package=$(dpkg-deb -f "$deb" Package)
-echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+architecture=$(dpkg-deb -f "$deb" Architecture)
+echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes, for $architecture"
 
 # Dependencies come from the program's shared libraries, and this machine has them all.
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -76,7 +76,9 @@ for clause in "${clauses[@]}"; do
   IFS='|' read -ra alternatives <<<"$clause"
   for alternative in "${alternatives[@]}"; do
     read -r name relation version <<<"$(echo "$alternative" | tr -d '()')"
-    installed=$(dpkg-query -W -f='${Version}' "$name" 2>/dev/null) || continue
+    # The library of the package's own architecture (a cross build's machine has two).
+    installed=$(dpkg-query -W -f='${Version}' "$name:$architecture" 2>/dev/null ||
+      dpkg-query -W -f='${Version}' "$name" 2>/dev/null) || continue
     [ -n "$installed" ] || continue
     if [ -z "${relation:-}" ] || dpkg --compare-versions "$installed" "$relation" "$version"; then
       satisfied=1
@@ -111,8 +113,12 @@ metainfo=$(grep -E '^/usr/share/metainfo/[^/]+\.metainfo\.xml$' "$work/contents.
 root="$work/root"
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
-find "$root" -mindepth 1 | sort >"$work/before.txt"
 dpkg_root=("${as_root[@]}" dpkg --root="$root" --log=/dev/null)
+# A cross build's package: its architecture is a second one of the root's dpkg.
+if [ "$architecture" != all ] && [ "$architecture" != "$(dpkg --print-architecture)" ]; then
+  "${dpkg_root[@]}" --force-not-root --add-architecture "$architecture"
+fi
+find "$root" -mindepth 1 | sort >"$work/before.txt"
 # The root holds no libraries: the program runs on this machine's, checked above.
 "${dpkg_root[@]}" --force-depends --force-not-root -i "$deb" >"$work/dpkg.log" 2>&1 ||
   { cat "$work/dpkg.log" >&2; fail "dpkg -i into the throw-away root failed"; }
@@ -125,8 +131,9 @@ else
   echo "not checked: desktop-file-validate is missing (Debian desktop-file-utils)"
 fi
 if command -v appstreamcli >/dev/null 2>&1; then
-  appstreamcli validate --no-net "$root$metainfo" >"$work/appstream.log" 2>&1 ||
-    { cat "$work/appstream.log" >&2; fail "appstreamcli validate rejects $metainfo"; }
+  # The whole installed tree: the metainfo, and the desktop entry and icon it points to.
+  appstreamcli validate-tree --no-net "$root" >"$work/appstream.log" 2>&1 ||
+    { cat "$work/appstream.log" >&2; fail "appstreamcli validate-tree rejects $metainfo"; }
 else
   echo "not checked: appstreamcli is missing (Debian appstream)"
 fi
@@ -136,7 +143,7 @@ if command -v man >/dev/null 2>&1; then
   # The page lists every flag that --help lists.
   LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$root/usr/share/man/man6/brisk-tile-words.6.gz" 2>/dev/null |
     sed 's/\x1b\[[0-9;]*m//g; s/.\x08//g' >"$work/man.txt"
-  "$root/usr/games/brisk-tile-words" --help | grep -oE '^  --[a-z-]+' | while read -r flag; do
+  "${run_prefix[@]}" "$root/usr/games/brisk-tile-words" --help | grep -oE '^  --[a-z-]+' | while read -r flag; do
     grep -qE -- "^ *$flag([ ,]|$)" "$work/man.txt" || fail "the manual page lacks $flag"
   done
 fi
@@ -160,7 +167,7 @@ EOF
   cd "$work/elsewhere"
   env -u BTW_RESOURCE_DIR -u BTW_DATA_DIR -u XDG_DATA_HOME HOME="$work/home" \
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    "$root/usr/games/brisk-tile-words" --headless --seed 7 --no-ads --script "$work/game.script"
+    "${run_prefix[@]}" "$root/usr/games/brisk-tile-words" --headless --seed 7 --no-ads --script "$work/game.script"
 ) >"$work/game.out" 2>"$work/game.err" ||
   { tail -n 30 "$work/game.err" >&2; fail "the installed program did not play its game"; }
 stats="$work/home/.local/share/tarnwick/brisk-tile-words/documents/appStatsDataVault.json"

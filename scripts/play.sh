@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and starts it. Extra arguments go to the game.
+# Installs what is missing, builds the game with its resources (the tutorial's pictures, which are
+# screenshots of the game, included) and starts it. Extra arguments go to the game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target brisk-tile-words -j"$(nproc)"
+cmake --build --preset default --target playable -j"$(nproc)"
 exec build/default/app/brisk-tile-words "$@"

@@ -11,7 +11,6 @@
 
 #include "game/anagramFinder.h"
 #include "game/dictionaryAtlas.h"
-#include "game/gameSession.h"
 #include "game/particleTypes.h"
 #include "lib/twk_dataVault.h"
 #include "lib/twk_soundController.h"
@@ -40,11 +39,6 @@ struct appServices {
     std::unique_ptr<game::particleTypes> particleTypes;
     std::unique_ptr<game::anagramFinder> anagramFinder;
     std::unique_ptr<services::twk_crossPromotionController> twk_crossPromotionController;
-
-    // The current game's record (`gameData` of the run-time state). It is typed here rather
-    // than in the configuration's state because its type belongs to the game layer; declared
-    // last, it goes first, before the statistics vault it writes to.
-    std::shared_ptr<game::gameSession> gameData;
 
     appServices() = default;
     appServices(const appServices&) = delete;

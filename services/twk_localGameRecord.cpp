@@ -93,6 +93,7 @@ twk_localGameRecord::twk_localGameRecord(twk_localGameRecordOptions options)
     vault_ = std::make_unique<lib::twk_dataVault>(
         lib::twk_dataVaultOptions{.filename = options_.filename,
                                   .baseDir = options_.baseDir,
+                                  .saveInBackground = options_.saveInBackground,
                                   .defaultData = emptyRecord(),
                                   .maxFileBytes = kMaxFileBytes,
                                   .maxDepth = kMaxDepth,

@@ -44,6 +44,8 @@ struct twk_localGameRecordOptions {
     // The key of the board whose submissions are the player's running total, not one game's
     // score: it keeps one entry, the latest total.
     std::string totalBoardKey = "allTimeScore";
+    // Saves written off the UI thread (lib::twk_dataVaultOptions::saveInBackground).
+    bool saveInBackground = false;
 };
 
 struct twk_localScore {

@@ -57,7 +57,9 @@ twk_localGameService::twk_localGameService(twk_localGameServiceOptions options)
               options_.gameNetworkData.has_value() && options_.gameNetworkData->is_object()
                   ? *options_.gameNetworkData
                   : json::object();
-          twk_localGameRecordOptions o{.filename = options_.filename, .baseDir = options_.baseDir};
+          twk_localGameRecordOptions o{.filename = options_.filename,
+                                       .baseDir = options_.baseDir,
+                                       .saveInBackground = options_.saveInBackground};
           if (data.contains("leaderboardIds")) {
               o.leaderboardIds = data["leaderboardIds"];
           }

@@ -56,6 +56,8 @@ struct twk_localGameServiceOptions {
     // Documents directory); the process-wide documents directory when absent.
     std::string filename = "localGameServiceData.json";
     std::optional<std::filesystem::path> baseDir{};
+    // The record's saves are written off the UI thread (twk_localGameRecordOptions).
+    bool saveInBackground = false;
     // The local player's name; the system user's when absent.
     std::optional<std::string> playerName{};
     // The views' font (the skin's); the rest of their look is twk_localGameLook's default.

@@ -57,7 +57,6 @@ struct benchShell {
     // The services go in the reverse order of their creation, as at the end of a run.
     void clear() {
         services::appServices& s = shell->services();
-        s.gameData.reset();
         s.twk_crossPromotionController.reset();
         s.anagramFinder.reset();
         s.particleTypes.reset();

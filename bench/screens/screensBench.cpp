@@ -11,7 +11,12 @@
 //            atlases of the last visit, as in the program after a short trip elsewhere.
 //   cold:1   a first visit: the reserve is emptied before each run, so every picture and atlas
 //            the screen shows is read from its file and decoded again.
-// The services are made once; between runs the screen is left for a plain stand-in scene,
+// BM_gameOverFrame: one whole frame of the game-over screen after it has been on screen for
+// `seconds` (its glow and star flares built up meanwhile), on the default 480 x 720 surface or a
+// phone's 1280 x 1920 (`phone`, @2x pictures). The time on screen is run without drawing.
+//
+// The statistics are saved in the background, as in the program. The services are made once;
+// between runs the screen is left for a plain stand-in scene,
 // untimed, so each run builds the screen afresh. The game-over screen gets a new finished game
 // each run, so it records the statistics every time; its share picture is made later (after a
 // delay, on a timer) and is in neither figure.
@@ -27,21 +32,26 @@ namespace {
 void buildScreen(benchmark::State& state, const std::string& scene, const nlohmann::json& params) {
     const bool withFrame = state.range(0) != 0;
     const bool cold = state.range(1) != 0;
-    looptest::world w({.windowWidth = 640, .windowHeight = 960});
+    looptest::world w({.windowWidth = 640, .windowHeight = 960, .saveInBackground = true});
     w.harness.services().appOptionsDataVault->data["hasViewedClassicTutorial"] = true;
     platform::SceneManager& scenes = w.harness.scenes();
     platform::Runtime& runtime = w.harness.runtime();
     for (auto _ : state) {
         state.PauseTiming();
         w.harness.open("scene_game");
+        std::any request;
         if (scene == "scene_gameOver") {
             w.finishGame("classic", 14, w.entryOf("amazing"));
+            request = w.lastGame;
         }
         if (cold) {
             runtime.pictureReserve().clear();
         }
         state.ResumeTiming();
-        if (!scenes.gotoScene(scene, {platform::SceneEffect::None, 0, params})) {
+        if (!scenes.gotoScene(scene, {.effect = platform::SceneEffect::None,
+                                      .timeMs = 0,
+                                      .params = params,
+                                      .request = std::move(request)})) {
             state.SkipWithError("the scene is unknown");
             break;
         }
@@ -73,6 +83,35 @@ void BM_gameOver(benchmark::State& state) {
 void BM_stats(benchmark::State& state) {
     buildScreen(state, "scene_stats", {{"backSceneName", "scene_mainMenu"}});
 }
+
+void BM_gameOverFrame(benchmark::State& state) {
+    const bool phone = state.range(0) != 0;
+    const double seconds = static_cast<double>(state.range(1));
+    looptest::world w({.windowWidth = phone ? 1280 : 480, .windowHeight = phone ? 1920 : 720});
+    platform::SceneManager& scenes = w.harness.scenes();
+    platform::Runtime& runtime = w.harness.runtime();
+    w.harness.open("scene_game");
+    w.finishGame("classic", 21, w.entryOf("amazing"));
+    if (!w.harness.open("scene_gameOver")) {
+        state.SkipWithError("the game-over screen did not open");
+        return;
+    }
+    runtime.setDrawsFrames(false);
+    runtime.advanceMs(seconds * 1000);
+    runtime.setDrawsFrames(true);
+    runtime.advanceFrames(1);  // the first frame drawn after the undrawn ones is drawn whole
+    for (auto _ : state) {
+        runtime.advanceFrames(1);
+    }
+    if (scenes.getSceneName("current") != "scene_gameOver") {
+        state.SkipWithError("the game-over screen was left");
+    }
+}
+
+BENCHMARK(BM_gameOverFrame)
+    ->ArgNames({"phone", "seconds"})
+    ->ArgsProduct({{0, 1}, {10, 120}})
+    ->Unit(benchmark::kMillisecond);
 
 void variants(benchmark::internal::Benchmark* b) {
     b->ArgNames({"frame", "cold"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);

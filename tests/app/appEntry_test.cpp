@@ -109,10 +109,10 @@ TEST(AppEntry, DisplaySettingsAreTheUprightLetterBox) {
 }
 
 TEST(CommandLine, FlagsAndTheirValues) {
-    auto parsed = app::parseCommandLine({"--headless", "--script", "a b.script", "--seed=42",
-                                         "--log", "--resource-dir", "build/x", "--data-dir=my data",
-                                         "--build-config", "loopback.json", "--store",
-                                         "windowsPhone", "--no-ads", "--renderer", "software"});
+    auto parsed = app::parseCommandLine(
+        {"--headless", "--script", "a b.script", "--seed=42", "--log", "--resource-dir", "build/x",
+         "--data-dir=my data", "--build-config", "loopback.json", "--store", "windowsPhone",
+         "--no-ads", "--renderer", "software", "--fullscreen"});
     ASSERT_FALSE(parsed.error) << *parsed.error;
     EXPECT_TRUE(parsed.options.headless);
     EXPECT_EQ(parsed.options.script, "a b.script");
@@ -125,6 +125,7 @@ TEST(CommandLine, FlagsAndTheirValues) {
     EXPECT_EQ(parsed.options.store, "windowsPhone");
     EXPECT_TRUE(parsed.options.noAds);
     EXPECT_EQ(parsed.options.renderer, "software");
+    EXPECT_TRUE(parsed.options.fullscreen);
 
     auto defaults = app::parseCommandLine({});
     EXPECT_FALSE(defaults.error);
@@ -137,6 +138,7 @@ TEST(CommandLine, FlagsAndTheirValues) {
     EXPECT_EQ(defaults.options.store, "google");
     EXPECT_FALSE(defaults.options.noAds);
     EXPECT_EQ(defaults.options.renderer, "auto");
+    EXPECT_FALSE(defaults.options.fullscreen);
     EXPECT_EQ(app::parseCommandLine({"--seed", "4294967295"}).options.seed, 4294967295u);
 }
 
@@ -146,7 +148,7 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
         {"--script"},     {"--script="},         {"--headless=yes"},  {"--fast"},
         {"level.script"}, {"--data-dir"},        {"--resource-dir="}, {"--build-config"},
         {"--store"},      {"--store", "Google"}, {"--store="},        {"--no-ads=1"},
-        {"--renderer"},   {"--renderer", "GL"},
+        {"--renderer"},   {"--renderer", "GL"},  {"--fullscreen=1"},
     };
     for (const auto& arguments : bad) {
         auto parsed = app::parseCommandLine(arguments);

@@ -78,7 +78,6 @@ TEST(AppShell, BuildsTheConfigurationFromThePlatformAndStopsOnABadOne) {
         app::appShell shell(headless(folder));
         EXPECT_EQ(shell.globals().actualContentCenterX,
                   shell.platform().runtime().contentWidth() / 2);
-        EXPECT_EQ(&shell.context().state, &shell.state());
         EXPECT_EQ(&shell.context().globals, &shell.globals());
         EXPECT_TRUE(shell.globals().isAdEnabled);
     }

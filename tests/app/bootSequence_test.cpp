@@ -27,6 +27,7 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "screens/gameBot.h"
+#include "screens/scene_game.h"
 #include "screens/screenBase.h"
 #include "services/twk_crossPromotionController.h"
 #include "services/twk_rateAppUpsellController.h"
@@ -104,7 +105,8 @@ double playClassicGame(testsupport::screenHarness& h, int words) {
     }
     std::string err;
     EXPECT_EQ(runBot(h, script, err), 0) << err;
-    const auto game = h.services().gameData;
+    const auto* screen = dynamic_cast<screens::scene_game*>(h.scenes().getScene("scene_game"));
+    const auto game = screen != nullptr ? screen->session() : nullptr;
     if (game == nullptr) {
         ADD_FAILURE() << "no game in play";
         return -1;

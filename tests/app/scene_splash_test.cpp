@@ -157,7 +157,6 @@ TEST(Boot, CreatesEveryServiceAndWithoutAdsEverythingButTheAdsManager) {
         // The banner band is up exactly when ads are.
         EXPECT_EQ(h.find("adBanner") != nullptr, ads);
         EXPECT_EQ(h.pixel(320, 50).b < 0.4, ads) << "ads " << ads;
-        EXPECT_FALSE(h.context().state.selectedGameModeId);
     }
     for (const auto& [name, exists] : present[true]) {
         EXPECT_TRUE(exists) << name;

@@ -8,6 +8,8 @@
 
 #include "platform/scenes.h"
 #include "platform/text.h"
+#include "screens/sceneRequests.h"
+#include "screens/scene_game.h"
 #include "tests/support/screenHarness.h"
 #include "tests/support/tempFolder.h"
 
@@ -146,6 +148,77 @@ TEST_F(ScriptCommandsTest, RefusesWhatItCannotDo) {
     EXPECT_GE(actions.waited - before, 500);
     EXPECT_LT(actions.waited - before, 600);
     EXPECT_TRUE(run("wait-scene", "two soon"));
+}
+
+// The program's own scenes, booted to the menu: open-scene reads a scene's parameters into what
+// it is opened with, and refuses what it would not take with the reason, staying where it is
+// (without their parameters the rules or the tutorial used to end the program with an uncaught
+// exception).
+TEST(ScriptCommandsOnTheGame, OpenSceneReadsTheParametersIntoTheRequestOrRefusesThem) {
+    testsupport::screenHarness::Options o;
+    o.isAdEnabled = false;
+    o.windowWidth = 160;
+    o.windowHeight = 240;
+    testsupport::screenHarness h(o);
+    ASSERT_TRUE(h.open("scene_splash"));
+    for (int frame = 0; frame < 600 && (h.scenes().getSceneName("current") != "scene_mainMenu" ||
+                                        h.scenes().isChanging());
+         ++frame) {
+        h.advanceFrames(1);
+    }
+    ASSERT_EQ(h.scenes().getSceneName("current"), "scene_mainMenu");
+    harnessActions actions{h};
+    std::ostringstream out;
+    auto commands =
+        app::scriptCommands({.runtime = &h.runtime(),
+                             .scenes = &h.scenes(),
+                             .out = &out,
+                             .readRequest =
+                                 [&h](const std::string& scene, const nlohmann::json& params) {
+                                     return screens::readSceneRequest(h.context(), scene, params);
+                                 }})
+            .commands();
+    const auto open = [&](const std::string& args) {
+        return commands.at("open-scene")(actions, args);
+    };
+
+    struct Case {
+        const char* args;
+        const char* reason;
+    };
+    const Case refused[] = {
+        {"scene_rules",
+         "scene_rules: needs the texts ruleDescriptorId, backTargetScene, "
+         "continueTargetScene"},
+        {R"(scene_rules {"ruleDescriptorId":"lightning","backTargetScene":1})",
+         "needs the texts backTargetScene, continueTargetScene"},
+        {"scene_tutorial", "scene_tutorial: needs the texts tutorialDescriptorId"},
+        {R"(scene_tutorial {"tutorialDescriptorId":"chess","backTargetScene":"scene_help",)"
+         R"("continueTargetScene":"scene_help"})",
+         "no descriptor chess"},
+        {R"(scene_game {"mode":"blitz"})", "scene_game: no game mode \"blitz\""},
+        {R"(scene_game {"skipCountdown":"yes"})", "not \"skipCountdown\": \"yes\""},
+        {R"(scene_game {"level":3})", "not \"level\""},
+        {"scene_gameOver", "scene_gameOver: shows a finished game"},
+    };
+    for (const Case& c : refused) {
+        const std::optional<std::string> problem = open(c.args);
+        ASSERT_TRUE(problem) << c.args;
+        EXPECT_NE(problem->find(c.reason), std::string::npos) << *problem;
+        h.advanceFrames(2);
+        EXPECT_EQ(h.scenes().getSceneName("current"), "scene_mainMenu") << c.args;
+    }
+
+    // What a screen takes opens it, with its request.
+    ASSERT_EQ(open(R"(scene_game {"mode":"zen","skipCountdown":true})"), std::nullopt);
+    const auto* game = dynamic_cast<screens::scene_game*>(h.current());
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->session(), nullptr);
+    EXPECT_EQ(game->session()->modeId(), "zen");
+    EXPECT_EQ(game->phase(), game::gamePhase::play) << "without the countdown";
+    ASSERT_EQ(open(R"(scene_rules {"ruleDescriptorId":"lightning","backTargetScene":"scene_help",)"
+                   R"("continueTargetScene":"scene_help"})"),
+              std::nullopt);
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ TEST(TutorialDescriptors, ClassicInFiveSteps) {
         {"You will earn additional time and score for each word found. Make as many words as you "
          "can before the timer runs out.",
          450, 46},
-        {"If you get stuck, you can use a skip. You get a limited number of skips per game.", 134,
-         190},
+        {"If you get stuck, you can use a skip. You get a limited number of skips per game.", 120,
+         116},
         {"Make a word quickly to earn a speed score bonus!", 397, 40},
     };
     for (std::size_t i = 0; i < 5; ++i) {

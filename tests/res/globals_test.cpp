@@ -237,16 +237,6 @@ TEST(Globals, AnUnknownStoredSkinFallsBackToDesignerWithALogLine) {
     EXPECT_TRUE(g.selectSkin("designer"));
 }
 
-TEST(Globals, StateStartsEmptyAndClears) {
-    res::Globals g = build();
-    EXPECT_FALSE(g.state.selectedGameModeId || g.state.selectedLeaderboardId || g.state.id);
-    g.state.selectedGameModeId = "zen";
-    g.state.selectedLeaderboardId = "board";
-    g.state.id = "play";
-    g.state.clear();
-    EXPECT_FALSE(g.state.selectedGameModeId || g.state.selectedLeaderboardId || g.state.id);
-}
-
 TEST(Globals, LoggingIsTheLibrarysOneSwitch) {
     res::Globals g = build();
     g.setLoggingEnabled(true);

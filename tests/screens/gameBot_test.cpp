@@ -27,7 +27,7 @@ class GameBotTest : public gametest::GameScreenTest {
 
 TEST_F(GameBotTest, SolvesMisspellsAndTypesThroughTheTouchAndKeyPaths) {
     start({.mode = "zen"});
-    ASSERT_TRUE(h->open("scene_gameOver"));
+    ASSERT_TRUE(h->open("scene_mainMenu"));
     // start-game opens a fresh game; solve scores, misspell does not.
     EXPECT_EQ(run("start-game timeTrial\nsolve\nmisspell\nsolve\n"), 0) << err.str();
     EXPECT_EQ(current(), "scene_game");
@@ -36,7 +36,7 @@ TEST_F(GameBotTest, SolvesMisspellsAndTypesThroughTheTouchAndKeyPaths) {
     EXPECT_TRUE(played("incorrectGuess"));
     // type presses the keys of the puzzle word.
     std::string word = puzzle();
-    EXPECT_EQ(run("type " + word + "\nwait 200\n"), 0) << err.str();
+    EXPECT_EQ(run("type " + word + "\nwait 500\n"), 0) << err.str();
     EXPECT_EQ(record().numberOfWordsFound(), 3);
 }
 
@@ -44,7 +44,7 @@ TEST_F(GameBotTest, SolvesMisspellsAndTypesThroughTheTouchAndKeyPaths) {
 // solve goes on from them.
 TEST_F(GameBotTest, SolvesPartOfAWordAndGoesOnFromIt) {
     start({.mode = "zen"});
-    ASSERT_TRUE(h->open("scene_gameOver"));
+    ASSERT_TRUE(h->open("scene_mainMenu"));
     EXPECT_EQ(run("start-game classic\nsolve 3\nwait 200\n"), 0) << err.str();
     const auto* game = dynamic_cast<screens::scene_game*>(h->current());
     ASSERT_NE(game, nullptr);
@@ -63,7 +63,7 @@ TEST_F(GameBotTest, SolvesPartOfAWordAndGoesOnFromIt) {
 
 TEST_F(GameBotTest, FailsWithAReasonWhenNoGameIsInPlay) {
     start({.mode = "zen"});
-    ASSERT_TRUE(h->open("scene_gameOver"));
+    ASSERT_TRUE(h->open("scene_mainMenu"));
     EXPECT_EQ(run("solve\n"), platform::ScriptRunner::kExitFailed);
     EXPECT_NE(err.str().find("solve: the game screen is not on show"), std::string::npos);
     EXPECT_EQ(run("start-game chess\n"), platform::ScriptRunner::kExitFailed);

@@ -53,7 +53,7 @@ TEST(GameOver, NewShowsOnlyAboveTheStoredBestAndThePersonalBestIsTheGreater) {
         nlohmann::json stats = {{"gameModes", {{"classic", {{"highScore", c.stored}}}}}};
         world w({.statsFile = stats});
         w.finishGame("classic", c.score, w.entryOf("amazing"));
-        ASSERT_TRUE(w.harness.open("scene_gameOver", {{"forceNewHighScore", c.force}}));
+        ASSERT_TRUE(w.openGameOver(c.force));
         auto* screen = dynamic_cast<screens::scene_gameOver*>(w.harness.current());
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->showsNewMark(), c.expectNew) << c.stored << " vs " << c.score;
@@ -66,7 +66,7 @@ TEST(GameOver, NewShowsOnlyAboveTheStoredBestAndThePersonalBestIsTheGreater) {
 TEST(GameOver, TheGameIsRecordedOnceAndItsScoresSubmittedOnce) {
     world w;
     auto game = w.finishGame("classic", 12, w.entryOf("amazing"));
-    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    ASSERT_TRUE(w.openGameOver());
     EXPECT_TRUE(game->appStatsUpdated());
     EXPECT_EQ(statOf(w, "/gameModes/classic/totalGamesPlayed"), 1);
     EXPECT_EQ(statOf(w, "/gameModes/classic/highScore"), 12);
@@ -83,7 +83,7 @@ TEST(GameOver, TheGameIsRecordedOnceAndItsScoresSubmittedOnce) {
 
     // The same game's screen built again: nothing counted or submitted again.
     ASSERT_TRUE(w.harness.open("scene_game"));
-    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    ASSERT_TRUE(w.openGameOver());
     EXPECT_EQ(statOf(w, "/gameModes/classic/totalGamesPlayed"), 1);
     EXPECT_EQ(statsOnDisk(w)["totalAllGamesPlayed"], 1);
     EXPECT_EQ(submissions(), 2);
@@ -96,12 +96,12 @@ TEST(GameOver, TheAnagramLineCountsTheOtherWordsOfTheSameLength) {
     for (const std::string word : {"listen", "amazing", "qqqxz", "brigade"}) {
         auto game = w.finishGame("classic", 3, w.entryOf(word));
         ASSERT_TRUE(w.harness.open("scene_game"));
-        ASSERT_TRUE(w.harness.open("scene_gameOver"));
+        ASSERT_TRUE(w.openGameOver());
         const int found = static_cast<int>(finder.findAllWords(word, int(word.size())).size());
         ASSERT_TRUE(game->anagrams().has_value());
         EXPECT_EQ(game->anagrams()->size(), static_cast<size_t>(found)) << word;
         if (found >= 2) {
-            EXPECT_EQ(w.textOf("otherWords"), "or " + std::to_string(found - 1) + " other words.");
+            EXPECT_EQ(w.textOf("otherWords"), screens::scene_gameOver::otherWordsText(found - 1));
         } else {
             EXPECT_EQ(w.harness.find("otherWords"), nullptr) << word;
         }
@@ -111,14 +111,78 @@ TEST(GameOver, TheAnagramLineCountsTheOtherWordsOfTheSameLength) {
     }
     // "listen" makes at least "silent" and "enlist" too, so its line must be there.
     EXPECT_GE(finder.findAllWords("listen", 6).size(), 3u);
-    // "brigade" (shown last) makes exactly one other, "abridge": the plural stays.
-    EXPECT_EQ(w.textOf("otherWords"), "or 1 other words.");
+    // "brigade" (shown last) makes exactly one other, "abridge": one other word.
+    EXPECT_EQ(w.textOf("otherWords"), "or 1 other word.");
+}
+
+TEST(GameOver, TheAnagramLineIsSingularForOneOtherWordOnly) {
+    const std::pair<int, const char*> cases[] = {{1, "or 1 other word."},
+                                                 {2, "or 2 other words."},
+                                                 {11, "or 11 other words."},
+                                                 {21, "or 21 other words."}};
+    for (const auto& [others, text] : cases) {
+        EXPECT_EQ(screens::scene_gameOver::otherWordsText(others), text);
+    }
+}
+
+// The word's controls stand clear of each other: the definition button overlaps no letter tile
+// (for words of one to seven letters), lies on the screen, and the star row starts at the word
+// section's origin plus its height plus 56.
+TEST(GameOver, TheDefinitionButtonIsClearOfTheTilesAndTheStarsSitBelowTheWord) {
+    world w;
+    for (const std::string word : {"a", "amazing", "brigade", "players"}) {
+        SCOPED_TRACE(word);
+        w.finishGame("classic", 3, {{"word", word}, {"definition", "a definition"}});
+        ASSERT_TRUE(w.harness.open("scene_game"));
+        ASSERT_TRUE(w.openGameOver());
+        w.harness.advanceMs(2500);
+        const platform::DisplayObject* button = w.harness.find("definition");
+        ASSERT_NE(button, nullptr);
+        const platform::Bounds b = button->contentBounds();
+        EXPECT_GE(b.xMin, 0);
+        EXPECT_LE(b.xMax, w.harness.context().globals.actualContentCenterX * 2);
+        for (size_t i = 1; i <= word.size(); ++i) {
+            const platform::Bounds t = w.harness.find("tile_" + std::to_string(i))->contentBounds();
+            const bool overlaps =
+                b.xMin < t.xMax && t.xMin < b.xMax && b.yMin < t.yMax && t.yMin < b.yMax;
+            EXPECT_FALSE(overlaps) << "tile " << i;
+        }
+        const platform::DisplayObject* section = w.harness.find("wordSection");
+        const platform::DisplayObject* stars = w.harness.find("starSection");
+        ASSERT_NE(section, nullptr);
+        ASSERT_NE(stars, nullptr);
+        EXPECT_NEAR(stars->y(), section->y() + section->contentBounds().height() + 56, 0.01);
+    }
+}
+
+// Shown, the game over asks for the rating prompt before it asks for the banner.
+TEST(GameOver, TheRatingPromptIsAskedForBeforeTheBanner) {
+    world w({.ads = true});
+    std::vector<size_t> bannerShowsAtPrompt;
+    w.harness.services().rateAppUpsellController =
+        std::make_unique<services::twk_rateAppUpsellController>(
+            services::twk_rateAppUpsellControllerOptions{
+                .amountOfTimeBeforeFirstUpsell = 0,
+                .minimumTimeBetweenUpsells = 0,
+                .minimumNumberOfRequestsBetweenUpsells = 0,
+                .baseDir = w.harness.documents(),
+                .showOverlay = [&](bool) {
+                    bannerShowsAtPrompt.push_back(
+                        w.adProvider->callsStartingWith("showBanner").size());
+                }});
+    w.finishGame("classic", 3, w.entryOf("players"));
+    ASSERT_TRUE(w.harness.open("scene_game"));
+    const size_t before = w.adProvider->callsStartingWith("showBanner").size();
+    ASSERT_TRUE(w.openGameOver());
+    ASSERT_EQ(bannerShowsAtPrompt.size(), 1u);
+    EXPECT_EQ(bannerShowsAtPrompt[0], before);
+    EXPECT_GT(w.adProvider->callsStartingWith("showBanner").size(), before);
 }
 
 TEST(GameOver, TheDefinitionButtonIsThereOnlyWithADefinitionAndOpensIt) {
     world w;
     w.finishGame("classic", 3, {{"word", "zyx"}});
-    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    ASSERT_TRUE(w.openGameOver());
     EXPECT_EQ(w.harness.find("definition"), nullptr);
 
     struct Case {
@@ -144,7 +208,7 @@ TEST(GameOver, TheDefinitionButtonIsThereOnlyWithADefinitionAndOpensIt) {
         SCOPED_TRACE(c.name);
         w.finishGame("classic", 3, c.entry);
         ASSERT_TRUE(w.harness.open("scene_game"));
-        ASSERT_TRUE(w.harness.open("scene_gameOver"));
+        ASSERT_TRUE(w.openGameOver());
         auto* screen = dynamic_cast<screens::scene_gameOver*>(w.harness.current());
         ASSERT_NE(screen, nullptr);
         w.harness.advanceMs(800);  // the button has grown in
@@ -174,7 +238,7 @@ TEST(GameOver, TheDictionaryEntryOpensWithItsPartOfSpeechFirst) {
     const nlohmann::json entry = w.entryOf("amazing");
     ASSERT_TRUE(entry.contains("definition"));
     w.finishGame("classic", 3, entry);
-    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    ASSERT_TRUE(w.openGameOver());
     w.harness.advanceMs(800);
     ASSERT_TRUE(w.harness.tap("definition"));
     auto* screen = dynamic_cast<screens::scene_gameOver*>(w.harness.current());
@@ -200,7 +264,7 @@ TEST(GameOver, LeavingShowsTheCrossPromotionOnEverySecondRequestUntilAccepted) {
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
         w.finishGame("classic", 3, w.entryOf("amazing"));
-        ASSERT_TRUE(w.harness.open("scene_gameOver"));
+        ASSERT_TRUE(w.openGameOver());
         w.harness.advanceMs(1100);
         if (round % 2 == 0) {
             ASSERT_TRUE(w.harness.tap("menu"));
@@ -221,7 +285,7 @@ TEST(GameOver, LeavingShowsTheCrossPromotionOnEverySecondRequestUntilAccepted) {
     promotion.acceptedOffer();
     for (int round = 0; round < 3; ++round) {
         w.finishGame("classic", 3, w.entryOf("amazing"));
-        ASSERT_TRUE(w.harness.open("scene_gameOver"));
+        ASSERT_TRUE(w.openGameOver());
         w.harness.advanceMs(1100);
         ASSERT_TRUE(w.harness.tap("menu"));
         w.settle();
@@ -232,7 +296,7 @@ TEST(GameOver, LeavingShowsTheCrossPromotionOnEverySecondRequestUntilAccepted) {
     // Without a controller: straight to the menu, with an error line.
     world none({.crossPromotion = false});
     none.finishGame("classic", 3, none.entryOf("amazing"));
-    ASSERT_TRUE(none.harness.open("scene_gameOver"));
+    ASSERT_TRUE(none.openGameOver());
     none.harness.advanceMs(400);
     ASSERT_TRUE(none.harness.tap("menu"));
     none.settle();
@@ -259,7 +323,7 @@ TEST(GameOver, StarsAppearWithTheirSoundsOnTheirBeats) {
     for (const Case& c : cases) {
         world w;
         w.finishGame("classic", c.score, w.entryOf("amazing"));
-        ASSERT_TRUE(w.harness.open("scene_gameOver"));
+        ASSERT_TRUE(w.openGameOver());
         EXPECT_EQ(w.textOf("nextStar"), c.next);
         for (int i = 1; i <= 3; ++i) {
             const std::string name = (i <= c.gold ? "starGold" : "starGray") + std::to_string(i);
@@ -289,7 +353,7 @@ TEST(GameOver, StarsAppearWithTheirSoundsOnTheirBeats) {
 TEST(GameOver, LeavingEarlyStopsTheEntranceAndClearsTheEffects) {
     world w;
     w.finishGame("classic", 0, w.entryOf("amazing"));
-    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    ASSERT_TRUE(w.openGameOver());
     w.harness.advanceMs(300);
     w.harness.pressKey("back");
     w.settle();
@@ -304,7 +368,7 @@ TEST(GameOver, LeavingEarlyStopsTheEntranceAndClearsTheEffects) {
 TEST(GameOver, TheButtonsPlayAgainLeaveAndSubmitAgain) {
     world w;
     const auto game = w.finishGame("lightning", 4, w.entryOf("amazing"));
-    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    ASSERT_TRUE(w.openGameOver());
     w.harness.advanceMs(400);  // every button has appeared
     for (const char* id : {"menu", "share", "leaderboard", "play"}) {
         EXPECT_NE(w.harness.find(id), nullptr) << id;
@@ -323,9 +387,13 @@ TEST(GameOver, TheButtonsPlayAgainLeaveAndSubmitAgain) {
     ASSERT_TRUE(w.harness.tap("play"));
     w.settle();
     EXPECT_EQ(w.current(), "scene_game");
-    EXPECT_EQ(w.harness.context().state.selectedGameModeId, "lightning");
+    ASSERT_NE(w.gameRequested(), nullptr);
+    EXPECT_EQ(w.gameRequested()->modeId, "lightning") << "the same mode again";
+    EXPECT_EQ(w.gameRequested()->leaderboardId,
+              w.harness.services().twk_gameNetwork->getLeaderboardId({"lightning"}));
+    EXPECT_FALSE(w.gameRequested()->skipCountdown);
 
-    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    ASSERT_TRUE(w.openGameOver());
     w.harness.advanceMs(400);
     ASSERT_TRUE(w.harness.tap("menu"));
     w.settle();
@@ -344,7 +412,7 @@ TEST(GameOver, StoresWithoutSharingOrGameServiceHaveFewerButtons) {
          {Case{"windowsPhone", false, false}, Case{"nook", true, false}, Case{"iOS", true, true}}) {
         world w({.store = c.store});
         w.finishGame("classic", 4, w.entryOf("amazing"));
-        ASSERT_TRUE(w.harness.open("scene_gameOver"));
+        ASSERT_TRUE(w.openGameOver());
         w.harness.advanceMs(screens::scene_gameOver::kSharePictureAtMs + 50);
         EXPECT_EQ(w.harness.find("share") != nullptr, c.share) << c.store;
         EXPECT_EQ(w.harness.find("leaderboard") != nullptr, c.leaderboard) << c.store;
@@ -363,7 +431,7 @@ TEST(GameOver, StoresWithoutSharingOrGameServiceHaveFewerButtons) {
 TEST(GameOver, TheSharePictureShowsTheScoreOnTheSnapshotBackdrop) {
     world w;
     w.finishGame("timeTrial", 17, w.entryOf("amazing"));
-    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    ASSERT_TRUE(w.openGameOver());
     const auto path = w.harness.context().files.pathFor(screens::scene_gameOver::kShareFileName,
                                                         platform::Directory::Temporary);
     EXPECT_FALSE(std::filesystem::exists(path));  // not while the entrance plays
@@ -375,7 +443,7 @@ TEST(GameOver, TheSharePictureShowsTheScoreOnTheSnapshotBackdrop) {
 TEST(GameOver, SharingOnTheDesktopKeepsACopyOfThePictureEachTime) {
     world w;
     w.finishGame("classic", 9, w.entryOf("amazing"));
-    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    ASSERT_TRUE(w.openGameOver());
     w.harness.advanceMs(400);
     ASSERT_TRUE(w.harness.tap("share"));
     ASSERT_TRUE(w.harness.tap("share"));
@@ -395,7 +463,7 @@ TEST(GameOver, AStatisticsFileOfWrongTypesShowsSaneFigures) {
         {"allWordsMade", 12}};
     world w({.statsFile = stats});
     w.finishGame("classic", 6, w.entryOf("amazing"));
-    ASSERT_TRUE(w.harness.open("scene_gameOver"));
+    ASSERT_TRUE(w.openGameOver());
     EXPECT_EQ(w.textOf("personalBest"), "Personal Best: 6");
     EXPECT_NE(w.harness.find("newBest"), nullptr);
     ASSERT_TRUE(w.harness.open("scene_stats", {{"backSceneName", "scene_mainMenu"}}));
@@ -422,7 +490,7 @@ TEST(GameOver, OutOfRangeOrWrongTypedStoredBestsCountAsNone) {
         SCOPED_TRACE(c.highScore.dump());
         world w({.statsFile = {{"gameModes", {{"classic", {{"highScore", c.highScore}}}}}}});
         w.finishGame("classic", 6, w.entryOf("amazing"));
-        ASSERT_TRUE(w.harness.open("scene_gameOver"));
+        ASSERT_TRUE(w.openGameOver());
         EXPECT_EQ(w.harness.find("newBest") != nullptr, c.expectNew);
         EXPECT_EQ(w.textOf("personalBest"), c.expectBest);
         EXPECT_EQ(w.textOf("scoreValue"), "6");
@@ -431,8 +499,10 @@ TEST(GameOver, OutOfRangeOrWrongTypedStoredBestsCountAsNone) {
 
 TEST(GameOver, TheScreenNeedsAFinishedGame) {
     world w;
-    w.harness.services().gameData.reset();
     EXPECT_THROW(w.harness.open("scene_gameOver"), std::invalid_argument);
+    world empty;
+    EXPECT_THROW(empty.harness.open("scene_gameOver", nullptr, screens::gameOverRequest{}),
+                 std::invalid_argument);
 }
 
 }  // namespace

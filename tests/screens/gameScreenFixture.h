@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <any>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 
 #include "app/appEntry.h"
 #include "game/anagramFinder.h"
+#include "game/boardController.h"
 #include "game/dictionaryAtlas.h"
 #include "game/particleTypes.h"
 #include "lib/tarnwickLib.h"
@@ -57,9 +59,13 @@ class plainScene final : public screens::screenBase {
   public:
     explicit plainScene(const screens::screenContext& c) : screenBase({.context = &c}) {}
     nlohmann::json params;
+    std::any request;
 
   protected:
-    void create(const platform::SceneEvent& event) override { params = event.params; }
+    void create(const platform::SceneEvent& event) override {
+        params = event.params;
+        request = event.request;
+    }
 };
 
 // Anagram sets: GRANITE/INGRATE, PARSLEY/PLAYERS/REPLAYS; MUSICAL stands alone.
@@ -85,6 +91,10 @@ class GameScreenTest : public ::testing::Test {
         bool adsEnabled = false;
         // False: an interstitial was asked for just before the game, so none is due at its end.
         bool interstitialDue = false;
+        // The drawing surface in pixels. Nothing reads pixels by default: a small surface keeps
+        // every frame's drawing cheap.
+        int windowWidth = 160;
+        int windowHeight = 240;
     };
 
     void TearDown() override {
@@ -112,9 +122,8 @@ class GameScreenTest : public ::testing::Test {
             .selectedAppStoreId = setup.appStoreId,
             .isAdEnabled = setup.adsEnabled,
             .seed = 7,
-            // Nothing here reads pixels: a small surface keeps every frame's drawing cheap.
-            .windowWidth = 160,
-            .windowHeight = 240});
+            .windowWidth = setup.windowWidth,
+            .windowHeight = setup.windowHeight});
         const res::Globals& globals = h->context().globals;
         if (!ui::twk_bitmapText::registerFonts(globals.bitmapFonts, globals.paths.bitmapFonts,
                                                false)) {
@@ -173,9 +182,10 @@ class GameScreenTest : public ::testing::Test {
             ads->manager->showAd("interstitial");
         }
 
-        h->context().state.selectedGameModeId = setup.mode;
-        h->context().state.selectedLeaderboardId = "board_" + setup.mode;
-        return h->open("scene_game", nlohmann::json{{"skipCountdown", setup.skipCountdown}});
+        return h->open("scene_game", nullptr,
+                       screens::gameRequest{.modeId = setup.mode,
+                                            .leaderboardId = "board_" + setup.mode,
+                                            .skipCountdown = setup.skipCountdown});
     }
 
     screens::scene_game& game() {
@@ -202,7 +212,7 @@ class GameScreenTest : public ::testing::Test {
         for (char c : word) {
             h->pressKey(std::string(1, static_cast<char>(std::tolower(c))));
         }
-        h->advanceMs(200);
+        h->advanceMs(200 + game::boardController::fullRowHoldMs);
     }
     // Another word of the puzzle's letters from the master list (none when it has none).
     std::string otherAnagram() {

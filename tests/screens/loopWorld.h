@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <any>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -32,8 +33,10 @@
 #include "platform/keys.h"
 #include "platform/native.h"
 #include "platform/runtime.h"
+#include "res/res_adConfigurations.h"
 #include "res/res_crossPromotionDescriptors.h"
 #include "res/res_soundDescriptors.h"
+#include "screens/sceneRequests.h"
 #include "screens/scene_gameOver.h"
 #include "screens/scene_mainMenu.h"
 #include "screens/scene_selectGameMode.h"
@@ -73,6 +76,7 @@ class recordingPlayer final : public lib::twk_soundPlayer {
 // keeps the parameters it was opened with.
 struct openedScenes {
     std::map<std::string, nlohmann::json> params;
+    std::map<std::string, std::any> requests;
     std::map<std::string, int> creates;
 };
 
@@ -84,6 +88,7 @@ class standInScene : public screens::screenBase {
   protected:
     void create(const platform::SceneEvent& event) override {
         opened_.params[name()] = event.params;
+        opened_.requests[name()] = event.request;
         ++opened_.creates[name()];
         addBackgroundColor({0.2f, 0.2f, 0.2f, 1});
     }
@@ -111,10 +116,16 @@ struct worldOptions {
     nlohmann::json optionsFile = nullptr;
     // Whether the services hold a cross-promotion controller.
     bool crossPromotion = true;
+    // Ads on, with an ads manager over a recording provider whose banner is `bannerHeight` tall
+    // (stores without an ad configuration get no manager).
+    bool ads = false;
+    double bannerHeight = 100;
     // The drawing surface in pixels. Nothing here reads the screen's pixels: a small surface keeps
     // every frame cheap; a benchmark asks for a phone-sized one.
     int windowWidth = 160;
     int windowHeight = 240;
+    // The vaults save in the background, as the program's do (a benchmark of the screens).
+    bool saveInBackground = false;
 };
 
 class world {
@@ -144,8 +155,11 @@ class world {
                                        : std::optional<nlohmann::json>(network->second),
                 .service = gameService});
         auto vault = [&](const std::string& name, const nlohmann::json& defaults) {
-            auto v = std::make_unique<lib::twk_dataVault>(lib::twk_dataVaultOptions{
-                .filename = name, .baseDir = documents, .defaultData = defaults});
+            auto v = std::make_unique<lib::twk_dataVault>(
+                lib::twk_dataVaultOptions{.filename = name,
+                                          .baseDir = documents,
+                                          .saveInBackground = options.saveInBackground,
+                                          .defaultData = defaults});
             v->loadDataFromFile();
             return v;
         };
@@ -181,6 +195,11 @@ class world {
         s.particleTypes = std::make_unique<game::particleTypes>();
         s.anagramFinder = std::make_unique<game::anagramFinder>(game::anagramFinderOptions{
             .dictionaryRef = s.dictionaryAtlas->getDictionaryReference("master")});
+        if (options.ads && res::res_adConfigurations(g.buildConfig).count(options.store) != 0) {
+            adProvider = std::make_shared<platform::RecordingAdProvider>();
+            adProvider->height = options.bannerHeight;
+            s.adsManager = harness.makeAdsManager(adProvider);
+        }
         if (options.crossPromotion) {
             const screens::screenContext& c = harness.context();
             s.twk_crossPromotionController =
@@ -215,11 +234,25 @@ class world {
                                      .startingScore = score,
                                      .firstPuzzleEntry = std::move(entry)});
         data->advance(60000);
-        harness.context().state.selectedGameModeId = mode;
-        harness.context().state.selectedLeaderboardId =
-            harness.services().twk_gameNetwork->getLeaderboardId({mode});
-        harness.services().gameData = data;
+        lastGame = screens::gameOverRequest{
+            .session = data,
+            .game = {
+                .modeId = mode,
+                .leaderboardId = harness.services().twk_gameNetwork->getLeaderboardId({mode})}};
         return data;
+    }
+    // Opens the game over for the game finished last.
+    bool openGameOver(bool forceNewHighScore = false) {
+        screens::gameOverRequest request = lastGame;
+        request.forceNewHighScore = forceNewHighScore;
+        return harness.open("scene_gameOver", nullptr, request);
+    }
+    // What the stand-in game screen was last opened with, or null.
+    const screens::gameRequest* gameRequested() const {
+        const auto found = opened->requests.find("scene_game");
+        return found == opened->requests.end()
+                   ? nullptr
+                   : std::any_cast<screens::gameRequest>(&found->second);
     }
     // The master dictionary's entry of the word.
     nlohmann::json entryOf(const std::string& word) {
@@ -275,11 +308,14 @@ class world {
     void settle() { harness.advanceMs(400); }
 
     std::shared_ptr<openedScenes> opened;
+    screens::gameOverRequest lastGame;
     std::shared_ptr<services::twk_recordingGameService> gameService =
         std::make_shared<services::twk_recordingGameService>();
     std::shared_ptr<recordingPlayer> player = std::make_shared<recordingPlayer>();
     int ratingPrompts = 0;
     platform::NativeCallLog nativeCalls;
+    // The ad provider under the ads manager, with ads on (worldOptions::ads).
+    std::shared_ptr<platform::RecordingAdProvider> adProvider;
     testsupport::screenHarness harness;
 
   private:
@@ -287,7 +323,7 @@ class world {
         const worldOptions& options, const std::shared_ptr<openedScenes>& opened) {
         testsupport::screenHarness::Options o;
         o.selectedAppStoreId = options.store;
-        o.isAdEnabled = false;
+        o.isAdEnabled = options.ads;
         o.enableTestMenu = options.enableTestMenu;
         o.windowWidth = options.windowWidth;
         o.windowHeight = options.windowHeight;

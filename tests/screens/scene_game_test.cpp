@@ -80,8 +80,9 @@ TEST_F(GameScreenTest, AcceptedWordsAddTimePerMode) {
         }
         spell(puzzle());
         EXPECT_EQ(record().numberOfWordsFound(), 1);
-        // The clock ran for the typing (about 0.3 s) after it read `left`.
-        EXPECT_NEAR(record().gameTimeInSeconds(), c.expected, 0.5);
+        // The clock ran for the typing and the held full row (about 0.65 s in all) after it
+        // read `left`.
+        EXPECT_NEAR(record().gameTimeInSeconds(), c.expected, 0.75);
         EXPECT_NEAR(game().timer()->barUnits(),
                     record().gameTimeInSeconds() * game().timer()->barUnitsToSecondsRatio(), 0.5);
     }
@@ -255,12 +256,19 @@ TEST_F(GameScreenTest, TimeUpShowsTimesUpThenTheGameOverScreen) {
 
 TEST_F(GameScreenTest, TimeUpGoesThroughTheAdWhenOneMayBeShown) {
     start({.mode = "lightning", .adsEnabled = true, .interstitialDue = true});
+    const game::gameSession* played = &record();
     EXPECT_EQ(ads->preloads(), 1);
     h->advanceMs(20100 + 2400);
     ASSERT_EQ(current(), "scene_interstitialAd");
     auto* ad = dynamic_cast<gametest::plainScene*>(h->current());
     ASSERT_NE(ad, nullptr);
     EXPECT_EQ(ad->params["nextScene"], "scene_gameOver");
+    // The ad screen hands the finished game on to the game over.
+    const auto* next = std::any_cast<screens::gameOverRequest>(&ad->request);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->session.get(), played);
+    EXPECT_EQ(next->game.modeId, "lightning");
+    EXPECT_EQ(next->game.leaderboardId, "board_lightning");
 }
 
 TEST_F(GameScreenTest, BackAfterTimeUpGoesStraightToGameOverOnce) {
@@ -322,7 +330,7 @@ TEST_F(GameScreenTest, KeyboardPlaysTheBoard) {
     for (int tries = 0; tries < 5 && !moved; ++tries) {
         const auto before = board.pickerGridCoords();
         h->pressKey("space");
-        h->advanceMs(200);
+        h->advanceMs(400);  // the tiles gather and spread in 370 ms
         for (size_t id = 0; id < 7; ++id) {
             const auto& p = board.pickerGridCoords()[id];
             moved = moved || p.x != before[id].x;
@@ -372,17 +380,28 @@ TEST_F(GameScreenTest, FocusLossPausesATimedGameUntilATapOrAKey) {
     h->advanceMs(1000);
     EXPECT_LT(record().gameTimeInSeconds(), left - 0.9);
 
-    // The app going to the background pauses too; a tap anywhere resumes.
-    SDL_Event background{};
-    background.type = SDL_APP_WILLENTERBACKGROUND;
-    h->runtime().pushEvent(background);
-    h->advanceFrames(1);
-    ASSERT_TRUE(game().isPaused());
-    h->tapAt(320, 700);
-    h->advanceFrames(1);
-    EXPECT_FALSE(game().isPaused());
-    EXPECT_EQ(game().board()->view()->alpha, 1.0f);
-    EXPECT_EQ(game().board()->stage()[0], -1);
+    // The app going to the background pauses too; a tap anywhere resumes, on the panel's texts
+    // too, which say how to go on.
+    for (const char* where : {"", "pausedText", "pausedHint"}) {
+        SCOPED_TRACE(where);
+        SDL_Event background{};
+        background.type = SDL_APP_WILLENTERBACKGROUND;
+        h->runtime().pushEvent(background);
+        h->advanceFrames(1);
+        ASSERT_TRUE(game().isPaused());
+        const auto* hint = dynamic_cast<const platform::BitmapText*>(h->find("pausedHint"));
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->text(), "Tap or press any key to go on");
+        if (*where == '\0') {
+            h->tapAt(320, 700);
+        } else {
+            ASSERT_TRUE(h->tap(where));
+        }
+        h->advanceFrames(1);
+        EXPECT_FALSE(game().isPaused());
+        EXPECT_EQ(game().board()->view()->alpha, 1.0f);
+        EXPECT_EQ(game().board()->stage()[0], -1);
+    }
 }
 
 TEST_F(GameScreenTest, ZenDoesNotPause) {

@@ -28,11 +28,23 @@ class bannerScreen final : public screens::screenBase {
     }
 };
 
+// Stands in for the game over: keeps the request it was opened with.
+class requestKeeper final : public platform::Scene {
+  public:
+    explicit requestKeeper(std::any& kept) : kept_(kept) {}
+
+  protected:
+    void create(const platform::SceneEvent& event) override { kept_ = event.request; }
+
+  private:
+    std::any& kept_;
+};
+
 struct adsHarness {
     explicit adsHarness(const std::string& store = "google", bool adsEnabled = true)
         : h(options(store, adsEnabled)) {
-        h.scenes().registerScene("scene_gameOver",
-                                 [] { return std::make_unique<platform::Scene>(); });
+        h.scenes().registerScene(
+            "scene_gameOver", [this] { return std::make_unique<requestKeeper>(gameOverRequest); });
         screens::registerScreen<bannerScreen>(h.context(), "scene_mainMenu");
         if (adsEnabled) {
             h.services().adsManager = h.makeAdsManager(provider);
@@ -56,6 +68,7 @@ struct adsHarness {
 
     std::shared_ptr<platform::RecordingAdProvider> provider =
         std::make_shared<platform::RecordingAdProvider>();
+    std::any gameOverRequest;  // what the game over was opened with
     testsupport::screenHarness h;
 };
 
@@ -101,10 +114,14 @@ TEST(InterstitialAd, AnAdOnScreenBeforeTheCountdownEndsContinuesAtOnce) {
 TEST(InterstitialAd, WithoutAdsItContinuesAtOnceAndWithoutANextSceneItGoesToTheMenu) {
     {
         adsHarness a("google", /*adsEnabled=*/false);
-        // It moves on as soon as it is shown, so open() never sees it current.
-        EXPECT_FALSE(a.h.open("scene_interstitialAd", toGameOver));
+        // It moves on as soon as it is shown, so open() never sees it current; the request it
+        // was opened with goes on to the next scene.
+        EXPECT_FALSE(
+            a.h.open("scene_interstitialAd", toGameOver, std::string("the finished game")));
         a.h.advanceFrames(2);
         EXPECT_EQ(a.current(), "scene_gameOver");
+        ASSERT_NE(std::any_cast<std::string>(&a.gameOverRequest), nullptr);
+        EXPECT_EQ(std::any_cast<std::string>(a.gameOverRequest), "the finished game");
         EXPECT_TRUE(a.provider->calls.empty());
     }
     {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -15,7 +16,8 @@ namespace {
 
 class RateOverlayTest : public listScreenTest {
   protected:
-    RateOverlayTest() {
+    explicit RateOverlayTest(testsupport::screenHarness::Options options = withAdsOff())
+        : listScreenTest(std::move(options)) {
         auto& s = h.services();
         auto& native = h.shell().platform().native();
         auto popup = std::make_unique<platform::RecordingStoreRatingPopup>(nativeCalls);
@@ -63,7 +65,6 @@ class RateOverlayTest : public listScreenTest {
 
 TEST_F(RateOverlayTest, TheAnswersSlideToTheirPanelAndAreRemembered) {
     const float centre = static_cast<float>(h.context().globals.actualContentCenterX);
-    const float right = centre * 2;
     struct Case {
         const char* answer;
         double offset;
@@ -97,9 +98,10 @@ TEST_F(RateOverlayTest, TheAnswersSlideToTheirPanelAndAreRemembered) {
         EXPECT_LT(std::abs(overlay.stripOffset()), 620);
         h.advanceMs(150);
         EXPECT_NEAR(overlay.stripOffset(), c.offset, 1e-3);
-        // The panel's text button now ends on the screen's right edge.
+        // The panel's text button now stands at the right, inside the card (640 wide).
         if (std::string(c.then) == "later" || std::string(c.then) == "noThanks") {
-            EXPECT_NEAR(h.find(c.then)->contentBounds().xMax, right, 0.5);
+            EXPECT_LT(h.find(c.then)->contentBounds().xMax, centre + 320);
+            EXPECT_GT(h.find(c.then)->contentBounds().xMax, centre + 200);
         }
         ASSERT_TRUE(h.tap(c.then));
         h.advanceFrames(2);
@@ -133,6 +135,52 @@ TEST_F(RateOverlayTest, EachPanelStandsOnItsOwnCard) {
     ASSERT_NEAR(overlay.stripOffset(), 720, 1e-3);
     const platform::Color rating = h.pixel(cx - 280, cy + 190);
     EXPECT_GT(rating.r + rating.g + rating.b, 3 * 0.9f);
+}
+
+// Drawn at the harness's usual window size, for the pixel checks.
+class RateOverlayDrawnTest : public RateOverlayTest {
+  protected:
+    RateOverlayDrawnTest() : RateOverlayTest(withFullSurface()) {}
+};
+
+// The text buttons LATER and NO THANKS stand inside their card: every pixel along the edges of
+// each one's touch area shows the card (white, or the light grey of its footer), none the
+// dimmed screen beside or below it.
+TEST_F(RateOverlayDrawnTest, TheTextButtonsStandInsideTheirCard) {
+    struct Case {
+        const char* answer;  // the answer that slides to the panel
+        const char* button;
+    };
+    for (const Case& c : {Case{"yes", "later"}, Case{"no", "noThanks"}}) {
+        SCOPED_TRACE(c.button);
+        screens::scene_rateAppUpsellOverlay& overlay = showPrompt(false);
+        ASSERT_TRUE(h.tap(c.answer));
+        h.advanceMs(400);
+        ASSERT_NE(overlay.stripOffset(), 0);
+        const platform::Bounds b = h.find(c.button)->contentBounds();
+        ASSERT_GT(b.width(), 20);
+        const testsupport::screenHarness::frame frame = h.readFrame();
+        int outside = 0;
+        int checked = 0;
+        const auto check = [&](float x, float y) {
+            const platform::Color p = frame.at(x, y);
+            outside += std::min({p.r, p.g, p.b}) < 0.85f ? 1 : 0;
+            ++checked;
+        };
+        for (float x = b.xMin + 1; x < b.xMax - 1; x += 2) {
+            check(x, b.yMin + 1);
+            check(x, b.yMax - 1);
+        }
+        for (float y = b.yMin + 1; y < b.yMax - 1; y += 2) {
+            check(b.xMin + 1, y);
+            check(b.xMax - 1, y);
+        }
+        EXPECT_GT(checked, 100);
+        EXPECT_EQ(outside, 0);
+        ASSERT_TRUE(h.tap(c.button));
+        h.advanceMs(400);
+        EXPECT_FALSE(overlayOpen());
+    }
 }
 
 TEST_F(RateOverlayTest, AfterAnEarlierYesThePromptOpensOnTheRatingPanel) {

@@ -138,11 +138,14 @@ TEST_F(TutorialTest, StepsSlideInFromTheSideTheyComeFromAndTheOldOneSlidesAway) 
     EXPECT_EQ(h.find("step1.text"), nullptr);
     EXPECT_EQ(tutorial.shownSlotCount(), 1u);
 
-    // Back: the earlier step comes in from the left, the current one leaves to the right.
+    // Back: the earlier step comes in from the left, from x = -(centre + width), the current
+    // one leaves to the right.
     ASSERT_TRUE(h.tap("back"));
     EXPECT_EQ(tutorial.currentStepIndex(), 1);
+    EXPECT_NEAR(imageX(1), -(centreX() + width()), 0.1 * width());  // one frame in
     h.advanceMs(125);
-    EXPECT_NEAR(imageX(1), centreX() - width() / 2, 30);
+    // Halfway, to a frame (twice as far to go, so twice the units a frame).
+    EXPECT_NEAR(imageX(1), (-(centreX() + width()) + centreX()) / 2, 2 * 30);
     EXPECT_NEAR(imageX(2), centreX() + width() / 2, 30);
     h.advanceMs(150);
     EXPECT_NEAR(imageX(1), centreX(), 0.01);

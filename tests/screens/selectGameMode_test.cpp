@@ -63,9 +63,12 @@ TEST(SelectGameMode, AModeOpensItsRulesUntilViewedThenTheGame) {
         ASSERT_TRUE(w.harness.tap(c.mode));
         w.settle();
         EXPECT_EQ(w.current(), c.scene) << c.mode;
-        EXPECT_EQ(w.harness.context().state.selectedGameModeId, c.mode);
-        EXPECT_EQ(w.harness.context().state.selectedLeaderboardId,
-                  w.harness.services().twk_gameNetwork->getLeaderboardId({c.mode}));
+        if (c.scene == "scene_game") {
+            ASSERT_NE(w.gameRequested(), nullptr);
+            EXPECT_EQ(w.gameRequested()->modeId, c.mode);
+            EXPECT_EQ(w.gameRequested()->leaderboardId,
+                      w.harness.services().twk_gameNetwork->getLeaderboardId({c.mode}));
+        }
         if (c.scene == "scene_rules") {
             EXPECT_EQ(w.opened->params["scene_rules"],
                       (nlohmann::json{{"ruleDescriptorId", c.mode},
@@ -105,7 +108,7 @@ TEST(SelectGameMode, ADragThatStartsOnATileScrollsAndStartsNothing) {
     finger(SDL_FINGERUP, y - 120);
     w.settle();
     EXPECT_EQ(w.current(), "scene_selectGameMode");
-    EXPECT_FALSE(w.harness.context().state.selectedGameModeId.has_value());
+    EXPECT_EQ(w.opened->creates.count("scene_game"), 0u) << "no game asked for";
 }
 
 TEST(SelectGameMode, BackGoesToTheMenu) {

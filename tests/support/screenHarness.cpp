@@ -78,8 +78,11 @@ screenHarness::~screenHarness() {
     tarnwickLib::setLogSink({});
 }
 
-bool screenHarness::open(const std::string& sceneName, nlohmann::json params) {
-    if (!scenes().gotoScene(sceneName, {platform::SceneEffect::None, 0, std::move(params)})) {
+bool screenHarness::open(const std::string& sceneName, nlohmann::json params, std::any request) {
+    if (!scenes().gotoScene(sceneName, {.effect = platform::SceneEffect::None,
+                                        .timeMs = 0,
+                                        .params = std::move(params),
+                                        .request = std::move(request)})) {
         return false;
     }
     for (int frame = 0; frame < kMaxFramesPerMove && (frame == 0 || scenes().isChanging());
@@ -179,6 +182,12 @@ platform::Color screenHarness::pixel(float x, float y) const {
     const platform::Letterbox& box = renderer.letterbox();
     return renderer.readPixels().at(static_cast<int>((x + box.originX) * scale),
                                     static_cast<int>((y + box.originY) * scale));
+}
+
+screenHarness::frame screenHarness::readFrame() const {
+    const platform::Renderer& renderer = shell_->platform().runtime().renderer();
+    return frame(renderer.readPixels(), renderer.pixelsPerContentUnit(),
+                 renderer.letterbox().originX, renderer.letterbox().originY);
 }
 
 }  // namespace testsupport

@@ -13,6 +13,7 @@
 //   platform::Color c = h.pixel(10, 10);
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -28,6 +29,7 @@
 #include "app/backKeyRouter.h"
 #include "platform/ads.h"
 #include "platform/clock.h"
+#include "platform/renderer.h"
 #include "platform/scope.h"
 #include "tests/support/tempFolder.h"
 
@@ -81,10 +83,10 @@ class screenHarness {
     std::unique_ptr<services::adsManager> makeAdsManager(
         std::shared_ptr<platform::AdProvider> provider);
 
-    // Moves to the scene without an effect, runs frames until the move has finished and draws
-    // one frame of it. False
-    // when the scene is unknown or did not become the current one.
-    bool open(const std::string& sceneName, nlohmann::json params = nullptr);
+    // Moves to the scene without an effect, with the parameters and the typed request (a
+    // screens::gameRequest for scene_game, ...), runs frames until the move has finished and
+    // draws one frame of it. False when the scene is unknown or did not become the current one.
+    bool open(const std::string& sceneName, nlohmann::json params = nullptr, std::any request = {});
     // The current scene, or null.
     platform::Scene* current() const;
 
@@ -107,6 +109,30 @@ class screenHarness {
     // The window changes size as when a person drags its edge (the event a window gets), then
     // one frame.
     void resizeWindow(int width, int height);
+    // The frame last drawn, read once, for tests that look at many of its pixels.
+    class frame {
+      public:
+        // `originX`, `originY`: the letter-box's bars (content units before content x, y = 0).
+        frame(platform::Pixels pixels, double pixelsPerUnit, double originX = 0, double originY = 0)
+            : pixels_(std::move(pixels)),
+              scale_(pixelsPerUnit),
+              originX_(originX),
+              originY_(originY) {}
+        // The colour at content point (x, y); zeros outside the frame.
+        platform::Color at(float x, float y) const {
+            return pixels_.at(static_cast<int>((x + originX_) * scale_),
+                              static_cast<int>((y + originY_) * scale_));
+        }
+        const platform::Pixels& pixels() const { return pixels_; }
+        double pixelsPerUnit() const { return scale_; }
+
+      private:
+        platform::Pixels pixels_;
+        double scale_;
+        double originX_;
+        double originY_;
+    };
+    frame readFrame() const;
 
     const std::vector<std::string>& logLines() const { return logLines_; }
 

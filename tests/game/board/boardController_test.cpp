@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -189,7 +190,10 @@ TEST_F(BoardTest, TappingSevenTilesFillsTheStageInTapOrderAndReportsTheWordOnce)
     }
     EXPECT_EQ(stageIds(), "2061534");
     EXPECT_TRUE(entered.empty()) << "reported before the tiles landed";
-    runtime.advanceMs(130);  // 150 ms after the seventh tap
+    // The last tile lands 150 ms after the seventh tap; the row is then held.
+    runtime.advanceMs(130 + boardController::fullRowHoldMs - 20);
+    EXPECT_TRUE(entered.empty()) << "reported before the row was held";
+    runtime.advanceMs(40);
     ASSERT_EQ(entered.size(), 1u);
     EXPECT_EQ(entered[0], "APSLRYE");
     EXPECT_EQ(board->getStageWord(), "APSLRYE");
@@ -198,6 +202,62 @@ TEST_F(BoardTest, TappingSevenTilesFillsTheStageInTapOrderAndReportsTheWordOnce)
     expectAtRest();
     EXPECT_EQ(player->plays.size(), 7u);
     EXPECT_EQ(player->plays.front(), "button_push.wav");
+}
+
+// However fast the letters come (all in one frame, or one every 20 or 100 ms), every frame
+// drawn before the report counts: the whole word stands on the row, each tile fully shown in its
+// slot, for the hold before the word is reported. Taking the last letter back during the hold
+// and typing it again starts the hold afresh.
+TEST_F(BoardTest, TheWholeRowShowsForTheHoldBeforeTheWordIsReported) {
+    const auto wholeRowShown = [this] {
+        for (int k = 0; k < boardController::numberOfLetters; ++k) {
+            const int id = board->stage()[static_cast<size_t>(k)];
+            if (id == -1) {
+                return false;
+            }
+            const auto& view = board->stageLetterButtons()[static_cast<size_t>(id)]->view;
+            if (view->alpha < 1 || view->x() != static_cast<float>(board->stageGridCoords()[k].x)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Frames in a row, just before the report, that showed the whole row.
+    const auto framesShownBeforeReport = [&] {
+        int shown = 0;
+        for (int frame = 0; frame < 120 && entered.empty(); ++frame) {
+            shown = wholeRowShown() ? shown + 1 : 0;
+            runtime.advanceFrames(1);
+        }
+        return shown;
+    };
+    const int holdFrames = static_cast<int>(boardController::fullRowHoldMs * 60 / 1000);
+    for (const double gapMs : {0.0, 20.0, 100.0}) {
+        SCOPED_TRACE("a letter every " + std::to_string(gapMs) + " ms");
+        entered.clear();
+        make("PLAYERS");
+        for (int id = 0; id < 7; ++id) {
+            tapPicker(id);
+            if (gapMs > 0) {
+                runtime.advanceMs(gapMs);
+            }
+        }
+        EXPECT_GE(framesShownBeforeReport(), holdFrames - 1);
+        ASSERT_EQ(entered.size(), 1u);
+        EXPECT_EQ(entered[0], "PLAYERS");
+    }
+    entered.clear();
+    make("PLAYERS");
+    for (int id = 0; id < 7; ++id) {
+        tapPicker(id);
+    }
+    runtime.advanceMs(150 + boardController::fullRowHoldMs / 2);
+    tapSlot(6);  // the last letter goes back during the hold
+    runtime.advanceMs(boardController::fullRowHoldMs);
+    EXPECT_TRUE(entered.empty());
+    tapPicker(6);
+    EXPECT_GE(framesShownBeforeReport(), holdFrames - 1);
+    EXPECT_EQ(entered, std::vector<std::string>{"PLAYERS"});
 }
 
 TEST_F(BoardTest, TappingAStagedLetterOrItsGhostReturnsItAndClosesTheGap) {
@@ -280,7 +340,7 @@ TEST_F(BoardTest, VerdictsLayOutTheNextPuzzle) {
         for (int id = 0; id < 7; ++id) {
             tapPicker(id);
         }
-        runtime.advanceMs(200);
+        runtime.advanceMs(200 + boardController::fullRowHoldMs);
         ASSERT_EQ(entered.size(), 1u);
         const std::string colour = board->letterTileImageFilename();
         const std::string word = board->word();
@@ -313,6 +373,102 @@ TEST_F(BoardTest, VerdictsLayOutTheNextPuzzle) {
         EXPECT_EQ(board->view()->numChildren(), 7u + 21u);
         EXPECT_EQ(entered.size(), 1u);
     }
+}
+
+// After any verdict, with the stage full or partly filled, no frame draws a tile of the old
+// puzzle on the picker circle (picker tile or ghost) while one of the next puzzle's shows there.
+TEST_F(BoardTest, NoFrameShowsTheOldAndTheNextPuzzlesTilesTogether) {
+    struct Case {
+        const char* name;
+        void (*verdict)(boardController&);
+        int lettersOnStage;
+    };
+    const Case cases[] = {
+        {"correct", [](boardController& b) { b.doCorrectWord("GRANITE"); }, 7},
+        {"incorrect", [](boardController& b) { b.doIncorrectWord(); }, 7},
+        {"skip, empty stage", [](boardController& b) { b.doSkipWord("GRANITE"); }, 0},
+        {"skip, three letters", [](boardController& b) { b.doSkipWord("GRANITE"); }, 3},
+    };
+    const auto shown = [](const std::shared_ptr<boardController::Button>& tile) {
+        return tile && tile->view && tile->view->parent() != nullptr && tile->view->alpha > 0 &&
+               tile->view->xScale() > 0.05f;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make("PLAYERS");
+        for (int id = 0; id < c.lettersOnStage; ++id) {
+            tapPicker(id);
+        }
+        runtime.advanceMs(400);
+        std::vector<std::shared_ptr<boardController::Button>> old;
+        for (const auto* list :
+             {&board->pickerLetterButtons(), &board->ghostPickerLetterButtons()}) {
+            old.insert(old.end(), list->begin(), list->end());
+        }
+        c.verdict(*board);
+        int framesWithBoth = 0;
+        int framesWithNew = 0;
+        for (int frame = 0; frame < 40; ++frame) {
+            const bool oldShown = std::any_of(old.begin(), old.end(), shown);
+            bool newShown = false;
+            for (const auto* list :
+                 {&board->pickerLetterButtons(), &board->ghostPickerLetterButtons()}) {
+                newShown = newShown || std::any_of(list->begin(), list->end(), shown);
+            }
+            framesWithBoth += oldShown && newShown ? 1 : 0;
+            framesWithNew += newShown ? 1 : 0;
+            runtime.advanceFrames(1);
+        }
+        EXPECT_EQ(framesWithBoth, 0);
+        EXPECT_GT(framesWithNew, 30);  // the next puzzle does show
+    }
+}
+
+// A reshuffle moves the letters still on the circle without a jump: each tile draws in towards
+// the circle's centre and spreads out to its new place, over a third of a second, never moving
+// far between two frames; the letter on the stage stays where it is.
+TEST_F(BoardTest, AReshuffleGathersAndSpreadsTheTilesWithoutAJump) {
+    make("PLAYERS");
+    tapPicker(0);
+    runtime.advanceMs(300);
+    const float cx = static_cast<float>(globals.actualContentCenterX);
+    const float cy = 600;  // the picker circle's centre in make()
+    const auto& tiles = board->pickerLetterButtons();
+    std::vector<platform::Point> last;
+    for (const auto& tile : tiles) {
+        last.push_back({tile->view->x(), tile->view->y()});
+    }
+    const float stageX = board->stageLetterButtons()[0]->view->x();
+    ASSERT_TRUE(board->reshuffleLetters());
+    float longestStep = 0;
+    int framesMoving = 0;
+    std::vector<float> nearest(tiles.size(), 1e9f);
+    for (int frame = 0; frame < 60; ++frame) {
+        runtime.advanceFrames(1);
+        bool moved = false;
+        for (size_t id = 1; id < tiles.size(); ++id) {
+            const platform::Point at{tiles[id]->view->x(), tiles[id]->view->y()};
+            const float step = std::hypot(at.x - last[id].x, at.y - last[id].y);
+            longestStep = std::max(longestStep, step);
+            moved = moved || step > 0.01f;
+            nearest[id] = std::min(nearest[id], std::hypot(at.x - cx, at.y - cy));
+            last[id] = at;
+        }
+        framesMoving += moved ? 1 : 0;
+    }
+    EXPECT_LT(longestStep, 50) << "a tile jumped";
+    EXPECT_GE(framesMoving, 18);  // 300 ms or more
+    for (size_t id = 1; id < tiles.size(); ++id) {
+        SCOPED_TRACE("letter " + std::to_string(id));
+        EXPECT_LT(nearest[id], 0.5f * 180);  // drawn in towards the centre
+        const auto& place = board->pickerGridCoords()[id];
+        EXPECT_FLOAT_EQ(tiles[id]->view->x(), static_cast<float>(place.x));
+        EXPECT_FLOAT_EQ(tiles[id]->view->y(), static_cast<float>(place.y));
+        EXPECT_FLOAT_EQ(board->ghostPickerLetterButtons()[id]->view->x(),
+                        static_cast<float>(place.x));
+    }
+    EXPECT_EQ(board->stageLetterButtons()[0]->view->x(), stageX);
+    expectAtRest();
 }
 
 TEST_F(BoardTest, NewPuzzlesDrawTheirColourAfresh) {
@@ -390,7 +546,7 @@ TEST_F(BoardTest, LogsTheFullStageAndRefusesWordsOfTheWrongLength) {
     for (int id = 0; id < 7; ++id) {
         tapPicker(id);
     }
-    runtime.advanceMs(200);
+    runtime.advanceMs(200 + boardController::fullRowHoldMs);
     EXPECT_EQ(logs.containing("Stage is full so a word has been entered."), 1u);
 }
 

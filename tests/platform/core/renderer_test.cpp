@@ -510,6 +510,55 @@ TEST(Rendering, WindowedModeOpensAnUprightResizableWindow) {
     EXPECT_EQ(rt.frameCount(), 2u);
 }
 
+// Full screen: the window takes the screen's size (the dummy driver's display), and the content
+// is scaled uniformly to the largest size that fits it, whatever the screen's shape.
+TEST(Rendering, FullscreenWindowCoversTheScreenAndKeepsTheContentsShape) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    Runtime::Options o;
+    o.clock = std::make_shared<VirtualClock>();
+    o.seed = 1;
+    o.renderer = RendererKind::Software;
+    o.fullscreen = true;
+    Runtime rt(o);
+    ASSERT_TRUE(rt.renderer().ok());
+    EXPECT_TRUE(SDL_GetWindowFlags(rt.renderer().window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_DisplayMode screen{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &screen), 0) << SDL_GetError();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(rt.renderer().window(), &w, &h);
+    EXPECT_EQ(w, screen.w);
+    EXPECT_EQ(h, screen.h);
+    ASSERT_NE(w, 480);  // not the default window: the check below is about the screen's shape
+    const double scale = std::min(w / 640.0, h / 960.0);
+    EXPECT_DOUBLE_EQ(rt.renderer().letterbox().scale, scale);
+
+    // The whole content area in green: a run of 640 x scale pixels across, 960 x scale down.
+    rt.stage().insert(rectAt(0, 0, 640, 960, Color{0, 1, 0, 1}));
+    rt.advanceFrames(1);
+    const Pixels pixels = rt.renderer().readPixels();
+    ASSERT_EQ(pixels.width, w);
+    ASSERT_EQ(pixels.height, h);
+    auto green = [&](int x, int y) { return pixels.at(x, y).g == 1.0f && pixels.at(x, y).r == 0; };
+    int across = 0, down = 0, firstX = -1, firstY = -1;
+    for (int x = 0; x < w; ++x) {
+        if (green(x, h / 2)) {
+            ++across;
+            firstX = firstX < 0 ? x : firstX;
+        }
+    }
+    ASSERT_GE(firstX, 0);
+    for (int y = 0; y < h; ++y) {
+        if (green(firstX, y)) {
+            ++down;
+            firstY = firstY < 0 ? y : firstY;
+        }
+    }
+    EXPECT_NEAR(across, 640 * scale, 1);
+    EXPECT_NEAR(down, 960 * scale, 1);
+    // One side is filled edge to edge.
+    EXPECT_TRUE(std::abs(across - w) <= 1 || std::abs(down - h) <= 1) << across << "x" << down;
+}
+
 TEST(Rendering, AutoRendererIsGpuOnlyWithARenderNode) {
     TempDir dri;
     EXPECT_EQ(chooseRendererKind(RendererKind::Auto, dri.path / "missing"), RendererKind::Software);

@@ -16,7 +16,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-// Records every step as "<name>:<step>[:<phase>][ <params>]".
+// Records every step as "<name>:<step>[:<phase>][ <params>][ request=<text>]".
 class RecordingScene : public Scene {
   public:
     explicit RecordingScene(Log& log) : log_(log) {}
@@ -67,6 +67,9 @@ class RecordingScene : public Scene {
         }
         if (!event.params.is_null()) {
             line += " " + event.params.dump();
+        }
+        if (const auto* text = std::any_cast<std::string>(&event.request)) {
+            line += " request=" + *text;
         }
         log_.push_back(line);
     }
@@ -121,6 +124,31 @@ TEST_F(ScenesTest, GotoWithoutEffectRunsEveryStepBetweenFramesAndPassesTheParame
     scenes.gotoScene("a");
     runtime.advanceFrames(1);
     EXPECT_EQ(log, (Log{"b:hide:will", "a:show:will", "b:hide:did", "a:show:did"}));
+}
+
+TEST_F(ScenesTest, ATypedRequestReachesCreateAndShowAlsoAfterAFadeAndInAnOverlay) {
+    startAt("a");
+    scenes.gotoScene("b", {.effect = SceneEffect::Fade,
+                           .timeMs = 100,
+                           .params = nullptr,
+                           .request = std::string("x")});
+    runtime.advanceMs(150);
+    EXPECT_EQ(log, (Log{"a:hide:will", "b:create request=x", "b:show:will request=x", "a:hide:did",
+                        "b:show:did request=x"}));
+    // A scene still created is shown with the new request; steps without one see none.
+    log.clear();
+    scenes.gotoScene(
+        "a",
+        {.effect = SceneEffect::None, .timeMs = 0, .params = nullptr, .request = std::string("y")});
+    scenes.showOverlay("o", {.effect = SceneEffect::None,
+                             .timeMs = 0,
+                             .params = nullptr,
+                             .isModal = true,
+                             .request = std::string("z")});
+    runtime.advanceFrames(2);
+    EXPECT_EQ(log, (Log{"b:hide:will", "a:show:will request=y", "b:hide:did",
+                        "a:show:did request=y", "o:create request=z", "a:overlayShown o",
+                        "o:show:will request=z", "o:show:did request=z"}));
 }
 
 TEST_F(ScenesTest, FadeOutThenInOverTheGivenTimeAndSwallowsTouchesMeanwhile) {

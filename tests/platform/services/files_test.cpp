@@ -121,6 +121,36 @@ TEST_F(FilesTest, DirectoriesComeFromFlagThenEnvironmentThenExecutable) {
     }
 }
 
+// A relative data folder (flag or environment) is taken from the working folder once, at the
+// start: its paths are absolute, so a reader that resolves relative paths against the resource
+// folder (the image reader) finds the files in it, and a later change of the working folder
+// changes nothing.
+TEST_F(FilesTest, ARelativeDataFolderIsMadeAbsoluteOnce) {
+    const fs::path before = fs::current_path();
+    fs::current_path(tmp.path);
+    for (const bool viaEnvironment : {false, true}) {
+        SCOPED_TRACE(viaEnvironment ? "environment" : "flag");
+        std::map<std::string, std::string> env;
+        if (viaEnvironment) {
+            env["BTW_DATA_DIR"] = "relative/data";
+        }
+        Files::Options options = optionsWithEnv(env);
+        if (!viaEnvironment) {
+            options.dataDir = fs::path("relative") / "data";
+        }
+        Files files(options);
+        EXPECT_TRUE(files.ok());
+        fs::current_path(before);
+        EXPECT_TRUE(files.dataRoot().is_absolute()) << files.dataRoot();
+        EXPECT_EQ(files.dataRoot().lexically_normal(),
+                  (tmp.path / "relative" / "data").lexically_normal());
+        EXPECT_TRUE(files.path(Directory::Documents).is_absolute());
+        EXPECT_TRUE(fs::is_directory(files.path(Directory::Documents)));
+        fs::current_path(tmp.path);
+    }
+    fs::current_path(before);
+}
+
 TEST_F(FilesTest, DataRootThatCannotBeCreatedIsReported) {
     writeRaw(data(), "a file where the folder should be");
     btw_test::LogCapture log{btw_test::kPlatformLines};

@@ -129,7 +129,7 @@ const std::vector<Resource> kResources = {
     image(kSkin, "tutorial_classic_step1", Size{500, 486}),
     image(kSkin, "tutorial_classic_step2", Size{500, 486}),
     image(kSkin, "tutorial_classic_step3", Size{450, 46}),
-    image(kSkin, "tutorial_classic_step4", Size{134, 190}),
+    image(kSkin, "tutorial_classic_step4", Size{120, 116}),
     image(kSkin, "tutorial_classic_step5", Size{397, 40}),
     // Shared images.
     image(kShared, "splash", Size{720, 1140}),

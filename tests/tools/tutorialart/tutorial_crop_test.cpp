@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
+#include <variant>
 
 namespace {
 
@@ -159,6 +163,65 @@ TEST(TutorialCrop, RoundedCornersAreTransparentAndTheRestIsKept) {
     // On the arc: partly covered.
     EXPECT_GT(alpha(3, 2), 0);
     EXPECT_LT(alpha(3, 2), 255);
+}
+
+// The pictures the build made (cmake/tutorialArt.cmake's list, cut from its own 1x run in
+// tutorial-art/ of the build folder) show only what they are about: no frame takes in a text
+// flying over the board (a speed bonus caught mid-flight), the line under the game's top bar
+// or a slot of the stage, unless that is the picture's own object.
+TEST(TutorialCrop, TheBuiltPicturesShowNoStrayTextLineOrSlot) {
+    std::ifstream runner(BTW_TUTORIAL_ART_RUNNER);
+    std::ifstream driver("tutorial-art/1x/driver.txt");
+    ASSERT_TRUE(runner && driver) << "run from the build folder after the tutorial-art target";
+    const std::string runnerText((std::istreambuf_iterator<char>(runner)), {});
+    const std::string output((std::istreambuf_iterator<char>(driver)), {});
+    // "name|label|object|WxH|margin|corner"
+    const std::regex entry(
+        "\"(tutorial_classic_step[0-9])\\|([A-Za-z]+)\\|([A-Za-z]+)\\|"
+        "([0-9]+)x([0-9]+)\\|([0-9.]+)\\|[0-9.]+\"");
+    int pictures = 0;
+    for (std::sregex_iterator it(runnerText.begin(), runnerText.end(), entry), end; it != end;
+         ++it) {
+        const std::smatch& m = *it;
+        SCOPED_TRACE(m[1].str());
+        ++pictures;
+        const auto dump = ok(tutorialart::readLabelledDump(output, m[2].str()));
+        ASSERT_FALSE(dump.objects.empty());
+        const std::string object = m[3].str();
+        const Bounds shown = ok(tutorialart::shownBounds(dump, object));
+        const Bounds screen = dump.objects.front().bounds;
+        const Bounds frame = ok(tutorialart::frameFor({.object = shown,
+                                                       .targetWidth = std::stod(m[4].str()),
+                                                       .targetHeight = std::stod(m[5].str()),
+                                                       .margin = std::stod(m[6].str()),
+                                                       .screenWidth = screen.width(),
+                                                       .screenHeight = screen.height()}));
+        // The object's own parts (the board's slots) belong in its picture.
+        std::vector<bool> own(dump.objects.size(), false);
+        for (size_t i = 0; i < dump.objects.size(); ++i) {
+            if (dump.objects[i].name == object) {
+                for (size_t j = i + 1;
+                     j < dump.objects.size() && dump.objects[j].depth > dump.objects[i].depth;
+                     ++j) {
+                    own[j] = true;
+                }
+                break;
+            }
+        }
+        for (const char* stray : {"floatingText", "separator", "stageSlot"}) {
+            for (size_t i = 0; i < dump.objects.size(); ++i) {
+                const tutorialart::DumpedObject& o = dump.objects[i];
+                if (o.name != stray || own[i] || o.name == object || o.hidden || o.alpha <= 0) {
+                    continue;
+                }
+                const Bounds& b = o.bounds;
+                const bool inside = b.xMin < frame.xMax && frame.xMin < b.xMax &&
+                                    b.yMin < frame.yMax && frame.yMin < b.yMax;
+                EXPECT_FALSE(inside) << stray << " in the frame";
+            }
+        }
+    }
+    EXPECT_EQ(pictures, 5);
 }
 
 }  // namespace

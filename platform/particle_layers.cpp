@@ -1,0 +1,371 @@
+#include "platform/particle_layers.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "platform/draw_context.h"
+#include "platform/log.h"
+
+namespace platform {
+namespace {
+
+// The opacity a draw modulates by: SDL takes it as a byte.
+float asByteFraction(float alpha) {
+    return static_cast<float>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f)) / 255.0f;
+}
+
+uint8_t toByte(double v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
+}
+
+SDL_Surface* newSurface(int width, int height) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        logError(std::string("Particles: cannot create a surface: ") + SDL_GetError());
+    }
+    return surface;
+}
+
+}  // namespace
+
+RadialParticleStack::RadialParticleStack(std::shared_ptr<Picture> picture, float width)
+    : source_(std::move(picture)), width_(width) {
+    readProfile();
+}
+
+RadialParticleStack::~RadialParticleStack() = default;
+
+void RadialParticleStack::readProfile() {
+    SDL_Surface* surface = source_ ? source_->surface() : nullptr;
+    if (!surface || width_ <= 0) {
+        return;
+    }
+    const int w = surface->w, h = surface->h;
+    const double cx = w / 2.0, cy = h / 2.0;
+    const size_t bins = static_cast<size_t>(std::ceil(std::hypot(cx, cy))) + 2;
+    std::vector<double> sums(bins * 4, 0.0), weights(bins, 0.0);
+    SDL_LockSurface(surface);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(surface->pixels) +
+                          static_cast<size_t>(surface->pitch) * static_cast<size_t>(y);
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = row + static_cast<size_t>(x) * 4;
+            const double radius = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+            const auto bin = static_cast<size_t>(radius);
+            const double upper = radius - static_cast<double>(bin);
+            const double a = p[3] / 255.0;
+            const double values[4] = {p[0] / 255.0 * a, p[1] / 255.0 * a, p[2] / 255.0 * a, a};
+            for (size_t i = 0; i < 4; ++i) {
+                sums[bin * 4 + i] += values[i] * (1 - upper);
+                sums[(bin + 1) * 4 + i] += values[i] * upper;
+            }
+            weights[bin] += 1 - upper;
+            weights[bin + 1] += upper;
+        }
+    }
+    SDL_UnlockSurface(surface);
+    profile_.assign(bins, Sample{});
+    size_t reach = 0;
+    for (size_t bin = 0; bin < bins; ++bin) {
+        if (weights[bin] <= 0) {
+            continue;
+        }
+        Sample& s = profile_[bin];
+        s.r = static_cast<float>(sums[bin * 4] / weights[bin]);
+        s.g = static_cast<float>(sums[bin * 4 + 1] / weights[bin]);
+        s.b = static_cast<float>(sums[bin * 4 + 2] / weights[bin]);
+        s.a = static_cast<float>(sums[bin * 4 + 3] / weights[bin]);
+        if (s.a > 0) {
+            reach = bin + 1;
+        }
+    }
+    profile_.resize(reach + 1);  // ends with a transparent sample
+}
+
+RadialParticleStack::Sample RadialParticleStack::profileAt(float radius) const {
+    if (!(radius >= 0) || profile_.empty()) {
+        return {};
+    }
+    const auto bin = static_cast<size_t>(radius);
+    if (bin + 1 >= profile_.size()) {
+        return {};
+    }
+    const float t = radius - static_cast<float>(bin);
+    const Sample& a = profile_[bin];
+    const Sample& b = profile_[bin + 1];
+    return Sample{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+                  a.a + (b.a - a.a) * t};
+}
+
+void RadialParticleStack::setLayers(std::vector<Layer> layers) {
+    if (layers == layers_) {
+        return;
+    }
+    layers_ = std::move(layers);
+    ++version_;
+    float largest = 0;
+    for (const Layer& layer : layers_) {
+        if (layer.alpha > 0) {
+            largest = std::max(largest, layer.scale);
+        }
+    }
+    // The covered square, for the renderer's damage and the bounds.
+    const double sourcePerUnit = source_ ? source_->pixelWidth() / static_cast<double>(width_) : 1;
+    const auto side =
+        static_cast<float>(2.0 * static_cast<double>(profile_.size()) / sourcePerUnit * largest);
+    setSize(side, side);
+}
+
+void RadialParticleStack::digestLook(LookDigest& digest) const {
+    DisplayObject::digestLook(digest);
+    digest.add(version_);
+}
+
+bool RadialParticleStack::localHitReach(Bounds& local) const {
+    local = Bounds{1, 1, 0, 0};  // holds no point
+    return true;
+}
+
+void RadialParticleStack::draw(DrawContext& context, const Affine& parentToPixels,
+                               float parentAlpha) {
+    const float alphaHere = parentAlpha * alpha;
+    if (!isVisible || alphaHere <= 0.0f || layers_.empty() || profile_.size() < 2 || width() <= 0) {
+        return;
+    }
+    const Affine m = localTransform().then(parentToPixels);
+    const double pixelScale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+    if (!(pixelScale > 0)) {
+        return;
+    }
+    const double cx = m.tx, cy = m.ty;
+    const double reach = width() / 2.0 * pixelScale;  // pixels from the centre
+    int targetW = 0, targetH = 0;
+    SDL_GetRendererOutputSize(context.renderer(), &targetW, &targetH);
+    const int x0 = std::max(0, static_cast<int>(std::floor(cx - reach)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(cy - reach)));
+    const int x1 = std::min(targetW, static_cast<int>(std::ceil(cx + reach)));
+    const int y1 = std::min(targetH, static_cast<int>(std::ceil(cy + reach)));
+    if (x1 <= x0 || y1 <= y0) {
+        return;
+    }
+    const Key key{version_, x0, y0, x1, y1, cx, cy, pixelScale};
+    if (!(key == key_) || !composed_) {
+        // The stack along one radius, every half pixel, oldest layer first, in the 8-bit
+        // arithmetic of SDL's modulated blend: each copy's colour and opacity are bytes, the
+        // opacity is modulated, the colour premultiplied and the destination scaled, each step
+        // rounding down. Those steps make many faint copies settle darker than exact blending
+        // would, which is the look to keep. The stack maps a destination value d to F(d); it is
+        // followed from d = 0 and d = 255 and drawn as the one blend that maps those two alike.
+        const double sourcePerUnit = source_->pixelWidth() / static_cast<double>(width_);
+        struct Prepared {
+            float sourcePerPixel;
+            int modulate;
+        };
+        std::vector<Prepared> prepared;
+        prepared.reserve(layers_.size());
+        for (const Layer& layer : layers_) {
+            const int modulate =
+                static_cast<int>(std::lround(std::clamp(layer.alpha, 0.0f, 1.0f) * 255.0f));
+            if (modulate > 0 && layer.scale > 0) {
+                prepared.push_back(
+                    {static_cast<float>(sourcePerUnit / (layer.scale * pixelScale)), modulate});
+            }
+        }
+        const size_t samples = static_cast<size_t>(std::ceil(reach * 2)) + 2;
+        table_.assign(samples, 0);
+        for (size_t k = 0; k < samples; ++k) {
+            const float radius = static_cast<float>(k) * 0.5f;
+            int low[3] = {0, 0, 0}, high[3] = {255, 255, 255};
+            for (const Prepared& layer : prepared) {
+                const Sample s = profileAt(radius * layer.sourcePerPixel);
+                const int a8 = static_cast<int>(std::lround(s.a * 255.0f));
+                const int sourceA = a8 * layer.modulate / 255;
+                if (sourceA == 0) {
+                    continue;
+                }
+                const float straight[3] = {s.r / s.a, s.g / s.a, s.b / s.a};
+                for (int i = 0; i < 3; ++i) {
+                    int c =
+                        static_cast<int>(std::lround(std::clamp(straight[i], 0.0f, 1.0f) * 255.0f));
+                    if (sourceA < 255) {
+                        c = c * sourceA / 255;
+                    }
+                    low[i] = c + (255 - sourceA) * low[i] / 255;
+                    high[i] = c + (255 - sourceA) * high[i] / 255;
+                }
+            }
+            // The drawing blend: d + (s - d) x a / 256.
+            const double through =
+                ((high[0] - low[0]) + (high[1] - low[1]) + (high[2] - low[2])) / (3.0 * 255.0);
+            const int a =
+                static_cast<int>(std::lround(std::clamp(256.0 * (1.0 - through), 0.0, 255.0)));
+            if (a == 0) {
+                continue;
+            }
+            uint8_t rgba[4] = {0, 0, 0, static_cast<uint8_t>(a)};
+            for (int i = 0; i < 3; ++i) {
+                rgba[i] = a == 255 ? static_cast<uint8_t>(low[i]) : toByte(low[i] * 256.0 / a);
+            }
+            std::memcpy(&table_[k], rgba, 4);
+        }
+
+        // The covered pixels, each from the sample nearest its distance to the centre.
+        const int w = x1 - x0, h = y1 - y0;
+        if (!composed_ || composed_->pixelWidth() != w || composed_->pixelHeight() != h) {
+            SDL_Surface* surface = newSurface(w, h);
+            if (!surface) {
+                return;
+            }
+            composed_ = std::make_shared<Picture>(surface);
+        }
+        SDL_Surface* surface = composed_->surface();
+        SDL_LockSurface(surface);
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                    static_cast<size_t>(surface->pitch) *
+                                                        static_cast<size_t>(y));
+            const double dy = y0 + y + 0.5 - cy;
+            const double dy2 = dy * dy;
+            for (int x = 0; x < w; ++x) {
+                const double dx = x0 + x + 0.5 - cx;
+                const auto k = static_cast<size_t>(std::sqrt(dx * dx + dy2) * 2 + 0.5);
+                row[x] = k < samples ? table_[k] : 0;
+            }
+        }
+        SDL_UnlockSurface(surface);
+        composed_->pixelsChanged();
+        key_ = key;
+    }
+    context.drawPicture(Affine{},
+                        Bounds{static_cast<float>(x0), static_cast<float>(y0),
+                               static_cast<float>(x1), static_cast<float>(y1)},
+                        composed_, Color{1, 1, 1, alphaHere}, BlendMode::Normal);
+}
+
+SpinningAccumulation::SpinningAccumulation(std::shared_ptr<Picture> picture, float width,
+                                           float height, float alpha)
+    : source_(std::move(picture)), alpha_(asByteFraction(alpha)) {
+    const int w = source_ ? source_->pixelWidth() : 0;
+    const int h = source_ ? source_->pixelHeight() : 0;
+    // Room for the picture at any angle.
+    size_ = static_cast<int>(std::ceil(std::hypot(w, h))) + 2;
+    sum_.assign(static_cast<size_t>(size_) * static_cast<size_t>(size_) * 3, 0.0f);
+    if (SDL_Surface* surface = w > 0 && h > 0 ? newSurface(size_, size_) : nullptr) {
+        picture_ = std::make_shared<Picture>(surface);
+        publish();
+    }
+    const float unitsPerPixelX = w > 0 ? width / static_cast<float>(w) : 0;
+    const float unitsPerPixelY = h > 0 ? height / static_cast<float>(h) : 0;
+    image_ = std::make_shared<Image>(picture_, static_cast<float>(size_) * unitsPerPixelX,
+                                     static_cast<float>(size_) * unitsPerPixelY);
+    image_->blendMode = BlendMode::Additive;
+}
+
+SpinningAccumulation::~SpinningAccumulation() = default;
+
+void SpinningAccumulation::add(float degrees) {
+    addInto(degrees);
+    ++count_;
+    publish();
+}
+
+void SpinningAccumulation::rebuild(const std::vector<float>& degrees) {
+    std::fill(sum_.begin(), sum_.end(), 0.0f);
+    for (float d : degrees) {
+        addInto(d);
+    }
+    count_ = degrees.size();
+    publish();
+}
+
+void SpinningAccumulation::addInto(float degrees) {
+    SDL_Surface* surface = source_ ? source_->surface() : nullptr;
+    if (!surface || !picture_) {
+        return;
+    }
+    const int w = surface->w, h = surface->h;
+    const double turn = degrees * std::numbers::pi / 180.0;
+    const auto cs = static_cast<float>(std::cos(turn)), sn = static_cast<float>(std::sin(turn));
+    const float half = static_cast<float>(size_) / 2.0f;
+    const int modulate = static_cast<int>(std::lround(alpha_ * 255.0f));
+    SDL_LockSurface(surface);
+    const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
+    const auto at = [&](int x, int y) {
+        return pixels + static_cast<size_t>(surface->pitch) * static_cast<size_t>(y) +
+               static_cast<size_t>(x) * 4;
+    };
+    for (int y = 0; y < size_; ++y) {
+        const float v = static_cast<float>(y) + 0.5f - half;
+        for (int x = 0; x < size_; ++x) {
+            const float u = static_cast<float>(x) + 0.5f - half;
+            // The point of the unturned picture that lands here, in pixel-centre coordinates.
+            const float sx = cs * u + sn * v + static_cast<float>(w) / 2.0f - 0.5f;
+            const float sy = -sn * u + cs * v + static_cast<float>(h) / 2.0f - 0.5f;
+            if (sx <= -1 || sy <= -1 || sx >= static_cast<float>(w) ||
+                sy >= static_cast<float>(h)) {
+                continue;
+            }
+            const int ix = static_cast<int>(std::floor(sx)), iy = static_cast<int>(std::floor(sy));
+            const float fx = sx - static_cast<float>(ix), fy = sy - static_cast<float>(iy);
+            float rgba[4] = {0, 0, 0, 0};
+            for (int j = 0; j < 2; ++j) {
+                for (int i = 0; i < 2; ++i) {
+                    const int px = ix + i, py = iy + j;
+                    if (px < 0 || py < 0 || px >= w || py >= h) {
+                        continue;
+                    }
+                    const float weight = (i ? fx : 1 - fx) * (j ? fy : 1 - fy);
+                    const uint8_t* p = at(px, py);
+                    for (int c = 0; c < 4; ++c) {
+                        rgba[c] += static_cast<float>(p[c]) * weight;
+                    }
+                }
+            }
+            // In the bytes of SDL's additive blend: the opacity modulated, then the colour
+            // scaled by it, each rounding down (faint edges add nothing, as when drawn alone).
+            const int sourceA = static_cast<int>(std::lround(rgba[3])) * modulate / 255;
+            if (sourceA == 0) {
+                continue;
+            }
+            float* out = &sum_[(static_cast<size_t>(y) * static_cast<size_t>(size_) +
+                                static_cast<size_t>(x)) *
+                               3];
+            for (int c = 0; c < 3; ++c) {
+                const int colour = static_cast<int>(std::lround(rgba[c]));
+                out[c] += static_cast<float>(sourceA < 255 ? colour * sourceA / 255 : colour);
+            }
+        }
+    }
+    SDL_UnlockSurface(surface);
+}
+
+void SpinningAccumulation::publish() {
+    SDL_Surface* surface = picture_ ? picture_->surface() : nullptr;
+    if (!surface) {
+        return;
+    }
+    SDL_LockSurface(surface);
+    for (int y = 0; y < size_; ++y) {
+        auto* row = static_cast<uint8_t*>(surface->pixels) +
+                    static_cast<size_t>(surface->pitch) * static_cast<size_t>(y);
+        const float* in = &sum_[static_cast<size_t>(y) * static_cast<size_t>(size_) * 3];
+        for (int x = 0; x < size_; ++x) {
+            row[x * 4] = toByte(in[x * 3]);
+            row[x * 4 + 1] = toByte(in[x * 3 + 1]);
+            row[x * 4 + 2] = toByte(in[x * 3 + 2]);
+            row[x * 4 + 3] = 255;  // additive: the colour is added as it stands
+        }
+    }
+    SDL_UnlockSurface(surface);
+    picture_->pixelsChanged();
+    if (image_) {
+        image_->markLookChanged();
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,109 @@
+#pragma once
+// Ways to draw many particles of one picture at one point as one picture, with the same look, so
+// that the cost of a frame does not grow with the number of particles alive.
+//
+// RadialParticleStack: copies of a round, centred picture (a radial gradient) drawn upright with
+// normal blending at scales s_1..s_n and opacities a_1..a_n, oldest first. At a distance r from
+// the centre every copy shows its picture's radial profile at r / s_i, so the whole stack is the
+// "over" operator applied n times along one radius: the stack composes the n layers at every half
+// pixel of the radius, once per change, and fills one picture of the pixels the largest layer
+// covers, drawn unscaled. A frame costs one pass of n layers along the radius and one picture of
+// the covered pixels, instead of n stretched and blended pictures.
+//
+// SpinningAccumulation: copies of a picture drawn with additive blending at one constant opacity
+// and scale, each at its own start angle and all spinning at one speed. Additive blending with
+// clamping gives the same pixels summed first and clamped once, so each copy is added once into an
+// accumulation (turned by its own angle) and the accumulation is drawn turned by the common spin.
+// The only difference to drawing each copy is the resampling of the turned accumulation.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/image.h"
+
+struct SDL_Surface;
+
+namespace platform {
+
+class RadialParticleStack : public DisplayObject {
+  public:
+    struct Layer {
+        float scale = 1;
+        float alpha = 1;
+        bool operator==(const Layer&) const = default;
+    };
+    // `picture` drawn `width` content units wide at scale 1 (its height follows its pixels).
+    RadialParticleStack(std::shared_ptr<Picture> picture, float width);
+    ~RadialParticleStack() override;
+
+    // The copies, oldest (drawn first) first.
+    void setLayers(std::vector<Layer> layers);
+    const std::vector<Layer>& layers() const { return layers_; }
+    // The picture last filled for drawing (null before the first draw or with nothing to draw).
+    const std::shared_ptr<Picture>& composed() const { return composed_; }
+
+    const char* kindName() const override { return "particleStack"; }
+    void digestLook(LookDigest& digest) const override;
+    void draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) override;
+    // Particles are never hit.
+    DisplayObject* hitTestInParent(float, float, bool) override { return nullptr; }
+
+  protected:
+    bool localHitReach(Bounds& local) const override;
+
+  private:
+    struct Sample {
+        float r = 0, g = 0, b = 0, a = 0;  // premultiplied, 0..1
+    };
+    void readProfile();
+    Sample profileAt(float radiusInSourcePixels) const;
+
+    std::shared_ptr<Picture> source_;
+    float width_;
+    std::vector<Sample> profile_;  // by distance from the centre, one per source pixel
+    std::vector<Layer> layers_;
+    uint64_t version_ = 0;
+
+    // What the composed picture was filled for.
+    struct Key {
+        uint64_t version = ~0ull;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        double cx = 0, cy = 0, pixelScale = 0;
+        bool operator==(const Key&) const = default;
+    };
+    Key key_;
+    std::shared_ptr<Picture> composed_;
+    std::vector<uint32_t> table_;  // straight RGBA by half pixel of radius
+};
+
+class SpinningAccumulation {
+  public:
+    // Copies of `picture` drawn width x height units at opacity `alpha` (additive blending).
+    SpinningAccumulation(std::shared_ptr<Picture> picture, float width, float height, float alpha);
+    ~SpinningAccumulation();
+    SpinningAccumulation(const SpinningAccumulation&) = delete;
+    SpinningAccumulation& operator=(const SpinningAccumulation&) = delete;
+
+    // The image to insert where the copies are drawn; its rotation is the common spin.
+    const std::shared_ptr<Image>& image() const { return image_; }
+    // Adds a copy turned by `degrees` relative to the image's own rotation.
+    void add(float degrees);
+    // Starts again from nothing with the copies at these angles.
+    void rebuild(const std::vector<float>& degrees);
+    size_t count() const { return count_; }
+
+  private:
+    void addInto(float degrees);
+    void publish();
+
+    std::shared_ptr<Picture> source_;
+    float alpha_;
+    int size_ = 0;            // the accumulation is size_ x size_ pixels
+    std::vector<float> sum_;  // rgb per pixel, 0..255 and beyond
+    std::shared_ptr<Picture> picture_;
+    std::shared_ptr<Image> image_;
+    size_t count_ = 0;
+};
+
+}  // namespace platform
