@@ -17,6 +17,7 @@
 #include "platform/renderer.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
+#include "screens/sceneRequests.h"
 #include "tests/support/screenHarness.h"
 
 namespace {
@@ -144,8 +145,8 @@ void expectCentredContent(screenHarness& h, int width, int height) {
 }
 
 void openGame(screenHarness& h) {
-    h.context().state.selectedGameModeId = "classic";
-    ASSERT_TRUE(h.open("scene_game", {{"skipCountdown", true}}));
+    ASSERT_TRUE(h.open("scene_game", nullptr,
+                       screens::gameRequest{.modeId = "classic", .skipCountdown = true}));
     h.advanceMs(1000);
 }
 
