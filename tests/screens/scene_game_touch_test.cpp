@@ -62,8 +62,10 @@ class GameTouchTest : public GameScreenTest {
             x = (b.xMin + b.xMax) / 2;
             y = (b.yMin + b.yMax) / 2;
         }
-        const double scale = h->runtime().renderer().letterbox().scale;
-        return {static_cast<float>(x * scale), static_cast<float>(y * scale)};
+        // The content sits between the bars of a window of another shape.
+        const platform::Letterbox& box = h->runtime().renderer().letterbox();
+        return {static_cast<float>((x + box.originX) * box.scale),
+                static_cast<float>((y + box.originY) * box.scale)};
     }
 
     void finger(const step& s) {
