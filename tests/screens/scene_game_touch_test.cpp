@@ -54,13 +54,19 @@ class GameTouchTest : public GameScreenTest {
 
     // The window pixel of a step's point: content units through the screen's letter-box.
     SDL_FPoint windowPoint(int tile) {
-        auto [x, y] = pointOnNoControl();
+        // A free point only when the step asks for one: while the game is paused its cover
+        // leaves none, and the steps then go to tiles.
+        float x = 0, y = 0;
         if (tile > 0) {
             const auto& button =
                 game().board()->pickerLetterButtons()[static_cast<size_t>(letterIds_[tile - 1])];
             const platform::Bounds b = button->view->contentBounds();
             x = (b.xMin + b.xMax) / 2;
             y = (b.yMin + b.yMax) / 2;
+        } else {
+            const SDL_FPoint free = pointOnNoControl();
+            x = free.x;
+            y = free.y;
         }
         // The content sits between the bars of a window of another shape.
         const platform::Letterbox& box = h->runtime().renderer().letterbox();
