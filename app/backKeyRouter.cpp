@@ -17,8 +17,8 @@ void backKeyRouter::info(const std::string& message) const {
 }
 
 bool backKeyRouter::onKeyEvent(const platform::KeyEvent& event) {
-    info("Key '" + event.keyName + "' was pressed " + event.phase);
-    if (event.keyName != "back" || event.phase != "down") {
+    info("Key '" + event.keyName + "' was pressed " + platform::keyPhaseName(event.phase));
+    if (event.keyName != "back" || event.phase != platform::KeyPhase::down) {
         info("Default key handler: returning false");
         return false;
     }

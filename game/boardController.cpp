@@ -619,6 +619,53 @@ void boardController::clearStage(const std::string& nextWord, Clear how) {
         {.word = scrambleLetters(nextWord), .popInDelayMs = how == Clear::Skip ? kClearMs : 0});
 }
 
+void boardController::showVerdictMark(bool right) {
+    if (!runtime_ || destroyed_) {
+        return;
+    }
+    if (verdictMark_) {
+        verdictMark_->removeSelf();
+    }
+    // A tick or a cross in the picker's empty centre: the shape says it, whatever colours the
+    // player sees. It pops in, stays a moment (shaking with the row for a wrong word) and fades.
+    auto mark = std::make_shared<platform::Image>(
+        platform::Image::Options{imageFolder_ + (right ? "verdict_right.png" : "verdict_wrong.png"),
+                                 static_cast<float>(verdictMarkSize),
+                                 static_cast<float>(verdictMarkSize),
+                                 {}});
+    mark->name = right ? "verdictRight" : "verdictWrong";
+    mark->setPosition(static_cast<float>(pickerCentre_.x), static_cast<float>(pickerCentre_.y));
+    view_->insert(mark);
+    verdictMark_ = mark;
+    platform::TransitionOptions pop;
+    pop.xScale = pop.yScale = 0.3f;
+    pop.timeMs = 150;
+    pop.easing = platform::easing::outBack;
+    runtime_->transitions().from(scope_, mark, pop);
+    if (!right) {
+        platform::TransitionOptions shake;
+        shake.x = 0;
+        shake.delta = true;
+        shake.timeMs = 300;
+        shake.easing = twk_easingFunctions::sin(1, 10);
+        runtime_->transitions().to(scope_, mark, shake);
+    }
+    platform::TransitionOptions fadeOut;
+    fadeOut.alpha = 0;
+    fadeOut.timeMs = 200;
+    fadeOut.delayMs = verdictMarkMs - 200;
+    const std::weak_ptr<platform::Image> weak = mark;
+    fadeOut.onFinish = [this, weak] {
+        if (auto m = weak.lock()) {
+            m->removeSelf();
+            if (verdictMark_ == m) {
+                verdictMark_.reset();
+            }
+        }
+    };
+    runtime_->transitions().to(scope_, mark, fadeOut);
+}
+
 void boardController::hideGhosts() {
     for (const auto& ghost : ghosts_) {
         if (ghost && ghost->view) {
@@ -634,6 +681,7 @@ void boardController::forgetCurrentTiles() {
 }
 
 void boardController::doCorrectWord(const std::string& nextWord) {
+    showVerdictMark(true);
     clearStage(nextWord, Clear::Correct);
 }
 
@@ -645,6 +693,7 @@ void boardController::doIncorrectWord() {
     if (destroyed_ || picker_.empty()) {
         return;
     }
+    showVerdictMark(false);
     stage_.fill(-1);
     ++stageChanges_;
     wordReported_ = false;
@@ -773,6 +822,10 @@ void boardController::destroy() {
         slot->removeSelf();
     }
     slotImages_.clear();
+    if (verdictMark_) {
+        verdictMark_->removeSelf();
+        verdictMark_.reset();
+    }
     if (view_) {
         view_->removeSelf();
     }

@@ -105,6 +105,10 @@ class boardController {
     // How long a full row stays on the stage, every tile landed, before the word is reported,
     // so that the player sees the word they made however fast they typed.
     static constexpr double fullRowHoldMs = 250;
+    // The mark of a verdict (a tick for a right word, a cross for a wrong one) over the
+    // picker's centre: its size, and how long it shows.
+    static constexpr double verdictMarkSize = 120;
+    static constexpr double verdictMarkMs = 650;
     // The picker places of the letters, in degrees (y grows downwards).
     static constexpr std::array<double, numberOfLetters> pickerAnglesInDegrees = {
         -36.57, 10.86, 64.29, 115.72, 169.15, 216.58, 270};
@@ -145,10 +149,11 @@ class boardController {
     bool isStageFull() const;
 
     // Clear the stage with an animation and lay out the next word (scrambled here) in a new
-    // colour.
+    // colour; a right word also shows a tick over the picker's centre (a skip shows none).
     void doCorrectWord(const std::string& nextWord);
     void doSkipWord(const std::string& nextWord);
-    // Shakes the stage and lays the same letters out again in the same order and colour.
+    // Shakes the stage, shows a cross over the picker's centre and lays the same letters out
+    // again in the same order and colour.
     void doIncorrectWord();
     // The board's appearance and its break-up at the end of a game.
     void doCreateAnima();
@@ -217,6 +222,7 @@ class boardController {
     // Hides the ghosts of the puzzle that ends now at once, so that no frame shows them under
     // the next puzzle's tiles.
     void hideGhosts();
+    void showVerdictMark(bool right);
     // Called at the end of every stage tile's fade-in: once the stage is full and every tile on
     // it has landed, the row is held for fullRowHoldMs and then reported.
     void checkForFullStage();
@@ -234,6 +240,7 @@ class boardController {
     std::array<Point, numberOfLetters> stageGrid_{};
     std::array<Point, numberOfLetters> pickerGrid_{};
     Point pickerCentre_{};
+    std::shared_ptr<platform::Image> verdictMark_;
     // The moves of the last reshuffle (cancelled by the next one).
     std::vector<platform::TransitionHandle> shuffleMoves_;
     std::array<int, numberOfLetters> stage_{};

@@ -120,9 +120,9 @@ wordDefinitionPopover::wordDefinitionPopover(wordDefinitionPopoverOptions option
     t.fontId = g.selectedSkin.bitmapFonts.defaultNormal.fontId.medium;
     t.fontSize = 42;
     t.fontColor = accent;
-    t.textFlow = "LEFT";
-    t.originX = "LEFT";
-    t.originY = "CENTER";
+    t.textFlow = platform::TextFlow::Left;
+    t.originX = ui::twk_bitmapText::OriginX::left;
+    t.originY = ui::twk_bitmapText::OriginY::center;
     t.x = -panelWidth / 2 + 20;
     t.y = 0;
     title_ = std::make_shared<ui::twk_bitmapText>(t);
@@ -225,9 +225,9 @@ std::shared_ptr<ui::twk_bitmapText> wordDefinitionPopover::addText(
     t.fontId = g.selectedSkin.bitmapFonts.defaultNormal.fontId.medium;
     t.fontSize = 32;
     t.fontColor = color;
-    t.textFlow = "LEFT";
-    t.originX = "LEFT";
-    t.originY = "TOP";
+    t.textFlow = platform::TextFlow::Left;
+    t.originX = ui::twk_bitmapText::OriginX::left;
+    t.originY = ui::twk_bitmapText::OriginY::top;
     t.wrapWidth = 2 * g.actualContentCenterX - 90 - 80;
     t.x = x;
     t.y = y;

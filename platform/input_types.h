@@ -21,10 +21,17 @@ struct TouchEvent {
     double timeMs = 0;
 };
 
+enum class KeyPhase { down, up };
+
+// "down" or "up", as the log lines say it.
+inline const char* keyPhaseName(KeyPhase phase) {
+    return phase == KeyPhase::down ? "down" : "up";
+}
+
 struct KeyEvent {
     std::string keyName;  // e.g. "back", "a", "volumeUp"
-    std::string phase;    // "down" or "up"
-    bool shift = false;   // a Shift key was held (Shift+Tab)
+    KeyPhase phase = KeyPhase::down;
+    bool shift = false;  // a Shift key was held (Shift+Tab)
 };
 
 }  // namespace platform

@@ -145,7 +145,7 @@ std::vector<DisplayObject*> KeyboardFocus::reachable() {
 
 bool KeyboardFocus::onKey(const KeyEvent& event) {
     const std::string& key = event.keyName;
-    const bool down = event.phase == "down";
+    const bool down = event.phase == KeyPhase::down;
     if (key == "tab" || key == "left" || key == "right" || key == "up" || key == "down") {
         if (down) {
             const bool back = key == "left" || key == "up" || (key == "tab" && event.shift);

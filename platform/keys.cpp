@@ -94,7 +94,7 @@ bool KeyDispatcher::dispatch(const KeyEvent& event) {
             if (*options_.defaultHandling) {
                 (*options_.defaultHandling)(event);
             }
-        } else if (event.keyName == "back" && event.phase == "down" && options_.runtime) {
+        } else if (event.keyName == "back" && event.phase == KeyPhase::down && options_.runtime) {
             logInfo("The back key was not handled: leaving the app");
             options_.runtime->quit(0);
         }
@@ -111,7 +111,7 @@ bool KeyDispatcher::handleSdlEvent(const SDL_Event& event) {
     }
     KeyEvent key;
     key.keyName = keyName(event.key.keysym.sym);
-    key.phase = event.type == SDL_KEYDOWN ? "down" : "up";
+    key.phase = event.type == SDL_KEYDOWN ? KeyPhase::down : KeyPhase::up;
     key.shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
     if (!key.keyName.empty()) {
         dispatch(key);

@@ -565,7 +565,7 @@ bool scene_game::onKey(const platform::KeyEvent& event) {
         return false;  // the back-key router has it
     }
     if (paused_) {
-        if (event.phase == "down") {
+        if (event.phase == platform::KeyPhase::down) {
             resume();
         }
         return true;
@@ -573,7 +573,7 @@ bool scene_game::onKey(const platform::KeyEvent& event) {
     if (phase() != game::gamePhase::play || !board_) {
         return false;
     }
-    const bool down = event.phase == "down";
+    const bool down = event.phase == platform::KeyPhase::down;
     if (event.keyName.size() == 1 && std::isalpha(static_cast<unsigned char>(event.keyName[0]))) {
         if (down) {
             board_->moveLetterToStage(event.keyName[0]);

@@ -137,7 +137,7 @@ void scene_rateAppUpsellOverlay::addText(const std::string& name, const std::str
     t.fontColor = std::move(color);
     t.x = x;
     t.y = y;
-    t.originY = topAligned ? "TOP" : "CENTER";
+    t.originY = topAligned ? ui::twk_bitmapText::OriginY::top : ui::twk_bitmapText::OriginY::center;
     t.wrapWidth = wrapWidth;
     auto label = std::make_shared<ui::twk_bitmapText>(t);
     label->name = "rateAppUpsell." + name;

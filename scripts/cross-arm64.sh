@@ -5,7 +5,9 @@
 # the package check (scripts/check-package.sh: install into a throw-away root, one game played
 # with the installed program, purge).
 #
-#   bash scripts/cross-arm64.sh        the package ends up in build/cross-arm64/
+#   bash scripts/cross-arm64.sh          the package ends up in build/cross-arm64/
+#   bash scripts/cross-arm64.sh --suite  also compiles the GoogleTest suites for arm64 and runs
+#                                        them under emulation (much longer)
 #
 # Everything arm64 happens inside a throw-away Debian 12 root made with debootstrap
 # (build/cross-arm64/root, kept for the next run), where arm64 is added as a second dpkg
@@ -21,6 +23,12 @@ jobs=${BTW_CROSS_JOBS:-$(($(nproc) < 6 ? $(nproc) : 6))}
 started=$(date +%s)
 step() { echo "== cross-arm64 [$(($(date +%s) - started)) s]: $*"; }
 
+suite=0
+case "${1:-}" in
+  --suite) suite=1 ;;
+  "") ;;
+  *) echo "usage: $0 [--suite]" >&2; exit 2 ;;
+esac
 if [ "$(id -u)" -ne 0 ]; then
   exec sudo --preserve-env=BTW_CROSS_JOBS bash "$0" "$@"
 fi
@@ -113,4 +121,18 @@ cp "$root"/out/*.deb "$out/"
 step "the arm64 package installed, one game played, purged (scripts/check-package.sh)"
 in_root "DEB_HOST_ARCH=arm64 BTW_RUN_PREFIX=qemu-aarch64-static \
   bash /src/scripts/check-package.sh /build"
+
+# ---- the suites under emulation (--suite) -------------------------------------------------------
+# CTest runs each GoogleTest executable through the toolchain's emulator. The tests that start
+# the program from a script (test_* are the GoogleTest ones) are left out: they run the arm64
+# program directly, which this machine cannot without a binfmt handler, and registering one would
+# change the machine for everybody.
+if [ "$suite" -eq 1 ]; then
+  step "compiling the GoogleTest suites for arm64"
+  in_root "cmake --build /build -j$jobs" >"$out/suite-build.log" 2>&1 ||
+    { tail -n 40 "$out/suite-build.log" >&2; exit 1; }
+  step "running the GoogleTest suites under qemu-aarch64-static"
+  in_root "cd /build && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    ctest -R '^test_' -j$jobs --output-on-failure" 2>&1 | tee "$out/suite.log" | tail -n 15
+fi
 step "done: $(cd "$out" && ls ./*.deb)"

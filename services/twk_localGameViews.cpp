@@ -147,8 +147,8 @@ std::shared_ptr<platform::DisplayObject> twk_localGameViews::text(
     o.fontColor = color;
     o.x = x;
     o.y = y;
-    o.originX = alignLeft ? "LEFT" : "CENTER";
-    o.textFlow = alignLeft ? "LEFT" : "CENTER";
+    o.originX = alignLeft ? ui::twk_bitmapText::OriginX::left : ui::twk_bitmapText::OriginX::center;
+    o.textFlow = alignLeft ? platform::TextFlow::Left : platform::TextFlow::Center;
     o.wrapWidth = wrapWidth;
     return std::make_shared<ui::twk_bitmapText>(o);
 }

@@ -121,8 +121,8 @@ twk_sharePopover::twk_sharePopover(Options options)
     titleOptions.fontId = font.fontId.medium;
     titleOptions.fontSize = kFontSize;
     titleOptions.fontColor = accent;
-    titleOptions.originX = "LEFT";
-    titleOptions.originY = "CENTER";
+    titleOptions.originX = ui::twk_bitmapText::OriginX::left;
+    titleOptions.originY = ui::twk_bitmapText::OriginY::center;
     titleOptions.x = panelLeft + kTitleLeftInset;
     titleOptions.y = panelTop + kTitleBandHeight / 2;
     title_ = std::make_shared<ui::twk_bitmapText>(titleOptions);

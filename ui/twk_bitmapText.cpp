@@ -20,7 +20,7 @@ constexpr const char* kFile = "twk_bitmapText";
 // neighbours never move in step.
 constexpr double kCharacterPhase = 2.399963229728653;
 
-platform::TextFlow flowOf(const std::string& name) {
+platform::TextFlow flowNamed(const std::string& name) {
     if (name == "LEFT") {
         return platform::TextFlow::Left;
     }
@@ -28,20 +28,21 @@ platform::TextFlow flowOf(const std::string& name) {
         return platform::TextFlow::Right;
     }
     if (name != "CENTER") {
-        printError("unknown textFlow \"" + name + "\", using CENTER", kFile, "new");
+        printError("unknown textFlow \"" + name + "\", using CENTER", kFile, "fromRecord");
     }
     return platform::TextFlow::Center;
 }
 
-float anchorOf(const std::string& name, const char* start, const char* option) {
+// True for the name of the block's start ("LEFT" for x, "TOP" for y), false for "CENTER".
+bool isStartNamed(const std::string& name, const char* start, const char* option) {
     if (name == start) {
-        return 0;
+        return true;
     }
     if (name != "CENTER") {
         printError(std::string("unknown ") + option + " \"" + name + "\", using CENTER", kFile,
-                   "new");
+                   "fromRecord");
     }
-    return 0.5f;
+    return false;
 }
 
 double scaleFor(const twk_bitmapText::Options& o) {
@@ -58,9 +59,9 @@ platform::BitmapText::Options platformOptions(const twk_bitmapText::Options& o) 
     platform::BitmapText::Options p;
     p.fontId = o.fontId;
     p.text = o.text;
-    p.flow = flowOf(o.textFlow);
-    p.anchorX = anchorOf(o.originX, "LEFT", "originX");
-    p.anchorY = anchorOf(o.originY, "TOP", "originY");
+    p.flow = o.textFlow;
+    p.anchorX = o.originX == twk_bitmapText::OriginX::left ? 0.0f : 0.5f;
+    p.anchorY = o.originY == twk_bitmapText::OriginY::top ? 0.0f : 0.5f;
     const auto asFloat = [](const std::optional<double>& v) -> std::optional<float> {
         return v ? std::optional<float>(static_cast<float>(*v)) : std::nullopt;
     };
@@ -144,9 +145,19 @@ twk_bitmapText::Options twk_bitmapText::Options::fromRecord(const nlohmann::json
         }
         o.fontColor = c;
     }
-    text("textFlow", o.textFlow);
-    text("originX", o.originX);
-    text("originY", o.originY);
+    if (has("textFlow") && r["textFlow"].is_string()) {
+        o.textFlow = flowNamed(r["textFlow"].get<std::string>());
+    }
+    if (has("originX") && r["originX"].is_string()) {
+        o.originX = isStartNamed(r["originX"].get<std::string>(), "LEFT", "originX")
+                        ? OriginX::left
+                        : OriginX::center;
+    }
+    if (has("originY") && r["originY"].is_string()) {
+        o.originY = isStartNamed(r["originY"].get<std::string>(), "TOP", "originY")
+                        ? OriginY::top
+                        : OriginY::center;
+    }
     optionalNumber("wrapWidth", o.wrapWidth);
     optionalNumber("fixedWidth", o.fixedWidth);
     optionalNumber("fixedHeight", o.fixedHeight);

@@ -34,6 +34,10 @@ namespace ui {
 
 class twk_bitmapText : public platform::BitmapText {
   public:
+    // The point of the block at x, and at y.
+    enum class OriginX { left, center };
+    enum class OriginY { top, center };
+
     struct Options {
         std::string text = "ENTER TEXT HERE";
         double x = 0;
@@ -42,9 +46,9 @@ class twk_bitmapText : public platform::BitmapText {
         double fontSize = 32;     // the text is scaled by fontSize / the font's native size
         // 3 or 4 components from 0 to 255; a missing one counts as 255. None: no colour applied.
         std::optional<std::vector<double>> fontColor = std::nullopt;
-        std::string textFlow = "CENTER";  // "LEFT" or "CENTER" (lines within the block)
-        std::string originX = "CENTER";   // "LEFT" or "CENTER": the point of the block at x
-        std::string originY = "CENTER";   // "TOP" or "CENTER": the point of the block at y
+        platform::TextFlow textFlow = platform::TextFlow::Center;  // lines within the block
+        OriginX originX = OriginX::center;
+        OriginY originY = OriginY::center;
         std::optional<double> wrapWidth = std::nullopt;   // screen units, after scaling
         std::optional<double> fixedWidth = std::nullopt;  // the block's size, font units
         std::optional<double> fixedHeight = std::nullopt;
@@ -55,6 +59,8 @@ class twk_bitmapText : public platform::BitmapText {
         std::optional<double> verticalAlignmentAdjustmentOffset = std::nullopt;
 
         // The options of a record: each key present is read, the others keep their defaults.
+        // A record names the flow "LEFT", "CENTER" or "RIGHT", originX "LEFT" or "CENTER",
+        // originY "TOP" or "CENTER"; another name is logged and read as "CENTER".
         static Options fromRecord(const nlohmann::json& record);
     };
 

@@ -65,9 +65,10 @@ twk_widget_navigationBar::twk_widget_navigationBar(Options options) : options_(s
             t.fontId = options_.fontId.value_or("");
             t.fontSize = options_.fontSize;
             t.fontColor = options_.fontColor;
-            t.textFlow = "LEFT";
-            t.originX = options_.centerTitleText ? "CENTER" : "LEFT";
-            t.originY = "CENTER";
+            t.textFlow = platform::TextFlow::Left;
+            t.originX = options_.centerTitleText ? twk_bitmapText::OriginX::center
+                                                 : twk_bitmapText::OriginX::left;
+            t.originY = twk_bitmapText::OriginY::center;
             bitmapTitle_ = std::make_shared<twk_bitmapText>(t);
             view->insert(bitmapTitle_);
         } else {

@@ -46,7 +46,7 @@ class BackKeyRouterTest : public ::testing::Test {
     // Makes the scene answer the back key with `answer`, counting the calls in `calls`.
     static void answer(platform::Scene* scene, bool answer, std::vector<std::string>& calls) {
         scene->onBackKey = [scene, answer, &calls](const KeyEvent& event) {
-            calls.push_back(scene->name() + " " + event.phase);
+            calls.push_back(scene->name() + " " + platform::keyPhaseName(event.phase));
             return answer;
         };
     }
@@ -63,7 +63,7 @@ TEST_F(BackKeyRouterTest, TheBackKeyGoesToTheCurrentScenesHandler) {
     for (bool handled : {true, false}) {
         answer(menu, handled, calls);
         lines.clear();
-        EXPECT_EQ(router->onKeyEvent({"back", "down"}), handled);
+        EXPECT_EQ(router->onKeyEvent({"back", platform::KeyPhase::down}), handled);
         EXPECT_EQ(lines, (Lines{info("Key 'back' was pressed down"),
                                 info("The current scene is: scene_menu"),
                                 info("Calling the scene's onBackKey method...")}));
@@ -72,12 +72,12 @@ TEST_F(BackKeyRouterTest, TheBackKeyGoesToTheCurrentScenesHandler) {
 }
 
 TEST_F(BackKeyRouterTest, WithoutAHandlerOrAnySceneTheKeyIsLeftToThePlatform) {
-    EXPECT_FALSE(router->onKeyEvent({"back", "down"}));
+    EXPECT_FALSE(router->onKeyEvent({"back", platform::KeyPhase::down}));
     EXPECT_EQ(lines, (Lines{info("Key 'back' was pressed down"), info("The current scene is: "),
                             info("Couldn't get the current scene object!")}));
     open("scene_menu");
     lines.clear();
-    EXPECT_FALSE(router->onKeyEvent({"back", "down"}));
+    EXPECT_FALSE(router->onKeyEvent({"back", platform::KeyPhase::down}));
     EXPECT_EQ(lines,
               (Lines{info("Key 'back' was pressed down"), info("The current scene is: scene_menu"),
                      info("No scene onBackKey() handler, returning false without doing "
@@ -94,7 +94,7 @@ TEST_F(BackKeyRouterTest, AnOpenOverlayTakesTheKeyInsteadOfTheSceneBelowItOneLev
     menu->currentOverlaySceneName = "scene_popup";
 
     // The overlay offers no handler: not handled, and the scene below is not asked either.
-    EXPECT_FALSE(router->onKeyEvent({"back", "down"}));
+    EXPECT_FALSE(router->onKeyEvent({"back", platform::KeyPhase::down}));
     EXPECT_EQ(lines,
               (Lines{info("Key 'back' was pressed down"), info("The current scene is: scene_menu"),
                      info("The active overlay scene is: scene_popup"),
@@ -106,19 +106,19 @@ TEST_F(BackKeyRouterTest, AnOpenOverlayTakesTheKeyInsteadOfTheSceneBelowItOneLev
     answer(popup, true, calls);
     scenes.registerScene("scene_deeper", [] { return std::make_unique<platform::Scene>(); });
     popup->currentOverlaySceneName = "scene_deeper";
-    EXPECT_TRUE(router->onKeyEvent({"back", "down"}));
+    EXPECT_TRUE(router->onKeyEvent({"back", platform::KeyPhase::down}));
     EXPECT_EQ(calls, (std::vector<std::string>{"scene_popup down"}));
 
     // The record names a scene that is gone.
     menu->currentOverlaySceneName = "scene_deeper";
     lines.clear();
-    EXPECT_FALSE(router->onKeyEvent({"back", "down"}));
+    EXPECT_FALSE(router->onKeyEvent({"back", platform::KeyPhase::down}));
     EXPECT_EQ(lines.back(), info("Couldn't get the current scene overlay object!"));
     EXPECT_EQ(calls.size(), 1u);
 
     // The record cleared: the scene below answers again.
     menu->currentOverlaySceneName.reset();
-    EXPECT_TRUE(router->onKeyEvent({"back", "down"}));
+    EXPECT_TRUE(router->onKeyEvent({"back", platform::KeyPhase::down}));
     EXPECT_EQ(calls.back(), "scene_menu down");
 }
 
@@ -126,13 +126,16 @@ TEST_F(BackKeyRouterTest, OtherKeysAndTheBackKeysReleaseAreNeverPassedToAScene) 
     platform::Scene* menu = open("scene_menu");
     answer(menu, true, calls);
     const KeyEvent others[] = {
-        {"back", "up"},   {"volumeUp", "down"},   {"volumeDown", "down"},
-        {"menu", "down"}, {"deleteBack", "down"}, {"a", "up"},
+        {"back", platform::KeyPhase::up},         {"volumeUp", platform::KeyPhase::down},
+        {"volumeDown", platform::KeyPhase::down}, {"menu", platform::KeyPhase::down},
+        {"deleteBack", platform::KeyPhase::down}, {"a", platform::KeyPhase::up},
     };
     for (const KeyEvent& event : others) {
         lines.clear();
-        EXPECT_FALSE(router->onKeyEvent(event)) << event.keyName << " " << event.phase;
-        EXPECT_EQ(lines, (Lines{info("Key '" + event.keyName + "' was pressed " + event.phase),
+        EXPECT_FALSE(router->onKeyEvent(event))
+            << event.keyName << " " << platform::keyPhaseName(event.phase);
+        EXPECT_EQ(lines, (Lines{info("Key '" + event.keyName + "' was pressed " +
+                                     platform::keyPhaseName(event.phase)),
                                 info("Default key handler: returning false")}));
     }
     EXPECT_TRUE(calls.empty());
@@ -141,10 +144,10 @@ TEST_F(BackKeyRouterTest, OtherKeysAndTheBackKeysReleaseAreNeverPassedToAScene) 
 TEST_F(BackKeyRouterTest, EachPressFollowsTheSceneOnScreenNow) {
     platform::Scene* menu = open("scene_menu");
     answer(menu, false, calls);
-    router->onKeyEvent({"back", "down"});
+    router->onKeyEvent({"back", platform::KeyPhase::down});
     platform::Scene* popup = open("scene_popup");
     answer(popup, true, calls);
-    EXPECT_TRUE(router->onKeyEvent({"back", "down"}));
+    EXPECT_TRUE(router->onKeyEvent({"back", platform::KeyPhase::down}));
     EXPECT_EQ(calls, (std::vector<std::string>{"scene_menu down", "scene_popup down"}));
 }
 

@@ -404,6 +404,55 @@ TEST_F(GameScreenTest, FocusLossPausesATimedGameUntilATapOrAKey) {
     }
 }
 
+// A verdict shows its mark over the picker's centre: a tick for a right word, a cross for a
+// wrong one, drawn so that they differ in lightness alone (a player who sees no colour, or
+// other colours, still tells them apart), and gone again a moment later.
+TEST_F(GameScreenTest, RightAndWrongWordsShowMarksThatDifferWithoutColour) {
+    start({.mode = "timeTrial", .windowWidth = 480, .windowHeight = 720});
+    // Lightness (0..1) on a grid over the mark's box.
+    platform::Bounds box{};
+    const auto lightness = [&] {
+        const testsupport::screenHarness::frame frame = h->readFrame();
+        std::vector<float> grid;
+        for (float y = box.yMin; y < box.yMax; y += 4) {
+            for (float x = box.xMin; x < box.xMax; x += 4) {
+                const platform::Color c = frame.at(x, y);
+                grid.push_back(0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b);
+            }
+        }
+        return grid;
+    };
+    const auto meanDifference = [](const std::vector<float>& a, const std::vector<float>& b) {
+        float sum = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            sum += std::abs(a[i] - b[i]);
+        }
+        return a.empty() ? 0.0f : sum / static_cast<float>(a.size());
+    };
+    spell(puzzle());
+    ASSERT_EQ(record().numberOfWordsFound(), 1);
+    const platform::DisplayObject* tick = h->find("verdictRight");
+    ASSERT_NE(tick, nullptr);
+    box = tick->contentBounds();
+    const auto right = lightness();
+    h->advanceMs(1000);
+    EXPECT_EQ(h->find("verdictRight"), nullptr);
+    const auto none = lightness();
+
+    std::string wrong = game().board()->word();
+    while (h->services().dictionaryAtlas->isWord("master", wrong)) {
+        std::next_permutation(wrong.begin(), wrong.end());
+    }
+    spell(wrong);
+    ASSERT_NE(h->find("verdictWrong"), nullptr);
+    const auto cross = lightness();
+    EXPECT_GT(meanDifference(right, none), 0.1f) << "no tick drawn";
+    EXPECT_GT(meanDifference(cross, none), 0.1f) << "no cross drawn";
+    EXPECT_GT(meanDifference(right, cross), 0.05f) << "the marks differ only in hue";
+    h->advanceMs(1000);
+    EXPECT_EQ(h->find("verdictWrong"), nullptr);
+}
+
 TEST_F(GameScreenTest, ZenDoesNotPause) {
     start({.mode = "zen"});
     SDL_Event focus{};

@@ -177,7 +177,7 @@ TEST(CallbackList, EverySchedulerCancelsTheSameWayAfterItsScopeIsGone) {
          },
          [&](CallbackHandle h) { return keys.removeHandler(h); },
          [&] {
-             keys.dispatch(KeyEvent{"a", "down"});
+             keys.dispatch(KeyEvent{"a", KeyPhase::down});
          }},
         {"frame listeners",
          [&](ScopeRef scope, int& calls) {

@@ -154,7 +154,7 @@ class DriverTest : public ::testing::Test {
         };
         runtime.stage().insert(button);
         keys.addHandler(processWide, [this](const KeyEvent& event) {
-            keysSeen.push_back(event.keyName + " " + event.phase);
+            keysSeen.push_back(event.keyName + " " + platform::keyPhaseName(event.phase));
             return true;
         });
     }

@@ -31,7 +31,7 @@ class KeyboardFocusTest : public ::testing::Test {
     KeyboardFocusTest() {
         // A screen's own key handler, after the focus's.
         keys.addHandler(processWide, [this](const KeyEvent& event) {
-            if (event.phase == "down") {
+            if (event.phase == KeyPhase::down) {
                 screenKeys.push_back(event.keyName);
             }
             return true;

@@ -43,16 +43,16 @@ TEST(KeyDispatch, HandlersRunInOrderUntilOneTakesTheKeyOtherwiseTheDefaultRuns) 
     std::vector<std::string> calls;
     KeyDispatcher::Options options;
     options.defaultHandling = [&](const KeyEvent& event) {
-        calls.push_back("default " + event.keyName + " " + event.phase);
+        calls.push_back("default " + event.keyName + " " + platform::keyPhaseName(event.phase));
     };
     KeyDispatcher keys{options};
     keys.addHandler(processWide, [&](const KeyEvent& event) {
-        calls.push_back("first " + event.keyName + " " + event.phase);
+        calls.push_back("first " + event.keyName + " " + platform::keyPhaseName(event.phase));
         return false;
     });
     bool secondTakes = true;
     auto second = keys.addHandler(processWide, [&](const KeyEvent& event) {
-        calls.push_back("second " + event.keyName + " " + event.phase);
+        calls.push_back("second " + event.keyName + " " + platform::keyPhaseName(event.phase));
         return secondTakes;
     });
     keys.addHandler(processWide, [&](const KeyEvent&) {
@@ -70,10 +70,10 @@ TEST(KeyDispatch, HandlersRunInOrderUntilOneTakesTheKeyOtherwiseTheDefaultRuns) 
 
     calls.clear();
     secondTakes = false;
-    EXPECT_TRUE(keys.dispatch({"volumeUp", "down"}));  // the third takes it
+    EXPECT_TRUE(keys.dispatch({"volumeUp", platform::KeyPhase::down}));  // the third takes it
     keys.removeHandler(second);
     calls.clear();
-    keys.dispatch({"a", "down"});
+    keys.dispatch({"a", platform::KeyPhase::down});
     EXPECT_EQ(calls, (std::vector<std::string>{"first a down", "third"}));
 }
 
@@ -82,13 +82,13 @@ TEST(KeyDispatch, AnUnhandledBackKeyLeavesTheAppAndAHandledOneDoesNot) {
     KeyDispatcher keys{{}};
     bool handle = true;
     keys.addHandler(processWide, [&](const KeyEvent&) { return handle; });
-    keys.dispatch({"back", "down"});
+    keys.dispatch({"back", platform::KeyPhase::down});
     EXPECT_FALSE(runtime.quitRequested());
     handle = false;
-    keys.dispatch({"back", "up"});
-    keys.dispatch({"menu", "down"});
+    keys.dispatch({"back", platform::KeyPhase::up});
+    keys.dispatch({"menu", platform::KeyPhase::down});
     EXPECT_FALSE(runtime.quitRequested()) << "only the back key's press leaves";
-    keys.dispatch({"back", "down"});
+    keys.dispatch({"back", platform::KeyPhase::down});
     EXPECT_TRUE(runtime.quitRequested());
 }
 
@@ -115,9 +115,9 @@ TEST(KeyDispatch, HandlersAddedOrRemovedDuringADispatchWaitAndScopedOnesEnd) {
         calls.push_back("scoped");
         return false;
     });
-    keys.dispatch({"a", "down"});
+    keys.dispatch({"a", platform::KeyPhase::down});
     scope.reset();
-    keys.dispatch({"a", "down"});
+    keys.dispatch({"a", platform::KeyPhase::down});
     EXPECT_EQ(calls, (std::vector<std::string>{"adder", "scoped", "adder"}));
 }
 

@@ -87,6 +87,8 @@ const std::vector<Resource> kResources = {
     image(kSkin, "letterTile_red"),
     image(kSkin, "letterTile_yellow"),
     image(kSkin, "stageLetterBackground"),
+    image(kSkin, "verdict_right", Size{160, 160}),
+    image(kSkin, "verdict_wrong", Size{160, 160}),
     image(kSkin, "timerBar", Size{500, 30}),
     image(kSkin, "timerBarBackground", Size{500, 30}),
     image(kSkin, "star_gold", Size{100, 100}),

@@ -155,19 +155,24 @@ TEST_F(BitmapTextTest, LinesStackByLineHeightAndAlignWithinTheBlock) {
         float(tiny('W').xadvance + tiny('A').xadvance + kTinyKernAB + tiny('B').xadvance);
     const float narrow = float(tiny('A').xadvance);
     const struct {
-        const char* flow;
-        const char* originX;
-        const char* originY;
+        const char* name;
+        platform::TextFlow flow;
+        twk_bitmapText::OriginX originX;
+        twk_bitmapText::OriginY originY;
         float secondLineStart;  // pen of "A" on line two, relative to the block's left edge
         float blockLeft, blockTop;
     } cases[] = {
-        {"LEFT", "LEFT", "TOP", 0, 0, 0},
-        {"CENTER", "LEFT", "TOP", (wide - narrow) / 2, 0, 0},
-        {"LEFT", "CENTER", "CENTER", 0, -wide / 2, -(2 * kTinyLineHeight + 6) / 2.0f},
-        {"CENTER", "CENTER", "TOP", (wide - narrow) / 2, -wide / 2, 0},
+        {"left flow, left top", platform::TextFlow::Left, twk_bitmapText::OriginX::left,
+         twk_bitmapText::OriginY::top, 0, 0, 0},
+        {"centred flow, left top", platform::TextFlow::Center, twk_bitmapText::OriginX::left,
+         twk_bitmapText::OriginY::top, (wide - narrow) / 2, 0, 0},
+        {"left flow, centre", platform::TextFlow::Left, twk_bitmapText::OriginX::center,
+         twk_bitmapText::OriginY::center, 0, -wide / 2, -(2 * kTinyLineHeight + 6) / 2.0f},
+        {"centred flow, centre top", platform::TextFlow::Center, twk_bitmapText::OriginX::center,
+         twk_bitmapText::OriginY::top, (wide - narrow) / 2, -wide / 2, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.flow) + " " + c.originX + " " + c.originY);
+        SCOPED_TRACE(c.name);
         auto o = tinyText("WAB\nA");
         o.textFlow = c.flow;
         o.originX = c.originX;
@@ -298,6 +303,44 @@ TEST_F(BitmapTextTest, ChangeTextShowsNumbersInDecimalAndChangeColorTintsEveryCh
     EXPECT_FLOAT_EQ(text.glyph(2).tint.g, 1);
 }
 
+TEST_F(BitmapTextTest, ARecordNamesTheAlignmentInWordsAndAnUnknownNameIsLoggedAsCentre) {
+    using X = twk_bitmapText::OriginX;
+    using Y = twk_bitmapText::OriginY;
+    const struct {
+        nlohmann::json record;
+        platform::TextFlow flow;
+        X originX;
+        Y originY;
+        std::size_t unknown;  // log lines naming an unknown value
+    } cases[] = {
+        {{{"textFlow", "LEFT"}, {"originX", "LEFT"}, {"originY", "TOP"}},
+         platform::TextFlow::Left,
+         X::left,
+         Y::top,
+         0},
+        {{{"textFlow", "RIGHT"}, {"originX", "CENTER"}, {"originY", "CENTER"}},
+         platform::TextFlow::Right,
+         X::center,
+         Y::center,
+         0},
+        {{{"textFlow", "middle"}, {"originX", "RIGHT"}, {"originY", "BOTTOM"}},
+         platform::TextFlow::Center,
+         X::center,
+         Y::center,
+         3},
+        {{{"textFlow", 4}}, platform::TextFlow::Center, X::center, Y::center, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record.dump());
+        btw_test::LogCapture log;
+        const twk_bitmapText::Options o = twk_bitmapText::Options::fromRecord(c.record);
+        EXPECT_EQ(o.textFlow, c.flow);
+        EXPECT_EQ(o.originX, c.originX);
+        EXPECT_EQ(o.originY, c.originY);
+        EXPECT_EQ(log.containing("using CENTER"), c.unknown);
+    }
+}
+
 TEST_F(BitmapTextTest, CallersOptionsAreFilledFromTheDefaultTextOptions) {
     const nlohmann::json& defaults = globals.defaultBitmapTextOptions;
     const nlohmann::json given = {{"text", "SCORE"}, {"fontSize", 34}, {"fontColor", {69, 69, 76}}};
@@ -313,7 +356,7 @@ TEST_F(BitmapTextTest, CallersOptionsAreFilledFromTheDefaultTextOptions) {
     EXPECT_EQ(o.fontId, "defaultNormal_medium");
     EXPECT_DOUBLE_EQ(o.fontSize, 34);
     EXPECT_EQ(o.fontColor, (std::vector<double>{69, 69, 76, 255}));
-    EXPECT_EQ(o.textFlow, "CENTER");  // not in the record: the module's default
+    EXPECT_EQ(o.textFlow, platform::TextFlow::Center);  // not in the record: the module's default
     EXPECT_FALSE(o.wrapWidth);
     EXPECT_DOUBLE_EQ(*o.verticalAlignmentAdjustmentOffset, 0);
 
@@ -366,9 +409,9 @@ TEST_F(BitmapTextTest, ScaledAndTurnedTextDrawsItsGlyphBoxesInItsColour) {
         SCOPED_TRACE("rotation " + std::to_string(rotation));
         runtime.stage().clear();
         auto o = tinyText("AB", 2 * kTinySize);
-        o.textFlow = "LEFT";
-        o.originX = "LEFT";
-        o.originY = "TOP";
+        o.textFlow = platform::TextFlow::Left;
+        o.originX = twk_bitmapText::OriginX::left;
+        o.originY = twk_bitmapText::OriginY::top;
         o.x = 100;
         o.y = 200;
         o.fontColor = std::vector<double>{255, 51, 0};
@@ -415,8 +458,8 @@ TEST_F(BitmapTextTest, AGeneratedGlyphDrawsAsItsAtlasCoverageTimesTheColour) {
     o.fontId = "defaultNormal_medium";
     o.fontSize = 64;  // native size: one atlas pixel per screen pixel
     o.text = "HR";
-    o.originX = "LEFT";
-    o.originY = "TOP";
+    o.originX = twk_bitmapText::OriginX::left;
+    o.originY = twk_bitmapText::OriginY::top;
     o.x = 100;
     o.y = 100;
     o.fontColor = std::vector<double>{255, 128, 0, 255};
