@@ -54,6 +54,10 @@ appShell::appShell(Options options)
                .services = services_},
       makeAdProvider_(std::move(options.makeAdProvider)),
       headless_(options.platform.headless) {
+    saveFailureNotice_ = std::make_unique<saveFailureNotice>(saveFailureNoticeOptions{
+        .runtime = &platform_.runtime(),
+        .failures = &saveFailures_,
+        .fontId = globals_.selectedSkin.bitmapFonts.defaultNormal.fontId.medium});
     // Offered every event before the scenes and never consumed: leaving or going to the
     // background saves first.
     platform_.runtime().addFirstInputSink(scope_, [this](const SDL_Event& event) {

@@ -22,7 +22,9 @@
 #include <string>
 
 #include "app/appPlatform.h"
+#include "app/saveFailureNotice.h"
 #include "lib/twk_desktopNativeHost.h"
+#include "lib/twk_saveFailures.h"
 #include "platform/ads.h"
 #include "platform/scope.h"
 #include "res/globals.h"
@@ -68,12 +70,16 @@ class appShell {
 
     // Saves the options and statistics vaults that have unsaved changes; returns how many.
     int saveUnsavedVaults();
+    // Where the vaults report a failed save; the player is told of the first (saveFailureNotice).
+    lib::twk_saveFailures& saveFailures() { return saveFailures_; }
 
     // Why the boot stopped (shown on the splash); the run then ends with exit status 1.
     void setBootFailure(std::string reason) { bootFailure_ = std::move(reason); }
     const std::optional<std::string>& bootFailure() const { return bootFailure_; }
 
   private:
+    // First: the vaults that report into it go before it.
+    lib::twk_saveFailures saveFailures_;
     appPlatform platform_;
     res::Globals globals_;
     std::unique_ptr<lib::twk_desktopNativeHost> nativeHost_;
@@ -83,6 +89,7 @@ class appShell {
     bool headless_ = false;
     std::optional<std::string> bootFailure_;
     platform::Scope scope_;
+    std::unique_ptr<saveFailureNotice> saveFailureNotice_;
 };
 
 }  // namespace app

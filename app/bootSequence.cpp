@@ -95,6 +95,24 @@ void bootSequence::startServices() {
                                       tarnwickLib::isLoggingEnabled());
 }
 
+namespace {
+
+// The options file holds a few switches and ids (well under 1 KiB).
+constexpr std::uintmax_t kMaxOptionsFileBytes = 64 * 1024;
+// The statistics file grows by one entry per distinct word made, about 200 KB at most; twenty
+// times that still reads within a boot step, and a larger file is no file play wrote.
+constexpr std::uintmax_t kMaxStatsFileBytes = 4u << 20;
+
+}  // namespace
+
+std::function<void(const std::string&)> bootSequence::saveFailureHook() const {
+    lib::twk_saveFailures* failures = options_.saveFailures;
+    if (!failures) {
+        return {};
+    }
+    return [failures](const std::string& filename) { failures->report(filename); };
+}
+
 void bootSequence::loadSavedData() {
     res::Globals& globals = *options_.globals;
     services::appServices& record = *options_.services;
@@ -104,7 +122,9 @@ void bootSequence::loadSavedData() {
                                   .baseDir = documents,
                                   .saveOnDataUpdate = false,
                                   .saveInBackground = true,
-                                  .defaultData = globals.defaultAppOptionsData});
+                                  .defaultData = globals.defaultAppOptionsData,
+                                  .maxFileBytes = kMaxOptionsFileBytes,
+                                  .onSaveFailed = saveFailureHook()});
     record.appOptionsDataVault->loadDataFromFile({.oldDataOverwritesNewData = true});
 
     // The stored skin id is outside input: only a skin that exists is chosen.
@@ -127,7 +147,9 @@ void bootSequence::loadSavedData() {
                                   .baseDir = documents,
                                   .saveOnDataUpdate = false,
                                   .saveInBackground = true,
-                                  .defaultData = globals.defaultAppStatsData});
+                                  .defaultData = globals.defaultAppStatsData,
+                                  .maxFileBytes = kMaxStatsFileBytes,
+                                  .onSaveFailed = saveFailureHook()});
     record.appStatsDataVault->loadDataFromFile({.oldDataOverwritesNewData = true});
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "lib/twk_saveFailures.h"
 #include "platform/ads.h"
 #include "res/globals.h"
 #include "services/appServices.h"
@@ -40,6 +41,9 @@ struct bootSequenceOptions {
     services::appServices* services = nullptr;
     // Makes the ad plug-in when ads are enabled; default: the desktop's visible stand-in.
     std::function<std::shared_ptr<platform::AdProvider>()> makeAdProvider{};
+    // Told of every failed save of the options and statistics vaults (the player's progress);
+    // none: the failures are only logged.
+    lib::twk_saveFailures* saveFailures = nullptr;
 };
 
 class bootSequence {
@@ -74,6 +78,7 @@ class bootSequence {
 
   private:
     std::shared_ptr<services::twk_gameService> makeGameService() const;
+    std::function<void(const std::string&)> saveFailureHook() const;
     void createCrossPromotion();
 
     bootSequenceOptions options_;

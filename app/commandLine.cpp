@@ -3,10 +3,50 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "res/appStoreIds.h"
 
 namespace app {
+
+namespace {
+
+// One side of --window: decimal digits only (no sign, blank or exponent), read without
+// overflow, within the sane range.
+std::optional<int> windowSide(std::string_view text) {
+    if (text.empty() || text.size() > 5) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    if (value < kMinWindowSide || value > kMaxWindowSide) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::pair<int, int>> windowSize(const std::string& text) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) {
+        return std::nullopt;
+    }
+    const auto w = windowSide(std::string_view(text).substr(0, x));
+    const auto h = windowSide(std::string_view(text).substr(x + 1));
+    if (!w || !h) {
+        return std::nullopt;
+    }
+    return std::pair{*w, *h};
+}
+
+}  // namespace
 
 parsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     parsedCommandLine parsed;
@@ -99,14 +139,15 @@ parsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             }
         } else if (flag == "--window") {
             auto text = value();
-            int w = 0, h = 0;
-            char extra = 0;
-            if (!text || std::sscanf(text->c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w <= 0 ||
-                h <= 0 || w > 16384 || h > 16384) {
-                parsed.error = "--window needs a size such as 960x1440";
+            const auto size = text ? windowSize(*text) : std::nullopt;
+            if (!size) {
+                parsed.error = "--window needs a size such as 960x1440, each side from " +
+                               std::to_string(kMinWindowSide) + " to " +
+                               std::to_string(kMaxWindowSide) +
+                               (text ? ", not '" + *text + "'" : std::string());
             } else {
-                parsed.options.windowWidth = w;
-                parsed.options.windowHeight = h;
+                parsed.options.windowWidth = size->first;
+                parsed.options.windowHeight = size->second;
             }
         } else if (flag == "--seed") {
             auto text = value();

@@ -8,6 +8,11 @@
 
 namespace app {
 
+// The sides --window accepts, in points: below the smallest nothing of the content is
+// legible, beyond the largest no display or texture reaches.
+inline constexpr int kMinWindowSide = 32;
+inline constexpr int kMaxWindowSide = 16384;
+
 struct commandLineOptions {
     bool headless = false;                   // no window, virtual clock
     std::optional<std::string> script;       // driver script to run

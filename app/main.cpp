@@ -118,8 +118,7 @@ int main(int argc, char** argv) {
         if (options.script) {
             status = runner.runFile(*options.script);
         } else {
-            std::string text(std::istreambuf_iterator<char>(std::cin), {});
-            status = runner.runText(text);
+            status = runner.runStream(std::cin, "standard input");
         }
     } else {
         status = platform.runtime().run();

@@ -56,7 +56,8 @@ void scene_splash::create(const platform::SceneEvent&) {
                             .scenes = &context().scenes,
                             .globals = &shell.configuration(),
                             .services = &context().services,
-                            .makeAdProvider = shell.adProviderMaker()});
+                            .makeAdProvider = shell.adProviderMaker(),
+                            .saveFailures = &shell.saveFailures()});
     loader_ = std::make_unique<lib::twk_genericLoader>(lib::twk_genericLoaderOptions{
         .onActionItemExecute =
             [this](const nlohmann::json& params) {

@@ -78,7 +78,8 @@ bool fileSave(const FileSaveOptions& options) {
     if (path.empty()) {
         return false;
     }
-    const platform::WriteResult written = platform::writeFileSafely(path, options.data);
+    const platform::WriteResult written = platform::writeFileSafely(
+        path, options.data, options.baseDir.value_or(documentsDirectory()));
     if (written.failure == platform::WriteResult::Failure::create) {
         printError("Could not open file for writing: " + options.filename, kFile, "fileSave()");
         return false;
@@ -106,7 +107,8 @@ const char* copyBytes(const std::string& sourceName, const std::optional<fs::pat
     const fs::path target = resolveFilePath(targetName, targetDir);
     const platform::WriteResult written =
         target.empty() ? platform::WriteResult{platform::WriteResult::Failure::create, "", ""}
-                       : platform::writeFileSafely(target, read.data);
+                       : platform::writeFileSafely(target, read.data,
+                                                   targetDir.value_or(documentsDirectory()));
     if (!written) {
         return written.failure == platform::WriteResult::Failure::create
                    ? "writeFileName open error!"

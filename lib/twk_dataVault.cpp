@@ -211,7 +211,8 @@ twk_dataVault::twk_dataVault(twk_dataVaultOptions options)
       saveInBackground_(options.saveInBackground),
       maxFileBytes_(options.maxFileBytes),
       maxDepth_(options.maxDepth),
-      check_(std::move(options.check)) {
+      check_(std::move(options.check)),
+      onSaveFailed_(std::move(options.onSaveFailed)) {
     if (options.filename) {
         filename_ = *options.filename;
     } else {
@@ -269,11 +270,19 @@ void twk_dataVault::loadDataFromFile(const twk_dataVaultLoadOptions& options) {
     saveDataToFile();
 }
 
+std::function<void()> twk_dataVault::saveFailureReport() const {
+    if (!onSaveFailed_) {
+        return {};
+    }
+    return [report = onSaveFailed_, name = filename_] { report(name); };
+}
+
 bool twk_dataVault::saveDataToFile(const twk_dataVaultSaveOptions& /*options*/) {
     if (!twk_tableSerializer::saveTable({.targetTable = data,
                                          .filename = filename_,
                                          .baseDir = baseDir_,
-                                         .inBackground = saveInBackground_})) {
+                                         .inBackground = saveInBackground_,
+                                         .onWriteFailed = saveFailureReport()})) {
         return false;
     }
     lastStored_ = data;

@@ -22,6 +22,8 @@
 
 namespace lib {
 
+inline constexpr std::uintmax_t kDefaultMaxFileBytes = 4u << 20;
+
 struct twk_dataVaultOptions {
     // File name in the folder below; "dataVault-" + milliseconds since start + ".json" when absent.
     std::optional<std::string> filename{};
@@ -37,14 +39,19 @@ struct twk_dataVaultOptions {
     // The millisecond clock used for the default file name; a steady clock from first use when
     // absent.
     std::function<double()> clockMs{};
-    // Bounds on the stored file (see twk_tableSerializer::LoadTableOptions): none, no bound on
-    // the size and the serializer's own on the nesting.
-    std::optional<std::uintmax_t> maxFileBytes{};
+    // Bounds on the stored file (see twk_tableSerializer::LoadTableOptions); a larger file is
+    // unreadable (kept as "<name>.corrupt", defaults written). The default, 4 MiB, is twenty
+    // times the largest file play produces (the statistics, one entry per distinct word made,
+    // about 200 KB at most), and small enough to read within a boot step; none: no bound.
+    std::optional<std::uintmax_t> maxFileBytes = kDefaultMaxFileBytes;
     std::optional<int> maxDepth{};
     // Checks a decoded stored record before it is laid over the defaults: the reason it is
     // refused, or nothing when it is accepted. A refused file is treated as an unreadable one
     // (kept as "<name>.corrupt", defaults written). None: every record is accepted.
     std::function<std::optional<std::string>(const nlohmann::json&)> check{};
+    // Told the file's name each time a save fails, on the thread that saved (so it must be
+    // thread-safe; twk_saveFailures::report is). None: only the log line.
+    std::function<void(const std::string& filename)> onSaveFailed{};
 };
 
 struct twk_dataVaultLoadOptions {
@@ -122,6 +129,9 @@ class twk_dataVault {
     std::function<std::optional<std::string>(const nlohmann::json&)> check_{};
     // The record last read from or written to the file; null before either.
     nlohmann::json lastStored_{};
+    std::function<void(const std::string&)> onSaveFailed_;
+    // onSaveFailed_ bound to the file's name, for the thread that writes.
+    std::function<void()> saveFailureReport() const;
 };
 
 }  // namespace lib

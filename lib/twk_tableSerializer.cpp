@@ -67,11 +67,18 @@ bool saveTable(const SaveTableOptions& options) {
         options.targetTable.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     tarnwickLib::printInfo("Saving contents: " + text, kFile, "saveTable()");
     if (options.inBackground) {
-        platform::BackgroundWriter::shared().submit(path, text);
+        platform::BackgroundWriter::shared().submit(
+            path, text,
+            {.within = options.baseDir.value_or(tarnwickLib::documentsDirectory()),
+             .onFailed = options.onWriteFailed});
         return true;
     }
 
-    const platform::WriteResult written = platform::writeFileSafely(path, text);
+    const platform::WriteResult written = platform::writeFileSafely(
+        path, text, options.baseDir.value_or(tarnwickLib::documentsDirectory()));
+    if (!written && options.onWriteFailed) {
+        options.onWriteFailed();
+    }
     if (written.failure == platform::WriteResult::Failure::create) {
         tarnwickLib::printError("Could not open file: " + written.reason, kFile, "saveTable()");
         return false;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,9 @@ struct SaveTableOptions {
     // now: the same atomic write, off the UI thread. The save then only hands the content over
     // (true); a failure of the write itself is logged at the next background save or flush.
     bool inBackground = false;
+    // Told when the write fails, on the thread that wrote (the background writer's, or the
+    // caller's): it must be thread-safe. None: the failure is only logged.
+    std::function<void()> onWriteFailed{};
 };
 
 struct LoadTableOptions {

@@ -22,9 +22,10 @@ BackgroundWriter& BackgroundWriter::shared() {
     return writer;
 }
 
-void BackgroundWriter::submit(const std::filesystem::path& target, std::string data) {
+void BackgroundWriter::submit(const std::filesystem::path& target, std::string data, Target how) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        targets_.insert_or_assign(target, std::move(how));
         auto [entry, added] = queued_.insert_or_assign(target, std::move(data));
         if (added) {
             order_.push_back(target);
@@ -87,8 +88,12 @@ void BackgroundWriter::run() {
         writingData_ = std::move(entry->second);
         queued_.erase(entry);
         const std::filesystem::path path = *writingPath_;
+        const Target how = targets_[path];
         lock.unlock();
-        const WriteResult written = writeFileSafely(path, writingData_);
+        const WriteResult written = writeFileSafely(path, writingData_, how.within);
+        if (!written && how.onFailed) {
+            how.onFailed();
+        }
         lock.lock();
         if (!written) {
             failures_.push_back("files: could not write " + path.string() +

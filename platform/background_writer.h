@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,14 @@
 #include <vector>
 
 namespace platform {
+
+// How one file is written: the folder it must stay in (see writeFileSafely's `within`) and
+// whom to tell when its write fails, on the writer thread (so it must be thread-safe). The
+// newest submit of a file decides.
+struct BackgroundWriteTarget {
+    std::filesystem::path within{};
+    std::function<void()> onFailed{};
+};
 
 class BackgroundWriter {
   public:
@@ -34,7 +43,8 @@ class BackgroundWriter {
     // The process-wide writer.
     static BackgroundWriter& shared();
 
-    void submit(const std::filesystem::path& target, std::string data);
+    using Target = BackgroundWriteTarget;
+    void submit(const std::filesystem::path& target, std::string data, Target how = {});
     // The newest content submitted for the file and not yet written.
     std::optional<std::string> pendingContent(const std::filesystem::path& target) const;
     // Waits until every submitted file is written. Returns how many writes failed since the last
@@ -52,6 +62,7 @@ class BackgroundWriter {
     std::condition_variable idle_;  // a write finished
     std::deque<std::filesystem::path> order_;
     std::map<std::filesystem::path, std::string> queued_;
+    std::map<std::filesystem::path, Target> targets_;
     std::optional<std::filesystem::path> writingPath_;
     std::string writingData_;
     std::vector<std::string> failures_;

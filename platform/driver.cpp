@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -149,7 +150,7 @@ void ScriptRunner::tap(float x, float y) {
     stepOne();
 }
 
-bool ScriptRunner::key(const std::string& keyName) {
+bool ScriptRunner::pushKey(const std::string& keyName) {
     const std::optional<int32_t> code = KeyDispatcher::keyCode(keyName);
     if (!code) {
         return false;
@@ -162,8 +163,48 @@ bool ScriptRunner::key(const std::string& keyName) {
     event.key.state = SDL_RELEASED;
     event.type = SDL_KEYUP;
     runtime_->pushEvent(event);
+    return true;
+}
+
+bool ScriptRunner::key(const std::string& keyName) {
+    if (!pushKey(keyName)) {
+        return false;
+    }
     stepOne();
     return true;
+}
+
+void ScriptRunner::type(const std::string& text) {
+    auto keyName = [](char c) {
+        return c == ' '
+                   ? std::string("space")
+                   : std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    };
+    const bool batched =
+        runtime_->renderer().headless() && dynamic_cast<VirtualClock*>(&runtime_->clock());
+    if (!batched) {
+        // Someone may watch: a frame per key, as a person types.
+        for (char c : text) {
+            key(keyName(c));
+        }
+        return;
+    }
+    // Headless nobody sees the keys land: each frame takes a batch of them in order, undrawn,
+    // and the last frame is drawn as after a single key.
+    for (std::size_t at = 0; at < text.size(); at += kKeysPerHeadlessFrame) {
+        const std::size_t end = std::min(text.size(), at + kKeysPerHeadlessFrame);
+        for (std::size_t i = at; i < end; ++i) {
+            pushKey(keyName(text[i]));
+        }
+        if (end == text.size()) {
+            stepOne();
+        } else {
+            const bool drew = runtime_->drawsFrames();
+            runtime_->setDrawsFrames(false);
+            runtime_->advanceFrames(1);
+            runtime_->setDrawsFrames(drew);
+        }
+    }
 }
 
 int ScriptRunner::run(const ParsedScript& script) {
@@ -203,11 +244,7 @@ int ScriptRunner::run(const ParsedScript& script) {
                 key(command.argument);
                 break;
             case ScriptOp::Type:
-                for (char c : command.argument) {
-                    key(c == ' ' ? std::string("space")
-                                 : std::string(1, static_cast<char>(std::tolower(
-                                                      static_cast<unsigned char>(c)))));
-                }
+                type(command.argument);
                 break;
             case ScriptOp::Added: {
                 const auto handler = options_.commands.find(command.name);
@@ -271,6 +308,10 @@ int ScriptRunner::runFile(const std::string& path) {
         *options_.err << path << ": cannot read the script" << std::endl;
         return kExitMalformed;
     }
+    return runStream(in, path);
+}
+
+int ScriptRunner::runStream(std::istream& in, const std::string& path) {
     std::string text;
     char buffer[4096];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {

@@ -54,6 +54,10 @@ class ScriptRunner : private ScriptActions {
     static constexpr int kExitMalformed = 2;  // the script could not be read or did not parse
     // A longer script file is refused unread (kExitMalformed).
     static constexpr std::size_t kMaxScriptBytes = 1u << 20;
+    // Headless, `type` hands this many keys to each frame (in order, the frames undrawn but the
+    // last), so a long line costs a frame per batch rather than a drawn frame per key. A window
+    // gets one drawn frame per key, as a person types.
+    static constexpr std::size_t kKeysPerHeadlessFrame = 256;
 
     struct Options {
         Runtime* runtime = nullptr;         // default: Runtime::current() (required)
@@ -71,6 +75,9 @@ class ScriptRunner : private ScriptActions {
     // "<scriptName>: line N: message".
     int run(const ParsedScript& script);
     int runText(const std::string& text);
+    // Reads the stream to its end (standard input, say), refusing more than kMaxScriptBytes
+    // (kExitMalformed, nothing run), then runs it.
+    int runStream(std::istream& in, const std::string& name);
     // Reads the file first; a path that is no readable file (a folder, say) or a file larger
     // than kMaxScriptBytes gives kExitMalformed without running anything.
     int runFile(const std::string& path);
@@ -82,6 +89,8 @@ class ScriptRunner : private ScriptActions {
     void pushTap(float x, float y);
     void tap(float x, float y) override;
     bool key(const std::string& keyName) override;
+    bool pushKey(const std::string& keyName);
+    void type(const std::string& text);
     void wait(double ms) override { advance(ms); }
 
     Options options_;

@@ -181,8 +181,46 @@ std::string temporaryPrefixFor(const fs::path& target) {
     return "." + target.filename().string() + ".tmp-";
 }
 
-WriteResult writeFileSafely(const fs::path& target, std::string_view data) {
+namespace {
+
+std::string reasonText(const std::error_code& ec) {
+    return ec ? ec.message() : std::string("not done");
+}
+
+}  // namespace
+
+fs::path firstLinkBelow(const fs::path& base, const fs::path& p, bool includeTarget) {
+    const fs::path relative = p.lexically_normal().lexically_relative(base.lexically_normal());
+    if (relative.empty() || *relative.begin() == "..") {
+        return {};
+    }
+    fs::path at = base;
+    const auto last = std::prev(relative.end());
+    for (auto part = relative.begin(); part != relative.end(); ++part) {
+        if (*part == "." || part->empty()) {
+            continue;
+        }
+        at /= *part;
+        if (part == last && !includeTarget) {
+            break;
+        }
+        std::error_code ec;
+        if (fs::is_symlink(fs::symlink_status(at, ec))) {
+            return at;
+        }
+    }
+    return {};
+}
+
+WriteResult writeFileSafely(const fs::path& target, std::string_view data, const fs::path& within) {
     WriteResult result;
+    if (!within.empty()) {
+        if (const fs::path link = firstLinkBelow(within, target, false); !link.empty()) {
+            result.failure = WriteResult::Failure::link;
+            result.reason = link.string() + " is a symbolic link";
+            return result;
+        }
+    }
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     removeStaleTemporaries(folder, target);
     std::string temporary = (folder / (temporaryPrefixFor(target) + "XXXXXX")).string();
@@ -310,6 +348,12 @@ Files::Files(Options options) {
     temporary_ = dataRoot_ / "tmp";
     std::error_code ec;
     for (const fs::path* dir : {&documents_, &caches_, &temporary_}) {
+        if (fs::is_symlink(fs::symlink_status(*dir, ec))) {
+            // A link the program did not make: replaced, what it points to left alone.
+            logError("files: " + dir->string() +
+                     " is a symbolic link; replaced by a folder of its own");
+            fs::remove(*dir, ec);
+        }
         fs::create_directories(*dir, ec);
         if (ec || !fs::is_directory(*dir, ec)) {
             logError("files: cannot create " + dir->string() + ": " +
@@ -393,11 +437,34 @@ bool Files::isFile(const fs::path& p) const {
     return !p.empty() && fs::is_regular_file(p, ec);
 }
 
+fs::path Files::linkOnTheWay(const fs::path& p, bool includeTarget) const {
+    return firstLinkBelow(dataRoot_, p, includeTarget);
+}
+
+bool Files::refuseLinks(const fs::path& p, const char* operation) const {
+    const fs::path link = linkOnTheWay(p, false);
+    if (link.empty()) {
+        return false;
+    }
+    logError(std::string("files: ") + operation + " refused: " + link.string() +
+             " is a symbolic link -- " + p.string());
+    return true;
+}
+
 bool Files::createDirectoryAt(const fs::path& p) const {
     if (refuseResourceWrite(p, "create directory")) {
         return false;
     }
     std::error_code ec;
+    // Every link on the way is replaced by a real folder, so nothing made below it lands
+    // elsewhere.
+    for (fs::path link = linkOnTheWay(p, true); !link.empty(); link = linkOnTheWay(p, true)) {
+        logError("files: " + link.string() + " is a symbolic link; replaced by a folder");
+        if (!fs::remove(link, ec) || ec || !fs::create_directory(link, ec) || ec) {
+            logError("files: cannot replace the link " + link.string() + ": " + reasonText(ec));
+            return false;
+        }
+    }
     fs::create_directories(p, ec);
     if (ec || !fs::is_directory(p, ec)) {
         logError(std::string("files: cannot create directory ") + p.string() + ": " +
@@ -423,7 +490,8 @@ bool isDirectoryToRemove(const fs::path& p) {
 }  // namespace
 
 bool Files::removeEmptyDirectoryAt(const fs::path& p) const {
-    if (refuseResourceWrite(p, "remove directory") || !isDirectoryToRemove(p)) {
+    if (refuseResourceWrite(p, "remove directory") || refuseLinks(p, "remove directory") ||
+        !isDirectoryToRemove(p)) {
         return false;
     }
     std::error_code ec;
@@ -466,9 +534,28 @@ bool isRealDirectory(const fs::directory_entry& entry) {
     return entry.is_directory(ec) && !entry.is_symlink(ec);
 }
 
+// A `dir` that is a symbolic link: the link goes (a folder of its own takes its place when
+// keepDirectory), what it points to stays. False when it is no link.
+bool removeLinkInsteadOf(const fs::path& dir, bool keepDirectory, const OnRemoveFailure& onFailure,
+                         bool& ok) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(dir, ec))) {
+        return false;
+    }
+    logError("files: " + dir.string() + " is a symbolic link; the link is removed, not followed");
+    ok = fs::remove(dir, ec) && !ec && (!keepDirectory || (fs::create_directory(dir, ec) && !ec));
+    if (!ok) {
+        onFailure({true, dir, reasonOf(ec)});
+    }
+    return true;
+}
+
 }  // namespace
 
 bool removeTree(const fs::path& dir, bool keepDirectory, const OnRemoveFailure& onFailure) {
+    if (bool ok = true; removeLinkInsteadOf(dir, keepDirectory, onFailure, ok)) {
+        return ok;
+    }
     const auto entries = entriesOf(dir, onFailure);
     if (!entries) {
         return false;
@@ -492,6 +579,9 @@ bool removeTree(const fs::path& dir, bool keepDirectory, const OnRemoveFailure& 
 }
 
 bool removeFilesBelow(const fs::path& dir, const OnRemoveFailure& onFailure) {
+    if (bool ok = true; removeLinkInsteadOf(dir, true, onFailure, ok)) {
+        return ok;
+    }
     const auto entries = entriesOf(dir, onFailure);
     if (!entries) {
         return false;
@@ -521,21 +611,22 @@ void logRemoveFailure(const RemoveFailure& failure) {
 }  // namespace
 
 bool Files::removeDirectoryTreeAt(const fs::path& p, bool keepDirectory) const {
-    if (refuseResourceWrite(p, "remove directory tree") || !isDirectoryToRemove(p)) {
+    if (refuseResourceWrite(p, "remove directory tree") ||
+        refuseLinks(p, "remove directory tree") || !isDirectoryToRemove(p)) {
         return false;
     }
     return removeTree(p, keepDirectory, logRemoveFailure);
 }
 
 bool Files::removeFilesInAt(const fs::path& p) const {
-    if (refuseResourceWrite(p, "remove files")) {
+    if (refuseResourceWrite(p, "remove files") || refuseLinks(p, "remove files")) {
         return false;
     }
     return removeFilesBelow(p, logRemoveFailure);
 }
 
 bool Files::removeFileAt(const fs::path& p) const {
-    if (refuseResourceWrite(p, "remove file")) {
+    if (refuseResourceWrite(p, "remove file") || refuseLinks(p, "remove file")) {
         return false;
     }
     std::error_code ec;
@@ -575,7 +666,7 @@ std::optional<std::string> Files::readFileAt(const fs::path& p) const {
 }
 
 bool Files::writeFileAt(const fs::path& p, std::string_view data) const {
-    if (refuseResourceWrite(p, "write file")) {
+    if (refuseResourceWrite(p, "write file") || refuseLinks(p, "write file")) {
         return false;
     }
     const WriteResult written = writeFileSafely(p, data);

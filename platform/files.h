@@ -41,6 +41,7 @@ struct WriteResult {
         none,
         create,  // the temporary file could not be made (missing or unwritable folder, ...)
         write,   // writing, flushing or renaming it failed (full disk, I/O error, ...)
+        link,    // a folder on the way is a symbolic link (see `within` below)
     };
     Failure failure = Failure::none;
     std::string reason;  // the system's message when something failed
@@ -56,7 +57,17 @@ struct WriteResult {
 // old content and the temporary file is removed. Temporaries that earlier writes of the same
 // target left behind (the process was killed in the middle) are removed first. New files get the
 // permissions rw-r--r--. Does not log; callers word their own lines from the result.
-WriteResult writeFileSafely(const std::filesystem::path& target, std::string_view data);
+// With `within` (a folder that holds the target), a symbolic link among the folders between it
+// and the target refuses the write (Failure::link, nothing written), so a link placed in a data
+// folder never sends a file elsewhere. A link at the target itself is replaced by the new file,
+// never followed (the rename replaces the link).
+WriteResult writeFileSafely(const std::filesystem::path& target, std::string_view data,
+                            const std::filesystem::path& within = {});
+// The first symbolic link on the way from `base` down to `p`: every folder strictly below base
+// that leads to p, and p itself when includeTarget. Empty when there is none, or when p does
+// not lie lexically inside base.
+std::filesystem::path firstLinkBelow(const std::filesystem::path& base,
+                                     const std::filesystem::path& p, bool includeTarget);
 // The whole content of a file; which step failed otherwise (a directory fails to open).
 struct ReadResult {
     enum class Failure { none, open, read };
@@ -79,9 +90,11 @@ using OnRemoveFailure = std::function<void(const RemoveFailure&)>;
 // Removes everything inside `dir`, then `dir` itself unless keepDirectory. Each failure is
 // reported and the walk goes on; a directory that cannot be listed is reported and left alone.
 // False when anything remained. No resource-directory check: callers guard their paths.
+// Symbolic links are removed, never followed: a `dir` that is itself a link loses the link
+// (replaced by an empty folder when keepDirectory), and what it points to is left alone.
 bool removeTree(const std::filesystem::path& dir, bool keepDirectory,
                 const OnRemoveFailure& onFailure);
-// Removes every file below `dir` at any depth; the directories remain.
+// Removes every file below `dir` at any depth; the directories remain. Links as above.
 bool removeFilesBelow(const std::filesystem::path& dir, const OnRemoveFailure& onFailure);
 
 // Where an installed program finds its resources, relative to the program's own folder: the
@@ -141,6 +154,11 @@ class Files {
 
     // --- Operations on full paths. None throws; failures return false and log the reason.
     // Writing operations refuse paths inside the resource directory.
+    // Nothing inside the data root is written or removed through a symbolic link, for the
+    // program makes none: a link among the folders on the way refuses the operation (log
+    // line); a link at the path itself is removed or replaced, never followed. Creating a
+    // directory replaces each link on its way by a real folder, and so does the constructor for
+    // documents/, caches/ and tmp/.
     bool exists(const std::filesystem::path& p) const;
     bool isDirectory(const std::filesystem::path& p) const;
     bool isFile(const std::filesystem::path& p) const;
@@ -173,8 +191,13 @@ class Files {
     std::optional<std::string> readFile(std::string_view name, Directory dir) const;
     bool writeFile(std::string_view name, Directory dir, std::string_view data) const;
 
+    // The first symbolic link between the data root and `p` (p itself when includeTarget);
+    // empty when there is none or p lies outside the data root.
+    std::filesystem::path linkOnTheWay(const std::filesystem::path& p, bool includeTarget) const;
+
   private:
     bool refuseResourceWrite(const std::filesystem::path& p, const char* operation) const;
+    bool refuseLinks(const std::filesystem::path& p, const char* operation) const;
 
     std::filesystem::path resourceDir_;
     std::filesystem::path dataRoot_;

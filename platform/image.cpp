@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/display_settings.h"
 #include "platform/draw_context.h"
@@ -83,6 +87,15 @@ std::shared_ptr<Picture> loadPicture(const std::string& file) {
             reserve()->forget(alive.get());  // the file changed: its old picture is stale
         }
         cache.erase(it);
+    }
+    // No picture of the program is larger: a file that claims more is refused before a pixel is
+    // decoded (a small file may declare a picture of gigabytes).
+    if (const auto header = readImageFileHeader(file);
+        header && (header->width > kMaxPictureSide || header->height > kMaxPictureSide)) {
+        logError("image: " + file + " declares " + std::to_string(header->width) + " x " +
+                 std::to_string(header->height) + " pixels, more than " +
+                 std::to_string(kMaxPictureSide) + " a side; not decoded");
+        return nullptr;
     }
     SDL_Surface* surface = IMG_Load(file.c_str());
     if (!surface) {
@@ -287,6 +300,10 @@ void Image::draw(DrawContext& context, const Affine& parentToPixels, float paren
 }
 
 bool isDecodableImage(const std::string& file) {
+    if (const auto header = readImageFileHeader(file);
+        header && (header->width > kMaxPictureSide || header->height > kMaxPictureSide)) {
+        return false;
+    }
     SDL_Surface* surface = IMG_Load(file.c_str());
     if (surface == nullptr) {
         return false;
@@ -296,12 +313,99 @@ bool isDecodableImage(const std::string& file) {
 }
 
 std::shared_ptr<Picture> decodeImageFile(const std::string& file) {
+    if (const auto header = readImageFileHeader(file);
+        header && (header->width > kMaxPictureSide || header->height > kMaxPictureSide)) {
+        return nullptr;
+    }
     SDL_Surface* surface = IMG_Load(file.c_str());
     if (surface == nullptr) {
         return nullptr;
     }
     auto picture = std::make_shared<Picture>(surface);
     return picture->holdsPixels() ? picture : nullptr;
+}
+
+namespace {
+
+long bigEndian(const unsigned char* p, int bytes) {
+    long value = 0;
+    for (int i = 0; i < bytes; ++i) {
+        value = (value << 8) | p[i];
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<ImageFileHeader> readImageFileHeader(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    static constexpr std::size_t kScan = 64 * 1024;
+    std::vector<unsigned char> head(kScan);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    static constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (head.size() >= 24 && std::memcmp(head.data(), kPng, 8) == 0) {
+        if (std::memcmp(head.data() + 12, "IHDR", 4) != 0) {
+            return std::nullopt;
+        }
+        const long width = bigEndian(head.data() + 16, 4);
+        const long height = bigEndian(head.data() + 20, 4);
+        if (width <= 0 || height <= 0) {
+            return std::nullopt;
+        }
+        return ImageFileHeader{ImageFileHeader::Format::png, width, height};
+    }
+    if (head.size() >= 4 && head[0] == 0xff && head[1] == 0xd8) {
+        // Segments after the start marker until a frame header (SOF0..SOF15 but for DHT, JPG
+        // and DAC, which share the range); each segment states its own length.
+        std::size_t at = 2;
+        while (at + 4 <= head.size()) {
+            if (head[at] != 0xff) {
+                return std::nullopt;
+            }
+            const unsigned char marker = head[at + 1];
+            if (marker == 0xff) {
+                ++at;  // fill byte
+                continue;
+            }
+            const std::size_t length = static_cast<std::size_t>(bigEndian(&head[at + 2], 2));
+            if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 &&
+                marker != 0xcc) {
+                if (length < 7 || at + 9 > head.size()) {
+                    return std::nullopt;
+                }
+                const long height = bigEndian(&head[at + 5], 2);
+                const long width = bigEndian(&head[at + 7], 2);
+                if (width <= 0 || height <= 0) {
+                    return std::nullopt;
+                }
+                return ImageFileHeader{ImageFileHeader::Format::jpeg, width, height};
+            }
+            if (marker == 0xd9 || marker == 0xda || length < 2) {
+                return std::nullopt;  // the image data began (or ended) without a frame header
+            }
+            at += 2 + length;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string checkImageFile(const std::string& file, long maxWidth, long maxHeight) {
+    const auto header = readImageFileHeader(file);
+    if (!header) {
+        return "not a PNG or JPEG picture (or its header is damaged)";
+    }
+    if (header->width > maxWidth || header->height > maxHeight) {
+        return std::to_string(header->width) + " x " + std::to_string(header->height) +
+               " pixels, more than " + std::to_string(maxWidth) + " x " + std::to_string(maxHeight);
+    }
+    if (!isDecodableImage(file)) {
+        return "its pixels do not decode";
+    }
+    return "";
 }
 
 }  // namespace platform

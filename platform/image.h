@@ -112,4 +112,21 @@ bool isDecodableImage(const std::string& file);
 // The file's picture, decoded now and kept by no cache; null when it cannot be decoded.
 std::shared_ptr<Picture> decodeImageFile(const std::string& file);
 
+// The pixel size a PNG or JPEG file declares, read from its first bytes alone (the PNG header
+// chunk, the JPEG frame header found within the first 64 KiB), so a picture is judged before a
+// single pixel is decoded; nothing for other formats or a damaged header.
+// The largest side of any picture file the program decodes, in pixels.
+inline constexpr long kMaxPictureSide = 4096;
+struct ImageFileHeader {
+    enum class Format { png, jpeg };
+    Format format = Format::png;
+    long width = 0;
+    long height = 0;
+};
+std::optional<ImageFileHeader> readImageFileHeader(const std::string& file);
+// Whether the file is a PNG or JPEG whose header declares at most maxWidth x maxHeight pixels
+// and whose pixels then decode in full; the reason when it is not ("" when it is). The pixels are
+// decoded only once the header passed, so a small file that claims a huge picture costs nothing.
+std::string checkImageFile(const std::string& file, long maxWidth, long maxHeight);
+
 }  // namespace platform

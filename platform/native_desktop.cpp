@@ -322,7 +322,9 @@ std::filesystem::path freePicturePath(const std::filesystem::path& folder,
     const std::string extension = name.extension().string();
     std::filesystem::path candidate = folder / name;
     std::error_code error;
-    for (int n = 2; std::filesystem::exists(candidate, error); ++n) {
+    // A link (even one that points nowhere) counts as taken: the copy never goes through it.
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(candidate, error));
+         ++n) {
         candidate = folder / (stem + "-" + std::to_string(n) + extension);
     }
     return candidate;

@@ -150,13 +150,29 @@ BuildConfig parseBuildConfig(const nlohmann::json& document, std::string_view fi
 
 BuildConfig loadBuildConfig(const std::filesystem::path& file) {
     const std::string name = file.string();
-    std::ifstream in(file, std::ios::binary);
+    // Only a regular file: a device (/dev/zero) or a pipe would be read without end.
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    std::ifstream in;
+    if (!error && status.type() == std::filesystem::file_type::regular) {
+        in.open(file, std::ios::binary);
+    }
     if (!in.is_open()) {
-        throw BuildConfigError("Build configuration \"" + name +
-                               "\": the file is missing or cannot be read");
+        throw BuildConfigError(
+            "Build configuration \"" + name +
+            "\": the file is missing or cannot be read (a regular file is needed)");
     }
     std::stringstream content;
-    content << in.rdbuf();
+    char buffer[4096];
+    std::size_t total = 0;
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        total += static_cast<std::size_t>(in.gcount());
+        if (total > kMaxBuildConfigBytes) {
+            throw BuildConfigError("Build configuration \"" + name + "\": larger than " +
+                                   std::to_string(kMaxBuildConfigBytes) + " bytes");
+        }
+        content.write(buffer, in.gcount());
+    }
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(content.str());

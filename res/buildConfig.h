@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -78,7 +79,13 @@ struct BuildConfig {
 // The file's name inside the assets folder of a build.
 inline constexpr std::string_view kBuildConfigRelativePath = "assets/config/buildConfig.json";
 
-// Reads and checks the file; throws BuildConfigError naming the file and the key.
+// The largest build configuration read. The real one is well under 4 KiB (store ids, hosts, ad
+// unit names and a few links); a larger file is a wrong one, and refusing it keeps a device or a
+// huge file from being read into memory.
+inline constexpr std::size_t kMaxBuildConfigBytes = 256 * 1024;
+
+// Reads and checks the file; throws BuildConfigError naming the file and the key (also for a
+// file that is no regular file or larger than kMaxBuildConfigBytes).
 BuildConfig loadBuildConfig(const std::filesystem::path& file);
 // Checks a parsed document; `fileName` only names the source in error messages.
 BuildConfig parseBuildConfig(const nlohmann::json& document, std::string_view fileName);

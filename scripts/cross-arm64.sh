@@ -126,13 +126,15 @@ in_root "DEB_HOST_ARCH=arm64 BTW_RUN_PREFIX=qemu-aarch64-static \
 # CTest runs each GoogleTest executable through the toolchain's emulator. The tests that start
 # the program from a script (test_* are the GoogleTest ones) are left out: they run the arm64
 # program directly, which this machine cannot without a binfmt handler, and registering one would
-# change the machine for everybody.
+# change the machine for everybody. test_tools_tutorialart is left out too: it checks the
+# tutorial pictures against the run of the game that made them, which only a native build makes
+# (the cross build took the pictures as they are).
 if [ "$suite" -eq 1 ]; then
   step "compiling the GoogleTest suites for arm64"
   in_root "cmake --build /build -j$jobs" >"$out/suite-build.log" 2>&1 ||
     { tail -n 40 "$out/suite-build.log" >&2; exit 1; }
   step "running the GoogleTest suites under qemu-aarch64-static"
   in_root "cd /build && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    ctest -R '^test_' -j$jobs --output-on-failure" 2>&1 | tee "$out/suite.log" | tail -n 15
+    ctest -R '^test_' -E '^test_tools_tutorialart$' -j$jobs --output-on-failure" 2>&1 | tee "$out/suite.log" | tail -n 15
 fi
 step "done: $(cd "$out" && ls ./*.deb)"

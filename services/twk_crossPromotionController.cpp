@@ -182,9 +182,10 @@ std::string twk_crossPromotionController::getDeclineOfferButtonText() const {
 }
 
 std::shared_ptr<platform::Image> twk_crossPromotionController::makeImage(
-    const twk_crossPromotionImageInfo& info, std::string name, TouchListener touchListener) {
-    return makeCrossPromotionImage(
-        *options_.files, info, std::move(name),
+    const json& record, std::string name, TouchListener touchListener) {
+    const bool downloaded = useRemoteDescriptors();
+    auto image = makeCrossPromotionImage(
+        *options_.files, imageInfo(record), std::move(name),
         [weak = std::weak_ptr<twk_crossPromotionController*>(self_),
          listener = std::move(touchListener)](const platform::TouchEvent& event) {
             const auto self = weak.lock();
@@ -198,17 +199,23 @@ std::shared_ptr<platform::Image> twk_crossPromotionController::makeImage(
             controller->acceptedOffer();
             controller->openUpsellTargetUrl();
         });
+    if (downloaded && image->isPlaceholder()) {
+        // A stored picture that no longer decodes goes, so the next start downloads it again.
+        cache_->discard(record.at("filename").get_ref<const std::string&>());
+    }
+    return image;
 }
 
 std::shared_ptr<platform::Image> twk_crossPromotionController::createInterstitialImage(
     const std::string& orientation, TouchListener touchListener) {
-    return makeImage(getInterstitialImageInfo(orientation), "crossPromotionInterstitial",
-                     std::move(touchListener));
+    return makeImage(Descriptors::interstitialImage(currentApp(), orientation),
+                     "crossPromotionInterstitial", std::move(touchListener));
 }
 
 std::shared_ptr<platform::Image> twk_crossPromotionController::createPeekImage(
     TouchListener touchListener) {
-    return makeImage(getPeekImageInfo(), "crossPromotionPeek", std::move(touchListener));
+    return makeImage(currentApp().at("peek").at("image"), "crossPromotionPeek",
+                     std::move(touchListener));
 }
 
 void twk_crossPromotionController::retrieveAndProcessRemoteDescriptors() {

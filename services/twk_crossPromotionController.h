@@ -159,8 +159,9 @@ class twk_crossPromotionController {
     const nlohmann::json& currentApp() const;
     const nlohmann::json* appOf(const nlohmann::json& descriptors) const;
     twk_crossPromotionImageInfo imageInfo(const nlohmann::json& record) const;
-    std::shared_ptr<platform::Image> makeImage(const twk_crossPromotionImageInfo& info,
-                                               std::string name, TouchListener touchListener);
+    // The image of a record; a downloaded picture that does not decode is discarded.
+    std::shared_ptr<platform::Image> makeImage(const nlohmann::json& record, std::string name,
+                                               TouchListener touchListener);
     void onDocument(nlohmann::json document);
     void onPendingImageCached();
     void promotePending();

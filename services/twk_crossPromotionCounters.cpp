@@ -14,6 +14,9 @@ json freshCounters(std::int64_t now) {
     return {{"hasAcceptedOffer", false}, {"lastUpsellTime", now}, {"numberOfRequests", 0}};
 }
 
+// The counters are a few numbers per promoted app (well under 1 KiB).
+constexpr std::uintmax_t kMaxFileBytes = 64 * 1024;
+
 const std::string& promotedId(const json& app) {
     return app.at("upsellTargetCrossPromotionAppId").get_ref<const std::string&>();
 }
@@ -41,7 +44,8 @@ std::unique_ptr<lib::twk_dataVault> twk_crossPromotionCounters::newVault() const
     return std::make_unique<lib::twk_dataVault>(
         lib::twk_dataVaultOptions{.filename = options_.filename,
                                   .baseDir = options_.baseDir,
-                                  .defaultData = options_.defaultData});
+                                  .defaultData = options_.defaultData,
+                                  .maxFileBytes = kMaxFileBytes});
 }
 
 void twk_crossPromotionCounters::add(const json& app) {

@@ -1,5 +1,8 @@
 #include "services/twk_crossPromotionDownloads.h"
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
@@ -22,6 +25,13 @@ std::string storedName() {
            Descriptors::kRemoteDescriptorsFilename;
 }
 
+// The most pixels a picture may have along a side its record gives in content units: twice
+// that (the picture for high-density screens), never more than any picture of the program.
+long maxPixels(double contentUnits) {
+    return std::min(static_cast<long>(std::ceil(contentUnits * 2)),
+                    ui::twk_imageCache::kMaxPictureSide);
+}
+
 }  // namespace
 
 twk_crossPromotionDownloads::twk_crossPromotionDownloads(twk_crossPromotionDownloadsOptions options)
@@ -36,9 +46,17 @@ json twk_crossPromotionDownloads::loadStored() const {
     if (!options_.files->exists(storedName(), kDocuments)) {
         return json();
     }
-    const auto text = options_.files->readFile(storedName(), kDocuments);
+    // The size first: a huge stored file is refused unread.
+    std::error_code error;
+    const auto size =
+        std::filesystem::file_size(options_.files->pathFor(storedName(), kDocuments), error);
+    const auto text = error || size > options_.maxBytes
+                          ? std::nullopt
+                          : options_.files->readFile(storedName(), kDocuments);
     json stored = json();
-    std::string why = "unreadable";
+    std::string why = error || size <= options_.maxBytes
+                          ? "unreadable"
+                          : "larger than " + std::to_string(options_.maxBytes) + " bytes";
     if (text && text->size() <= options_.maxBytes &&
         !twk_tableSerializer::nestedDeeperThan(*text, options_.maxDepth)) {
         stored = json::parse(*text, nullptr, false);
@@ -93,7 +111,9 @@ std::unique_ptr<ui::twk_imageCache> twk_crossPromotionDownloads::makeCache(
         cache->addItem({.key = filename,
                         .localFilename = folder + "/" + filename,
                         .localBaseDir = kDocuments,
-                        .remoteUrl = record->at("remoteUrl").get<std::string>()});
+                        .remoteUrl = record->at("remoteUrl").get<std::string>(),
+                        .maxWidth = maxPixels(record->at("width").get<double>()),
+                        .maxHeight = maxPixels(record->at("height").get<double>())});
     }
     return cache;
 }

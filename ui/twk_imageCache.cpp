@@ -1,5 +1,7 @@
 #include "ui/twk_imageCache.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -118,7 +120,8 @@ bool twk_imageCache::addItem(const AddItemOptions& options) {
 
     // Replacing the entry drops the older item's download with its scope.
     Entry& entry = items_[options.key];
-    entry = Entry{item, nullptr};
+    entry = Entry{item, std::min(options.maxWidth, kMaxPictureSide),
+                  std::min(options.maxHeight, kMaxPictureSide), nullptr};
 
     if (item.localFilename.empty() || !options_.files) {
         tarnwickLib::printError(
@@ -131,9 +134,35 @@ bool twk_imageCache::addItem(const AddItemOptions& options) {
     if (target.empty()) {
         return false;
     }
+    if (item.localBaseDir != platform::Directory::Resource &&
+        !options_.files->linkOnTheWay(target, true).empty()) {
+        // A link the cache did not make: its folders become real ones and a linked file goes,
+        // so neither the check below nor the download follows it out of the folder.
+        if (!options_.files->createDirectoryAt(target.parent_path())) {
+            return false;
+        }
+        std::error_code ec;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec))) {
+            tarnwickLib::printError("Cached file is a symbolic link, removed: " + target.string(),
+                                    kFile, "addItem");
+            options_.files->removeFileAt(target);
+        }
+    }
     if (options_.files->isFile(target)) {
-        entry.item.isCached = true;
-        return true;
+        // Judged by its header only (no pixels decoded at start): a stored file that is no
+        // picture of an allowed size goes and is fetched again.
+        const auto header = platform::readImageFileHeader(target.string());
+        if (header && header->width <= entry.maxWidth && header->height <= entry.maxHeight) {
+            entry.item.isCached = true;
+            return true;
+        }
+        tarnwickLib::printError("Stored picture refused (" +
+                                    (header ? std::to_string(header->width) + " x " +
+                                                  std::to_string(header->height) + " pixels"
+                                            : std::string("no picture header")) +
+                                    "), fetched again: " + item.localFilename,
+                                kFile, "addItem");
+        options_.files->removeFileAt(target);
     }
     if (options.isCached) {
         tarnwickLib::printError("Item said to be cached has no file: " + item.localFilename, kFile,
@@ -173,15 +202,19 @@ void twk_imageCache::finishDownload(const std::string& key, const platform::Scop
     if (result.isError) {
         tarnwickLib::printError("Network error!", kFile, "addItem");
         tarnwickLib::printInfo(result.url + ": " + result.errorText, kFile, "addItem");
-    } else if (!platform::isDecodableImage(result.path.string())) {
+    } else if (const std::string why =
+                   platform::checkImageFile(result.path.string(), entry.maxWidth, entry.maxHeight);
+               !why.empty()) {
         // A reply that is no picture (an error page sent with a success status, a cut-off
-        // file) must not stand in for the image for good: it is removed and fetched again the
-        // next time the item is added.
+        // file) or a picture larger than the item allows must not stand in for the image: it is
+        // removed (before its pixels are decoded when the header is too large) and fetched again
+        // the next time the item is added.
         std::error_code ignored;
         std::filesystem::remove(result.path, ignored);
-        tarnwickLib::printError("Downloaded file is not an image, discarded: " +
-                                    entry.item.localFilename + " from " + result.url,
-                                kFile, "addItem");
+        tarnwickLib::printError(
+            "Downloaded file is not an image, discarded: " + entry.item.localFilename + " from " +
+                result.url + " (" + why + ")",
+            kFile, "addItem");
     } else {
         options_.files->setExcludedFromBackup(result.path, true);
         tarnwickLib::printInfo("Download succeeded: " + entry.item.localFilename, kFile, "addItem");
@@ -224,6 +257,19 @@ std::size_t twk_imageCache::pendingDownloads() const {
         n += entry.download != nullptr;
     }
     return n;
+}
+
+void twk_imageCache::discard(std::string_view key) {
+    auto it = items_.find(key);
+    if (it == items_.end() || !it->second.item.isCached || !options_.files) {
+        return;
+    }
+    twk_imageCacheItem& item = it->second.item;
+    tarnwickLib::printError(
+        "Cached picture is damaged, removed for a fresh download: " + item.localFilename, kFile,
+        "discard");
+    options_.files->removeFile(item.localFilename, item.localBaseDir);
+    item.isCached = false;
 }
 
 void twk_imageCache::destroy() {

@@ -30,6 +30,7 @@
 
 #include "platform/files.h"
 #include "platform/http.h"
+#include "platform/image.h"
 #include "platform/scope.h"
 
 namespace ui {
@@ -63,7 +64,14 @@ class twk_imageCache {
         // cached (and is downloaded when doDownload is true).
         bool isCached = false;
         bool doDownload = true;
+        // The largest picture the item may hold, in pixels. A file whose header declares more
+        // (or that is no PNG or JPEG) is refused before it is decoded: a stored one is removed
+        // and downloaded again, a downloaded one removed.
+        long maxWidth = kMaxPictureSide;
+        long maxHeight = kMaxPictureSide;
     };
+    // No picture of the program is wider or taller.
+    static constexpr long kMaxPictureSide = platform::kMaxPictureSide;
 
     twk_imageCache() : twk_imageCache(Options{}) {}
     explicit twk_imageCache(Options options);
@@ -78,6 +86,9 @@ class twk_imageCache {
     std::optional<twk_imageCacheItem> getItem(std::string_view key) const;
     // Downloads under way.
     std::size_t pendingDownloads() const;
+    // The item's file turned out damaged (it does not decode): it is removed and the item is
+    // no longer cached, so the next addItem (the next start) downloads it again.
+    void discard(std::string_view key);
     // Drops every download under way (their replies do nothing); the items stay. May be called
     // more than once.
     void destroy();
@@ -93,6 +104,8 @@ class twk_imageCache {
   private:
     struct Entry {
         twk_imageCacheItem item;
+        long maxWidth = kMaxPictureSide;
+        long maxHeight = kMaxPictureSide;
         std::unique_ptr<platform::Scope> download;  // set while a download is under way
     };
     void finishDownload(const std::string& key, const platform::Scope* scope,

@@ -155,6 +155,45 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
         EXPECT_TRUE(parsed.error) << arguments.front();
     }
     EXPECT_NE(app::parseCommandLine({"--fast"}).error->find("--fast"), std::string::npos);
+}
+
+TEST(CommandLine, WindowSizesOutsideTheSaneRangeAreRefusedNeverWrapped) {
+    struct Case {
+        const char* text;
+        int w = 0, h = 0;  // 0: refused
+    };
+    const Case cases[] = {
+        {"960x1440", 960, 1440},
+        {"32x16384", 32, 16384},
+        {"4294967396x100"},
+        {"100x4294967396"},
+        {"-100x100"},
+        {"+100x100"},
+        {"31x100"},
+        {"100x16385"},
+        {"0x0"},
+        {"100x"},
+        {"x100"},
+        {"100x100x"},
+        {" 100x100"},
+        {"100 x100"},
+        {"1e3x100"},
+        {"100X100"},
+        {""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto parsed = app::parseCommandLine({"--window", c.text});
+        if (c.w == 0) {
+            ASSERT_TRUE(parsed.error);
+            EXPECT_NE(parsed.error->find("from 32 to 16384"), std::string::npos);
+            EXPECT_FALSE(parsed.options.windowWidth);
+        } else {
+            ASSERT_FALSE(parsed.error) << *parsed.error;
+            EXPECT_EQ(parsed.options.windowWidth, c.w);
+            EXPECT_EQ(parsed.options.windowHeight, c.h);
+        }
+    }
     EXPECT_NE(app::parseCommandLine({"--store", "x"}).error->find("androidOther"),
               std::string::npos);
 }

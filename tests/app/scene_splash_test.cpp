@@ -19,7 +19,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/bootSequence.h"
+#include "app/saveFailureNotice.h"
 #include "lib/tarnwickLib.h"
+#include "platform/background_writer.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
@@ -368,3 +370,38 @@ TEST(SceneSplash, ShownItRemovesTheScenesLeftBehind) {
 }
 
 }  // namespace
+
+// A save that fails (here: a folder stands where the statistics file goes, which no rename can
+// replace, superuser or not) tells the player once per run, in the game, and play goes on.
+TEST(Boot, AFailedSaveIsShownToThePlayerOncePerRun) {
+    testsupport::screenHarness h;
+    ASSERT_TRUE(h.open("scene_splash"));
+    ASSERT_TRUE(runUntilMenu(h));
+    EXPECT_EQ(h.find(app::saveFailureNotice::kObjectName), nullptr);
+
+    const auto stats = h.dataFolder() / "documents" / h.globals().files.appStatsDataVault;
+    std::filesystem::remove(stats);
+    std::filesystem::create_directories(stats / "in-the-way");
+    lib::twk_dataVault& vault = *h.services().appStatsDataVault;
+    vault.data["allTimeScore"] = 12;
+    // Whichever thread writes it (the progress vaults save off the frame).
+    vault.saveDataToFile();
+    platform::BackgroundWriter::shared().flush();
+    h.advanceFrames(1);
+    const platform::DisplayObject* notice = h.find(app::saveFailureNotice::kObjectName);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible);
+    EXPECT_EQ(h.shell().saveFailures().count(), 1u);
+
+    // It goes after a while; the menu is still there and still answers.
+    h.advanceMs(6000);
+    EXPECT_EQ(h.find(app::saveFailureNotice::kObjectName), nullptr);
+    EXPECT_EQ(h.scenes().getSceneName("current"), "scene_mainMenu");
+    // Later failures are counted, never announced again.
+    vault.saveDataToFile();
+    platform::BackgroundWriter::shared().flush();
+    h.advanceFrames(2);
+    EXPECT_EQ(h.find(app::saveFailureNotice::kObjectName), nullptr);
+    EXPECT_EQ(h.shell().saveFailures().count(), 2u);
+    std::filesystem::remove_all(stats);
+}

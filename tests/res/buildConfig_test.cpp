@@ -85,13 +85,18 @@ TEST(BuildConfig, AMissingOrMalformedFileIsNamed) {
         fs::temp_directory_path() / ("btw_config_" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
     std::ofstream(dir / "broken.json") << "{\"supportEmail\": ";
+    // Valid JSON, but far larger than any build configuration: refused before it is decoded.
+    std::ofstream(dir / "huge.json")
+        << "{\"x\": \"" << std::string(res::kMaxBuildConfigBytes, 'x') << "\"}";
     const struct {
         fs::path file;
         const char* message;
     } cases[] = {
         {dir / "absent.json", "the file is missing or cannot be read"},
         {dir / "broken.json", "not valid JSON"},
-        {dir, "not valid JSON"},  // a directory reads as nothing
+        {dir, "a regular file is needed"},
+        {"/dev/zero", "a regular file is needed"},  // used to read until memory ran out
+        {dir / "huge.json", "larger than 262144 bytes"},
     };
     for (const auto& c : cases) {
         try {

@@ -290,9 +290,9 @@ TEST_F(GameScreenTest, ALongGapBetweenFramesIsNotGameTime) {
     h->advanceMs(1000);
     const double left = record().gameTimeInSeconds();
     const double elapsed = record().elapsedGameTimeInSeconds();
-    // The machine slept for ten minutes between two frames.
+    // The machine slept for ten minutes between two frames: the next frame reads the clock.
     h->clock().advance(600000);
-    h->advanceFrames(1);
+    h->runtime().stepFrame();
     EXPECT_EQ(game().phase(), game::gamePhase::play);
     EXPECT_LE(left - record().gameTimeInSeconds(), 0.11);
     EXPECT_LE(record().elapsedGameTimeInSeconds() - elapsed, 0.11);

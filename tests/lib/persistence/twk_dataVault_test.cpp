@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "lib/twk_tableSerializer.h"
 #include "tests/support/logCapture.h"
@@ -98,6 +100,44 @@ TEST(DataVault, AnUnreadableFileIsKeptUnderAFreeBackupNameBeforeTheDefaultsRepla
         EXPECT_EQ(fileIn(dir), kDefaults) << label;
         EXPECT_EQ(dir.read("stats.json.corrupt"), "an older backup") << label;
         EXPECT_EQ(dir.read("stats.json.corrupt.1"), text) << "kept byte for byte: " << label;
+    }
+}
+
+// No stored file is read whatever its size: past the vault's bound (4 MiB unless its owner
+// gives another) a well-formed file is as unreadable as a damaged one.
+TEST(DataVault, AStoredFileLargerThanItsBoundIsKeptAsideUnread) {
+    const auto bigRecord = [](std::size_t bytes) {
+        return "{\"allTimeScore\": 7, \"pad\": \"" + std::string(bytes, 'x') + "\"}";
+    };
+    struct Case {
+        const char* what;
+        std::optional<std::uintmax_t> bound;  // nullopt: the vault's default
+        std::size_t bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"default bound, a large statistics file", std::nullopt, 300'000, true},
+        {"default bound, 5 MiB", std::nullopt, 5u << 20, false},
+        {"an owner's bound", 1024, 2000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string text = bigRecord(c.bytes);
+        dir.write("stats.json", text);
+        btw_test::LogCapture log(false);
+        lib::twk_dataVaultOptions options{
+            .filename = "stats.json", .baseDir = dir.path, .defaultData = kDefaults};
+        if (c.bound) {
+            options.maxFileBytes = c.bound;
+        }
+        lib::twk_dataVault vault(options);
+        vault.loadDataFromFile();
+        EXPECT_EQ(vault.data.contains("pad"), c.loads);
+        if (!c.loads) {
+            EXPECT_EQ(vault.data, kDefaults);
+            EXPECT_EQ(dir.read("stats.json.corrupt").size(), text.size());
+        }
     }
 }
 

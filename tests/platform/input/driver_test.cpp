@@ -184,6 +184,27 @@ TEST_F(DriverTest, TapsAndKeysTakeTheInputPathAndWaitsMoveTheVirtualClock) {
     EXPECT_EQ(err.str(), "");
 }
 
+// Headless, typing needs no frame per key: the keys of a line arrive in order, a batch a frame,
+// and only the last frame is drawn.
+TEST_F(DriverTest, HeadlessTypingRunsAFrameABatchOfKeysNotAFrameAKey) {
+    auto counter = std::make_shared<CountingRect>();
+    runtime.stage().insert(counter);
+    EXPECT_EQ(run("type Ab 1\n"), 0);
+    EXPECT_EQ(runtime.frameCount(), 1u);
+    EXPECT_EQ(keysSeen, (std::vector<std::string>{"a down", "a up", "b down", "b up", "space down",
+                                                  "space up", "1 down", "1 up"}));
+    EXPECT_EQ(counter->draws, 1);
+
+    keysSeen.clear();
+    const std::size_t length = 3 * ScriptRunner::kKeysPerHeadlessFrame + 1;
+    EXPECT_EQ(run("type " + std::string(length, 'z') + "\n"), 0);
+    EXPECT_EQ(runtime.frameCount(), 1u + 4u);
+    ASSERT_EQ(keysSeen.size(), 2 * length);
+    EXPECT_EQ(keysSeen.front(), "z down");
+    EXPECT_EQ(keysSeen.back(), "z up");
+    EXPECT_TRUE(runtime.drawsFrames());
+}
+
 TEST_F(DriverTest, DumpSceneListsTheTreeAndScreenshotWritesAPng) {
     const TempFolder folder;
     const auto file = folder / "shot.png";
@@ -285,6 +306,10 @@ TEST_F(DriverTest, AScriptThatCannotBeReadIsAnErrorWithStatus2) {
         EXPECT_EQ(runner.runFile((dir / name).string()), ScriptRunner::kExitMalformed) << name;
         EXPECT_NE(err.str().find(name), std::string::npos) << err.str();
     }
+    // Standard input has the same bound (an endless stream is not read to its end).
+    std::istringstream endless(std::string(ScriptRunner::kMaxScriptBytes + 1, '#'));
+    EXPECT_EQ(runner.runStream(endless, "standard input"), ScriptRunner::kExitMalformed);
+    EXPECT_NE(err.str().find("larger than"), std::string::npos) << err.str();
     EXPECT_EQ(runtime.frameCount(), 0u) << "nothing ran";
     EXPECT_EQ(runner.runFile((dir / "bom.script").string()), 0) << err.str();
     EXPECT_EQ(runtime.frameCount(), 6u);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "tests/support/failingWrite.h"
 #include "tests/support/logCapture.h"
@@ -300,3 +303,87 @@ TEST_F(FilesTest, DesktopHasNoCloudBackupSetting) {
 }
 
 }  // namespace
+
+// Links placed in the data folder by someone else: no operation may reach what they point to.
+// Each case links one name inside documents/ to a folder outside the data root (holding one
+// file), runs one operation, and checks that the outside folder is untouched and that the
+// operation's own file landed inside the data root or nowhere.
+TEST_F(FilesTest, NothingIsRemovedOrWrittenThroughALink) {
+    struct Case {
+        const char* what;
+        const char* link;  // below documents/, linked to the outside folder
+        std::function<void(const Files&)> run;
+        bool saysSo = true;  // a log line names the link (a link met inside a walk is just removed)
+    };
+    const std::vector<Case> cases = {
+        {"clearing a linked folder, keeping it", "cache",
+         [](const Files& f) { f.removeDirectoryTree("cache", Directory::Documents, true); }},
+        {"removing a linked folder", "cache",
+         [](const Files& f) { f.removeDirectoryTree("cache", Directory::Documents, false); }},
+        {"removing files in a linked folder", "cache",
+         [](const Files& f) { f.removeFilesIn("cache", Directory::Documents); }},
+        {"removing a file below a linked folder", "cache",
+         [](const Files& f) { f.removeFile("cache/keep.txt", Directory::Documents); }},
+        {"removing a tree below a linked folder", "cache",
+         [](const Files& f) { f.removeDirectoryTree("cache/sub", Directory::Documents, false); }},
+        {"writing below a linked folder", "cache",
+         [](const Files& f) { f.writeFile("cache/new.txt", Directory::Documents, "x"); }},
+        {"clearing the parent of a linked folder", "cache",
+         [](const Files& f) { f.removeDirectoryTree("", Directory::Documents, true); }, false},
+        {"writing after creating a linked folder", "cache/v1",
+         [](const Files& f) {
+             f.createDirectory("cache/v1", Directory::Documents);
+             f.writeFile("cache/v1/new.txt", Directory::Documents, "x");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(tmp.path);
+        const fs::path outside = tmp.path / "elsewhere";
+        writeRaw(outside / "keep.txt", "theirs");
+        writeRaw(outside / "sub" / "deep.txt", "theirs too");
+        const Files files = makeFiles();
+        const fs::path link = files.path(Directory::Documents) / c.link;
+        fs::create_directories(link.parent_path());
+        fs::create_directory_symlink(outside, link);
+        btw_test::LogCapture log({.lib = false, .platform = true});
+
+        c.run(files);
+
+        EXPECT_EQ(readRaw(outside / "keep.txt"), "theirs");
+        EXPECT_EQ(readRaw(outside / "sub" / "deep.txt"), "theirs too");
+        EXPECT_FALSE(fs::exists(outside / "new.txt"));
+        EXPECT_FALSE(fs::exists(outside / "v1"));
+        EXPECT_EQ(log.has("symbolic link"), c.saysSo);
+    }
+}
+
+TEST_F(FilesTest, LinkedDataFoldersAreReplacedAndLowLevelWritesRefuseLinkedFolders) {
+    const fs::path outside = tmp.path / "elsewhere";
+    writeRaw(outside / "keep.txt", "theirs");
+    fs::create_directories(data());
+    fs::create_directory_symlink(outside, data() / "documents");
+    {
+        btw_test::LogCapture log({.lib = false, .platform = true});
+        const Files files = makeFiles();
+        EXPECT_TRUE(files.ok());
+        EXPECT_FALSE(fs::is_symlink(data() / "documents"));
+        EXPECT_TRUE(fs::is_directory(data() / "documents"));
+        EXPECT_TRUE(log.has("symbolic link"));
+    }
+    EXPECT_EQ(readRaw(outside / "keep.txt"), "theirs");
+
+    // The writer the vaults and the library use, bounded by the folder it was handed.
+    fs::create_directory_symlink(outside, data() / "documents" / "linked");
+    const auto refused = platform::writeFileSafely(data() / "documents" / "linked" / "keep.txt",
+                                                   "ours", data() / "documents");
+    EXPECT_EQ(refused.failure, platform::WriteResult::Failure::link);
+    EXPECT_EQ(readRaw(outside / "keep.txt"), "theirs");
+    // A link at the target itself is replaced by the file, never written through.
+    fs::create_symlink(outside / "keep.txt", data() / "documents" / "file.json");
+    EXPECT_TRUE(platform::writeFileSafely(data() / "documents" / "file.json", "ours",
+                                          data() / "documents"));
+    EXPECT_FALSE(fs::is_symlink(data() / "documents" / "file.json"));
+    EXPECT_EQ(readRaw(data() / "documents" / "file.json"), "ours");
+    EXPECT_EQ(readRaw(outside / "keep.txt"), "theirs");
+}

@@ -19,6 +19,7 @@
 #include "res/res_crossPromotionDescriptors.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/logCapture.h"
+#include "tests/support/pictureFiles.h"
 #include "tests/support/tempFolder.h"
 
 namespace fs = std::filesystem;
@@ -524,3 +525,106 @@ TEST(CrossPromotionController, SilentServerTimesOutAndAMissingAppRecordClearsThe
 }
 
 }  // namespace
+
+// Links in the downloads folder that the program did not make are never followed: not when a
+// refused stored document clears the folder, not when a version's folder is linked (downloads
+// and the clearing of older versions stay inside), not when an image itself is a link.
+TEST(CrossPromotionController, LinksInTheDownloadsFolderAreNeverFollowed) {
+    LocalServer images(imageRoutes());
+    struct Case {
+        const char* what;
+        std::function<void(const AppRun&, const fs::path& elsewhere)> plant;
+    };
+    const std::vector<Case> cases = {
+        {"the folder itself, with a refused stored document",
+         [](const AppRun& run, const fs::path& elsewhere) {
+             fs::create_directory_symlink(elsewhere, run.documents("cross_promotion"));
+             std::ofstream(elsewhere / "res_crossPromotionRemoteDescriptors.json") << "{bad";
+         }},
+        {"the new version's folder",
+         [](const AppRun& run, const fs::path& elsewhere) {
+             fs::create_directories(run.documents("cross_promotion"));
+             fs::create_directory_symlink(elsewhere, run.documents("cross_promotion/8"));
+         }},
+        {"an older version's folder",
+         [](const AppRun& run, const fs::path& elsewhere) {
+             fs::create_directories(run.documents("cross_promotion"));
+             fs::create_directory_symlink(elsewhere, run.documents("cross_promotion/7"));
+         }},
+        {"an image of the new version",
+         [](const AppRun& run, const fs::path& elsewhere) {
+             fs::create_directories(run.documents("cross_promotion/8"));
+             fs::create_symlink(elsewhere / "victim.txt",
+                                run.documents("cross_promotion/8/peek.png"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const fs::path elsewhere = folder.path / "elsewhere";
+        fs::create_directories(elsewhere);
+        std::ofstream(elsewhere / "victim.txt") << "not yours";
+        LocalServer api({{kApiPath, {200, remoteDocument(images, "8").dump()}}});
+        AppRun run(folder, api.url(kApiPath));
+        fs::create_directories(run.documents());
+        c.plant(run, elsewhere);
+        auto& controller = run.start();
+        controller.retrieveAndProcessRemoteDescriptors();
+        run.settle();
+
+        EXPECT_TRUE(controller.useRemoteDescriptors());
+        EXPECT_EQ(folder.read("elsewhere/victim.txt"), "not yours");
+        EXPECT_FALSE(fs::exists(elsewhere / "peek.png"));
+        EXPECT_FALSE(fs::exists(elsewhere / "portrait.png"));
+        EXPECT_FALSE(fs::is_symlink(run.documents("cross_promotion")));
+        EXPECT_FALSE(fs::is_symlink(run.documents("cross_promotion/8")));
+        EXPECT_TRUE(
+            fs::is_regular_file(fs::symlink_status(run.documents("cross_promotion/8/peek.png"))));
+    }
+}
+
+// A picture larger than twice its record (the high-density picture) is refused before it is
+// decoded, and the built-in promotion stays; a stored picture that no longer decodes shows as a
+// placeholder once, is removed, and the next start downloads it again.
+TEST(CrossPromotionController, PicturesBeyondTheirRecordAreRefusedAndDamagedOnesFetchedAgain) {
+    {
+        TempFolder folder;
+        auto routes = imageRoutes();
+        routes["/v-peek.png"] = {200, btw_test::encodedPicture(513, 10)};  // record: 256 x 256
+        LocalServer images(routes);
+        LocalServer api({{kApiPath, {200, remoteDocument(images, "5").dump()}}});
+        btw_test::LogCapture log;
+        AppRun run(folder, api.url(kApiPath));
+        auto& c = run.start();
+        c.retrieveAndProcessRemoteDescriptors();
+        run.settle();
+        EXPECT_FALSE(c.useRemoteDescriptors());
+        EXPECT_TRUE(logged(log, "513 x 10 pixels, more than 512 x 512"));
+        EXPECT_FALSE(fs::exists(run.documents("cross_promotion/5/peek.png")));
+    }
+    TempFolder folder;
+    LocalServer images(imageRoutes());
+    LocalServer api({{kApiPath, {200, remoteDocument(images, "6").dump()}}});
+    {
+        AppRun run(folder, api.url(kApiPath));
+        run.start().retrieveAndProcessRemoteDescriptors();
+        run.settle();
+        ASSERT_TRUE(run.controller->useRemoteDescriptors());
+    }
+    // The header survives, the pixels do not.
+    folder.write("documents/cross_promotion/6/peek.png", kPng.substr(0, 40));
+    const int fetched = images.requestCount();
+    {
+        AppRun run(folder);
+        auto& c = run.start();
+        ASSERT_TRUE(c.useRemoteDescriptors());
+        EXPECT_TRUE(c.createPeekImage(nullptr)->isPlaceholder());
+        EXPECT_FALSE(fs::exists(run.documents("cross_promotion/6/peek.png")));
+    }
+    AppRun run(folder, api.url(kApiPath));
+    auto& c = run.start();
+    run.settle();
+    EXPECT_EQ(images.requestCount(), fetched + 1);
+    ASSERT_TRUE(c.useRemoteDescriptors());
+    EXPECT_FALSE(c.createPeekImage(nullptr)->isPlaceholder());
+}

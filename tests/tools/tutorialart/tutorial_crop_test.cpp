@@ -4,9 +4,10 @@
 
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -25,6 +26,34 @@ template <typename T>
 std::string errorOf(const tutorialart::Result<T>& result) {
     const auto* error = std::get_if<std::string>(&result);
     return error ? *error : std::string("(no error)");
+}
+
+// The pictures the tutorial-art runner cuts, from its quoted entries
+// "name|label|object|WxH|margin|corner"; a malformed entry is a test failure.
+struct PictureEntry {
+    std::string name, label, object;
+    double width = 0, height = 0, margin = 0;
+};
+std::vector<PictureEntry> pictureEntries(const std::string& runnerText) {
+    std::vector<PictureEntry> entries;
+    const std::string prefix = "\"tutorial_classic_step";
+    for (size_t at = runnerText.find(prefix); at != std::string::npos;
+         at = runnerText.find(prefix, at + 1)) {
+        const size_t end = runnerText.find('"', at + 1);
+        std::vector<std::string> fields;
+        std::istringstream text(runnerText.substr(at + 1, end - at - 1));
+        for (std::string field; std::getline(text, field, '|');) {
+            fields.push_back(field);
+        }
+        const size_t x = fields.size() == 6 ? fields[3].find('x') : std::string::npos;
+        if (x == std::string::npos) {
+            ADD_FAILURE() << "malformed picture entry: " << runnerText.substr(at, end - at + 1);
+            continue;
+        }
+        entries.push_back({fields[0], fields[1], fields[2], std::stod(fields[3].substr(0, x)),
+                           std::stod(fields[3].substr(x + 1)), std::stod(fields[4])});
+    }
+    return entries;
 }
 
 // What the driver prints for two labelled moments, with other output around the dumps.
@@ -175,25 +204,19 @@ TEST(TutorialCrop, TheBuiltPicturesShowNoStrayTextLineOrSlot) {
     ASSERT_TRUE(runner && driver) << "run from the build folder after the tutorial-art target";
     const std::string runnerText((std::istreambuf_iterator<char>(runner)), {});
     const std::string output((std::istreambuf_iterator<char>(driver)), {});
-    // "name|label|object|WxH|margin|corner"
-    const std::regex entry(
-        "\"(tutorial_classic_step[0-9])\\|([A-Za-z]+)\\|([A-Za-z]+)\\|"
-        "([0-9]+)x([0-9]+)\\|([0-9.]+)\\|[0-9.]+\"");
     int pictures = 0;
-    for (std::sregex_iterator it(runnerText.begin(), runnerText.end(), entry), end; it != end;
-         ++it) {
-        const std::smatch& m = *it;
-        SCOPED_TRACE(m[1].str());
+    for (const PictureEntry& m : pictureEntries(runnerText)) {
+        SCOPED_TRACE(m.name);
         ++pictures;
-        const auto dump = ok(tutorialart::readLabelledDump(output, m[2].str()));
+        const auto dump = ok(tutorialart::readLabelledDump(output, m.label));
         ASSERT_FALSE(dump.objects.empty());
-        const std::string object = m[3].str();
+        const std::string object = m.object;
         const Bounds shown = ok(tutorialart::shownBounds(dump, object));
         const Bounds screen = dump.objects.front().bounds;
         const Bounds frame = ok(tutorialart::frameFor({.object = shown,
-                                                       .targetWidth = std::stod(m[4].str()),
-                                                       .targetHeight = std::stod(m[5].str()),
-                                                       .margin = std::stod(m[6].str()),
+                                                       .targetWidth = m.width,
+                                                       .targetHeight = m.height,
+                                                       .margin = m.margin,
                                                        .screenWidth = screen.width(),
                                                        .screenHeight = screen.height()}));
         // The object's own parts (the board's slots) belong in its picture.

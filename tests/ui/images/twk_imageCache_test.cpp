@@ -14,6 +14,7 @@
 #include "platform/http.h"
 #include "platform/log.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/pictureFiles.h"
 
 namespace fs = std::filesystem;
 using platform::Directory;
@@ -113,6 +114,8 @@ class ImageCacheTest : public ::testing::Test {
         {"/nowhere.png", {302, "moved", ""}},
         {"/empty.png", {200, "", ""}},
         {"/broken.png", {500, "server trouble", ""}},
+        {"/wide.png", {200, btw_test::encodedPicture(65, 2), ""}},
+        {"/bomb.png", {200, btw_test::pngHeaderClaiming(16384, 16384), ""}},
     }};
     std::vector<std::string> logs;
 };
@@ -199,10 +202,10 @@ TEST_F(ImageCacheTest, ItemsWithoutADownloadStayUncachedUntilTheirFileExists) {
     EXPECT_FALSE(cache.getItem("peek.png")->isCached);
     EXPECT_EQ(http.pendingCount(), 0u);
 
-    ASSERT_TRUE(files.writeFile("peek.png", Directory::Documents, "local"));
+    ASSERT_TRUE(files.writeFile("peek.png", Directory::Documents, kPortraitBody));
     ASSERT_TRUE(cache.addItem(quiet));
     EXPECT_TRUE(cache.isFullyCached());
-    EXPECT_EQ(readRaw(documents("peek.png")), "local");  // not fetched over the local file
+    EXPECT_EQ(readRaw(documents("peek.png")), kPortraitBody);  // not fetched over the local file
     pump();
     EXPECT_EQ(server.requestCount(), 0);
 
@@ -255,6 +258,51 @@ TEST_F(ImageCacheTest, RepliesAfterTheCacheIsGoneDoNothing) {
     EXPECT_EQ(kept.pendingDownloads(), 0u);
     ASSERT_TRUE(kept.getItem("hang"));
     EXPECT_FALSE(kept.getItem("hang")->isCached);
+}
+
+// A picture is judged by its header against the item's size before its pixels are decoded:
+// too large a download is removed; too large or headerless a stored file is removed at start
+// and fetched again; a file found damaged later is discarded for the next start.
+TEST_F(ImageCacheTest, PicturesLargerThanTheirItemAllowsAreRefusedAndDamagedOnesFetchedAgain) {
+    {
+        twk_imageCache cache({.http = &http, .files = &files});
+        auto wide = item("wide", "/wide.png", "wide.png");
+        wide.maxWidth = 64;
+        wide.maxHeight = 64;
+        ASSERT_TRUE(cache.addItem(wide));
+        ASSERT_TRUE(cache.addItem(item("bomb", "/bomb.png", "bomb.png")));
+        pump();
+        EXPECT_FALSE(cache.getItem("wide")->isCached);
+        EXPECT_FALSE(cache.getItem("bomb")->isCached);
+        EXPECT_TRUE(logged("65 x 2 pixels, more than 64 x 64"));
+        EXPECT_TRUE(logged("16384 x 16384 pixels, more than 4096 x 4096"));
+        EXPECT_TRUE(filesBelow(files.path(Directory::Documents)).empty());
+    }
+    // Stored files from an earlier run: too large for the item, or no picture at all.
+    ASSERT_TRUE(files.writeFile("wide.png", Directory::Documents, btw_test::encodedPicture(65, 2)));
+    ASSERT_TRUE(files.writeFile("peek.png", Directory::Documents, "damaged"));
+    {
+        twk_imageCache cache({.http = &http, .files = &files});
+        auto wide = item("wide", "/portrait.png", "wide.png");
+        wide.maxWidth = 64;
+        ASSERT_TRUE(cache.addItem(wide));
+        ASSERT_TRUE(cache.addItem(item("peek", "/peek.png", "peek.png")));
+        pump();
+        EXPECT_TRUE(cache.isFullyCached());
+        EXPECT_EQ(readRaw(documents("wide.png")), kPortraitBody);
+        EXPECT_EQ(readRaw(documents("peek.png")), kPeekBody);
+        const int fetched = server.requestCount();
+
+        // Found damaged when shown: gone, and fetched again by the next run's addItem.
+        cache.discard("peek");
+        EXPECT_FALSE(cache.getItem("peek")->isCached);
+        EXPECT_FALSE(fs::exists(documents("peek.png")));
+        twk_imageCache next({.http = &http, .files = &files});
+        ASSERT_TRUE(next.addItem(item("peek", "/peek.png", "peek.png")));
+        pump();
+        EXPECT_TRUE(next.getItem("peek")->isCached);
+        EXPECT_EQ(server.requestCount(), fetched + 1);
+    }
 }
 
 TEST(ImageCacheNames, PlainNamesAreKeptOthersRewrittenInsideTheirFolder) {
