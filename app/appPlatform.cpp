@@ -47,8 +47,13 @@ platform::Audio::Options audioOptions(const appPlatform::Options& options) {
 }
 
 platform::DesktopNativeOptions nativeOptions(const appPlatform::Options& options,
-                                             const platform::Files& files) {
+                                             const platform::Files& files,
+                                             platform::Runtime& runtime) {
     platform::DesktopNativeOptions native;
+    // Alerts (a shared picture's place, sharing that failed) are drawn in the game, in the
+    // skin's medium font once the boot has registered it.
+    native.runtime = &runtime;
+    native.alertFontId = "defaultNormal_medium";
     native.documentsDirectory = files.path(platform::Directory::Documents);
     if (options.headless) {
         native.headless = true;
@@ -69,7 +74,7 @@ appPlatform::appPlatform(Options options)
       focus_({.runtime = &runtime_, .keys = &keys_}),
       scenes_({&runtime_, nullptr}),
       audio_(audioOptions(options)),
-      native_(platform::makeDesktopNativeServices(nativeOptions(options, files_))) {
+      native_(platform::makeDesktopNativeServices(nativeOptions(options, files_, runtime_))) {
     if (gCurrent) {
         platform::logError("appPlatform: a second one was made; the first one stays current");
     } else {

@@ -19,6 +19,8 @@
 
 namespace platform {
 
+class Runtime;
+
 // The callback, called only while the scope (when given) has not ended; empty stays empty.
 template <typename Arg>
 std::function<void(Arg)> guarded(std::function<void(Arg)> callback, const Scope* scope) {
@@ -179,6 +181,14 @@ struct DesktopNativeOptions {
     std::optional<std::filesystem::path> picturesDirectory = std::nullopt;
     // The fallback folder for shared pictures (the app's documents folder).
     std::filesystem::path documentsDirectory = {};
+    // Alerts drawn in the game, in this runtime's top layer, once the bitmap font `alertFontId`
+    // is registered: a card with the title, the message and "OK" over the dimmed window, closed
+    // (its first button) by a click or a key, or by itself after `alertShownMs`. Without them
+    // (or before the font is there) alerts are the system's message boxes, which need a dialog
+    // program that a desktop may lack.
+    Runtime* runtime = nullptr;
+    std::string alertFontId = "defaultNormal_medium";
+    double alertShownMs = 6000;
 };
 
 // The desktop's stand-in for the social posting popup: the first picture is copied into the

@@ -1,16 +1,22 @@
 // Desktop (SDL2) versions of the native services.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <system_error>
 #include <utility>
 
+#include "platform/bitmap_font.h"
+#include "platform/bitmap_text.h"
 #include "platform/display_probe.h"
 #include "platform/log.h"
 #include "platform/native.h"
 #include "platform/runtime.h"
+#include "platform/scope.h"
+#include "platform/shapes.h"
+#include "platform/touch.h"
 
 namespace platform {
 namespace {
@@ -34,10 +40,17 @@ class HeadlessFlag {
 
 class DesktopAlerts : public Alerts {
   public:
-    explicit DesktopAlerts(HeadlessFlag headless) : headless_(headless) {}
+    DesktopAlerts(HeadlessFlag headless, const DesktopNativeOptions& options)
+        : headless_(headless),
+          runtime_(options.runtime),
+          fontId_(options.alertFontId),
+          shownMs_(options.alertShownMs) {}
 
   protected:
     void show(const AlertRequest& request, std::function<void(int)> onButton) override {
+        if (showInGame(request, onButton)) {
+            return;
+        }
         std::vector<std::string> labels = request.buttons;
         if (labels.empty()) {
             labels.push_back("OK");
@@ -82,7 +95,103 @@ class DesktopAlerts : public Alerts {
     }
 
   private:
+    // The card in the top layer; false when there is no runtime or font for it.
+    bool showInGame(const AlertRequest& request, const std::function<void(int)>& onButton) {
+        if (runtime_ == nullptr || !BitmapFonts::find(fontId_)) {
+            return false;
+        }
+        logInfo("native: alert \"" + request.title + "\" drawn in the game");
+        close();  // one at a time: an earlier one is answered by the new one
+        Runtime& rt = *runtime_;
+        const auto width = static_cast<float>(rt.contentWidth());
+        const auto height = static_cast<float>(rt.contentHeight());
+        auto card = std::make_shared<Group>();
+        card->name = "inGameAlert";
+        auto dim = std::make_shared<Rect>(width, height, Color{0, 0, 0, 0.55f});
+        dim->setAnchor(0, 0);
+        dim->name = "inGameAlertCover";
+        card->insert(dim);
+        const float cardWidth = std::min(width - 40, 580.0f);
+        std::vector<std::shared_ptr<BitmapText>> texts;
+        const auto text = [&](const std::string& value, float size, Color color, const char* name) {
+            const auto font = BitmapFonts::find(fontId_);
+            const float scale = size / static_cast<float>(font->size());
+            BitmapText::Options o;
+            o.fontId = fontId_;
+            o.text = value;
+            o.wrapWidth = (cardWidth - 60) / scale;
+            o.color = color;
+            auto t = std::make_shared<BitmapText>(o);
+            t->name = name;
+            t->setScale(scale, scale);
+            texts.push_back(t);
+            return t;
+        };
+        const Color ink{0.27f, 0.27f, 0.3f, 1};
+        auto title = text(request.title, 40, ink, "inGameAlertTitle");
+        auto message = text(request.message, 28, ink, "inGameAlertMessage");
+        const std::string label = request.buttons.empty() ? "OK" : request.buttons.front();
+        auto ok = text(label, 34, Color{0.17f, 0.53f, 0.49f, 1}, "inGameAlertButton");
+        const float gap = 24;
+        const float cardHeight = title->contentBounds().height() +
+                                 message->contentBounds().height() + ok->contentBounds().height() +
+                                 4 * gap + 20;
+        auto panel = std::make_shared<Rect>(cardWidth, cardHeight, Color{1, 1, 1, 1});
+        panel->name = "inGameAlertCard";
+        panel->setPosition(width / 2, height / 2);
+        card->insert(panel);
+        float y = height / 2 - cardHeight / 2 + gap;
+        for (const auto& t : texts) {
+            const float h = t->contentBounds().height();
+            t->setPosition(width / 2, y + h / 2);
+            y += h + gap + (t == message ? 10 : 0);
+            card->insert(t);
+        }
+        const int answer = 0;
+        pending_ = onButton;
+        // Any click or touch on it, or any key, answers its first button.
+        card->touchHandler = [this, answer](const TouchEvent& e) {
+            if (e.phase == TouchPhase::Ended) {
+                runtime_->runBetweenFrames(scope_, [this, answer] { answer_(answer); });
+            }
+            return true;
+        };
+        rt.addFirstInputSink(scope_, [this, answer](const SDL_Event& e) {
+            if (e.type == SDL_KEYDOWN && shown_) {
+                runtime_->runBetweenFrames(scope_, [this, answer] { answer_(answer); });
+                return true;
+            }
+            return false;
+        });
+        rt.timers().after(scope_, shownMs_, [this, answer] { answer_(answer); });
+        rt.topLayer().insert(card);
+        shown_ = card;
+        return true;
+    }
+    void answer_(int button) {
+        if (!shown_) {
+            return;
+        }
+        close();
+        if (auto done = std::exchange(pending_, {})) {
+            done(button);
+        }
+    }
+    void close() {
+        scope_.cancelAll();
+        if (shown_) {
+            shown_->removeSelf();
+            shown_.reset();
+        }
+    }
+
     HeadlessFlag headless_;
+    Runtime* runtime_;
+    std::string fontId_;
+    double shownMs_;
+    std::shared_ptr<Group> shown_;
+    std::function<void(int)> pending_;
+    Scope scope_;
 };
 
 class DesktopLinkOpener : public LinkOpener {
@@ -333,7 +442,7 @@ std::filesystem::path freePicturePath(const std::filesystem::path& folder,
 NativeServices makeDesktopNativeServices(DesktopNativeOptions options) {
     const HeadlessFlag headless(options.headless);
     NativeServices s;
-    s.alerts = std::make_unique<DesktopAlerts>(headless);
+    s.alerts = std::make_unique<DesktopAlerts>(headless, options);
     s.links = std::make_unique<DesktopLinkOpener>(headless);
     s.mail = std::make_unique<DesktopMailComposer>(headless);
     s.exit = std::make_unique<DesktopAppExit>(std::move(options.onExit));

@@ -32,7 +32,7 @@ const std::vector<twk_localAchievementText>& twk_localAchievementTexts() {
         {"timeTrial3Star", "Against the Clock", "Earn three stars in Time Trial."},
         {"lightning3Star", "Lightning Strikes", "Earn three stars in Lightning."},
         // Zen's score carries over from visit to visit: its best is a running total.
-        {"zen200Score", "Calm Mind", "Build your Zen score up to 200 points, over any visits."},
+        {"zen200Score", "Calm Mind", "Bring your running Zen score up to 200 points."},
         {"play100GamesClassicMode", "Classic Regular", "Play 100 games of Classic."},
         {"play500GamesClassicMode", "Classic Devotee", "Play 500 games of Classic."},
         {"play100GamesTimeTrialMode", "Time Keeper", "Play 100 games of Time Trial."},

@@ -195,9 +195,9 @@ void twk_widget_navigationBar::onActionButtonEvent(const Event& event, ActionBut
     if (button == nullptr || !twk_isWithinBounds(button->hitBox(), event.x, event.y)) {
         return;
     }
-    if (owner.inputType == "switch") {
+    if (owner.inputType == InputType::onOff) {
         button->toggleIsSelected();
-    } else if (owner.inputType == "radio") {
+    } else if (owner.inputType == InputType::radio) {
         for (const auto& widget : actionButtonWidgets) {
             widget->buttonReference->setIsSelected(false);
         }

@@ -49,6 +49,11 @@ class twk_widget_navigationBar {
     // The gap between the back button's width and the title.
     static constexpr double kTitleGapAfterBackButton = 20;
 
+    // What releasing a right-hand button does to the selection before the owner hears of it:
+    // nothing (plain), toggle it (onOff, a switch), or select it alone among the bar's buttons
+    // (radio).
+    enum class InputType { plain, onOff, radio };
+
     // One button of the bar: the back button or a right-hand button.
     struct ButtonDescriptor {
         std::string id = "button";
@@ -67,8 +72,8 @@ class twk_widget_navigationBar {
         Appearance disabledAppearance = {};
         // Back button only, required for it: the width that places the button and the title.
         std::optional<double> width = std::nullopt;
-        // Right-hand buttons only: "switch", "radio" or none (a plain button).
-        std::optional<std::string> inputType = std::nullopt;
+        // Right-hand buttons only: how a release changes the button's selection.
+        InputType inputType = InputType::plain;
     };
 
     struct Options {
@@ -103,7 +108,7 @@ class twk_widget_navigationBar {
         std::unique_ptr<twk_widget_actionButton> buttonReference;
         std::string id;
         bool isScrollable = false;
-        std::optional<std::string> inputType;
+        InputType inputType = InputType::plain;
         // The touch that last began on the button, until it ends or is cancelled.
         std::optional<int64_t> touchBegun;
     };

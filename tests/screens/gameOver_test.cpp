@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "lib/tarnwickLib.h"
 #include "platform/files.h"
 #include "platform/particles.h"
@@ -445,8 +447,25 @@ TEST(GameOver, SharingOnTheDesktopKeepsACopyOfThePictureEachTime) {
     w.finishGame("classic", 9, w.entryOf("amazing"));
     ASSERT_TRUE(w.openGameOver());
     w.harness.advanceMs(400);
-    ASSERT_TRUE(w.harness.tap("share"));
-    ASSERT_TRUE(w.harness.tap("share"));
+    // Each share says where the picture went in an alert drawn in the game (no dialog program
+    // needed) over the screen; a click closes it.
+    for (const char* copy : {"shareSnapshot.png", "shareSnapshot-2.png"}) {
+        SCOPED_TRACE(copy);
+        ASSERT_TRUE(w.harness.tap("share"));
+        w.harness.advanceFrames(1);
+        const platform::DisplayObject* alert = w.harness.find("inGameAlert");
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->parent(), &w.harness.runtime().topLayer());
+        EXPECT_NE(w.textOf("inGameAlertMessage").find(copy), std::string::npos)
+            << w.textOf("inGameAlertMessage");
+        // Drawn: the card is white (beside its text) over the dimmed screen.
+        const platform::Bounds card = w.harness.find("inGameAlertCard")->contentBounds();
+        const platform::Color middle = w.harness.pixel(card.xMin + 10, (card.yMin + card.yMax) / 2);
+        EXPECT_GT(std::min({middle.r, middle.g, middle.b}), 0.95f);
+        w.harness.tapAt(20, 20);
+        w.harness.advanceFrames(1);
+        EXPECT_EQ(w.harness.find("inGameAlert"), nullptr);
+    }
     // Headless runs keep the copies in their documents folder, never overwriting one.
     const auto documents = w.harness.context().files.path(platform::Directory::Documents);
     EXPECT_TRUE(std::filesystem::exists(documents / "shareSnapshot.png"));

@@ -162,12 +162,13 @@ TEST_F(NavigationBarTest, ReleasingSwitchAndRadioButtonsUpdatesTheirSelectionFir
     // Left to right: a switch, two radios and a plain button, 100 wide each, no padding:
     // centres on screen at 290, 390, 490 and 590.
     auto o = options();
-    for (auto [id, type] : std::vector<std::pair<const char*, const char*>>{
-             {"sw", "switch"}, {"r1", "radio"}, {"r2", "radio"}, {"plain", ""}}) {
+    using Input = Bar::InputType;
+    for (auto [id, type] : std::vector<std::pair<const char*, Input>>{{"sw", Input::onOff},
+                                                                      {"r1", Input::radio},
+                                                                      {"r2", Input::radio},
+                                                                      {"plain", Input::plain}}) {
         auto d = button(id, 100);
-        if (*type) {
-            d.inputType = type;
-        }
+        d.inputType = type;
         o.actionButtonDescriptors.push_back(d);
     }
     std::string selectionSeen;
@@ -290,7 +291,7 @@ TEST_F(NavigationBarTest, DestroyRemovesEverythingAndTheHandlerMayDestroyTheBar)
     auto o = options();
     o.titleText = "AB";
     auto radio = button("r", 100);
-    radio.inputType = "radio";
+    radio.inputType = Bar::InputType::radio;
     o.actionButtonDescriptors = {radio};
     std::unique_ptr<Bar> bar;
     int releases = 0;
