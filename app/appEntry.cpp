@@ -1,5 +1,7 @@
 #include "app/appEntry.h"
 
+#include <stdexcept>
+
 #include "app/appShell.h"
 #include "app/scene_splash.h"
 #include "platform/keys.h"
@@ -64,18 +66,10 @@ void registerAppScenes(appShell& shell, appSceneOptions options) {
 }
 
 appEntry::appEntry(Options options) : options_(std::move(options)) {
-    if (!options_.runtime) {
-        options_.runtime = platform::Runtime::current();
+    if (!options_.runtime || !options_.scenes || !options_.keys) {
+        throw std::invalid_argument("the entry needs the runtime, the scene manager and the keys");
     }
-    if (!options_.scenes) {
-        options_.scenes = platform::SceneManager::current();
-    }
-    if (!options_.keys) {
-        options_.keys = platform::KeyDispatcher::current();
-    }
-    if (!options_.router.sceneManager) {
-        options_.router.sceneManager = options_.scenes;
-    }
+    options_.router.sceneManager = options_.scenes;
 }
 
 appEntry::~appEntry() = default;
@@ -85,26 +79,15 @@ void appEntry::start() {
         return;
     }
     started_ = true;
-    // One generator for every random choice, seeded with the calendar time.
-    if (options_.runtime) {
-        seedUsed_ = options_.seed ? *options_.seed
-                                  : static_cast<uint32_t>(options_.runtime->calendarSeconds());
-        options_.runtime->random().seed(seedUsed_);
-    }
     // No status bar for the whole run.
     platform::setStatusBarHidden(true);
     // One handler for every key, for the whole run.
     router_ = std::make_unique<backKeyRouter>(options_.router);
-    if (options_.keys) {
-        options_.keys->addHandler(scope_,
-                                  [router = router_.get()](const platform::KeyEvent& event) {
-                                      return router->onKeyEvent(event);
-                                  });
-    }
+    options_.keys->addHandler(scope_, [router = router_.get()](const platform::KeyEvent& event) {
+        return router->onKeyEvent(event);
+    });
     // The first scene, without an effect.
-    if (options_.scenes) {
-        options_.scenes->gotoScene(options_.firstScene, {platform::SceneEffect::None, 0, nullptr});
-    }
+    options_.scenes->gotoScene(options_.firstScene, {platform::SceneEffect::None, 0, nullptr});
 }
 
 }  // namespace app

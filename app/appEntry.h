@@ -1,8 +1,9 @@
 #pragma once
 // The program's entry: its fixed display settings and its start-up.
 //
-// Start-up, once, in this order: seed the one random generator with the calendar time in whole
-// seconds (or the seed given on the command line), hide the status bar, register the back-key
+// Start-up, once, in this order (the runtime has seeded the one random generator already, with
+// the seed of the command line or the calendar time in whole seconds): hide the status bar,
+// register the back-key
 // router as the handler of every key, and open the first scene ("scene_splash") without an
 // effect. After that the entry only routes the back key (backKeyRouter.h).
 #include <cstdint>
@@ -54,12 +55,12 @@ void registerAppScenes(appShell& shell, appSceneOptions options = {});
 class appEntry {
   public:
     struct Options {
-        platform::Runtime* runtime = nullptr;      // default: Runtime::current()
-        platform::SceneManager* scenes = nullptr;  // default: SceneManager::current()
-        platform::KeyDispatcher* keys = nullptr;   // default: KeyDispatcher::current()
-        std::optional<uint32_t> seed;              // default: the calendar time in seconds
+        // Required, all three (std::invalid_argument without one).
+        platform::Runtime* runtime = nullptr;
+        platform::SceneManager* scenes = nullptr;
+        platform::KeyDispatcher* keys = nullptr;
         std::string firstScene = "scene_splash";
-        backKeyRouter::Options router;  // where the router logs
+        backKeyRouter::Options router;  // where the router logs (its manager: `scenes`)
     };
     explicit appEntry(Options options);
     ~appEntry();
@@ -68,15 +69,12 @@ class appEntry {
 
     // Runs the start-up steps; a second call does nothing.
     void start();
-    // The seed that start() used.
-    uint32_t seedUsed() const { return seedUsed_; }
 
   private:
     Options options_;
     std::unique_ptr<backKeyRouter> router_;
     platform::Scope scope_;
     bool started_ = false;
-    uint32_t seedUsed_ = 0;
 };
 
 }  // namespace app

@@ -36,7 +36,7 @@ class appPlatform {
         platform::RendererKind renderer = platform::RendererKind::Auto;
         // Default: a virtual clock when headless (time moves only when told), else the real one.
         std::shared_ptr<platform::Clock> clock;
-        // The runtime's own seed; the entry seeds again at start-up (appEntry.h).
+        // The random generator's one seed (the runtime's); default: the calendar time.
         std::optional<uint32_t> seed;
         // The window in points (headless: the drawing surface in pixels); the 640 x 960 content
         // is letter-boxed into it, so 960 x 1440 draws at 1.5 pixels per content unit.

@@ -1,12 +1,18 @@
 #include "app/backKeyRouter.h"
 
+#include <stdexcept>
+
 #include "app/appEntry.h"
 #include "lib/tarnwickLib.h"
 #include "platform/scenes.h"
 
 namespace app {
 
-backKeyRouter::backKeyRouter(Options options) : options_(std::move(options)) {}
+backKeyRouter::backKeyRouter(Options options) : options_(std::move(options)) {
+    if (options_.sceneManager == nullptr) {
+        throw std::invalid_argument("the back-key router needs the scene manager");
+    }
+}
 
 void backKeyRouter::info(const std::string& message) const {
     if (options_.log) {
@@ -22,32 +28,28 @@ bool backKeyRouter::onKeyEvent(const platform::KeyEvent& event) {
         info("Default key handler: returning false");
         return false;
     }
-    platform::SceneManager* scenes =
-        options_.sceneManager ? options_.sceneManager : platform::SceneManager::current();
-    std::string currentName = scenes ? scenes->getSceneName("current") : "";
-    info("The current scene is: " + currentName);
-    platform::Scene* scene = scenes ? scenes->getScene(currentName) : nullptr;
-    if (!scene) {
-        info("Couldn't get the current scene object!");
+    platform::SceneManager& scenes = *options_.sceneManager;
+    info("The current scene is: " + scenes.getSceneName("current"));
+    const platform::BackKeyTarget target = scenes.backKeyTarget();
+    switch (target.kind) {
+        case platform::BackKeyTarget::Kind::None:
+            info("Couldn't get the current scene object!");
+            return false;
+        case platform::BackKeyTarget::Kind::Layer:
+            info("The back key goes to: " + target.name);
+            break;
+        case platform::BackKeyTarget::Kind::Overlay:
+            info("The active overlay scene is: " + target.name);
+            break;
+        case platform::BackKeyTarget::Kind::Scene:
+            break;
+    }
+    if (!target.handler) {
+        info("No scene onBackKey() handler, returning false without doing anything.");
         return false;
     }
-    if (scene->currentOverlaySceneName) {
-        const std::string overlayName = *scene->currentOverlaySceneName;
-        info("The active overlay scene is: " + overlayName);
-        scene = scenes->getScene(overlayName);
-        if (!scene) {
-            info("Couldn't get the current scene overlay object!");
-            return false;
-        }
-    }
-    if (scene->onBackKey) {
-        info("Calling the scene's onBackKey method...");
-        // A copy: the handler may replace itself or remove its scene.
-        auto handler = scene->onBackKey;
-        return handler(event);
-    }
-    info("No scene onBackKey() handler, returning false without doing anything.");
-    return false;
+    info("Calling the scene's onBackKey method...");
+    return target.handler(event);
 }
 
 }  // namespace app

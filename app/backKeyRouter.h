@@ -1,12 +1,12 @@
 #pragma once
-// Routes the device's back key to the scene on screen, or to the overlay open above it.
+// Hands the device's back key to the scene manager, which gives it to the topmost thing on screen
+// (platform/scenes.h: a popover or a service's view, an overlay, else the current scene).
 //
-// For every key event: log "Key '<keyName>' was pressed <phase>". For "back" "down": look up the
-// current scene afresh (so every scene change and overlay is followed); when the scene records
-// an open overlay (currentOverlaySceneName), the overlay takes its place; one level only, the
-// overlay's own record is not followed. The chosen scene's onBackKey decides the result; without
-// one, or without a scene object, the key is left to the platform (false). Every other key, and
-// the back key's "up", is left to the platform too.
+// For every key event: log "Key '<keyName>' was pressed <phase>". For "back" "down": ask the
+// manager afresh (so every scene change, overlay and popover is followed), log where the key goes
+// and let that one's handler decide the result; without a handler, or with nothing on screen, the
+// key is left to the platform (false). Every other key, and the back key's "up", is left to the
+// platform too.
 #include <functional>
 #include <string>
 
@@ -21,7 +21,7 @@ namespace app {
 class backKeyRouter {
   public:
     struct Options {
-        // Default: platform::SceneManager::current() at each event.
+        // Required (std::invalid_argument without it).
         platform::SceneManager* sceneManager = nullptr;
         // Receives each information line, already formatted. Default: tarnwickLib::printInfo,
         // silent while logging is off.

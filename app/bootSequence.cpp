@@ -74,6 +74,7 @@ std::shared_ptr<services::twk_gameService> bootSequence::makeGameService() const
     const res::Globals& globals = *options_.globals;
     return services::makeDesktopGameService(
         {.runtime = options_.runtime,
+         .scenes = options_.scenes,
          .gameNetworkData = globals.selectedGameNetwork.is_object()
                                 ? std::optional<nlohmann::json>(globals.selectedGameNetwork)
                                 : std::nullopt,

@@ -92,7 +92,6 @@ int main(int argc, char** argv) {
     entryOptions.runtime = &platform.runtime();
     entryOptions.scenes = &platform.scenes();
     entryOptions.keys = &platform.keys();
-    entryOptions.seed = options.seed;
     app::appEntry entry(entryOptions);
     entry.start();
 

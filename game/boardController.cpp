@@ -28,12 +28,11 @@ constexpr double kClearMs = 100;
 constexpr double kDegreesToRadians = 0.0174532925;
 constexpr int kN = boardController::numberOfLetters;
 
-platform::Runtime* requiredRuntime(platform::Runtime* given) {
-    platform::Runtime* runtime = given ? given : platform::Runtime::current();
-    if (runtime == nullptr) {
+platform::Runtime& requiredRuntime(platform::Runtime* given) {
+    if (given == nullptr) {
         throw std::invalid_argument("boardController needs a runtime");
     }
-    return runtime;
+    return *given;
 }
 
 lib::twk_soundController* requiredSounds(lib::twk_soundController* given) {
@@ -64,7 +63,7 @@ boardController::boardController(boardControllerOptions options)
     const double spacing = options_.stageLetterSpacingX;
     const double pitch = width + spacing;
     const double centreX =
-        options_.contentCenterX ? *options_.contentCenterX : runtime_->contentWidth() / 2;
+        options_.contentCenterX ? *options_.contentCenterX : runtime_.contentWidth() / 2;
     const double firstX = kN % 2 == 1 ? centreX - pitch * (kN / 2)
                                       : centreX - (spacing / 2 + width / 2) - (kN / 2 - 1) * pitch;
     for (int k = 0; k < kN; ++k) {
@@ -80,8 +79,8 @@ boardController::boardController(boardControllerOptions options)
         slotImages_.push_back(std::move(slot));
     }
 
-    const double px = options_.pickerX ? *options_.pickerX : runtime_->contentWidth() / 2;
-    const double py = options_.pickerY ? *options_.pickerY : runtime_->contentHeight() / 2;
+    const double px = options_.pickerX ? *options_.pickerX : runtime_.contentWidth() / 2;
+    const double py = options_.pickerY ? *options_.pickerY : runtime_.contentHeight() / 2;
     pickerCentre_ = {px, py};
     for (int k = 0; k < kN; ++k) {
         const double a = pickerAnglesInDegrees[k] * kDegreesToRadians;
@@ -161,15 +160,14 @@ bool boardController::createWord(const boardCreateWordOptions& options) {
     if (options.chooseNewLetterTileBackground || letterTileImageFilename_.empty()) {
         letterTileImageFilename_ = chooser_.get();
     }
-    platform::Runtime* rt = runtime_;
     for (int i = 0; i < kN; ++i) {
         const char letter = word_[static_cast<size_t>(i)];
         auto ghost = makeTile(Kind::Ghost, i, letter, pickerGrid_[i]);
-        if (rt && options.popInDelayMs > 0) {
+        if (options.popInDelayMs > 0) {
             // Shown with its picker tile's pop.
             ghost->view->alpha = 0;
             const std::weak_ptr<Button> weak = ghost;
-            rt->timers().after(scope_, options.popInDelayMs, [weak] {
+            runtime_.timers().after(scope_, options.popInDelayMs, [weak] {
                 if (auto g = weak.lock(); g && g->view) {
                     g->view->alpha = 1;
                 }
@@ -177,14 +175,12 @@ bool boardController::createWord(const boardCreateWordOptions& options) {
         }
         ghosts_.push_back(std::move(ghost));
         auto picker = makeTile(Kind::Picker, i, letter, pickerGrid_[i]);
-        if (rt) {
-            platform::TransitionOptions pop;
-            pop.xScale = pop.yScale = 0.01f;
-            pop.timeMs = 220;
-            pop.delayMs = options.popInDelayMs;
-            pop.easing = platform::easing::outBack;
-            rt->transitions().from(scope_, picker->view, pop);
-        }
+        platform::TransitionOptions pop;
+        pop.xScale = pop.yScale = 0.01f;
+        pop.timeMs = 220;
+        pop.delayMs = options.popInDelayMs;
+        pop.easing = platform::easing::outBack;
+        runtime_.transitions().from(scope_, picker->view, pop);
         picker_.push_back(std::move(picker));
         auto stageTile = makeTile(Kind::Stage, i, letter, stageGrid_[i]);
         stageTile->setVisibility(false);
@@ -195,10 +191,6 @@ bool boardController::createWord(const boardCreateWordOptions& options) {
 }
 
 void boardController::startBobbing(const std::shared_ptr<Button>& tile) {
-    platform::Runtime* rt = runtime_;
-    if (!rt) {
-        return;
-    }
     const double periodMs = 3000 - static_cast<double>(tarnwickLib::randomInt(200, 800));
     platform::TransitionOptions bob;
     bob.y = 0;
@@ -206,7 +198,7 @@ void boardController::startBobbing(const std::shared_ptr<Button>& tile) {
     bob.timeMs = periodMs;
     bob.iterations = -1;
     bob.easing = twk_easingFunctions::sin(1, 5);
-    rt->transitions().to(scope_, tile->view, bob);
+    runtime_.transitions().to(scope_, tile->view, bob);
 }
 
 std::string boardController::scrambleLetters(const std::string& word) {
@@ -283,10 +275,8 @@ bool boardController::reshuffleLetters() {
         return false;
     }
     // A reshuffle during the last one starts from where its tiles are.
-    if (runtime_) {
-        for (const platform::TransitionHandle& move : shuffleMoves_) {
-            runtime_->transitions().cancel(move);
-        }
+    for (const platform::TransitionHandle& move : shuffleMoves_) {
+        runtime_.transitions().cancel(move);
     }
     shuffleMoves_.clear();
     std::vector<Point> places;
@@ -306,11 +296,7 @@ bool boardController::reshuffleLetters() {
             if (!tile || !tile->view) {
                 continue;
             }
-            if (runtime_) {
-                shuffleTile(tile, places[k]);
-            } else {
-                tile->setPosition(places[k].x, places[k].y);
-            }
+            shuffleTile(tile, places[k]);
         }
     }
     return true;
@@ -338,15 +324,14 @@ void boardController::shuffleTile(const std::shared_ptr<Button>& tile, Point to)
         spread.y = static_cast<float>(to.y);
         spread.timeMs = kShuffleSpreadMs;
         spread.easing = platform::easing::outQuad;
-        shuffleMoves_.push_back(runtime_->transitions().to(scope_, t->view, spread));
+        shuffleMoves_.push_back(runtime_.transitions().to(scope_, t->view, spread));
     };
-    shuffleMoves_.push_back(runtime_->transitions().to(scope_, tile->view, gather));
+    shuffleMoves_.push_back(runtime_.transitions().to(scope_, tile->view, gather));
 }
 
 void boardController::fade(const std::shared_ptr<platform::DisplayObject>& target, float alpha,
                            double timeMs, double delayMs, std::function<void()> onDone) {
-    platform::Runtime* rt = runtime_;
-    if (!rt || !target) {
+    if (!target) {
         return;
     }
     platform::TransitionOptions o;
@@ -356,13 +341,12 @@ void boardController::fade(const std::shared_ptr<platform::DisplayObject>& targe
     if (onDone) {
         o.onFinish = std::move(onDone);
     }
-    rt->transitions().to(scope_, target, o);
+    runtime_.transitions().to(scope_, target, o);
 }
 
 void boardController::shrink(const std::shared_ptr<platform::DisplayObject>& target, float scale,
                              double timeMs, double delayMs, std::function<void()> onDone) {
-    platform::Runtime* rt = runtime_;
-    if (!rt || !target) {
+    if (!target) {
         return;
     }
     platform::TransitionOptions o;
@@ -372,24 +356,20 @@ void boardController::shrink(const std::shared_ptr<platform::DisplayObject>& tar
     if (onDone) {
         o.onFinish = std::move(onDone);
     }
-    rt->transitions().to(scope_, target, o);
+    runtime_.transitions().to(scope_, target, o);
 }
 
 void boardController::fadeSlot(int slot, float alpha, double timeMs, double delayMs) {
-    platform::Runtime* rt = runtime_;
-    if (!rt) {
-        return;
-    }
     auto& handle = slotFades_[static_cast<size_t>(slot)];
     // A slot shows one thing at a time: a later fade replaces an earlier one still running.
     if (handle) {
-        rt->transitions().cancel(handle);
+        runtime_.transitions().cancel(handle);
     }
     platform::TransitionOptions o;
     o.alpha = alpha;
     o.timeMs = timeMs;
     o.delayMs = delayMs;
-    handle = rt->transitions().to(scope_, slotImages_[static_cast<size_t>(slot)], o);
+    handle = runtime_.transitions().to(scope_, slotImages_[static_cast<size_t>(slot)], o);
 }
 
 bool boardController::moveLetterButtonToStage(int letterButtonId) {
@@ -405,15 +385,13 @@ bool boardController::moveLetterButtonToStage(int letterButtonId) {
     const auto tile = tileOf(stageTiles_, letterButtonId);
     fade(picker->view, 0, kStepMs);
     fadeSlot(k, 0, kStepMs);
-    if (platform::Runtime* rt = runtime_) {
-        const std::weak_ptr<Button> weak = tile;
-        const double slotX = stageGrid_[static_cast<size_t>(k)].x;
-        rt->timers().after(scope_, kStepMs, [weak, slotX] {
-            if (auto t = weak.lock(); t && t->view) {
-                t->setX(slotX);
-            }
-        });
-    }
+    const std::weak_ptr<Button> weak = tile;
+    const double slotX = stageGrid_[static_cast<size_t>(k)].x;
+    runtime_.timers().after(scope_, kStepMs, [weak, slotX] {
+        if (auto t = weak.lock(); t && t->view) {
+            t->setX(slotX);
+        }
+    });
     fade(tile->view, 1, kStepMs, kStepMs, [this] { checkForFullStage(); });
     return true;
 }
@@ -422,14 +400,9 @@ void boardController::checkForFullStage() {
     if (!isStageFull() || wordReported_ || holdingFullRow_ || !stageTilesHaveLanded()) {
         return;
     }
-    platform::Runtime* rt = runtime_;
-    if (!rt) {
-        reportStageWord();
-        return;
-    }
     holdingFullRow_ = true;
     const unsigned changes = stageChanges_;
-    rt->timers().after(scope_, fullRowHoldMs, [this, changes] {
+    runtime_.timers().after(scope_, fullRowHoldMs, [this, changes] {
         holdingFullRow_ = false;
         if (changes == stageChanges_) {
             reportStageWord();
@@ -474,9 +447,7 @@ bool boardController::moveLetterButtonToPicker(int letterButtonId) {
     }
     const auto picker = tileOf(picker_, letterButtonId);
     const auto tile = tileOf(stageTiles_, letterButtonId);
-    if (platform::Runtime* rt = runtime_) {
-        rt->transitions().cancelAll(*tile->view);
-    }
+    runtime_.transitions().cancelAll(*tile->view);
     // Still from now on, on the row rather than where the bobbing left it.
     tile->setY(options_.stageY);
     removeLetterButtonFromStage(letterButtonId);
@@ -515,15 +486,13 @@ void boardController::moveLetterButtonFromStageToStage(int letterButtonId, int t
     }
     const auto tile = tileOf(stageTiles_, letterButtonId);
     fade(tile->view, 0, kStepMs);
-    if (platform::Runtime* rt = runtime_) {
-        const std::weak_ptr<Button> weak = tile;
-        const double slotX = stageGrid_[static_cast<size_t>(targetStageIndex)].x;
-        rt->timers().after(scope_, kStepMs, [weak, slotX] {
-            if (auto t = weak.lock(); t && t->view) {
-                t->setX(slotX);
-            }
-        });
-    }
+    const std::weak_ptr<Button> weak = tile;
+    const double slotX = stageGrid_[static_cast<size_t>(targetStageIndex)].x;
+    runtime_.timers().after(scope_, kStepMs, [weak, slotX] {
+        if (auto t = weak.lock(); t && t->view) {
+            t->setX(slotX);
+        }
+    });
     fade(tile->view, 1, kStepMs, kStepMs, [this] { checkForFullStage(); });
 }
 
@@ -592,9 +561,7 @@ void boardController::clearStage(const std::string& nextWord, Clear how) {
         if (how == Clear::Correct) {
             // The picker tiles are not animated: they go out of sight at once (on a full stage
             // they are hidden already).
-            if (runtime_) {
-                runtime_->transitions().cancelAll(*picker->view);
-            }
+            runtime_.transitions().cancelAll(*picker->view);
             picker->view->alpha = 0;
             shrink(tile->view, 0.01f, kClearMs, 0, [this, tile, picker, ghost] {
                 destroyRetired(tile);
@@ -620,7 +587,7 @@ void boardController::clearStage(const std::string& nextWord, Clear how) {
 }
 
 void boardController::showVerdictMark(bool right) {
-    if (!runtime_ || destroyed_) {
+    if (destroyed_) {
         return;
     }
     if (verdictMark_) {
@@ -641,14 +608,14 @@ void boardController::showVerdictMark(bool right) {
     pop.xScale = pop.yScale = 0.3f;
     pop.timeMs = 150;
     pop.easing = platform::easing::outBack;
-    runtime_->transitions().from(scope_, mark, pop);
+    runtime_.transitions().from(scope_, mark, pop);
     if (!right) {
         platform::TransitionOptions shake;
         shake.x = 0;
         shake.delta = true;
         shake.timeMs = 300;
         shake.easing = twk_easingFunctions::sin(1, 10);
-        runtime_->transitions().to(scope_, mark, shake);
+        runtime_.transitions().to(scope_, mark, shake);
     }
     platform::TransitionOptions fadeOut;
     fadeOut.alpha = 0;
@@ -663,7 +630,7 @@ void boardController::showVerdictMark(bool right) {
             }
         }
     };
-    runtime_->transitions().to(scope_, mark, fadeOut);
+    runtime_.transitions().to(scope_, mark, fadeOut);
 }
 
 void boardController::hideGhosts() {
@@ -699,7 +666,6 @@ void boardController::doIncorrectWord() {
     wordReported_ = false;
     // The same letters come back to the same places at once: the new ghosts replace the old.
     hideGhosts();
-    platform::Runtime* rt = runtime_;
     for (int i = 0; validId(i); ++i) {
         const auto picker = tileOf(picker_, i);
         const auto ghost = tileOf(ghosts_, i);
@@ -707,15 +673,13 @@ void boardController::doIncorrectWord() {
         retire(picker);
         retire(ghost);
         retire(tile);
-        if (rt) {
-            platform::TransitionOptions shake;
-            shake.x = 0;
-            shake.delta = true;
-            shake.timeMs = 300;
-            shake.easing = twk_easingFunctions::sin(1, 10);
-            rt->transitions().to(scope_, tile->view, shake);
-            rt->transitions().to(scope_, slotImages_[static_cast<size_t>(i)], shake);
-        }
+        platform::TransitionOptions shake;
+        shake.x = 0;
+        shake.delta = true;
+        shake.timeMs = 300;
+        shake.easing = twk_easingFunctions::sin(1, 10);
+        runtime_.transitions().to(scope_, tile->view, shake);
+        runtime_.transitions().to(scope_, slotImages_[static_cast<size_t>(i)], shake);
         shrink(tile->view, 0.01f, 150, 300, [this, tile] { destroyRetired(tile); });
         shrink(picker->view, 0.01f, 150, 300, [this, picker, ghost] {
             destroyRetired(picker);
@@ -734,15 +698,11 @@ void boardController::doCreateAnima() {
         return;
     }
     view_->alpha = 1;
-    platform::Runtime* rt = runtime_;
-    if (!rt) {
-        return;
-    }
     for (const auto& slot : slotImages_) {
         platform::TransitionOptions grow;
         grow.xScale = grow.yScale = 0.1f;
         grow.timeMs = 200;
-        rt->transitions().from(scope_, slot, grow);
+        runtime_.transitions().from(scope_, slot, grow);
     }
 }
 
@@ -751,17 +711,13 @@ void boardController::doDestroyAnima() {
         return;
     }
     view_->alpha = 1;
-    platform::Runtime* rt = runtime_;
-    if (!rt) {
-        return;
-    }
     for (const auto& slot : slotImages_) {
         platform::TransitionOptions o;
         o.xScale = o.yScale = 0.1f;
         o.alpha = 0;
         o.timeMs = 200;
         o.delayMs = static_cast<double>(tarnwickLib::randomInt(200, 1200));
-        rt->transitions().to(scope_, slot, o);
+        runtime_.transitions().to(scope_, slot, o);
     }
     const auto breakUp = [&](const ButtonList& tiles, const ButtonList* ghosts) {
         nlohmann::json order = nlohmann::json::array();

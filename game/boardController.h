@@ -80,9 +80,8 @@ struct boardControllerOptions {
     const nlohmann::json* bitmapTextDefaults = nullptr;
     // Required: plays the tap sound.
     lib::twk_soundController* soundController = nullptr;
-    // Required: runs the board's timers and transitions and draws its random choices;
-    // Runtime::current() when null. Without either, or without a sound controller, the board
-    // is not built (std::invalid_argument).
+    // Required: runs the board's timers and transitions and draws its random choices. Without
+    // it, or without a sound controller, the board is not built (std::invalid_argument).
     platform::Runtime* runtime = nullptr;
 };
 
@@ -233,7 +232,7 @@ class boardController {
     std::string imageFolder_;
     std::string fontId_;
     lib::twk_soundController* sounds_;
-    platform::Runtime* runtime_;
+    platform::Runtime& runtime_;
     randomLetterBackgroundChooser chooser_;
     std::shared_ptr<platform::Group> view_;
     std::vector<std::shared_ptr<platform::Image>> slotImages_;

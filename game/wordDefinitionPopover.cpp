@@ -5,6 +5,7 @@
 
 #include "game/dictionaryAtlas.h"
 #include "platform/runtime.h"
+#include "platform/scenes.h"
 #include "platform/touch.h"
 
 namespace game {
@@ -12,12 +13,13 @@ namespace game {
 namespace {
 
 platform::Runtime* requireAll(const wordDefinitionPopoverOptions& options) {
-    platform::Runtime* runtime = options.runtime ? options.runtime : platform::Runtime::current();
-    if (runtime == nullptr || options.globals == nullptr || options.atlas == nullptr) {
+    if (options.runtime == nullptr || options.scenes == nullptr || options.globals == nullptr ||
+        options.atlas == nullptr) {
         throw std::invalid_argument(
-            "the definition popover needs the configuration, the word lists and a runtime");
+            "the definition popover needs the configuration, the word lists, a runtime and the "
+            "scene manager");
     }
-    return runtime;
+    return options.runtime;
 }
 
 std::string text(const nlohmann::json& entry, const char* key) {
@@ -210,6 +212,12 @@ wordDefinitionPopover::wordDefinitionPopover(wordDefinitionPopoverOptions option
                                      .yOffset = 0};
     c.onRelease = [this](const ui::twk_widget_actionButton::Event&) { closeSoon(); };
     close_ = std::make_shared<ui::twk_widget_actionButton>(std::move(c));
+
+    // 7. The back key closes it first, before anything opened earlier.
+    options_.scenes->addBackKeyLayer(scope_, view_->name, [this](const platform::KeyEvent&) {
+        closeSoon();
+        return true;
+    });
 }
 
 wordDefinitionPopover::~wordDefinitionPopover() {

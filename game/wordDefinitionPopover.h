@@ -4,7 +4,8 @@
 // refers to (looked up in the master list), its examples and the reference word's examples.
 //
 // It is shown at once when made, above whatever it is inserted into. A touch ending (or
-// cancelled) on the dimmed background, or a release of the close button, closes it; touches on
+// cancelled) on the dimmed background, a release of the close button, or the back key while it is
+// the topmost thing on screen (a back-key layer of the scene manager) closes it; touches on
 // the panel do nothing and never reach what lies below. An entry with nothing but its word (a
 // word with neither definition nor base in the word list) shows the word alone; an entry missing
 // only some fields lays out the rest, a missing text as an empty line.
@@ -25,7 +26,8 @@
 
 namespace platform {
 class Runtime;
-}
+class SceneManager;
+}  // namespace platform
 
 namespace game {
 
@@ -41,9 +43,11 @@ struct wordDefinitionPopoverOptions {
     const res::Globals* globals = nullptr;
     // Required: the word lists the reference word is looked up in.
     const game::dictionaryAtlas* atlas = nullptr;
-    // Required: runs the scroll view and the deferred close; Runtime::current() when null.
-    // Without any of these the popover is not made (std::invalid_argument).
+    // Required: runs the scroll view and the deferred close.
     platform::Runtime* runtime = nullptr;
+    // Required: the back key reaches the popover through it.
+    // Without any of these the popover is not made (std::invalid_argument).
+    platform::SceneManager* scenes = nullptr;
 };
 
 class wordDefinitionPopover {

@@ -178,6 +178,16 @@ class CallbackList {
 
     // Entries held, including removed or expired ones that are not dropped yet.
     size_t size() const { return entries_.size() + added_.size(); }
+    // Entries still live: neither removed nor ended, their scope still there.
+    size_t liveCount() const {
+        size_t live = 0;
+        for (const std::vector<Item>* list : {&entries_, &added_}) {
+            for (const Item& entry : *list) {
+                live += entry.live() ? 1 : 0;
+            }
+        }
+        return live;
+    }
     bool walking() const { return depth_ > 0; }
 
   private:

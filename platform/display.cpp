@@ -54,7 +54,9 @@ Affine Affine::inverse() const {
     return Affine{ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
 }
 
-DisplayObject::~DisplayObject() = default;
+DisplayObject::~DisplayObject() {
+    --live_;
+}
 
 bool DisplayObject::removeSelf() {
     if (!parent_) {

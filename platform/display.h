@@ -96,10 +96,14 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     // Touch handler; returning true consumes the event.
     std::function<bool(const TouchEvent&)> touchHandler;
 
-    DisplayObject() = default;
+    DisplayObject() { ++live_; }
     DisplayObject(const DisplayObject&) = delete;
     DisplayObject& operator=(const DisplayObject&) = delete;
     virtual ~DisplayObject();
+
+    // Display objects in existence in the process (UI thread only), for tests that look for
+    // leaks.
+    static int64_t liveCount() { return live_; }
 
     Group* parent() const { return parent_; }
     // Removes this object from its parent and cancels its and its descendants' transitions.
@@ -220,6 +224,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
   private:
     friend class Group;
+    static inline int64_t live_ = 0;
     // Records a change: the local transform (when `transform`), this object's hit reach and every
     // ancestor's go stale, the world transforms of this subtree too, and the root counts it.
     void markChanged(bool transform);

@@ -27,6 +27,8 @@ class Events {
     // False when it was not listening (removed before, or its scope is gone).
     bool removeListener(ListenerHandle handle);
     bool hasListener(const std::string& name) const;
+    // Listeners still listening.
+    size_t liveCount() const { return listeners_.liveCount(); }
     nlohmann::json dispatch(const std::string& name, const nlohmann::json& payload);
 
   private:

@@ -48,6 +48,8 @@ class KeyDispatcher {
 
     ListenerHandle addHandler(ScopeRef scope, Handler handler);
     bool removeHandler(ListenerHandle handle);
+    // Handlers still registered (their scope there).
+    size_t liveCount() const { return handlers_.liveCount(); }
 
     // True when a handler took the event (the default handling was suppressed).
     bool dispatch(const KeyEvent& event);

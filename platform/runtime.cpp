@@ -46,7 +46,8 @@ Runtime::Runtime(Options options)
     } else {
         sdlStarted_ = true;
     }
-    random_.seed(options_.seed ? *options_.seed : static_cast<uint32_t>(clock_->calendarSeconds()));
+    seed_ = options_.seed ? *options_.seed : static_cast<uint32_t>(clock_->calendarSeconds());
+    random_.seed(seed_);
     Renderer::Options ro;
     ro.headless = options_.headless;
     ro.kind = options_.renderer;
@@ -197,6 +198,19 @@ void Runtime::processInput() {
         }
         dispatchEvent(e);
     }
+}
+
+Runtime::LiveWork Runtime::liveWork() const {
+    size_t betweenFrames = 0;
+    for (const auto& [token, work] : betweenFrames_) {
+        betweenFrames += token.expired() ? 0 : 1;
+    }
+    return {.timers = timers_.liveCount(),
+            .transitions = transitions_.liveCount(),
+            .eventListeners = events_.liveCount(),
+            .inputSinks = inputSinks_.liveCount() + firstInputSinks_.liveCount(),
+            .frameListeners = frameListeners_.liveCount(),
+            .betweenFrames = betweenFrames};
 }
 
 void Runtime::stepFrame() {

@@ -58,7 +58,8 @@ class Runtime {
         int windowHeight = 720;
         bool fullscreen = false;  // windowed only: see Renderer::Options::fullscreen
         std::string title = "Brisk Tile Words";
-        std::optional<uint32_t> seed;  // default: the calendar time in seconds
+        // The one seeding of the generator; default: the calendar time in seconds.
+        std::optional<uint32_t> seed;
         // Where relative image, font and sound paths are looked up; default (also for an empty
         // one): platform::resolveResourceDirectory(), the rule the file API uses.
         std::optional<std::string> resourceDir;
@@ -80,6 +81,8 @@ class Runtime {
     Transitions& transitions() { return transitions_; }
     Events& events() { return events_; }
     Random& random() { return random_; }
+    // What the generator was seeded with.
+    uint32_t seedUsed() const { return seed_; }
     PictureReserve& pictureReserve() { return pictureReserve_; }
     Renderer& renderer() { return *renderer_; }
     Clock& clock() { return *clock_; }
@@ -135,6 +138,19 @@ class Runtime {
     // between frames).
     void runBetweenFrames(ScopeRef scope, std::function<void()> work);
 
+    // The work registered now whose scope is still there, by kind: what a test compares with a
+    // baseline to find work that outlives its owner.
+    struct LiveWork {
+        size_t timers = 0;
+        size_t transitions = 0;
+        size_t eventListeners = 0;
+        size_t inputSinks = 0;  // first sinks included
+        size_t frameListeners = 0;
+        size_t betweenFrames = 0;
+        bool operator==(const LiveWork&) const = default;
+    };
+    LiveWork liveWork() const;
+
     // One frame at the clock's current time.
     void stepFrame();
     // VirtualClock only (logs an error otherwise).
@@ -182,6 +198,7 @@ class Runtime {
     double targetMs_ = 0;  // advanceMs target, relative to start
     bool drawsFrames_ = true;
     uint64_t frame_ = 0;
+    uint32_t seed_ = 0;
     bool quitRequested_ = false;
     int exitCode_ = 0;
     bool sdlStarted_ = false;

@@ -1,14 +1,13 @@
 #include "platform/scenes.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/log.h"
 #include "platform/runtime.h"
 
 namespace platform {
 namespace {
-
-SceneManager* gCurrent = nullptr;
 
 // Covers any window: invisible, and hit only while it is blocking.
 std::shared_ptr<Rect> makeBlocker(const char* name) {
@@ -37,33 +36,27 @@ Scene::Scene() : view_(std::make_shared<Group>()) {}
 Scene::~Scene() = default;
 
 SceneManager::SceneManager(Options options) : options_(std::move(options)) {
-    runtime_ = options_.runtime ? options_.runtime : Runtime::current();
-    if (!options_.root && runtime_) {
+    runtime_ = options_.runtime;
+    if (runtime_ == nullptr) {
+        throw std::invalid_argument("the scene manager needs its runtime");
+    }
+    if (!options_.root) {
         options_.root = runtime_->stagePtr();
     }
     layer_ = std::make_shared<Group>();
     layer_->name = "scenes";
     scenesLayer_ = std::make_shared<Group>();
     scenesLayer_->name = "scenes.screens";
-    modalBlocker_ = makeBlocker("scenes.modalBlocker");
     overlayLayer_ = std::make_shared<Group>();
     overlayLayer_->name = "scenes.overlay";
     changeBlocker_ = makeBlocker("scenes.changeBlocker");
     layer_->insert(scenesLayer_);
-    layer_->insert(modalBlocker_);
     layer_->insert(overlayLayer_);
     layer_->insert(changeBlocker_);
-    if (options_.root) {
-        options_.root->insert(layer_);
-    }
-    previous_ = gCurrent;
-    gCurrent = this;
+    options_.root->insert(layer_);
 }
 
 SceneManager::~SceneManager() {
-    if (gCurrent == this) {
-        gCurrent = previous_;
-    }
     close();
     layer_->removeSelf();
 }
@@ -71,16 +64,18 @@ SceneManager::~SceneManager() {
 void SceneManager::close() {
     closing_ = true;
     queue_.clear();
-    overlayName_.clear();
+    for (Overlay& overlay : overlays_) {
+        if (overlay.blocker) {
+            overlay.blocker->removeSelf();
+        }
+    }
+    overlays_.clear();
     currentName_.clear();
     while (!scenes_.empty()) {
         dropScene(scenes_.begin()->first);
     }
     graveyard_.clear();
-}
-
-SceneManager* SceneManager::current() {
-    return gCurrent;
+    backKeyLayers_.clear();
 }
 
 void SceneManager::registerScene(const std::string& name, Factory factory) {
@@ -123,7 +118,8 @@ bool SceneManager::showOverlay(const std::string& name, OverlayOptions options) 
 }
 
 void SceneManager::hideOverlay(HideOverlayOptions options) {
-    enqueue({Kind::HideOverlay, "", options.effect, options.timeMs, nullptr, true});
+    enqueue({Kind::HideOverlay, std::move(options.name), options.effect, options.timeMs, nullptr,
+             true});
 }
 
 std::string SceneManager::getSceneName(const std::string& which) const {
@@ -134,9 +130,22 @@ std::string SceneManager::getSceneName(const std::string& which) const {
         return previousName_;
     }
     if (which == "overlay") {
-        return overlayName_;
+        const Overlay* top = topOverlay();
+        return top ? top->ref.name : "";
     }
     return "";
+}
+
+std::vector<std::string> SceneManager::overlayNames() const {
+    std::vector<std::string> names;
+    for (const Overlay& overlay : overlays_) {
+        names.push_back(overlay.ref.name);
+    }
+    return names;
+}
+
+const SceneManager::Overlay* SceneManager::topOverlay() const {
+    return overlays_.empty() ? nullptr : &overlays_.back();
 }
 
 Scene* SceneManager::getScene(const std::string& name) const {
@@ -145,7 +154,9 @@ Scene* SceneManager::getScene(const std::string& name) const {
 }
 
 bool SceneManager::removeScene(const std::string& name) {
-    if (name == currentName_ || name == overlayName_) {
+    const bool isOverlay = std::any_of(overlays_.begin(), overlays_.end(),
+                                       [&](const Overlay& o) { return o.ref.name == name; });
+    if (name == currentName_ || isOverlay) {
         logError("removeScene: '" + name + "' is on screen and stays");
         return false;
     }
@@ -156,16 +167,56 @@ bool SceneManager::removeScene(const std::string& name) {
     return true;
 }
 
-void SceneManager::removeHidden() {
-    std::vector<std::string> names;
-    for (const auto& [name, scene] : scenes_) {
-        if (name != currentName_ && name != overlayName_) {
-            names.push_back(name);
+ListenerHandle SceneManager::addBackKeyLayer(ScopeRef scope, std::string name,
+                                             BackKeyHandler handler) {
+    std::erase_if(backKeyLayers_, [](const BackKeyLayer& layer) { return layer.scope.expired(); });
+    if (!handler) {
+        return {};
+    }
+    const ListenerHandle handle{detail::nextCallbackId()};
+    backKeyLayers_.push_back(
+        {handle, scope.token(), std::move(name), std::move(handler), nextOrder_++});
+    return handle;
+}
+
+bool SceneManager::removeBackKeyLayer(ListenerHandle handle) {
+    const auto found =
+        std::find_if(backKeyLayers_.begin(), backKeyLayers_.end(),
+                     [&](const BackKeyLayer& layer) { return layer.handle == handle; });
+    if (!handle || found == backKeyLayers_.end()) {
+        return false;
+    }
+    const bool live = !found->scope.expired();
+    backKeyLayers_.erase(found);
+    return live;
+}
+
+BackKeyTarget SceneManager::backKeyTarget() const {
+    const BackKeyLayer* layer = nullptr;
+    for (const BackKeyLayer& candidate : backKeyLayers_) {
+        if (!candidate.scope.expired() && (layer == nullptr || candidate.order > layer->order)) {
+            layer = &candidate;
         }
     }
-    for (const std::string& name : names) {
-        dropScene(name);
+    const Overlay* overlay = topOverlay();
+    if (layer != nullptr && (overlay == nullptr || layer->order > overlay->order)) {
+        return {BackKeyTarget::Kind::Layer, layer->name, layer->handler};
     }
+    if (overlay != nullptr) {
+        Scene* scene = live(overlay->ref);
+        return {BackKeyTarget::Kind::Overlay, overlay->ref.name,
+                scene ? scene->onBackKey : BackKeyHandler{}};
+    }
+    if (Scene* scene = getScene(currentName_)) {
+        return {BackKeyTarget::Kind::Scene, currentName_, scene->onBackKey};
+    }
+    return {};
+}
+
+bool SceneManager::dispatchBackKey(const KeyEvent& event) {
+    // A copy: the handler may remove its layer or its scene.
+    const BackKeyHandler handler = backKeyTarget().handler;
+    return handler ? handler(event) : false;
 }
 
 void SceneManager::enqueue(Request request) {
@@ -209,9 +260,7 @@ void SceneManager::applyGoto(const Request& request) {
         logInfo("gotoScene: '" + request.name + "' is already the current scene");
         return;
     }
-    if (!overlayName_.empty()) {
-        applyHideOverlay({Kind::HideOverlay, "", SceneEffect::None, 0, nullptr, true}, false);
-    }
+    closeAllOverlays();
     if (!getScene(request.name) && !isRegistered(request.name)) {
         logError("gotoScene: scene '" + request.name + "' is not registered");
         return;
@@ -234,11 +283,15 @@ void SceneManager::applyGoto(const Request& request) {
 
     nlohmann::json params = request.params;
     std::any typed = request.request;
+    // The old scene goes once it is off screen.
     auto hidden = [this, prevRef] {
         if (Scene* prev = live(prevRef)) {
             prev->view_->isVisible = false;
             prev->view_->alpha = 1;
             prev->hide(eventFor(prev->name(), ScenePhase::Did));
+        }
+        if (live(prevRef) && prevRef.name != currentName_) {
+            dropScene(prevRef.name);
         }
     };
     auto shown = [this, nextRef, params, typed] {
@@ -291,19 +344,28 @@ void SceneManager::applyShowOverlay(const Request& request) {
         logError("showOverlay: '" + request.name + "' is the current scene");
         return;
     }
-    if (!overlayName_.empty()) {
-        applyHideOverlay({Kind::HideOverlay, "", SceneEffect::None, 0, nullptr, true}, false);
+    for (const Overlay& open : overlays_) {
+        if (open.ref.name == request.name) {
+            logError("showOverlay: '" + request.name + "' is open already");
+            return;
+        }
     }
-    Ref belowRef = refOf(getScene(currentName_));
+    const Overlay* top = topOverlay();
+    Ref belowRef = top ? top->ref : refOf(getScene(currentName_));
     Scene* overlay = ensureCreated(request.name, request.params, request.request);
     if (!overlay) {
         return;
     }
     Ref overlayRef = refOf(overlay);
     const bool fading = request.effect == SceneEffect::Fade && request.timeMs > 0;
-    overlayName_ = request.name;
+    Overlay entry{overlayRef, nullptr, nextOrder_++};
+    if (request.isModal) {
+        entry.blocker = makeBlocker("scenes.modalBlocker");
+        entry.blocker->isHitTestable = true;
+        overlayLayer_->insert(entry.blocker);
+    }
+    overlays_.push_back(std::move(entry));
     overlayLayer_->insert(overlay->viewPtr());
-    modalBlocker_->isHitTestable = request.isModal;
 
     if (Scene* below = live(belowRef)) {
         SceneEvent told = eventFor(below->name(), ScenePhase::Will, request.params);
@@ -338,46 +400,76 @@ void SceneManager::applyShowOverlay(const Request& request) {
     });
 }
 
-void SceneManager::applyHideOverlay(const Request& request, bool mayFade) {
-    if (overlayName_.empty()) {
-        logInfo("hideOverlay: no overlay is open");
-        return;
+void SceneManager::closeAllOverlays() {
+    while (!overlays_.empty()) {
+        applyHideOverlay({Kind::HideOverlay, "", SceneEffect::None, 0, nullptr, true}, false);
     }
-    const std::string name = overlayName_;
-    Scene* overlay = getScene(name);
-    if (!overlay) {
-        overlayName_.clear();
-        modalBlocker_->isHitTestable = false;
-        return;
-    }
-    Ref overlayRef = refOf(overlay);
-    overlay->hide(eventFor(name, ScenePhase::Will));
+}
 
-    auto closed = [this, overlayRef, name] {
+void SceneManager::applyHideOverlay(const Request& request, bool mayFade) {
+    auto found = request.name.empty()
+                     ? (overlays_.empty() ? overlays_.end() : overlays_.end() - 1)
+                     : std::find_if(overlays_.begin(), overlays_.end(),
+                                    [&](const Overlay& o) { return o.ref.name == request.name; });
+    if (found == overlays_.end()) {
+        logInfo(request.name.empty() ? std::string("hideOverlay: no overlay is open")
+                                     : "hideOverlay: '" + request.name + "' is not open");
+        return;
+    }
+    const Ref overlayRef = found->ref;
+    const std::string name = overlayRef.name;
+    // The one below is told: the overlay under it, or the current scene.
+    auto belowOf = [this](const Ref& ref) -> Scene* {
+        auto at = std::find_if(overlays_.begin(), overlays_.end(),
+                               [&](const Overlay& o) { return o.ref.serial == ref.serial; });
+        if (at != overlays_.end() && at != overlays_.begin()) {
+            return live((at - 1)->ref);
+        }
+        return getScene(currentName_);
+    };
+    // Takes it out of the stack, with its blocker.
+    auto unlist = [this](const Ref& ref) {
+        auto at = std::find_if(overlays_.begin(), overlays_.end(),
+                               [&](const Overlay& o) { return o.ref.serial == ref.serial; });
+        if (at != overlays_.end()) {
+            if (at->blocker) {
+                at->blocker->removeSelf();
+            }
+            overlays_.erase(at);
+        }
+    };
+    Scene* overlay = live(overlayRef);
+    if (!overlay) {
+        unlist(overlayRef);
+        return;
+    }
+    overlay->hide(eventFor(name, ScenePhase::Will));
+    overlay = live(overlayRef);
+
+    auto closed = [this, overlayRef, name, belowOf, unlist] {
+        Scene* below = belowOf(overlayRef);
+        Ref belowRef = refOf(below);
         if (Scene* closing = live(overlayRef)) {
             closing->hide(eventFor(name, ScenePhase::Did));
         }
-        if (overlayName_ == name) {
-            overlayName_.clear();
-            modalBlocker_->isHitTestable = false;
-        }
+        unlist(overlayRef);
         if (live(overlayRef)) {
             dropScene(name);
         }
-        if (Scene* below = getScene(currentName_)) {
-            SceneEvent told = eventFor(below->name(), ScenePhase::Did);
+        if (Scene* stillBelow = live(belowRef)) {
+            SceneEvent told = eventFor(stillBelow->name(), ScenePhase::Did);
             told.overlayName = name;
-            below->overlayHidden(told);
+            stillBelow->overlayHidden(told);
         }
     };
     const bool fading = mayFade && request.effect == SceneEffect::Fade && request.timeMs > 0;
-    if (!fading || !live(overlayRef)) {
+    if (!fading || !overlay) {
         closed();
         return;
     }
     busy_ = true;
     setBlocking(true);
-    fade(live(overlayRef)->view_.get(), 0, request.timeMs, [this, closed] {
+    fade(overlay->view_.get(), 0, request.timeMs, [this, closed] {
         closed();
         finishChange();
     });

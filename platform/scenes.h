@@ -1,36 +1,46 @@
 #pragma once
-// The scene manager: named screens, moves between them, and one modal overlay.
+// The scene manager: named screens, moves between them, a stack of overlays, and the way of the
+// back key.
 //
 // A scene is a class derived from Scene, registered by name with a factory. The manager creates it
-// the first time it is asked for, gives it a view group (inserted into the manager's layer on the
-// stage) and calls its steps:
+// when it is asked for, gives it a view group (inserted into the manager's layer on the stage),
+// calls its steps and frees it:
 //   create(event)          once, before it is first shown; event.params is the request's record
 //                          and event.request its typed part (a screen's own request type)
 //   show(event)            phase "will" before it comes on screen, "did" once it is fully shown
 //   hide(event)            phase "will" before it leaves, "did" once it is off screen
-//   destroy(event)         when it is removed (removeScene, removeHidden, hideOverlay, or the
-//                          manager's end); its view is then removed and its scope cancelled, so
-//                          the scene's pending timers and transitions never fire
+//   destroy(event)         when it is removed (its hide "did" after a move away, hideOverlay,
+//                          removeScene, or the manager's end); its view is then removed and its
+//                          scope cancelled, so the scene's pending timers and transitions never
+//                          fire, and the scene object is deleted between frames
 //   overlayShown / overlayHidden(event)
-//                          the scene below is told when an overlay opens above it (before the
-//                          overlay's show "will") and after it closed (after the overlay's
-//                          destroy); event.overlayName names the overlay
+//                          the scene directly below is told when an overlay opens above it
+//                          (before the overlay's show "will") and after it closed (after the
+//                          overlay's destroy); event.overlayName names the overlay
+//
+// The manager owns every scene's lifetime: a screen never removes another one. Anything a scene
+// made that hangs off its view or is scheduled under its scope ends with it.
 //
 // Changes (gotoScene, showOverlay, hideOverlay) are queued and applied between frames, after the
 // frame has been drawn, in the order they were asked for; a change that fades holds the queue until
 // it has finished. An unknown scene name is logged and changes nothing.
 //
-// gotoScene(name, {effect, timeMs, params, request}): an open overlay is closed first (no effect).
-// Then the current scene's hide "will", the new scene's create (when new) and show "will". With no
-// effect both finish at once: old hide "did", new show "did". With a fade the old view fades out
-// over the first half of timeMs, its hide "did" runs, then the new view fades in over the second
-// half and its show "did" runs. While a fade runs, touches on the screen are swallowed. The old
-// scene stays created (hidden) until removed. Going to the scene that is already current does
-// nothing.
+// gotoScene(name, {effect, timeMs, params, request}): every open overlay is closed first, topmost
+// first (no effect). Then the current scene's hide "will", the new scene's create and show "will".
+// With no effect both finish at once: old hide "did" (and its destroy), new show "did". With a fade
+// the old view fades out over the first half of timeMs, its hide "did" and destroy run, then the
+// new view fades in over the second half and its show "did" runs. While a fade runs, touches on the
+// screen are swallowed. Going to the scene that is already current does nothing.
 //
-// showOverlay(name, {effect, timeMs, params, isModal}) opens a scene above the current one (an
-// open overlay is closed first); a modal overlay swallows every touch that misses it, so the
-// scene below gets none. hideOverlay({effect, timeMs}) closes it and removes it.
+// showOverlay(name, {effect, timeMs, params, isModal, request}) opens a scene above the current one
+// and above the overlays already open (a stack); a modal overlay swallows every touch that misses
+// it, so nothing below it gets one. hideOverlay({effect, timeMs, name}) closes the topmost overlay,
+// or the one named, and removes it.
+//
+// The back key (backKeyTarget, dispatchBackKey) goes to the topmost thing on screen: the newest
+// back-key layer (a popover or a service's view that registered with addBackKeyLayer) or overlay,
+// whichever opened last, else the current scene. That one alone decides: its handler's answer is
+// the result, and without a handler the key is left to the platform.
 //
 // A scene is freed between frames after its removal, so a scene may remove itself from inside
 // one of its own steps.
@@ -88,9 +98,6 @@ class Scene {
 
     // The scene's own back-key handling, when it offers one: true when the key was handled.
     std::function<bool(const KeyEvent&)> onBackKey;
-    // Name of the overlay open above this scene; the scene keeps it itself (for instance in
-    // overlayShown / overlayHidden) for whoever routes keys.
-    std::optional<std::string> currentOverlaySceneName;
 
   protected:
     virtual void create(const SceneEvent&) {}
@@ -129,6 +136,18 @@ struct OverlayOptions {
 struct HideOverlayOptions {
     SceneEffect effect = SceneEffect::None;
     double timeMs = 250;
+    // The overlay to close; empty: the topmost one.
+    std::string name = {};
+};
+
+using BackKeyHandler = std::function<bool(const KeyEvent&)>;
+
+// Where the back key goes now (SceneManager::backKeyTarget).
+struct BackKeyTarget {
+    enum class Kind { None, Layer, Overlay, Scene };
+    Kind kind = Kind::None;
+    std::string name;        // the layer's, overlay's or scene's name
+    BackKeyHandler handler;  // empty: the target offers no back-key handling
 };
 
 class SceneManager {
@@ -136,16 +155,13 @@ class SceneManager {
     using Factory = std::function<std::unique_ptr<Scene>()>;
 
     struct Options {
-        Runtime* runtime = nullptr;   // default: Runtime::current() (required)
-        std::shared_ptr<Group> root;  // default: the runtime's stage
+        Runtime* runtime = nullptr;        // required (std::invalid_argument without it)
+        std::shared_ptr<Group> root = {};  // default: the runtime's stage
     };
     explicit SceneManager(Options options);
     ~SceneManager();
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
-
-    // The most recently constructed live manager, or null.
-    static SceneManager* current();
 
     // Registers (or replaces) the factory of a scene name.
     void registerScene(const std::string& name, Factory factory);
@@ -158,20 +174,31 @@ class SceneManager {
     bool showOverlay(const std::string& name, OverlayOptions options = {});
     void hideOverlay(HideOverlayOptions options = {});
 
-    // "current", "previous" or "overlay": that scene's name, or "" when there is none.
+    // "current", "previous" or "overlay" (the topmost one): that scene's name, or "" when there
+    // is none.
     std::string getSceneName(const std::string& which) const;
+    // The open overlays, bottom to top.
+    std::vector<std::string> overlayNames() const;
     // The scene object of that name while it is created, or null.
     Scene* getScene(const std::string& name) const;
 
     // Removes a created scene now (destroy step, view removed, work cancelled). The current scene
-    // and the open overlay cannot be removed (logged, false).
+    // and the open overlays cannot be removed (logged, false).
     bool removeScene(const std::string& name);
-    // Removes every created scene except the current one and the overlay.
-    void removeHidden();
-    // Removes every created scene, the current one and the overlay included (destroy steps run),
+    // Removes every created scene, the current one and the overlays included (destroy steps run),
     // and accepts no change afterwards. The owner calls it before it takes down what the scenes
     // use; the destructor does the same.
     void close();
+
+    // Registers something on screen that the back key reaches before what was opened earlier
+    // (a popover, a service's view), under `name` for the log. It lasts until the handle is
+    // removed or the scope ends; its handler's answer is the key's result.
+    ListenerHandle addBackKeyLayer(ScopeRef scope, std::string name, BackKeyHandler handler);
+    bool removeBackKeyLayer(ListenerHandle handle);
+    // The topmost thing on screen that the back key goes to (see above).
+    BackKeyTarget backKeyTarget() const;
+    // Hands the key to the target's handler: its answer, or false when it has none.
+    bool dispatchBackKey(const KeyEvent& event);
 
     // True while a change is queued or running.
     bool isChanging() const { return busy_ || !queue_.empty(); }
@@ -193,6 +220,18 @@ class SceneManager {
         std::string name;
         uint64_t serial = 0;
     };
+    struct Overlay {
+        Ref ref;
+        std::shared_ptr<Rect> blocker;  // modal overlays only: just below the overlay's view
+        uint64_t order = 0;             // when it opened, among overlays and back-key layers
+    };
+    struct BackKeyLayer {
+        ListenerHandle handle;
+        ScopeToken scope;
+        std::string name;
+        BackKeyHandler handler;
+        uint64_t order = 0;
+    };
 
     void enqueue(Request request);
     void schedule();
@@ -200,7 +239,9 @@ class SceneManager {
     void apply(const Request& request);
     void applyGoto(const Request& request);
     void applyShowOverlay(const Request& request);
-    void applyHideOverlay(const Request& request, bool continueQueue);
+    void applyHideOverlay(const Request& request, bool mayFade);
+    void closeAllOverlays();
+    const Overlay* topOverlay() const;
     // After `ms`, runs `then` (on the manager's scope); fades `view` to `alpha` meanwhile.
     void fade(Group* view, float alpha, double ms, std::function<void()> then);
     void finishChange();
@@ -216,21 +257,22 @@ class SceneManager {
     Runtime* runtime_ = nullptr;
     std::shared_ptr<Group> layer_;
     std::shared_ptr<Group> scenesLayer_;
-    std::shared_ptr<Rect> modalBlocker_;
     std::shared_ptr<Group> overlayLayer_;
     std::shared_ptr<Rect> changeBlocker_;
     std::map<std::string, Factory> factories_;
     std::map<std::string, std::unique_ptr<Scene>> scenes_;
     std::vector<std::unique_ptr<Scene>> graveyard_;
     std::vector<Request> queue_;
-    std::string currentName_, previousName_, overlayName_;
+    std::string currentName_, previousName_;
+    std::vector<Overlay> overlays_;  // bottom to top
+    std::vector<BackKeyLayer> backKeyLayers_;
     uint64_t nextSerial_ = 1;
+    uint64_t nextOrder_ = 1;
     bool busy_ = false;
     bool scheduled_ = false;
     bool closing_ = false;
     TransitionHandle fadeHandle_;
     Scope scope_;
-    SceneManager* previous_ = nullptr;
 };
 
 }  // namespace platform

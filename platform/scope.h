@@ -31,10 +31,13 @@ class ScopeToken {
 
 class Scope {
   public:
-    Scope() : alive_(std::make_shared<const int>(0)) {}
+    Scope() : alive_(std::make_shared<const int>(0)) { ++live_; }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
-    ~Scope() = default;
+    ~Scope() { --live_; }
+
+    // Scopes in existence in the process (UI thread only), for tests that look for leaks.
+    static int64_t liveCount() { return live_; }
 
     // Cancels everything scheduled under this scope so far; the scope stays usable.
     void cancelAll() { alive_ = std::make_shared<const int>(0); }
@@ -42,6 +45,7 @@ class Scope {
 
   private:
     std::shared_ptr<const int> alive_;
+    static inline int64_t live_ = 0;
 };
 
 // Token for an optional scope pointer (null: unscoped), for the requests that still take one

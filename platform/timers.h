@@ -49,6 +49,8 @@ class Timers {
     void update(double nowMs);
     // Timers still pending (scoped timers whose scope is gone count until the next update).
     size_t pendingCount() const { return timers_.size(); }
+    // Timers still to fire whose scope is there.
+    size_t liveCount() const { return timers_.liveCount(); }
 
   private:
     struct Timer {

@@ -74,6 +74,8 @@ class Transitions {
     void update(double nowMs);
     // Transitions still registered (ones whose target died count until the next update).
     size_t activeCount() const { return list_.size(); }
+    // Transitions still running whose scope is there (a dead target counts until the update).
+    size_t liveCount() const { return list_.liveCount(); }
 
   private:
     struct Channel {

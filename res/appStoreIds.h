@@ -17,6 +17,10 @@ struct AppStoreIds {
     constexpr std::array<std::string_view, 6> all() const {
         return {iOS, google, amazon, nook, androidOther, windowsPhone};
     }
+    // The stores of Android devices, where the back key leaves the app.
+    constexpr bool isAndroid(std::string_view id) const {
+        return id == google || id == amazon || id == nook || id == androidOther;
+    }
     constexpr bool contains(std::string_view id) const {
         for (const std::string_view known : all()) {
             if (known == id) {

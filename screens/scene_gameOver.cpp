@@ -70,9 +70,7 @@ std::string number(double value) {
 scene_gameOver::scene_gameOver(const screenContext& context)
     : screenBase({.context = &context, .offersBackKey = true}) {}
 
-scene_gameOver::~scene_gameOver() {
-    clearAll();
-}
+scene_gameOver::~scene_gameOver() = default;
 
 void scene_gameOver::create(const platform::SceneEvent& event) {
     const screenContext& c = context();
@@ -579,7 +577,8 @@ void scene_gameOver::openDefinition() {
                                            .wordEntry = game_->wordEntry(),
                                            .globals = &c.globals,
                                            .atlas = c.services.dictionaryAtlas.get(),
-                                           .runtime = &c.runtime});
+                                           .runtime = &c.runtime,
+                                           .scenes = &c.scenes});
 }
 
 void scene_gameOver::leave() {
@@ -620,6 +619,7 @@ void scene_gameOver::share() {
                                                 .native = &c.native,
                                                 .files = &c.files,
                                                 .globals = &c.globals,
+                                                .scenes = &c.scenes,
                                                 .runtime = &c.runtime});
         return;
     }
@@ -642,31 +642,7 @@ void scene_gameOver::hide(const platform::SceneEvent& event) {
     }
 }
 
-void scene_gameOver::clearAll() {
-    definition_.reset();
-    sharePopover_.reset();
-    definitionButton_.reset();
-    tiles_.clear();
-    buttons_.clear();
-    stars_.clear();
-    for (auto* text : {&couldHaveMade_, &otherWords_, &nextStar_, &scoreLabel_, &scoreText_,
-                       &newText_, &personalBest_}) {
-        if (*text) {
-            (*text)->remove();
-            text->reset();
-        }
-    }
-    for (auto* group :
-         {&particleLayer_, &buttonRow_, &wordSection_, &starSection_, &scoreSection_}) {
-        if (*group) {
-            (*group)->removeSelf();
-            group->reset();
-        }
-    }
-}
-
 void scene_gameOver::destroy(const platform::SceneEvent&) {
-    clearAll();
     if (sharing_ && context().files.exists(kShareFileName, platform::Directory::Temporary) &&
         context().files.removeFileAt(
             context().files.pathFor(kShareFileName, platform::Directory::Temporary))) {

@@ -65,7 +65,6 @@ class scene_gameOver : public screenBase {
     void leave();
     void share();
     void openDefinition();
-    void clearAll();
 
     void fadeIn(const std::shared_ptr<platform::DisplayObject>& object, double atMs, double timeMs,
                 float fromDy = 0, double moveMs = 0);

@@ -17,9 +17,7 @@ screenBaseOptions helpBase(const screenContext& context) {
 
 scene_help::scene_help(const screenContext& context) : screenBase(helpBase(context)) {}
 
-scene_help::~scene_help() {
-    tearDown();
-}
+scene_help::~scene_help() = default;
 
 void scene_help::create(const platform::SceneEvent&) {
     const screenContext& c = context();
@@ -96,26 +94,6 @@ void scene_help::backStep() {
 bool scene_help::onBackKeyPressed(const platform::KeyEvent&) {
     backStep();
     return true;
-}
-
-void scene_help::destroy(const platform::SceneEvent&) {
-    tearDown();
-}
-
-void scene_help::tearDown() {
-    if (navigationBar_) {
-        navigationBar_->destroy();
-        navigationBar_.reset();
-    }
-    for (auto& text : texts_) {
-        text->remove();
-    }
-    texts_.clear();
-    tiles_.reset();
-    if (scrollView_) {
-        scrollView_->removeSelf();
-        scrollView_.reset();
-    }
 }
 
 }  // namespace screens

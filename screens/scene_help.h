@@ -28,7 +28,6 @@ class scene_help : public screenBase {
 
   protected:
     void create(const platform::SceneEvent& event) override;
-    void destroy(const platform::SceneEvent& event) override;
     bool onBackKeyPressed(const platform::KeyEvent&) override;
 
   private:
@@ -36,7 +35,6 @@ class scene_help : public screenBase {
     // Opens the tile's tutorial or rules, once.
     void open(kit::tileGrid::tile& tile);
     void backStep();
-    void tearDown();
 
     std::unique_ptr<ui::twk_widget_navigationBar> navigationBar_;
     std::shared_ptr<platform::ScrollView> scrollView_;

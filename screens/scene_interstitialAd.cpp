@@ -92,14 +92,10 @@ void scene_interstitialAd::hide(const platform::SceneEvent& event) {
 }
 
 void scene_interstitialAd::destroy(const platform::SceneEvent&) {
-    context().runtime.timers().cancel(countdown_);
     if (services::adsManager* manager = ads()) {
-        // A screen removed without being hidden (at the end of the run) leaves no callback.
+        // A screen removed without being hidden (at the end of the run) leaves no callback with
+        // the service, which outlives it.
         manager->removeAdListenerForInterstitialAd_onShown();
-    }
-    if (countdownText_) {
-        countdownText_->remove();
-        countdownText_.reset();
     }
 }
 

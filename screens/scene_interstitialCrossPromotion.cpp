@@ -74,17 +74,6 @@ void scene_interstitialCrossPromotion::create(const platform::SceneEvent& event)
     closeButton_->view->alpha = kCloseButtonAlpha;
 }
 
-void scene_interstitialCrossPromotion::destroy(const platform::SceneEvent&) {
-    if (closeButton_) {
-        closeButton_->destroy();
-        closeButton_.reset();
-    }
-    if (image_) {
-        image_->removeSelf();
-        image_.reset();
-    }
-}
-
 bool scene_interstitialCrossPromotion::onBackKeyPressed(const platform::KeyEvent&) {
     continueOn();
     return true;
@@ -101,7 +90,12 @@ void scene_interstitialCrossPromotion::continueOn() {
     }
     continued_ = true;
     if (*nextScene_ == kQuit) {
-        // The desktop leaves the program here as Android leaves the app.
+        // Only the stores of Android devices leave the app here; elsewhere nothing happens.
+        const res::Globals& globals = context().globals;
+        if (!globals.appStoreIds.isAndroid(globals.selectedAppStoreId)) {
+            continued_ = false;
+            return;
+        }
         if (context().native.exit) {
             context().native.exit->requestExit();
         } else {

@@ -37,7 +37,6 @@ class scene_interstitialCrossPromotion : public screenBase {
 
   protected:
     void create(const platform::SceneEvent& event) override;
-    void destroy(const platform::SceneEvent& event) override;
     bool onBackKeyPressed(const platform::KeyEvent&) override;
 
   private:

@@ -60,9 +60,7 @@ void startPulse(platform::Runtime& runtime, platform::Scope& scope,
 scene_mainMenu::scene_mainMenu(const screenContext& context)
     : screenBase({.context = &context, .offersBackKey = true}) {}
 
-scene_mainMenu::~scene_mainMenu() {
-    clearAll();
-}
+scene_mainMenu::~scene_mainMenu() = default;
 
 const std::vector<std::string>& scene_mainMenu::testMenuLabels() {
     static const std::vector<std::string> labels = {
@@ -309,15 +307,21 @@ void scene_mainMenu::onTestButton(const std::string& label) {
                                                    .wordEntry = entry->toJson(),
                                                    .globals = &c.globals,
                                                    .atlas = c.services.dictionaryAtlas.get(),
-                                                   .runtime = &c.runtime});
+                                                   .runtime = &c.runtime,
+                                                   .scenes = &c.scenes});
         }
     }
 }
 
 bool scene_mainMenu::onBackKeyPressed(const platform::KeyEvent&) {
-    // Quit step: the interstitial first while the offer stands (it leaves when the player moves
-    // on), else leave at once; on the desktop too, where the back key (Escape) is the way out.
+    // Quit step, on the stores of Android devices only, where the back key leaves the app: the
+    // interstitial first while the offer stands (it leaves when the player moves on), else leave
+    // at once. On the other stores the key is taken and nothing happens; closing the window
+    // leaves on every store.
     const screenContext& c = context();
+    if (!c.globals.appStoreIds.isAndroid(c.globals.selectedAppStoreId)) {
+        return true;
+    }
     kit::playSound(c, "menuTransition");
     services::twk_crossPromotionController* promotion =
         c.services.twk_crossPromotionController.get();
@@ -332,34 +336,6 @@ bool scene_mainMenu::onBackKeyPressed(const platform::KeyEvent&) {
         c.native.exit->requestExit();
     }
     return true;
-}
-
-void scene_mainMenu::clearAll() {
-    definition_.reset();
-    for (auto& line : titleLines_) {
-        line->remove();
-    }
-    titleLines_.clear();
-    for (auto& button : buttons_) {
-        button->destroy();
-    }
-    buttons_.clear();
-    for (auto& button : testButtons_) {
-        button->destroy();
-    }
-    testButtons_.clear();
-    if (gameServiceLogo_) {
-        gameServiceLogo_->removeSelf();
-        gameServiceLogo_.reset();
-    }
-    if (peek_) {
-        peek_->removeSelf();
-        peek_.reset();
-    }
-}
-
-void scene_mainMenu::destroy(const platform::SceneEvent&) {
-    clearAll();
 }
 
 }  // namespace screens

@@ -33,7 +33,6 @@ class scene_mainMenu : public screenBase {
   protected:
     void create(const platform::SceneEvent& event) override;
     void onShow(const platform::SceneEvent& event) override;
-    void destroy(const platform::SceneEvent& event) override;
     bool onBackKeyPressed(const platform::KeyEvent& event) override;
 
   private:
@@ -41,7 +40,6 @@ class scene_mainMenu : public screenBase {
     void onTestButton(const std::string& label);
     void startGameFromTestMenu(const std::string& modeId);
     void addPeekImage();
-    void clearAll();
 
     double top_ = 0;
     std::vector<std::shared_ptr<ui::twk_bitmapText>> titleLines_;

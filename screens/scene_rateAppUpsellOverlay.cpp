@@ -16,7 +16,7 @@ screenBaseOptions overlayBase(const screenContext& context) {
                  "scene_rateAppUpsellOverlay");
     kit::require(context.services.twk_soundController.get(), "the sound controller",
                  "scene_rateAppUpsellOverlay");
-    return {.context = &context, .removesOtherScenesWhenShown = false, .offersBackKey = true};
+    return {.context = &context, .offersBackKey = true};
 }
 
 const std::vector<double> kGreen = {138, 199, 60};
@@ -45,9 +45,7 @@ constexpr double kTextButtonBelow = (kCardFooterTop + kCardBottom) / 2;
 scene_rateAppUpsellOverlay::scene_rateAppUpsellOverlay(const screenContext& context)
     : screenBase(overlayBase(context)) {}
 
-scene_rateAppUpsellOverlay::~scene_rateAppUpsellOverlay() {
-    tearDown();
-}
+scene_rateAppUpsellOverlay::~scene_rateAppUpsellOverlay() = default;
 
 double scene_rateAppUpsellOverlay::stripOffset() const {
     return strip_ ? strip_->x() - context().globals.actualContentCenterX : 0;
@@ -235,30 +233,7 @@ void scene_rateAppUpsellOverlay::slideStrip(double by) {
 
 void scene_rateAppUpsellOverlay::close() {
     closing_ = true;
-    context().scenes.hideOverlay();
-}
-
-void scene_rateAppUpsellOverlay::destroy(const platform::SceneEvent&) {
-    tearDown();
-}
-
-void scene_rateAppUpsellOverlay::tearDown() {
-    for (auto& button : buttons_) {
-        button->destroy();
-    }
-    buttons_.clear();
-    for (auto& button : textButtons_) {
-        button->destroy();
-    }
-    textButtons_.clear();
-    for (auto& text : texts_) {
-        text->remove();
-    }
-    texts_.clear();
-    if (strip_) {
-        strip_->removeSelf();
-        strip_.reset();
-    }
+    context().scenes.hideOverlay({.name = name()});
 }
 
 }  // namespace screens

@@ -41,7 +41,6 @@ class scene_rateAppUpsellOverlay : public screenBase {
 
   protected:
     void create(const platform::SceneEvent& event) override;
-    void destroy(const platform::SceneEvent& event) override;
     bool onBackKeyPressed(const platform::KeyEvent&) override { return true; }
 
   private:
@@ -56,7 +55,6 @@ class scene_rateAppUpsellOverlay : public screenBase {
     void onRelease(std::string id);
     void slideStrip(double by);
     void close();
-    void tearDown();
 
     std::shared_ptr<platform::Group> strip_;
     std::vector<std::shared_ptr<ui::twk_bitmapText>> texts_;

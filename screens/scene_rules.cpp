@@ -25,9 +25,7 @@ constexpr double kAfterRule = 50;
 
 scene_rules::scene_rules(const screenContext& context) : screenBase(rulesBase(context)) {}
 
-scene_rules::~scene_rules() {
-    tearDown();
-}
+scene_rules::~scene_rules() = default;
 
 void scene_rules::create(const platform::SceneEvent& event) {
     const screenContext& c = context();
@@ -137,33 +135,6 @@ void scene_rules::continueStep(const ui::twk_widget_actionButton::Event& event) 
         startGame(c, modeId_);
     } else {
         kit::gotoScene(c, continueTargetScene_);
-    }
-}
-
-void scene_rules::destroy(const platform::SceneEvent&) {
-    tearDown();
-}
-
-void scene_rules::tearDown() {
-    if (navigationBar_) {
-        navigationBar_->destroy();
-        navigationBar_.reset();
-    }
-    if (continueButton_) {
-        continueButton_->destroy();
-        continueButton_.reset();
-    }
-    if (bottomBar_) {
-        bottomBar_->removeSelf();
-        bottomBar_.reset();
-    }
-    for (auto& text : body_) {
-        text->remove();
-    }
-    body_.clear();
-    if (scrollView_) {
-        scrollView_->removeSelf();
-        scrollView_.reset();
     }
 }
 

@@ -41,7 +41,6 @@ class scene_rules : public screenBase {
 
   protected:
     void create(const platform::SceneEvent& event) override;
-    void destroy(const platform::SceneEvent& event) override;
     bool onBackKeyPressed(const platform::KeyEvent&) override;
 
   private:
@@ -50,7 +49,6 @@ class scene_rules : public screenBase {
                        double offset);
     void backStep();
     void continueStep(const ui::twk_widget_actionButton::Event& event);
-    void tearDown();
 
     res::RuleDescriptor descriptor_;
     std::string backTargetScene_;

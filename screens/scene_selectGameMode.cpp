@@ -48,9 +48,7 @@ int storedInt(const nlohmann::json& record, const char* key, int lo, int hi, int
 scene_selectGameMode::scene_selectGameMode(const screenContext& context)
     : screenBase({.context = &context, .offersBackKey = true}) {}
 
-scene_selectGameMode::~scene_selectGameMode() {
-    clearAll();
-}
+scene_selectGameMode::~scene_selectGameMode() = default;
 
 const std::vector<std::string>& scene_selectGameMode::modeIds() {
     static const std::vector<std::string> ids = {"classic", "timeTrial", "lightning", "zen"};
@@ -148,22 +146,6 @@ void scene_selectGameMode::back() {
 bool scene_selectGameMode::onBackKeyPressed(const platform::KeyEvent&) {
     back();
     return true;
-}
-
-void scene_selectGameMode::clearAll() {
-    if (bar_) {
-        bar_->destroy();
-        bar_.reset();
-    }
-    tiles_.reset();
-    if (scroll_) {
-        scroll_->removeSelf();
-        scroll_.reset();
-    }
-}
-
-void scene_selectGameMode::destroy(const platform::SceneEvent&) {
-    clearAll();
 }
 
 }  // namespace screens

@@ -26,13 +26,11 @@ class scene_selectGameMode : public screenBase {
 
   protected:
     void create(const platform::SceneEvent& event) override;
-    void destroy(const platform::SceneEvent& event) override;
     bool onBackKeyPressed(const platform::KeyEvent& event) override;
 
   private:
     void choose(ui::twk_widget_actionButton& tile);
     void back();
-    void clearAll();
 
     std::unique_ptr<ui::twk_widget_navigationBar> bar_;
     std::shared_ptr<platform::ScrollView> scroll_;

@@ -24,9 +24,7 @@ const std::vector<double> kSelectedGrey = {200, 200, 200, 255};
 
 scene_settings::scene_settings(const screenContext& context) : screenBase(settingsBase(context)) {}
 
-scene_settings::~scene_settings() {
-    tearDown();
-}
+scene_settings::~scene_settings() = default;
 
 void scene_settings::create(const platform::SceneEvent& event) {
     backSceneName_ = kit::requiredTextParameter(event.params, "backSceneName");
@@ -114,22 +112,6 @@ void scene_settings::hide(const platform::SceneEvent& event) {
     // As soon as the screen starts to leave, so nothing that happens during the fade loses it.
     if (event.phase == platform::ScenePhase::Will) {
         context().services.appOptionsDataVault->saveDataToFile();
-    }
-}
-
-void scene_settings::destroy(const platform::SceneEvent&) {
-    tearDown();
-}
-
-void scene_settings::tearDown() {
-    if (navigationBar_) {
-        navigationBar_->destroy();
-        navigationBar_.reset();
-    }
-    items_.reset();
-    if (scrollView_) {
-        scrollView_->removeSelf();
-        scrollView_.reset();
     }
 }
 

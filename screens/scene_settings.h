@@ -37,7 +37,6 @@ class scene_settings : public screenBase {
   protected:
     void create(const platform::SceneEvent& event) override;
     void hide(const platform::SceneEvent& event) override;
-    void destroy(const platform::SceneEvent& event) override;
     bool onBackKeyPressed(const platform::KeyEvent&) override;
 
   private:
@@ -45,7 +44,6 @@ class scene_settings : public screenBase {
                  bool isSwitch);
     void onItemReleased(kit::tileGrid::tile& item);
     void backStep();
-    void tearDown();
 
     std::string backSceneName_;
     std::unique_ptr<ui::twk_widget_navigationBar> navigationBar_;

@@ -39,9 +39,7 @@ std::string duration(double seconds, int decimals) {
 scene_stats::scene_stats(const screenContext& context)
     : screenBase({.context = &context, .offersBackKey = true}) {}
 
-scene_stats::~scene_stats() {
-    clearAll();
-}
+scene_stats::~scene_stats() = default;
 
 std::vector<scene_stats::section> scene_stats::sections(const nlohmann::json& stats,
                                                         size_t dictionaryLength) {
@@ -194,21 +192,6 @@ void scene_stats::back() {
 bool scene_stats::onBackKeyPressed(const platform::KeyEvent&) {
     back();
     return true;
-}
-
-void scene_stats::clearAll() {
-    if (bar_) {
-        bar_->destroy();
-        bar_.reset();
-    }
-    if (scroll_) {
-        scroll_->removeSelf();
-        scroll_.reset();
-    }
-}
-
-void scene_stats::destroy(const platform::SceneEvent&) {
-    clearAll();
 }
 
 }  // namespace screens

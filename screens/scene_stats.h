@@ -30,12 +30,10 @@ class scene_stats : public screenBase {
 
   protected:
     void create(const platform::SceneEvent& event) override;
-    void destroy(const platform::SceneEvent& event) override;
     bool onBackKeyPressed(const platform::KeyEvent& event) override;
 
   private:
     void back();
-    void clearAll();
 
     std::string backSceneName_;
     std::unique_ptr<ui::twk_widget_navigationBar> bar_;

@@ -25,9 +25,7 @@ constexpr double kStepButtonWidth = 70;
 
 scene_tutorial::scene_tutorial(const screenContext& context) : screenBase(tutorialBase(context)) {}
 
-scene_tutorial::~scene_tutorial() {
-    tearDown();
-}
+scene_tutorial::~scene_tutorial() = default;
 
 void scene_tutorial::create(const platform::SceneEvent& event) {
     const screenContext& c = context();
@@ -294,36 +292,6 @@ void scene_tutorial::completionStep() {
         {.key = descriptor_.updateValueOnCompletion, .value = true});
     c.services.appOptionsDataVault->saveDataToFile();
     kit::gotoScene(c, continueTargetScene_);
-}
-
-void scene_tutorial::destroy(const platform::SceneEvent&) {
-    tearDown();
-}
-
-void scene_tutorial::tearDown() {
-    if (navigationBar_) {
-        navigationBar_->destroy();
-        navigationBar_.reset();
-    }
-    for (auto& slot : slots_) {
-        if (slot->text) {
-            slot->text->remove();
-        }
-        if (slot->image) {
-            slot->image->removeSelf();
-        }
-    }
-    slots_.clear();
-    for (auto* button : {&backButton_, &forwardButton_}) {
-        if (*button) {
-            (*button)->destroy();
-            button->reset();
-        }
-    }
-    if (bottomBar_) {
-        bottomBar_->removeSelf();
-        bottomBar_.reset();
-    }
 }
 
 }  // namespace screens

@@ -51,7 +51,6 @@ class scene_tutorial : public screenBase {
 
   protected:
     void create(const platform::SceneEvent& event) override;
-    void destroy(const platform::SceneEvent& event) override;
     bool onBackKeyPressed(const platform::KeyEvent&) override;
 
   private:
@@ -71,7 +70,6 @@ class scene_tutorial : public screenBase {
     void backStep();
     void skipStep(const ui::twk_widget_navigationBar::Event& event);
     void completionStep();
-    void tearDown();
 
     res::TutorialDescriptor descriptor_;
     std::string backTargetScene_;

@@ -73,21 +73,15 @@ std::shared_ptr<platform::DisplayObject> screenBase::addBackgroundColor(platform
 }
 
 void screenBase::show(const platform::SceneEvent& event) {
-    if (event.phase == platform::ScenePhase::Did && options_.removesOtherScenesWhenShown &&
-        manager() != nullptr) {
-        manager()->removeHidden();
-    }
     onShow(event);
 }
 
 void screenBase::overlayShown(const platform::SceneEvent& event) {
-    currentOverlaySceneName = event.overlayName;
     tarnwickLib::printInfo("Showing overlay: " + event.overlayName, name(), "overlayShown");
     onOverlayShown(event);
 }
 
 void screenBase::overlayHidden(const platform::SceneEvent& event) {
-    currentOverlaySceneName.reset();
     tarnwickLib::printInfo("Overlay removed: " + event.overlayName, name(), "overlayHidden");
     onOverlayHidden(event);
 }

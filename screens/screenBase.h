@@ -1,17 +1,14 @@
 #pragma once
-// What nearly every screen does the same way, once:
-// - when fully shown ("did"), it removes every other scene the scene manager still holds, so
-//   only the screen on show (and an open overlay) stays created; overlays and screens that keep
-//   the one below switch this off;
+// What nearly every screen does the same way, once (the scene manager frees the screen it leaves,
+// so a screen tears nothing down by hand that hangs off its view or runs under its scope):
 // - the top offset: the banner's height when ads are enabled and the ads manager knows one,
 //   else a value the screen chooses (0 for most);
 // - a full-screen background of magicBackgroundWidth x magicBackgroundHeight (720 x 1140)
 //   centred on the actual content centre, behind everything else in the view;
 // - the back key: a screen that offers one overrides onBackKeyPressed and sets offersBackKey;
 //   without it the key falls through to the platform's default;
-// - overlay tracking: when an overlay opens above the screen its name goes into
-//   currentOverlaySceneName with the log line "Showing overlay: <name>"; when it closes the
-//   name is cleared with "Overlay removed: <name>".
+// - the log lines "Showing overlay: <name>" when an overlay opens above the screen and "Overlay
+//   removed: <name>" when it closes (the scene manager itself knows which overlays are open).
 //
 // Screens override the on... hooks; show and the overlay steps are the base's.
 #include <memory>
@@ -26,8 +23,6 @@ namespace screens {
 struct screenBaseOptions {
     // Required: what the screen is handed (std::invalid_argument without it).
     const screenContext* context = nullptr;
-    // Remove every other created scene once this one is fully shown.
-    bool removesOtherScenesWhenShown = true;
     // The screen handles the back key itself (onBackKeyPressed).
     bool offersBackKey = false;
 };

@@ -48,10 +48,11 @@ std::string twk_systemPlayerName() {
 
 twk_localGameService::twk_localGameService(twk_localGameServiceOptions options)
     : options_(std::move(options)),
-      runtime_(options_.runtime != nullptr ? options_.runtime : platform::Runtime::current()),
+      runtime_(options_.runtime),
       record_([&] {
-          if (runtime_ == nullptr) {
-              throw std::invalid_argument("twk_localGameService needs a runtime");
+          if (runtime_ == nullptr || options_.scenes == nullptr) {
+              throw std::invalid_argument(
+                  "twk_localGameService needs a runtime and the scene manager");
           }
           const json& data =
               options_.gameNetworkData.has_value() && options_.gameNetworkData->is_object()
@@ -74,6 +75,7 @@ twk_localGameService::twk_localGameService(twk_localGameServiceOptions options)
                       ? twk_localPlayerName(options_.playerName->c_str())
                       : twk_systemPlayerName()),
       views_({.runtime = runtime_,
+              .scenes = options_.scenes,
               .record = &record_,
               .playerName = playerName_,
               .latestScore = [this](const std::string& id) -> std::optional<twk_localScore> {

@@ -35,7 +35,8 @@
 
 namespace platform {
 class Runtime;
-}
+class SceneManager;
+}  // namespace platform
 
 namespace services {
 
@@ -46,9 +47,11 @@ std::string twk_localPlayerName(const char* candidate);
 std::string twk_systemPlayerName();
 
 struct twk_localGameServiceOptions {
-    // Where the views are shown and the replies delivered; default: Runtime::current(). A
-    // service without one throws std::invalid_argument.
+    // Required: where the views are shown and the replies delivered.
     platform::Runtime* runtime = nullptr;
+    // Required: the back key reaches an open view through it (a back-key layer), before the
+    // scenes below. Without either the service throws std::invalid_argument.
+    platform::SceneManager* scenes = nullptr;
     // The selected game network's record ({"leaderboardIds": {...}, "achievementIds": {...}}):
     // the boards and achievements kept and shown. None: nothing is kept.
     std::optional<nlohmann::json> gameNetworkData{};

@@ -10,6 +10,7 @@
 #include "platform/image.h"
 #include "platform/keys.h"
 #include "platform/runtime.h"
+#include "platform/scenes.h"
 #include "platform/scroll_view.h"
 #include "platform/shapes.h"
 #include "platform/touch.h"
@@ -63,7 +64,9 @@ twk_localGameViews::twk_localGameViews(twk_localGameViewsOptions options)
       runtime_(required(options_.runtime, "a runtime")),
       record_(required(options_.record, "a record")),
       look_(options_.look),
-      labelDefaults_(nlohmann::json{{"fontId", options_.look.fontId}}) {}
+      labelDefaults_(nlohmann::json{{"fontId", options_.look.fontId}}) {
+    required(options_.scenes, "the scene manager");
+}
 
 twk_localGameViews::~twk_localGameViews() {
     onClosed_ = {};
@@ -123,17 +126,19 @@ void twk_localGameViews::open(const std::string& name, std::function<void()> onC
     view_ = std::make_shared<platform::Group>();
     view_->name = name;
     runtime_.topLayer().insert(view_);
-    // The back key closes the view; every other key is the view's too while it is up, so
-    // nothing reaches the scene beneath.
-    runtime_.addFirstInputSink(viewScope_, [this](const SDL_Event& event) {
+    // The back key, which the scene manager hands to the topmost thing on screen, closes the
+    // view; every other key is the view's while it is up, so nothing reaches the scene beneath.
+    options_.scenes->addBackKeyLayer(viewScope_, name, [this](const platform::KeyEvent&) {
+        runtime_.runBetweenFrames(scope_, [this] { close(); });
+        return true;
+    });
+    runtime_.addFirstInputSink(viewScope_, [](const SDL_Event& event) {
         if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP && event.type != SDL_TEXTINPUT) {
             return false;
         }
-        if (event.type == SDL_KEYDOWN &&
-            platform::KeyDispatcher::keyName(event.key.keysym.sym) == "back") {
-            runtime_.runBetweenFrames(scope_, [this] { close(); });
-        }
-        return true;
+        const bool back = (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
+                          platform::KeyDispatcher::keyName(event.key.keysym.sym) == "back";
+        return !back;
     });
 }
 

@@ -25,6 +25,7 @@
 
 namespace platform {
 class Runtime;
+class SceneManager;
 class ScrollView;
 }  // namespace platform
 
@@ -47,9 +48,11 @@ struct twk_localGameLook {
 };
 
 struct twk_localGameViewsOptions {
-    // Required: where the views are shown, and the record they show. Views built without
-    // either throw std::invalid_argument. Both outlive the views.
+    // Required: where the views are shown, the scene manager that hands an open view the back
+    // key (a back-key layer), and the record they show. Views built without any of them throw
+    // std::invalid_argument. All outlive the views.
     platform::Runtime* runtime = nullptr;
+    platform::SceneManager* scenes = nullptr;
     const twk_localGameRecord* record = nullptr;
     // The name under each view's title.
     std::string playerName = "You";
@@ -110,7 +113,7 @@ class twk_localGameViews {
     std::vector<std::unique_ptr<ui::twk_widget_button>> buttons_;
     std::string shownBoard_;
     std::function<void()> onClosed_;
-    platform::Scope viewScope_;  // the open view's input sink and deferred work
+    platform::Scope viewScope_;  // the open view's input sink, back-key layer and deferred work
     platform::Scope scope_;      // work that outlives a view (closing it); the views' whole life
 };
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "lib/tarnwickLib.h"
+#include "platform/scenes.h"
 #include "platform/touch.h"
 
 namespace services {
@@ -65,6 +66,9 @@ twk_sharePopover::twk_sharePopover(Options options)
     if (!options_.globals) {
         throw std::invalid_argument("twk_sharePopover needs the configuration record");
     }
+    if (!options_.scenes) {
+        throw std::invalid_argument("twk_sharePopover needs the scene manager");
+    }
     const res::Globals& globals = *options_.globals;
     const nlohmann::json& textDefaults = options_.bitmapTextDefaults
                                              ? *options_.bitmapTextDefaults
@@ -107,6 +111,12 @@ twk_sharePopover::twk_sharePopover(Options options)
         return true;
     };
     view->insert(modal_);
+    // The back key closes it first, before anything opened earlier.
+    options_.scenes->addBackKeyLayer(alive_, kFile, [this](const platform::KeyEvent&) {
+        tarnwickLib::printInfo("Closing", kFile, "onBackKey");
+        destroy();
+        return true;
+    });
 
     // Panel, title, divider and scroll area.
     panel_ = makeImage(globals.paths.images + "white.png", panelWidth, kPanelHeight);

@@ -2,10 +2,11 @@
 // twk_sharePopover: the modal "SHARE VIA..." panel with one button per share target (Instagram,
 // Facebook, Twitter, and the system share sheet), two to a row inside a scroll area.
 //
-// A touch on the dimmed background that ends or is cancelled closes the popover; every touch on
-// the popover is consumed, so nothing below it reacts. A touch on a target that moves more than
-// 10 units from where it began becomes a scroll of the area; a touch that ends on a target starts
-// that target's share, and the popover stays open.
+// A touch on the dimmed background that ends or is cancelled, or the back key while the popover
+// is the topmost thing on screen (a back-key layer of the scene manager), closes the popover; every
+// touch on the popover is consumed, so nothing below it reacts. A touch on a target that moves more
+// than 10 units from where it began becomes a scroll of the area; a touch that ends on a target
+// starts that target's share, and the popover stays open.
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -27,6 +28,10 @@
 #include "ui/twk_scrollViewTouchFilter.h"
 #include "ui/twk_widget_actionButton.h"
 
+namespace platform {
+class SceneManager;
+}
+
 namespace services {
 
 class twk_sharePopover {
@@ -43,6 +48,8 @@ class twk_sharePopover {
         const platform::Files* files = nullptr;  // none: picture names passed as they are
         // Required: the configuration (skin, paths and content size).
         const res::Globals* globals = nullptr;
+        // Required: the back key reaches the popover through it.
+        platform::SceneManager* scenes = nullptr;
         // Fills what the labels leave out; null: defaultBitmapTextOptions of `globals`.
         const nlohmann::json* bitmapTextDefaults = nullptr;
         // Optional: with it the dimmed background also covers the bars of a window of another
@@ -50,8 +57,8 @@ class twk_sharePopover {
         platform::Runtime* runtime = nullptr;
     };
 
-    // Builds and shows the popover in parentView. A missing parentView, native or globals is a
-    // programming error (std::invalid_argument).
+    // Builds and shows the popover in parentView. A missing parentView, native, globals or
+    // scenes is a programming error (std::invalid_argument).
     explicit twk_sharePopover(Options options);
     ~twk_sharePopover();
     twk_sharePopover(const twk_sharePopover&) = delete;

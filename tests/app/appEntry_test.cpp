@@ -25,17 +25,21 @@ struct Started {
         clockOptions.calendarStartSeconds = 1'765'432'100;
         options.clock = std::make_shared<platform::VirtualClock>(clockOptions);
         options.headless = true;
-        options.seed = 99;  // the runtime's own seed; the start-up must replace it
+        options.seed = seed;
         runtime = std::make_unique<platform::Runtime>(options);
         keys = std::make_unique<platform::KeyDispatcher>(platform::KeyDispatcher::Options{});
-        scenes = std::make_unique<platform::SceneManager>(platform::SceneManager::Options{});
+        scenes = std::make_unique<platform::SceneManager>(
+            platform::SceneManager::Options{.runtime = runtime.get()});
         // A plain first scene: what the entry does does not depend on the scene it opens.
         scenes->registerScene("scene_splash", [] { return std::make_unique<platform::Scene>(); });
         app::appEntry::Options entryOptions;
-        entryOptions.seed = seed;
+        entryOptions.runtime = runtime.get();
+        entryOptions.scenes = scenes.get();
+        entryOptions.keys = keys.get();
         entryOptions.router.log = [this](const std::string& line) { lines.push_back(line); };
         entry = std::make_unique<app::appEntry>(entryOptions);
         platform::setStatusBarHidden(false);
+        firstDraw = runtime->random().next();
         entry->start();
     }
     ~Started() {
@@ -45,17 +49,20 @@ struct Started {
         runtime.reset();
     }
     std::vector<std::string> lines;
+    uint32_t firstDraw = 0;  // drawn before the start-up
     std::unique_ptr<platform::Runtime> runtime;
     std::unique_ptr<platform::KeyDispatcher> keys;
     std::unique_ptr<platform::SceneManager> scenes;
     std::unique_ptr<app::appEntry> entry;
 };
 
-TEST(AppEntry, StartUpSeedsHidesTheStatusBarInstallsTheKeyHandlerAndOpensTheSplash) {
+TEST(AppEntry, StartUpKeepsTheOneSeedHidesTheStatusBarInstallsTheKeyHandlerAndOpensTheSplash) {
     Started app(std::nullopt);
-    // Seeded with the calendar time in whole seconds.
-    EXPECT_EQ(app.entry->seedUsed(), 1'765'432'100u);
+    // Seeded once, by the runtime, with the calendar time in whole seconds: the start-up does not
+    // seed again, so the draws go on where they were.
+    EXPECT_EQ(app.runtime->seedUsed(), 1'765'432'100u);
     platform::Random expected(1'765'432'100u);
+    EXPECT_EQ(app.firstDraw, expected.next());
     EXPECT_EQ(app.runtime->random().next(), expected.next());
     EXPECT_TRUE(platform::isStatusBarHidden());
 
@@ -88,7 +95,8 @@ TEST(AppEntry, StartUpSeedsHidesTheStatusBarInstallsTheKeyHandlerAndOpensTheSpla
 TEST(AppEntry, AGivenSeedWinsOverTheCalendar) {
     Started app(7u);
     platform::Random expected(7u);
-    EXPECT_EQ(app.runtime->random().next(), expected.next());
+    EXPECT_EQ(app.runtime->seedUsed(), 7u);
+    EXPECT_EQ(app.firstDraw, expected.next());
 }
 
 TEST(AppEntry, DisplaySettingsAreTheUprightLetterBox) {

@@ -52,7 +52,7 @@ class BackKeyRouterTest : public ::testing::Test {
     }
 
     platform::Runtime runtime{headless()};
-    platform::SceneManager scenes{{}};
+    platform::SceneManager scenes{{.runtime = &runtime}};
     std::unique_ptr<app::backKeyRouter> router;
     Lines lines;
     std::vector<std::string> calls;
@@ -84,16 +84,16 @@ TEST_F(BackKeyRouterTest, WithoutAHandlerOrAnySceneTheKeyIsLeftToThePlatform) {
                           "anything.")}));
 }
 
-TEST_F(BackKeyRouterTest, AnOpenOverlayTakesTheKeyInsteadOfTheSceneBelowItOneLevelOnly) {
+TEST_F(BackKeyRouterTest, TheTopmostOverlayOrLayerTakesTheKeyAndAloneDecides) {
     platform::Scene* menu = open("scene_menu");
     answer(menu, true, calls);
     scenes.showOverlay("scene_popup");
     runtime.advanceFrames(1);
     platform::Scene* popup = scenes.getScene("scene_popup");
     ASSERT_NE(popup, nullptr);
-    menu->currentOverlaySceneName = "scene_popup";
 
     // The overlay offers no handler: not handled, and the scene below is not asked either.
+    lines.clear();
     EXPECT_FALSE(router->onKeyEvent({"back", platform::KeyPhase::down}));
     EXPECT_EQ(lines,
               (Lines{info("Key 'back' was pressed down"), info("The current scene is: scene_menu"),
@@ -102,22 +102,36 @@ TEST_F(BackKeyRouterTest, AnOpenOverlayTakesTheKeyInsteadOfTheSceneBelowItOneLev
                           "anything.")}));
     EXPECT_TRUE(calls.empty());
 
-    // The overlay answers; its own record of an overlay is not followed.
+    // A second overlay above the first takes it; closed, the first is the topmost again.
     answer(popup, true, calls);
-    scenes.registerScene("scene_deeper", [] { return std::make_unique<platform::Scene>(); });
-    popup->currentOverlaySceneName = "scene_deeper";
+    scenes.showOverlay("scene_deeper");
+    runtime.advanceFrames(1);
+    answer(scenes.getScene("scene_deeper"), true, calls);
     EXPECT_TRUE(router->onKeyEvent({"back", platform::KeyPhase::down}));
-    EXPECT_EQ(calls, (std::vector<std::string>{"scene_popup down"}));
+    scenes.hideOverlay();
+    runtime.advanceFrames(1);
+    EXPECT_TRUE(router->onKeyEvent({"back", platform::KeyPhase::down}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"scene_deeper down", "scene_popup down"}));
 
-    // The record names a scene that is gone.
-    menu->currentOverlaySceneName = "scene_deeper";
-    lines.clear();
-    EXPECT_FALSE(router->onKeyEvent({"back", platform::KeyPhase::down}));
-    EXPECT_EQ(lines.back(), info("Couldn't get the current scene overlay object!"));
-    EXPECT_EQ(calls.size(), 1u);
+    // A layer added after the overlay (a popover in it) comes first, under its own name.
+    {
+        platform::Scope popover;
+        scenes.addBackKeyLayer(popover, "popover", [&](const KeyEvent&) {
+            calls.push_back("popover");
+            return true;
+        });
+        lines.clear();
+        EXPECT_TRUE(router->onKeyEvent({"back", platform::KeyPhase::down}));
+        EXPECT_EQ(calls.back(), "popover");
+        EXPECT_EQ(lines[2], info("The back key goes to: popover"));
+    }
+    // Its scope gone, the layer is too.
+    EXPECT_TRUE(router->onKeyEvent({"back", platform::KeyPhase::down}));
+    EXPECT_EQ(calls.back(), "scene_popup down");
 
-    // The record cleared: the scene below answers again.
-    menu->currentOverlaySceneName.reset();
+    // No overlay left: the scene below answers again.
+    scenes.hideOverlay();
+    runtime.advanceFrames(1);
     EXPECT_TRUE(router->onKeyEvent({"back", platform::KeyPhase::down}));
     EXPECT_EQ(calls.back(), "scene_menu down");
 }

@@ -349,8 +349,7 @@ TEST(Boot, TheRatingPromptOpensItsOverlayAboveTheMenu) {
     h.services().rateAppUpsellController->forceUpsell();
     h.advanceMs(300);
     EXPECT_EQ(h.scenes().getSceneName("overlay"), "scene_rateAppUpsellOverlay");
-    EXPECT_EQ(h.scenes().getScene("scene_mainMenu")->currentOverlaySceneName,
-              "scene_rateAppUpsellOverlay");
+    EXPECT_EQ(h.scenes().getSceneName("current"), "scene_mainMenu");
 }
 
 TEST(SceneSplash, OffersNoBackKeyWhileBooting) {

@@ -249,11 +249,14 @@ TEST(GameOver, TheDictionaryEntryOpensWithItsPartOfSpeechFirst) {
     ASSERT_GE(body.size(), 2u);
     EXPECT_EQ(body[0]->text(), entry.value("partOfSpeech", ""));
     EXPECT_EQ(body[1]->text(), entry.value("definition", ""));
-    // Leaving the screen takes the open popover with it.
+    // The back key closes the popover on top first; the next one leaves the screen.
+    w.harness.pressKey("back");
+    w.settle();
+    EXPECT_EQ(w.current(), "scene_gameOver");
+    EXPECT_EQ(w.harness.find("wordDefinitionPopover"), nullptr);
     w.harness.pressKey("back");
     w.settle();
     EXPECT_EQ(w.current(), "scene_mainMenu");
-    EXPECT_EQ(w.harness.find("wordDefinitionPopover"), nullptr);
 }
 
 TEST(GameOver, LeavingShowsTheCrossPromotionOnEverySecondRequestUntilAccepted) {

@@ -33,12 +33,12 @@ namespace listscreens {
 
 using testsupport::recordingSoundPlayer;
 
-// A scene the screens open that is not built here: an empty screen that, on the screen base,
-// tracks an overlay above it as the program's screens do.
+// A scene the screens open that is not built here: an empty screen on the screen base, as the
+// program's screens are.
 class standInScene : public screens::screenBase {
   public:
     explicit standInScene(const screens::screenContext& context)
-        : screenBase({.context = &context, .removesOtherScenesWhenShown = false}) {}
+        : screenBase({.context = &context}) {}
 };
 
 inline const char* kClick = "button_push.wav";

@@ -121,33 +121,45 @@ TEST(MainMenu, TheListScreensOpenWithTheirBackScene) {
     }
 }
 
-TEST(MainMenu, TheBackKeyShowsTheOfferUntilAcceptedElseLeavesTheProgram) {
+TEST(MainMenu, OnAndroidStoresTheBackKeyShowsTheOfferUntilAcceptedElseLeavesElsewhereNothing) {
     struct Case {
-        const char* name;
+        const char* store;
         bool controller;
         bool accepted;
         bool offer;
+        bool leaves;
     };
     for (const Case& c :
-         {Case{"offer standing", true, false, true}, Case{"offer accepted", true, true, false},
-          Case{"no controller", false, false, false}}) {
-        SCOPED_TRACE(c.name);
-        world w({.crossPromotion = c.controller});
+         {Case{"google", true, false, true, false}, Case{"google", true, true, false, true},
+          Case{"google", false, false, false, true}, Case{"amazon", true, true, false, true},
+          Case{"androidOther", true, false, true, false}, Case{"iOS", true, false, false, false},
+          Case{"iOS", true, true, false, false}, Case{"windowsPhone", true, true, false, false}}) {
+        SCOPED_TRACE(std::string(c.store) + (c.controller ? "" : ", no controller") +
+                     (c.accepted ? ", offer accepted" : ""));
+        world w({.store = c.store, .crossPromotion = c.controller});
         if (c.accepted) {
             w.harness.services().twk_crossPromotionController->acceptedOffer();
         }
         ASSERT_TRUE(w.harness.open("scene_mainMenu"));
         w.pressKeyTwiceInOneFrame("back");  // one interstitial only
         w.settle();
-        EXPECT_EQ(w.harness.runtime().quitRequested(), !c.offer);
+        EXPECT_EQ(w.harness.runtime().quitRequested(), c.leaves);
         EXPECT_EQ(w.current(), c.offer ? "scene_interstitialCrossPromotion" : "scene_mainMenu");
         EXPECT_EQ(w.opened->creates["scene_interstitialCrossPromotion"], c.offer ? 1 : 0);
         if (c.offer) {
             EXPECT_EQ(w.opened->params["scene_interstitialCrossPromotion"],
                       (nlohmann::json{{"nextScene", "quit"}}));
         }
-        EXPECT_EQ(w.logged("No cross promotion controller"), !c.controller);
-        EXPECT_EQ(w.player->count("button_push"), 2);
+        EXPECT_EQ(w.logged("No cross promotion controller: leaving"), !c.controller);
+        const bool android = c.offer || c.leaves;
+        EXPECT_EQ(w.player->count("button_push"), android ? 2 : 0);
+
+        // Closing the window leaves on every store.
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        w.harness.runtime().pushEvent(quit);
+        w.harness.advanceFrames(1);
+        EXPECT_TRUE(w.harness.runtime().quitRequested());
     }
 }
 

@@ -35,16 +35,18 @@ void registerScenes(const screenContext& context) {
     screens::registerScreen<menuStandIn>(context, "scene_mainMenu");
 }
 
-testsupport::screenHarness::Options harnessOptions() {
+testsupport::screenHarness::Options harnessOptions(const std::string& store) {
     testsupport::screenHarness::Options options;
     options.registerScenes = registerScenes;
+    options.selectedAppStoreId = store;
     return options;
 }
 
 // The harness with the controller the boot makes, a banner of 100 units and recording link and
 // exit services.
 struct World {
-    explicit World(bool withController = true) : h(harnessOptions()) {
+    explicit World(bool withController = true, const std::string& store = "google")
+        : h(harnessOptions(store)) {
         platform::NativeServices& native = h.shell().platform().native();
         native.links = std::make_unique<platform::RecordingLinkOpener>(calls);
         native.exit = std::make_unique<platform::RecordingAppExit>(calls);
@@ -132,14 +134,19 @@ TEST(InterstitialCrossPromotion, ShowsTheOfferBelowTheBandAndMovesOnWhenClosed) 
     EXPECT_TRUE(w.callsOf("exit").empty());
 }
 
-// The back key is always consumed: "quit" leaves the program, no next scene stays with a log
-// line; without a controller the screen still offers the way on.
+// The back key is always consumed: "quit" leaves the program on the stores of Android devices
+// and does nothing elsewhere, no next scene stays with a log line; without a controller the
+// screen still offers the way on.
 TEST(InterstitialCrossPromotion, BackKeyQuitsOrStaysWhenThereIsNowhereToGo) {
-    {
-        World w;
+    for (const char* store : {"google", "androidOther", "iOS", "windowsPhone"}) {
+        SCOPED_TRACE(store);
+        World w(true, store);
         ASSERT_TRUE(w.h.open("scene_interstitialCrossPromotion", {{"nextScene", "quit"}}));
         w.h.pressKey("back");
-        EXPECT_EQ(w.callsOf("exit").size(), 1u);
+        w.h.advanceMs(500);
+        const bool android = res::appStoreIds.isAndroid(store);
+        EXPECT_EQ(w.callsOf("exit").size(), android ? 1u : 0u);
+        EXPECT_EQ(w.h.scenes().getSceneName("current"), "scene_interstitialCrossPromotion");
         EXPECT_FALSE(w.controller().hasAcceptedOffer());
     }
     {

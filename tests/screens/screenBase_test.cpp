@@ -62,8 +62,7 @@ void registerBoxScreens(const screenContext& context) {
         });
     }
     screens::registerScreen(context, "keeper", [](const screenContext& c) {
-        return std::make_unique<boxScreen>(c,
-                                           screenBaseOptions{.removesOtherScenesWhenShown = false});
+        return std::make_unique<boxScreen>(c, screenBaseOptions{});
     });
     screens::registerScreen(context, "backer", [](const screenContext& c) {
         return std::make_unique<boxScreen>(c, screenBaseOptions{.offersBackKey = true});
@@ -86,16 +85,13 @@ void expectColor(platform::Color actual, platform::Color expected) {
     EXPECT_NEAR(actual.b, expected.b, 0.02);
 }
 
-TEST(ScreenBase, AShownScreenRemovesTheOthersUnlessItKeepsThem) {
+TEST(ScreenBase, OnlyTheScreenOnShowStaysCreated) {
     testsupport::screenHarness h(boxOptions());
     ASSERT_TRUE(h.open("a"));
     ASSERT_TRUE(h.open("b"));
     EXPECT_EQ(h.scenes().getScene("a"), nullptr);
-    ASSERT_TRUE(h.open("keeper"));
-    EXPECT_NE(h.scenes().getScene("b"), nullptr);
     ASSERT_TRUE(h.open("a"));
     EXPECT_EQ(h.scenes().getScene("b"), nullptr);
-    EXPECT_EQ(h.scenes().getScene("keeper"), nullptr);
 }
 
 TEST(ScreenBase, TracksTheOverlayAboveItWithItsLogLines) {
@@ -104,13 +100,14 @@ TEST(ScreenBase, TracksTheOverlayAboveItWithItsLogLines) {
     platform::Scene* below = h.current();
     h.scenes().showOverlay("keeper");
     h.advanceFrames(2);
-    EXPECT_EQ(below->currentOverlaySceneName, std::optional<std::string>("keeper"));
+    EXPECT_EQ(h.scenes().overlayNames(), std::vector<std::string>{"keeper"});
+    EXPECT_NE(below, nullptr);
     EXPECT_TRUE(logged(h, "Showing overlay: keeper"));
     EXPECT_FALSE(logged(h, "Overlay removed: "));
 
     h.scenes().hideOverlay();
     h.advanceFrames(2);
-    EXPECT_FALSE(below->currentOverlaySceneName.has_value());
+    EXPECT_TRUE(h.scenes().overlayNames().empty());
     EXPECT_TRUE(logged(h, "Overlay removed: keeper"));
 }
 

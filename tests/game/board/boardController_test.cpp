@@ -55,6 +55,7 @@ class BoardTest : public uitest::UiTest {
         o.fontId = globals.selectedSkin.bitmapFonts.letterTile.fontId.medium;
         o.bitmapTextDefaults = &globals.defaultBitmapTextOptions;
         o.soundController = sounds.get();
+        o.runtime = &runtime;
         o.onWordEntered = [this](const game::boardWordEnteredEvent& e) {
             entered.push_back(e.word);
         };
@@ -144,6 +145,7 @@ TEST_F(BoardTest, ANewBoardIsTransparentEnabledAndWithoutTiles) {
     o.parentView = runtime.stagePtr();
     o.imageFolder = globals.selectedSkin.paths.images;
     o.soundController = sounds.get();
+    o.runtime = &runtime;
     boardController b(std::move(o));
     EXPECT_EQ(b.view()->alpha, 0.0f);
     EXPECT_TRUE(b.getIsEnabled());
@@ -155,12 +157,16 @@ TEST_F(BoardTest, ANewBoardIsTransparentEnabledAndWithoutTiles) {
     EXPECT_NEAR(b.pickerGridCoords()[6].y, 480 - 100, 1e-3);
 }
 
-TEST_F(BoardTest, ABoardWithoutItsSoundControllerIsNotBuilt) {
-    game::boardControllerOptions o;
-    o.parentView = runtime.stagePtr();
-    const std::size_t before = runtime.stagePtr()->numChildren();
-    EXPECT_THROW(boardController{o}, std::invalid_argument);
-    EXPECT_EQ(runtime.stagePtr()->numChildren(), before);
+TEST_F(BoardTest, ABoardWithoutItsSoundControllerOrRuntimeIsNotBuilt) {
+    for (bool withSounds : {false, true}) {
+        game::boardControllerOptions o;
+        o.parentView = runtime.stagePtr();
+        o.soundController = withSounds ? sounds.get() : nullptr;
+        o.runtime = withSounds ? nullptr : &runtime;
+        const std::size_t before = runtime.stagePtr()->numChildren();
+        EXPECT_THROW(boardController{o}, std::invalid_argument) << withSounds;
+        EXPECT_EQ(runtime.stagePtr()->numChildren(), before);
+    }
 }
 
 TEST_F(BoardTest, ScrambleIsAPermutationReproducibleFromTheSeedAndCoversEveryOrder) {

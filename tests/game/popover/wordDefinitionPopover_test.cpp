@@ -52,7 +52,8 @@ class PopoverTest : public ::testing::Test {
                                                .wordEntry = std::move(entry),
                                                .globals = &h.context().globals,
                                                .atlas = atlas.get(),
-                                               .runtime = &h.runtime()});
+                                               .runtime = &h.runtime(),
+                                               .scenes = &h.scenes()});
         h.advanceFrames(1);
         return *popover;
     }
@@ -200,14 +201,16 @@ TEST_F(PopoverTest, RefusesToBeMadeWithoutItsCollaborators) {
                                                                  .wordEntry = {{"word", "a"}},
                                                                  .globals = nullptr,
                                                                  .atlas = atlas.get(),
-                                                                 .runtime = &h.runtime()}),
+                                                                 .runtime = &h.runtime(),
+                                                                 .scenes = &h.scenes()}),
         std::invalid_argument);
     EXPECT_THROW(
         wordDefinitionPopover(game::wordDefinitionPopoverOptions{.parentView = {},
                                                                  .wordEntry = {{"word", "a"}},
                                                                  .globals = &h.context().globals,
                                                                  .atlas = nullptr,
-                                                                 .runtime = &h.runtime()}),
+                                                                 .runtime = &h.runtime(),
+                                                                 .scenes = &h.scenes()}),
         std::invalid_argument);
 }
 

@@ -51,11 +51,9 @@ class RecordingScene : public Scene {
     }
     void destroy(const SceneEvent& event) override { record("destroy", event, false); }
     void overlayShown(const SceneEvent& event) override {
-        currentOverlaySceneName = event.overlayName;
         log_.push_back(name() + ":overlayShown " + event.overlayName);
     }
     void overlayHidden(const SceneEvent& event) override {
-        currentOverlaySceneName.reset();
         log_.push_back(name() + ":overlayHidden " + event.overlayName);
     }
 
@@ -101,7 +99,7 @@ class ScenesTest : public ::testing::Test {
     Log log;  // outlives the scenes, whose destroy steps write to it
     Runtime runtime{headlessOptions()};
     TouchDispatcher touch{{}};
-    SceneManager scenes{{}};
+    SceneManager scenes{{.runtime = &runtime}};
 };
 
 TEST_F(ScenesTest, GotoWithoutEffectRunsEveryStepBetweenFramesAndPassesTheParameters) {
@@ -112,18 +110,19 @@ TEST_F(ScenesTest, GotoWithoutEffectRunsEveryStepBetweenFramesAndPassesTheParame
     runtime.advanceFrames(1);
     EXPECT_EQ(log,
               (Log{"a:hide:will", R"(b:create {"mode":"zen"})", R"(b:show:will {"mode":"zen"})",
-                   "a:hide:did", R"(b:show:did {"mode":"zen"})"}));
+                   "a:hide:did", "a:destroy", R"(b:show:did {"mode":"zen"})"}));
     EXPECT_EQ(scenes.getSceneName("current"), "b");
     EXPECT_EQ(scenes.getSceneName("previous"), "a");
-    EXPECT_FALSE(scene("a")->view().isVisible);
+    EXPECT_EQ(scene("a"), nullptr) << "the old scene goes once it is off screen";
     EXPECT_TRUE(scene("b")->view().isVisible);
     EXPECT_EQ(scene("b")->view().alpha, 1.0f);
 
-    // Back to the hidden, still created scene: no second create.
+    // Back to the first: it is made afresh.
     log.clear();
     scenes.gotoScene("a");
     runtime.advanceFrames(1);
-    EXPECT_EQ(log, (Log{"b:hide:will", "a:show:will", "b:hide:did", "a:show:did"}));
+    EXPECT_EQ(log, (Log{"b:hide:will", "a:create", "a:show:will", "b:hide:did", "b:destroy",
+                        "a:show:did"}));
 }
 
 TEST_F(ScenesTest, ATypedRequestReachesCreateAndShowAlsoAfterAFadeAndInAnOverlay) {
@@ -134,8 +133,8 @@ TEST_F(ScenesTest, ATypedRequestReachesCreateAndShowAlsoAfterAFadeAndInAnOverlay
                            .request = std::string("x")});
     runtime.advanceMs(150);
     EXPECT_EQ(log, (Log{"a:hide:will", "b:create request=x", "b:show:will request=x", "a:hide:did",
-                        "b:show:did request=x"}));
-    // A scene still created is shown with the new request; steps without one see none.
+                        "a:destroy", "b:show:did request=x"}));
+    // A scene made again is created and shown with the new request; steps without one see none.
     log.clear();
     scenes.gotoScene(
         "a",
@@ -146,9 +145,9 @@ TEST_F(ScenesTest, ATypedRequestReachesCreateAndShowAlsoAfterAFadeAndInAnOverlay
                              .isModal = true,
                              .request = std::string("z")});
     runtime.advanceFrames(2);
-    EXPECT_EQ(log, (Log{"b:hide:will", "a:show:will request=y", "b:hide:did",
-                        "a:show:did request=y", "o:create request=z", "a:overlayShown o",
-                        "o:show:will request=z", "o:show:did request=z"}));
+    EXPECT_EQ(log, (Log{"b:hide:will", "a:create request=y", "a:show:will request=y", "b:hide:did",
+                        "b:destroy", "a:show:did request=y", "o:create request=z",
+                        "a:overlayShown o", "o:show:will request=z", "o:show:did request=z"}));
 }
 
 TEST_F(ScenesTest, FadeOutThenInOverTheGivenTimeAndSwallowsTouchesMeanwhile) {
@@ -157,7 +156,7 @@ TEST_F(ScenesTest, FadeOutThenInOverTheGivenTimeAndSwallowsTouchesMeanwhile) {
     runtime.advanceFrames(1);  // applied after this frame, at t = 16.7 ms
     EXPECT_EQ(log, (Log{"a:hide:will", "b:create", "b:show:will"}));
     const double start = runtime.getTimer();
-    Group& a = scene("a")->view();
+    Group& a = scene("a")->view();  // alive until the fade-out ends
     Group& b = scene("b")->view();
 
     runtime.advanceMs(62.5);  // half of the fade-out
@@ -167,8 +166,9 @@ TEST_F(ScenesTest, FadeOutThenInOverTheGivenTimeAndSwallowsTouchesMeanwhile) {
     EXPECT_EQ(log.back(), "b:show:will") << "a touch reached a scene during the change";
 
     runtime.advanceMs(start + 125 - runtime.getTimer() + 1);
-    EXPECT_EQ(log.back(), "a:hide:did");
-    EXPECT_FALSE(a.isVisible);
+    EXPECT_EQ(log.back(), "a:destroy") << "the old scene goes when its fade ends";
+    EXPECT_EQ(log[log.size() - 2], "a:hide:did");
+    EXPECT_EQ(scene("a"), nullptr);
     EXPECT_TRUE(b.isVisible);
     EXPECT_LT(b.alpha, 0.2f);
 
@@ -205,22 +205,15 @@ TEST_F(ScenesTest, UnknownNamesAndTheCurrentSceneChangeNothing) {
     EXPECT_NE(errors[0].find("nowhere"), std::string::npos);
 }
 
-TEST_F(ScenesTest, RemoveHiddenDestroysOtherScenesAndTheirPendingWorkNeverRuns) {
+TEST_F(ScenesTest, TheSceneLeftIsDestroyedAndItsPendingWorkNeverRuns) {
     startAt("a");
     bool timerFired = false;
     runtime.timers().after(*scene("a")->scopePtr(), 100, [&] { timerFired = true; });
-    scene("b");  // not created yet
-    scenes.registerScene("b", [this] {
-        auto b = std::make_unique<RecordingScene>(log);
-        b->onShowDid = [](RecordingScene& self, const SceneEvent&) {
-            self.manager()->removeHidden();
-        };
-        return b;
-    });
+    std::weak_ptr<Group> view = scene("a")->viewPtr();
     scenes.gotoScene("b");
-    runtime.advanceFrames(1);
-    EXPECT_EQ(log.back(), "a:destroy");
+    runtime.advanceFrames(2);
     EXPECT_EQ(scenes.getScene("a"), nullptr);
+    EXPECT_TRUE(view.expired()) << "the scene object and its view are freed";
     runtime.advanceMs(200);
     EXPECT_FALSE(timerFired);
     // The current scene stays.
@@ -246,7 +239,6 @@ TEST_F(ScenesTest, OverlayOpensAboveTheSceneWhichIsToldAndGetsNoTouches) {
                         R"(o:show:will {"word":"example"})"}));
     EXPECT_EQ(scenes.getSceneName("overlay"), "o");
     EXPECT_EQ(scenes.getSceneName("current"), "a");
-    EXPECT_EQ(scene("a")->currentOverlaySceneName, "o");
     runtime.advanceMs(120);
     EXPECT_EQ(log.back(), R"(o:show:did {"word":"example"})");
     EXPECT_TRUE(scene("a")->view().isVisible) << "the scene below stays on screen";
@@ -266,25 +258,93 @@ TEST_F(ScenesTest, OverlayOpensAboveTheSceneWhichIsToldAndGetsNoTouches) {
     EXPECT_EQ(log, (Log{"o:hide:will", "o:hide:did", "o:destroy", "a:overlayHidden o"}));
     EXPECT_EQ(scenes.getSceneName("overlay"), "");
     EXPECT_EQ(scenes.getScene("o"), nullptr);
-    EXPECT_FALSE(scene("a")->currentOverlaySceneName);
     log.clear();
     tapMiddle();
     EXPECT_EQ(log, (Log{"a:touched"}));
 }
 
-TEST_F(ScenesTest, GotoClosesAnOpenOverlayAndANewOverlayReplacesTheOld) {
+TEST_F(ScenesTest, OverlaysStackAndGotoClosesThemAllTopmostFirst) {
     startAt("a");
     scenes.showOverlay("o");
-    scenes.showOverlay("p");
+    scenes.showOverlay("p", {SceneEffect::None, 0, nullptr, false});
     runtime.advanceFrames(1);
-    EXPECT_EQ(log, (Log{"o:create", "a:overlayShown o", "o:show:will", "o:show:did", "o:hide:will",
-                        "o:hide:did", "o:destroy", "a:overlayHidden o", "p:create",
-                        "a:overlayShown p", "p:show:will", "p:show:did"}));
+    EXPECT_EQ(log, (Log{"o:create", "a:overlayShown o", "o:show:will", "o:show:did", "p:create",
+                        "o:overlayShown p", "p:show:will", "p:show:did"}));
+    EXPECT_EQ(scenes.overlayNames(), (std::vector<std::string>{"o", "p"}));
+    EXPECT_EQ(scenes.getSceneName("overlay"), "p");
+    // Neither the current scene nor an open overlay opens again.
+    scenes.showOverlay("a");
+    scenes.showOverlay("o");
+    runtime.advanceFrames(1);
+    EXPECT_EQ(scenes.overlayNames(), (std::vector<std::string>{"o", "p"}));
+
+    // The lower overlay is modal: a touch that misses both reaches nothing; one that misses the
+    // non-modal top one reaches the overlay below it.
+    scene("o")->area->setHeight(500);
+    scene("p")->area->setHeight(200);
+    log.clear();
+    for (float y : {350.0f, 600.0f, 100.0f}) {
+        const int64_t id = touch.nextTouchId();
+        touch.dispatch(TouchPhase::Began, 100, y, id);
+        touch.dispatch(TouchPhase::Ended, 100, y, id);
+    }
+    EXPECT_EQ(log, (Log{"o:touched", "p:touched"}));
+
+    // An overlay closed by name leaves the others; the one below it is told.
+    log.clear();
+    scenes.hideOverlay({.name = "o"});
+    runtime.advanceFrames(1);
+    EXPECT_EQ(log, (Log{"o:hide:will", "o:hide:did", "o:destroy", "a:overlayHidden o"}));
+    EXPECT_EQ(scenes.overlayNames(), (std::vector<std::string>{"p"}));
+    scenes.showOverlay("o");
+    runtime.advanceFrames(1);
+
     log.clear();
     scenes.gotoScene("b");
     runtime.advanceFrames(1);
-    EXPECT_EQ(log, (Log{"p:hide:will", "p:hide:did", "p:destroy", "a:overlayHidden p",
-                        "a:hide:will", "b:create", "b:show:will", "a:hide:did", "b:show:did"}));
+    EXPECT_EQ(log,
+              (Log{"o:hide:will", "o:hide:did", "o:destroy", "p:overlayHidden o", "p:hide:will",
+                   "p:hide:did", "p:destroy", "a:overlayHidden p", "a:hide:will", "b:create",
+                   "b:show:will", "a:hide:did", "a:destroy", "b:show:did"}));
+    EXPECT_TRUE(scenes.overlayNames().empty());
+}
+
+TEST_F(ScenesTest, TheBackKeyGoesToWhatOpenedLastOfLayersAndOverlaysElseTheScene) {
+    startAt("a");
+    std::vector<std::string> calls;
+    auto answer = [&](const std::string& who) {
+        return [&calls, who](const KeyEvent&) {
+            calls.push_back(who);
+            return true;
+        };
+    };
+    scene("a")->onBackKey = answer("a");
+    EXPECT_EQ(scenes.backKeyTarget().kind, BackKeyTarget::Kind::Scene);
+    EXPECT_TRUE(scenes.dispatchBackKey({"back", KeyPhase::down}));
+
+    Scope below;  // a popover of the scene
+    scenes.addBackKeyLayer(below, "below", answer("below"));
+    scenes.showOverlay("o");
+    runtime.advanceFrames(1);
+    // The overlay opened after the scene's popover: it is on top, and offers no handler.
+    EXPECT_EQ(scenes.backKeyTarget().kind, BackKeyTarget::Kind::Overlay);
+    EXPECT_EQ(scenes.backKeyTarget().name, "o");
+    EXPECT_FALSE(scenes.dispatchBackKey({"back", KeyPhase::down}));
+    scene("o")->onBackKey = answer("o");
+
+    Scope above;  // a popover of the overlay
+    const ListenerHandle handle = scenes.addBackKeyLayer(above, "above", answer("above"));
+    EXPECT_EQ(scenes.backKeyTarget().name, "above");
+    EXPECT_TRUE(scenes.dispatchBackKey({"back", KeyPhase::down}));
+    EXPECT_TRUE(scenes.removeBackKeyLayer(handle));
+    EXPECT_FALSE(scenes.removeBackKeyLayer(handle));
+    EXPECT_TRUE(scenes.dispatchBackKey({"back", KeyPhase::down}));
+    scenes.hideOverlay();
+    runtime.advanceFrames(1);
+    EXPECT_TRUE(scenes.dispatchBackKey({"back", KeyPhase::down}));
+    below.cancelAll();
+    EXPECT_TRUE(scenes.dispatchBackKey({"back", KeyPhase::down}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "above", "o", "below", "a"}));
 }
 
 TEST_F(ScenesTest, AChangeAskedForInsideAHandlerWaitsForTheEndOfTheFrame) {
@@ -308,15 +368,16 @@ TEST_F(ScenesTest, AChangeAskedForInsideAHandlerWaitsForTheEndOfTheFrame) {
     // A second change asked for during the fade waits for it.
     scenes.gotoScene("a");
     runtime.advanceMs(300);
-    EXPECT_EQ(log, (Log{"a:hide:will", "b:create", "b:show:will", "a:hide:did", "b:show:did",
-                        "b:hide:will", "a:show:will", "b:hide:did", "a:show:did"}));
+    EXPECT_EQ(log, (Log{"a:hide:will", "b:create", "b:show:will", "a:hide:did", "a:destroy",
+                        "b:show:did", "b:hide:will", "a:create", "a:show:will", "b:hide:did",
+                        "b:destroy", "a:show:did"}));
 }
 
 TEST(ScenesLifetime, DestroyingTheManagerMidFadeEndsEverythingQuietly) {
     Runtime runtime{headlessOptions()};
     Log log;
     {
-        SceneManager scenes{{}};
+        SceneManager scenes{{.runtime = &runtime}};
         scenes.registerScene("a", [&] { return std::make_unique<RecordingScene>(log); });
         scenes.registerScene("b", [&] { return std::make_unique<RecordingScene>(log); });
         scenes.gotoScene("a");

@@ -94,7 +94,7 @@ class DesktopAdsTest : public ::testing::Test {
     std::shared_ptr<platform::VirtualClock> clock = std::make_shared<platform::VirtualClock>();
     platform::Runtime runtime{options(clock)};
     res::Globals globals = res::makeGlobals(res::GlobalsOptions{});
-    platform::SceneManager scenes{{}};
+    platform::SceneManager scenes{{.runtime = &runtime}};
     platform::TouchDispatcher touches{{}};
     int sceneTouches = 0;
     platform::Scope scope;

@@ -79,6 +79,7 @@ class LocalGameService : public ::testing::Test {
         const json data = harness.context().globals.gameNetworks.at(store);
         auto made = std::make_shared<services::twk_localGameService>(
             services::twk_localGameServiceOptions{.runtime = &harness.runtime(),
+                                                  .scenes = &harness.scenes(),
                                                   .gameNetworkData = data,
                                                   .baseDir = documents(),
                                                   .playerName = "Robin"});

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/native.h"
+#include "platform/scenes.h"
 #include "platform/touch.h"
 #include "services/twk_sharePopover.h"
 #include "tests/ui/text/text_fixture.h"
@@ -36,6 +37,7 @@ class SharePopoverTest : public uitest::UiTest {
         o.url = {"https://example.invalid/brisk-tile-words"};
         o.native = &native.services;
         o.globals = &globals;
+        o.scenes = &scenes;
         o.bitmapTextDefaults = &globals.defaultBitmapTextOptions;
         return std::make_unique<twk_sharePopover>(std::move(o));
     }
@@ -58,6 +60,9 @@ class SharePopoverTest : public uitest::UiTest {
     }
 
     platform::RecordingNativeServices native;
+    // Its layer off the stage, which the tests count the children of.
+    platform::SceneManager scenes{
+        {.runtime = &runtime, .root = std::make_shared<platform::Group>()}};
     platform::TouchDispatcher touch{{.runtime = &runtime, .root = nullptr, .listen = true}};
 };
 
@@ -88,18 +93,21 @@ TEST_F(SharePopoverTest, EachTargetStartsItsShareAndThePopoverStaysOpen) {
     }
 }
 
-TEST_F(SharePopoverTest, APopoverWithoutItsParentNativeOrConfigurationIsNotBuilt) {
-    for (int missing = 0; missing < 3; ++missing) {
+TEST_F(SharePopoverTest, APopoverWithoutItsParentNativeConfigurationOrScenesIsNotBuilt) {
+    for (int missing = 0; missing < 4; ++missing) {
         twk_sharePopover::Options o;
         o.parentView = runtime.stagePtr();
         o.native = &native.services;
         o.globals = &globals;
+        o.scenes = &scenes;
         if (missing == 0)
             o.parentView = nullptr;
         if (missing == 1)
             o.native = nullptr;
         if (missing == 2)
             o.globals = nullptr;
+        if (missing == 3)
+            o.scenes = nullptr;
         const std::size_t before = runtime.stagePtr()->numChildren();
         EXPECT_THROW(twk_sharePopover{std::move(o)}, std::invalid_argument)
             << "missing #" << missing;

@@ -1,0 +1,234 @@
+// Every screen, visited again and again through the real boot, the taps and the back key, leaves
+// nothing behind: once back on the main menu, the display objects, scopes and registered work
+// (timers, transitions, listeners, input sinks, key handlers) are as many as after the first
+// visit, and the scene manager holds the menu alone.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/keys.h"
+#include "platform/runtime.h"
+#include "platform/scenes.h"
+#include "platform/scope.h"
+#include "tests/support/screenHarness.h"
+
+namespace {
+
+constexpr const char* kMenu = "scene_mainMenu";
+
+struct census {
+    int64_t displayObjects = 0;
+    int64_t scopes = 0;
+    platform::Runtime::LiveWork work;
+    size_t keyHandlers = 0;
+    std::vector<std::string> createdScenes;
+    std::vector<std::string> overlays;
+    bool operator==(const census&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const census& c) {
+    out << "objects " << c.displayObjects << ", scopes " << c.scopes << ", timers " << c.work.timers
+        << ", transitions " << c.work.transitions << ", event listeners " << c.work.eventListeners
+        << ", input sinks " << c.work.inputSinks << ", frame listeners " << c.work.frameListeners
+        << ", between frames " << c.work.betweenFrames << ", key handlers " << c.keyHandlers
+        << ", scenes";
+    for (const std::string& name : c.createdScenes) {
+        out << " " << name;
+    }
+    out << ", overlays " << c.overlays.size();
+    return out;
+}
+
+class tour {
+  public:
+    tour() : h(options()) {}
+
+    // Boots through the splash to the menu.
+    bool boot() {
+        // Nothing here reads pixels, and the frames are many: none is drawn.
+        h.runtime().setDrawsFrames(false);
+        if (!h.open("scene_splash")) {
+            return false;
+        }
+        return waitFor(kMenu, 6000);
+    }
+
+    census count() {
+        census c;
+        c.displayObjects = platform::DisplayObject::liveCount();
+        c.scopes = platform::Scope::liveCount();
+        c.work = h.runtime().liveWork();
+        c.keyHandlers = h.context().keys.liveCount();
+        for (const std::string& name : h.scenes().registeredNames()) {
+            if (h.scenes().getScene(name) != nullptr) {
+                c.createdScenes.push_back(name);
+            }
+        }
+        c.overlays = h.scenes().overlayNames();
+        return c;
+    }
+
+    // One visit of every screen from the menu and back to it; false (with a failure naming the
+    // step) when a step did not end where it should.
+    bool roundTrip() {
+        const std::pair<const char*, std::function<bool()>> steps[] = {
+            {"tutorial", [this] { return visit("play", "scene_tutorial"); }},
+            {"settings", [this] { return visit("settings", "scene_settings"); }},
+            {"statistics", [this] { return visit("stats", "scene_stats"); }},
+            {"help", [this] { return visit("help", "scene_help"); }},
+            {"modes and rules", [this] { return modeAndRules(); }},
+            {"leaderboards", [this] { return serviceView("leaderboards", "localLeaderboards"); }},
+            {"achievements", [this] { return serviceView("achievements", "localAchievements"); }},
+            {"game", [this] { return visit("test_1", "scene_game"); }},
+            {"game over", [this] { return gameOver(); }},
+            {"rating prompt", [this] { return ratingPrompt(); }},
+            {"full-screen ad", [this] { return fullScreenAd(); }},
+            {"offer", [this] { return visit("test_6", "scene_interstitialCrossPromotion"); }},
+            {"definition", [this] { return definition(); }},
+        };
+        for (const auto& [name, step] : steps) {
+            if (!step()) {
+                ADD_FAILURE() << "the visit of the " << name << " ended on "
+                              << h.scenes().getSceneName("current");
+                return false;
+            }
+        }
+        return true;
+    }
+
+    testsupport::screenHarness h;
+
+  private:
+    static testsupport::screenHarness::Options options() {
+        testsupport::screenHarness::Options o;
+        o.selectedAppStoreId = "google";
+        o.isAdEnabled = true;
+        o.enableTestMenu = true;
+        o.windowWidth = 160;
+        o.windowHeight = 240;
+        return o;
+    }
+    // Runs frames until `scene` is on show and still, at most `ms`; then lets its entrance end.
+    bool waitFor(const std::string& scene, double ms) {
+        for (double waited = 0; waited < ms; waited += platform::Runtime::kFrameMs) {
+            if (h.scenes().getSceneName("current") == scene && !h.scenes().isChanging()) {
+                h.advanceMs(400);
+                return h.scenes().getSceneName("current") == scene;
+            }
+            h.advanceFrames(1);
+        }
+        ADD_FAILURE() << "never reached " << scene << "; on " << h.scenes().getSceneName("current");
+        return false;
+    }
+    bool tap(const std::string& name) {
+        if (!h.tap(name)) {
+            ADD_FAILURE() << "nothing named " << name << " on "
+                          << h.scenes().getSceneName("current");
+            return false;
+        }
+        return true;
+    }
+    // Back keys until the menu is on show (the game over may pass through the offer first).
+    bool backToMenu() {
+        for (int press = 0; press < 3; ++press) {
+            h.pressKey("back");
+            h.advanceMs(400);
+            if (h.scenes().getSceneName("current") == kMenu) {
+                return waitFor(kMenu, 1000);
+            }
+        }
+        ADD_FAILURE() << "the back key did not lead to the menu from "
+                      << h.scenes().getSceneName("current");
+        return false;
+    }
+    bool visit(const std::string& button, const std::string& scene) {
+        return tap(button) && waitFor(scene, 1000) && backToMenu();
+    }
+    bool modeAndRules() {
+        // The first choice of a timed mode shows its rules; their back key returns to the modes.
+        return h.open("scene_selectGameMode") && waitFor("scene_selectGameMode", 500) &&
+               tap("tile_lightning") && waitFor("scene_rules", 1000) &&
+               (h.pressKey("back"), waitFor("scene_selectGameMode", 1000)) && backToMenu();
+    }
+    // The local game service's view in the top layer, named `view`.
+    bool serviceView(const std::string& button, const std::string& view) {
+        if (!tap(button)) {
+            return false;
+        }
+        h.advanceMs(100);
+        const bool open = h.find(view) != nullptr;
+        h.pressKey("back");
+        h.advanceMs(100);
+        EXPECT_TRUE(open) << view;
+        EXPECT_EQ(h.find(view), nullptr) << view << " stays open";
+        return open && h.scenes().getSceneName("current") == kMenu;
+    }
+    bool gameOver() {
+        // Its definition popover first closes with the back key, then the screen goes.
+        return tap("test_3") && waitFor("scene_gameOver", 1500) &&
+               (h.advanceMs(600), tap("definition")) &&
+               (h.advanceMs(100), h.pressKey("back"), h.advanceMs(100),
+                h.scenes().getSceneName("current") == "scene_gameOver") &&
+               backToMenu();
+    }
+    bool ratingPrompt() {
+        if (!tap("test_4")) {
+            return false;
+        }
+        h.advanceMs(600);
+        const bool shown =
+            !h.scenes().overlayNames().empty() && tap("no") && (h.advanceMs(800), tap("noThanks"));
+        h.advanceMs(800);
+        EXPECT_TRUE(shown);
+        return shown && h.scenes().overlayNames().empty();
+    }
+    bool fullScreenAd() {
+        // The waiting screen shows the stand-in's interstitial and moves on; a tap closes it.
+        if (!tap("test_5")) {
+            return false;
+        }
+        for (int frame = 0; frame < 300 && h.find("adInterstitial") == nullptr; ++frame) {
+            h.advanceFrames(1);
+        }
+        const bool shown = h.find("adInterstitial") != nullptr;
+        h.tapAt(320, 480);
+        EXPECT_TRUE(shown);
+        return shown && waitFor(kMenu, 1000) && h.find("adInterstitial") == nullptr;
+    }
+    bool definition() {
+        if (!tap("test_7")) {
+            return false;
+        }
+        h.advanceMs(100);
+        const bool open = h.find("wordDefinitionPopover") != nullptr;
+        h.pressKey("back");
+        h.advanceMs(100);
+        EXPECT_TRUE(open);
+        EXPECT_EQ(h.find("wordDefinitionPopover"), nullptr);
+        return open && h.scenes().getSceneName("current") == kMenu;
+    }
+};
+
+TEST(ScreenTeardown, AHundredRoundTripsThroughEveryScreenLeaveNothingBehind) {
+    tour t;
+    ASSERT_TRUE(t.boot());
+    // The first trip fills what is made once per run (fonts, caches, the services' own work).
+    ASSERT_TRUE(t.roundTrip());
+    const census baseline = t.count();
+    EXPECT_EQ(baseline.createdScenes, std::vector<std::string>{kMenu});
+    EXPECT_TRUE(baseline.overlays.empty());
+    for (int trip = 2; trip <= 100; ++trip) {
+        ASSERT_TRUE(t.roundTrip()) << "trip " << trip;
+        if (trip == 2 || trip == 100) {
+            EXPECT_EQ(t.count(), baseline) << "after trip " << trip;
+        }
+    }
+}
+
+}  // namespace
