@@ -71,6 +71,7 @@ appPlatform::appPlatform(Options options)
       runtime_(runtimeOptions(options, files_)),
       touch_({&runtime_, nullptr, true}),
       keys_({&runtime_, true, std::nullopt}),
+      focus_({.runtime = &runtime_, .keys = &keys_}),
       scenes_({&runtime_, nullptr}),
       audio_(audioOptions(options)),
       native_(platform::makeDesktopNativeServices(nativeOptions(options, files_, runtime_))) {

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/http.h"
+#include "platform/keyboard_focus.h"
 #include "platform/keys.h"
 #include "platform/native.h"
 #include "platform/runtime.h"
@@ -57,6 +58,7 @@ class appPlatform {
     platform::Runtime& runtime() { return runtime_; }
     platform::TouchDispatcher& touch() { return touch_; }
     platform::KeyDispatcher& keys() { return keys_; }
+    platform::KeyboardFocus& keyboardFocus() { return focus_; }
     platform::SceneManager& scenes() { return scenes_; }
     platform::HttpClient& http() { return http_; }
     platform::Audio& audio() { return audio_; }
@@ -67,6 +69,8 @@ class appPlatform {
     platform::Runtime runtime_;
     platform::TouchDispatcher touch_;
     platform::KeyDispatcher keys_;
+    // Before every screen's key handler: Tab, the arrows, Enter and Space on the focused control.
+    platform::KeyboardFocus focus_;
     platform::SceneManager scenes_;
     platform::HttpClient http_;
     platform::Audio audio_;

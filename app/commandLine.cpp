@@ -189,8 +189,10 @@ const std::vector<commandLineRow> kFlags = {
      "status 2, as it does for a script that cannot be read; a command that fails exits with "
      "status 1"},
     {"--window WxH",
-     "window size in points (headless: pixels), default `480x720`. From `960x1440` (1.5 pixels "
-     "per content unit) the @2x images are drawn"},
+     "window size in points (headless: pixels), default `480x720`. Any size and shape: the "
+     "640 x 960 content keeps its shape in the middle and the screen's background fills the bars "
+     "beside it, also while the window is resized. From `960x1440` (1.5 pixels per content unit) "
+     "the @2x images are drawn"},
     {"--fullscreen",
      "the window covers the whole screen (as on a phone); the content keeps its shape, "
      "letter-boxed into the screen as into any window. No effect with `--headless`"},
@@ -239,6 +241,7 @@ const std::vector<commandLineRow> kScriptCommands = {
     {"quit", "end the run"},
     {"start-game MODE", "the player bot: open the game screen in MODE, no countdown"},
     {"solve [N]", "the player bot: tap a right word's tiles (N: only its next N letters)"},
+    {"solve keys", "the player bot: type a right word on the keyboard, a letter key each"},
     {"misspell", "the player bot: tap a wrong word's tiles"},
     {"expect-games MODE N", "fail unless N games of MODE are counted"},
     {"list-scenes", "print every registered scene's name"},
@@ -246,6 +249,7 @@ const std::vector<commandLineRow> kScriptCommands = {
     {"open-overlay NAME [JSON]", "show a scene as an overlay"},
     {"wait-scene NAME [MS]", "wait until NAME shows (at most MS ms, default 10000)"},
     {"expect-text NAME = TEXT", "fail unless object NAME shows TEXT"},
+    {"expect-focus NAME", "fail unless the keyboard focus is on the control named NAME"},
     {"compare-screenshot SHOT REF PERCENT",
      "fail unless at most PERCENT % of the pixels of two PNG files differ"},
 };

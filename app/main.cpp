@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
                                      [&context = shell->context()](const std::string& scene,
                                                                    const nlohmann::json& params) {
                                          return screens::readSceneRequest(context, scene, params);
-                                     }})
+                                     },
+                                 .focus = &platform.keyboardFocus()})
                 .commands());
         platform::ScriptRunner runner(runnerOptions);
         if (options.script) {

@@ -9,6 +9,7 @@
 #include "platform/bitmap_text.h"
 #include "platform/display.h"
 #include "platform/image.h"
+#include "platform/keyboard_focus.h"
 #include "platform/renderer.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
@@ -192,6 +193,23 @@ std::map<std::string, platform::ScriptCommandHandler> scriptCommands::commands()
         return waitFor(actions, scenes, "current", name, *ms);
     };
 
+    if (platform::KeyboardFocus* focus = options_.focus) {
+        commands["expect-focus"] = [focus](platform::ScriptActions&,
+                                           const std::string& name) -> std::optional<std::string> {
+            if (name.empty()) {
+                return std::string("takes the name of a control");
+            }
+            const platform::DisplayObject* focused = focus->focused();
+            if (focused == nullptr) {
+                return "nothing has the focus, not '" + platform::echoForReport(name) + "'";
+            }
+            if (focused->name != name) {
+                return "the focus is on '" + platform::echoForReport(focused->name) + "', not '" +
+                       platform::echoForReport(name) + "'";
+            }
+            return std::nullopt;
+        };
+    }
     commands["expect-text"] = [&runtime](platform::ScriptActions&,
                                          const std::string& args) -> std::optional<std::string> {
         const size_t equals = args.find(" = ");

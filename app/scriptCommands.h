@@ -11,6 +11,8 @@
 //   wait-scene NAME [MS]         waits, frame by frame, until NAME is the current scene and no
 //                                change is under way; fails after MS (default 10000) ms
 //   expect-text NAME = TEXT      fails unless the object named NAME is a text showing TEXT
+//   expect-focus NAME            fails unless the keyboard focus is on the control named NAME
+//                                (only with a KeyboardFocus given)
 //   compare-screenshot SHOT REF PERCENT
 //                                fails unless the PNG files SHOT and REF have one size and at
 //                                most PERCENT % of their pixels differ (a pixel differs when a
@@ -26,6 +28,7 @@
 #include "screens/sceneRequests.h"
 
 namespace platform {
+class KeyboardFocus;
 class Runtime;
 class SceneManager;
 }  // namespace platform
@@ -53,6 +56,7 @@ struct scriptCommandsOptions {
     std::function<screens::sceneRequestReading(const std::string& scene,
                                                const nlohmann::json& params)>
         readRequest{};
+    platform::KeyboardFocus* focus = nullptr;  // optional: expect-focus
 };
 
 class scriptCommands {

@@ -84,6 +84,10 @@ wordDefinitionPopover::wordDefinitionPopover(wordDefinitionPopoverOptions option
     modal_->setPosition(cx, cy);
     modal_->alpha = 0.6f;
     modal_->name = "popoverBackground";
+    if (runtime_) {
+        runtime_->coverWindow(scope_, modal_, static_cast<float>(g.magicBackgroundWidth),
+                              static_cast<float>(g.magicBackgroundHeight));
+    }
     modal_->touchHandler = [this](const platform::TouchEvent& e) {
         if (e.phase == platform::TouchPhase::Ended || e.phase == platform::TouchPhase::Cancelled) {
             closeSoon();

@@ -87,6 +87,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     bool isVisible = true;
     // Hit even while invisible or fully transparent (for itself and, on a group, its subtree).
     bool isHitTestable = false;
+    // A control the keyboard focus reaches (platform/keyboard_focus.h): the buttons mark their
+    // view, so Tab and the arrows move to it and Enter or Space press it.
+    bool isKeyboardFocusable = false;
     Color tint;  // multiplies the object's own colours (not its children's); tint alpha is ignored
     BlendMode blendMode = BlendMode::Normal;
     std::string name;  // for lookups by tools and tests

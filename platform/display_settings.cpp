@@ -8,14 +8,18 @@ Letterbox computeLetterbox(int windowWidth, int windowHeight, int drawableWidth,
                            const ContentSettings& content) {
     Letterbox box;
     if (windowWidth <= 0 || windowHeight <= 0 || content.width <= 0 || content.height <= 0) {
-        box.contentWidth = content.width;
-        box.contentHeight = content.height;
+        box.contentWidth = box.visibleWidth = content.width;
+        box.contentHeight = box.visibleHeight = content.height;
         return box;
     }
     box.scale = std::min(static_cast<double>(windowWidth) / content.width,
                          static_cast<double>(windowHeight) / content.height);
-    box.contentWidth = windowWidth / box.scale;
-    box.contentHeight = windowHeight / box.scale;
+    box.contentWidth = content.width;
+    box.contentHeight = content.height;
+    box.visibleWidth = windowWidth / box.scale;
+    box.visibleHeight = windowHeight / box.scale;
+    box.originX = (box.visibleWidth - content.width) / 2;
+    box.originY = (box.visibleHeight - content.height) / 2;
     // Drawable pixels per window point (above 1 on high-density screens).
     double density = 1.0;
     if (drawableWidth > 0) {

@@ -1,10 +1,13 @@
 #pragma once
 // The fixed content area and its letter-box mapping onto the window.
 //
-// The 640 x 960 content area is scaled uniformly so that all of it is visible and sits against the
-// window's top-left corner: scale = min(windowW / 640, windowH / 960); the actual content size is
-// window / scale (so at least 640 x 960, extra room on the right or at the bottom); content (0, 0)
-// is the window's top-left. Pixels per content unit = scale x (drawable pixels / window points).
+// The 640 x 960 content area is scaled uniformly so that all of it is visible, and centred:
+// scale = min(windowW / 640, windowH / 960). A window of another shape has bars on two sides
+// (left and right, or top and bottom), each `originX` or `originY` content units wide; the whole
+// window shows content x from -originX to 640 + originX and y from -originY to 960 + originY (the
+// visible area). The interface is laid out in the 640 x 960 content area alone; screens extend
+// only their background over the visible area. Pixels per content unit = scale x (drawable
+// pixels / window points).
 namespace platform {
 
 struct ContentSettings {
@@ -16,9 +19,13 @@ struct ContentSettings {
 };
 
 struct Letterbox {
-    double scale = 1;            // window points per content unit
-    double contentWidth = 640;   // actual content width (>= 640)
-    double contentHeight = 960;  // actual content height (>= 960)
+    double scale = 1;           // window points per content unit
+    double contentWidth = 640;  // the content area, whatever the window's shape
+    double contentHeight = 960;
+    double originX = 0;         // content units from the window's left edge to content x = 0
+    double originY = 0;         // ... from its top edge to content y = 0
+    double visibleWidth = 640;  // the whole window in content units: contentWidth + 2 x originX
+    double visibleHeight = 960;
     double pixelsPerContentUnit = 1;
 };
 

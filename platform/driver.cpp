@@ -131,13 +131,13 @@ void ScriptRunner::stepOne() {
 }
 
 void ScriptRunner::pushTap(float x, float y) {
-    const double width = runtime_->contentWidth() > 0 ? runtime_->contentWidth() : 640;
-    const double height = runtime_->contentHeight() > 0 ? runtime_->contentHeight() : 960;
+    // A finger's place is a fraction of the whole window, bars included.
+    const Letterbox& box = runtime_->letterbox();
     SDL_Event event{};
     event.tfinger.touchId = kTouchDevice;
     event.tfinger.fingerId = 1;
-    event.tfinger.x = static_cast<float>(x / width);
-    event.tfinger.y = static_cast<float>(y / height);
+    event.tfinger.x = static_cast<float>((x + box.originX) / box.visibleWidth);
+    event.tfinger.y = static_cast<float>((y + box.originY) / box.visibleHeight);
     event.tfinger.pressure = 1;
     event.type = SDL_FINGERDOWN;
     runtime_->pushEvent(event);

@@ -31,6 +31,7 @@ inline const char* keyPhaseName(KeyPhase phase) {
 struct KeyEvent {
     std::string keyName;  // e.g. "back", "a", "volumeUp"
     KeyPhase phase = KeyPhase::down;
+    bool shift = false;  // a Shift key was held (Shift+Tab)
 };
 
 }  // namespace platform

@@ -112,6 +112,7 @@ bool KeyDispatcher::handleSdlEvent(const SDL_Event& event) {
     KeyEvent key;
     key.keyName = keyName(event.key.keysym.sym);
     key.phase = event.type == SDL_KEYDOWN ? KeyPhase::down : KeyPhase::up;
+    key.shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
     if (!key.keyName.empty()) {
         dispatch(key);
     }

@@ -167,18 +167,19 @@ bool operator==(const PixelRect& a, const PixelRect& b) {
 }
 
 // Content bounds in pixels, widened by a margin for the rounding of edges and clips.
-PixelRect pixelsAround(const Bounds& b, double ppcu) {
+// `origin`: content units from the target's top-left to content (0, 0), as in the letterbox.
+PixelRect pixelsAround(const Bounds& b, double ppcu, float originX = 0, float originY = 0) {
     constexpr int kMargin = 2;
     if (!(b.xMax >= b.xMin && b.yMax >= b.yMin)) {
         return {};
     }
-    auto lo = [&](float v) {
-        return static_cast<int>(std::clamp(std::floor(v * ppcu), -1e8, 1e8)) - kMargin;
+    auto lo = [&](float v, float origin) {
+        return static_cast<int>(std::clamp(std::floor((v + origin) * ppcu), -1e8, 1e8)) - kMargin;
     };
-    auto hi = [&](float v) {
-        return static_cast<int>(std::clamp(std::ceil(v * ppcu), -1e8, 1e8)) + kMargin;
+    auto hi = [&](float v, float origin) {
+        return static_cast<int>(std::clamp(std::ceil((v + origin) * ppcu), -1e8, 1e8)) + kMargin;
     };
-    return {lo(b.xMin), lo(b.yMin), hi(b.xMax), hi(b.yMax)};
+    return {lo(b.xMin, originX), lo(b.yMin, originY), hi(b.xMax, originX), hi(b.yMax, originY)};
 }
 
 void addGeometry(LookDigest& digest, const DisplayObject& object) {
@@ -208,6 +209,8 @@ void addSubtreeGeometry(LookDigest& digest, const DisplayObject& object) {
 struct DrawnLister {
     double ppcu;
     std::vector<Renderer::Drawn>* out;
+    float originX = 0;  // the letterbox's bars, in content units
+    float originY = 0;
 
     void visit(const DisplayObject& object, float parentAlpha, const PixelRect& clip) {
         if (!object.isVisible) {
@@ -223,7 +226,8 @@ struct DrawnLister {
         if (container) {
             // The clip the container's draw sets (rounded as there), a pixel wider for the
             // rounding of a transform computed through another chain.
-            const Affine m = object.contentTransform().then(contentToPixels(ppcu));
+            const Affine m =
+                object.contentTransform().then(contentToPixels(ppcu, -originX, -originY));
             const Bounds local = object.localRect();
             const Point corners[4] = {
                 m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
@@ -266,10 +270,11 @@ struct DrawnLister {
             // Drawn by the kind itself, children and all.
             addSubtreeGeometry(look, object);
             const Bounds children = group->Group::contentBounds();
-            entry.bounds = unite(pixelsAround(bounds, ppcu), pixelsAround(children, ppcu));
+            entry.bounds = unite(pixelsAround(bounds, ppcu, originX, originY),
+                                 pixelsAround(children, ppcu, originX, originY));
         } else {
             addGeometry(look, object);
-            entry.bounds = pixelsAround(bounds, ppcu);
+            entry.bounds = pixelsAround(bounds, ppcu, originX, originY);
         }
         entry.bounds = intersect(entry.bounds, clip);
         entry.look = look.value();
@@ -454,7 +459,12 @@ void Renderer::render(DisplayObject& root, const PixelRect* area) const {
     } else {
         clearTo(renderer_, options_.clearColor);
     }
-    root.draw(context, contentToPixels(letterbox_.pixelsPerContentUnit), 1.0f);
+    // Content (0, 0) sits past the bar on the left and the one at the top.
+    root.draw(
+        context,
+        contentToPixels(letterbox_.pixelsPerContentUnit, static_cast<float>(-letterbox_.originX),
+                        static_cast<float>(-letterbox_.originY)),
+        1.0f);
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
@@ -472,7 +482,9 @@ bool Renderer::keepsPixels() const {
 
 std::vector<Renderer::Drawn> Renderer::listDrawn(const Group& root) const {
     std::vector<Drawn> list;
-    DrawnLister lister{letterbox_.pixelsPerContentUnit, &list};
+    DrawnLister lister{letterbox_.pixelsPerContentUnit, &list,
+                       static_cast<float>(letterbox_.originX),
+                       static_cast<float>(letterbox_.originY)};
     lister.visit(root, 1.0f, outputRect());
     return list;
 }
@@ -609,9 +621,9 @@ std::shared_ptr<Image> Renderer::captureRect(float cx, float cy, float w, float 
     const double ppcu = letterbox_.pixelsPerContentUnit;
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    SDL_Rect want{static_cast<int>(std::lround(cx * ppcu)),
-                  static_cast<int>(std::lround(cy * ppcu)), static_cast<int>(std::lround(w * ppcu)),
-                  static_cast<int>(std::lround(h * ppcu))};
+    SDL_Rect want{static_cast<int>(std::lround((cx + letterbox_.originX) * ppcu)),
+                  static_cast<int>(std::lround((cy + letterbox_.originY) * ppcu)),
+                  static_cast<int>(std::lround(w * ppcu)), static_cast<int>(std::lround(h * ppcu))};
     const SDL_Rect screen{0, 0, ow, oh};
     SDL_Rect inside;
     Pixels pixels;

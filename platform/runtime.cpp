@@ -73,6 +73,7 @@ Runtime::~Runtime() {
     // Everything that may hold SDL resources goes before SDL itself.
     betweenFrames_.clear();
     frameListeners_.clear();
+    resizeListeners_.clear();
     inputSinks_.clear();
     firstInputSinks_.clear();
     timers_.cancelAll();
@@ -97,6 +98,30 @@ ListenerHandle Runtime::addInputSink(ScopeRef scope, InputSink sink) {
 
 ListenerHandle Runtime::addFrameListener(ScopeRef scope, FrameListener listener) {
     return frameListeners_.add(scope, std::move(listener));
+}
+
+ListenerHandle Runtime::addResizeListener(ScopeRef scope, ResizeListener listener) {
+    return resizeListeners_.add(scope, std::move(listener));
+}
+
+void Runtime::coverWindow(ScopeRef scope, const std::shared_ptr<DisplayObject>& object, float width,
+                          float height) {
+    if (!object || !(width > 0) || !(height > 0)) {
+        return;
+    }
+    auto fit = [weak = std::weak_ptr<DisplayObject>(object), width, height](const Letterbox& box) {
+        auto target = weak.lock();
+        if (!target) {
+            return;
+        }
+        const double scale = std::max({1.0, box.visibleWidth / width, box.visibleHeight / height});
+        target->setAnchor(0.5f, 0.5f);
+        target->setPosition(static_cast<float>(box.contentWidth / 2),
+                            static_cast<float>(box.contentHeight / 2));
+        target->setScale(static_cast<float>(scale), static_cast<float>(scale));
+    };
+    fit(letterbox());
+    addResizeListener(scope, std::move(fit));
 }
 
 ListenerHandle Runtime::addFirstInputSink(ScopeRef scope, InputSink sink) {
@@ -161,6 +186,9 @@ void Runtime::processInput() {
             quit(0);
         } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             renderer_->resize(e.window.data1, e.window.data2);
+            const Letterbox box = renderer_->letterbox();
+            resizeListeners_.walk(
+                [&](CallbackList<ResizeListener>::Item& item) { item.payload(box); });
         } else if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                                                  e.window.event == SDL_WINDOWEVENT_SHOWN ||
                                                  e.window.event == SDL_WINDOWEVENT_RESTORED)) {

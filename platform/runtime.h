@@ -103,6 +103,19 @@ class Runtime {
     double contentWidth() const { return renderer_->contentWidth(); }
     double contentHeight() const { return renderer_->contentHeight(); }
     double pixelsPerContentUnit() const { return renderer_->pixelsPerContentUnit(); }
+    // Where the content area sits in the window and how much of the window the bars beside it
+    // take (platform/display_settings.h); it changes when the window is resized.
+    const Letterbox& letterbox() const { return renderer_->letterbox(); }
+    // Called after the window changed size and the letterbox followed, before the event goes to
+    // the input sinks, so a screen can fit what covers the visible area within the same frame.
+    using ResizeListener = std::function<void(const Letterbox&)>;
+    ListenerHandle addResizeListener(ScopeRef scope, ResizeListener listener);
+    // Keeps `object` (`width` x `height` units before scaling) centred on the content area and
+    // scaled up, never down, just enough to cover the whole window, bars included: now and after
+    // every resize while `scope` lives and the object does. For backgrounds and the dimmed
+    // covers of overlays; the interface itself stays in the content area.
+    void coverWindow(ScopeRef scope, const std::shared_ptr<DisplayObject>& object, float width,
+                     float height);
     const std::optional<std::string>& resourceDir() const { return options_.resourceDir; }
     const ContentSettings& contentSettings() const { return options_.content; }
     uint64_t frameCount() const { return frame_; }
@@ -177,6 +190,7 @@ class Runtime {
     CallbackList<InputSink> inputSinks_;
     CallbackList<InputSink> firstInputSinks_;  // offered before inputSinks_, newest first
     CallbackList<FrameListener> frameListeners_;
+    CallbackList<ResizeListener> resizeListeners_;
     std::vector<std::pair<ScopeToken, std::function<void()>>> betweenFrames_;
     std::vector<SDL_Event> queued_;
     double frameTimeMs_ = 0;

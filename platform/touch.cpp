@@ -52,28 +52,29 @@ double TouchDispatcher::nowMs() const {
 }
 
 bool TouchDispatcher::contentPoint(const SDL_Event& event, float& x, float& y) const {
-    double scale = 1, width = 640, height = 960;
+    // Window points and finger fractions cover the whole window, bars included.
+    Letterbox box;
     if (options_.runtime) {
-        const Letterbox& box = options_.runtime->renderer().letterbox();
-        scale = box.scale > 0 ? box.scale : 1;
-        width = box.contentWidth;
-        height = box.contentHeight;
+        box = options_.runtime->renderer().letterbox();
     }
+    const double scale = box.scale > 0 ? box.scale : 1;
+    auto fromPoints = [&](double px, double py) {
+        x = static_cast<float>(px / scale - box.originX);
+        y = static_cast<float>(py / scale - box.originY);
+    };
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            x = static_cast<float>(event.button.x / scale);
-            y = static_cast<float>(event.button.y / scale);
+            fromPoints(event.button.x, event.button.y);
             return true;
         case SDL_MOUSEMOTION:
-            x = static_cast<float>(event.motion.x / scale);
-            y = static_cast<float>(event.motion.y / scale);
+            fromPoints(event.motion.x, event.motion.y);
             return true;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION:
-            x = static_cast<float>(event.tfinger.x * width);
-            y = static_cast<float>(event.tfinger.y * height);
+            x = static_cast<float>(event.tfinger.x * box.visibleWidth - box.originX);
+            y = static_cast<float>(event.tfinger.y * box.visibleHeight - box.originY);
             return true;
         default:
             return false;

@@ -117,9 +117,11 @@ std::map<std::string, platform::ScriptCommandHandler> gameBot::commands() const 
     out["solve"] = [&context, waitMs](platform::ScriptActions& actions,
                                       const std::string& args) -> std::optional<std::string> {
         auto count = static_cast<size_t>(game::boardController::numberOfLetters);
-        if (!args.empty()) {
+        // "keys": the whole word on the keyboard, a letter key each, as a player types it.
+        const bool byKeys = args == "keys";
+        if (!args.empty() && !byKeys) {
             if (args.size() != 1 || args[0] < '1' || args[0] > '7') {
-                return std::string("takes no argument or a number of letters from 1 to 7");
+                return std::string("takes no argument, a number of letters from 1 to 7, or keys");
             }
             count = static_cast<size_t>(args[0] - '0');
         }
@@ -146,10 +148,15 @@ std::map<std::string, platform::ScriptCommandHandler> gameBot::commands() const 
             return "the stage holds " + staged + ", not the start of " + word;
         }
         const std::string next = word.substr(staged.size(), count);
-        if (auto error = tapWord(actions, *game, next)) {
+        if (byKeys) {
+            for (char letter : next) {
+                actions.key(std::string(
+                    1, static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))));
+            }
+        } else if (auto error = tapWord(actions, *game, next)) {
             return error;
         }
-        if (args.empty()) {
+        if (args.empty() || byKeys) {
             actions.wait(waitMs);
         }
         return std::nullopt;

@@ -614,6 +614,9 @@ void scene_game::pause() {
     cover->setPosition(static_cast<float>(globals.actualContentCenterX),
                        static_cast<float>(globals.actualContentCenterY));
     cover->name = "pauseCover";
+    context().runtime.coverWindow(playScope_, cover,
+                                  static_cast<float>(globals.magicBackgroundWidth),
+                                  static_cast<float>(globals.magicBackgroundHeight));
     // A touch on anything of the panel (the cover or a text on it) comes here.
     pausePanel_->touchHandler = [this](const platform::TouchEvent& e) {
         if (e.phase == platform::TouchPhase::Ended) {

@@ -619,7 +619,8 @@ void scene_gameOver::share() {
                                                 .native = &c.native,
                                                 .files = &c.files,
                                                 .globals = &c.globals,
-                                                .scenes = &c.scenes});
+                                                .scenes = &c.scenes,
+                                                .runtime = &c.runtime});
         return;
     }
     services::twk_socialShareHelper helper({.native = &c.native, .files = &c.files});

@@ -64,11 +64,18 @@ void scene_rateAppUpsellOverlay::create(const platform::SceneEvent& event) {
     modal->alpha = 0.6f;
     modal->touchHandler = [](const platform::TouchEvent&) { return true; };
 
+    // The panels beside the one on show stay out of sight, also on the bars of a wide window.
+    auto clip = std::make_shared<platform::Container>(static_cast<float>(kit::contentWidth(c)),
+                                                      static_cast<float>(kit::contentHeight(c)));
+    clip->name = "rateAppUpsell.clip";
+    clip->setAnchor(0, 0);
+    clip->setPosition(0, 0);
+    view().insert(clip);
     strip_ = std::make_shared<platform::Group>();
     strip_->name = "rateAppUpsell.strip";
     strip_->setPosition(static_cast<float>(g.actualContentCenterX),
                         static_cast<float>(g.actualContentCenterY));
-    view().insert(strip_);
+    clip->insert(strip_);
     // The strip's background: one card per panel, side by side (a single picture three design
     // widths wide would pass the largest image size at @2x).
     auto background = std::make_shared<platform::Group>();

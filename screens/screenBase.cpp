@@ -4,6 +4,7 @@
 
 #include "lib/tarnwickLib.h"
 #include "platform/image.h"
+#include "platform/runtime.h"
 #include "platform/shapes.h"
 
 namespace screens {
@@ -47,6 +48,11 @@ std::shared_ptr<platform::DisplayObject> screenBase::addBackground(
                             static_cast<float>(globals.actualContentCenterY));
     background->name = "background";
     view().insert(0, background);
+    // A window of another shape than the content has bars beside it: the background covers
+    // them too, and follows a resize.
+    context_->runtime.coverWindow(scope(), background,
+                                  static_cast<float>(globals.magicBackgroundWidth),
+                                  static_cast<float>(globals.magicBackgroundHeight));
     return background;
 }
 

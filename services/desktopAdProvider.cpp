@@ -170,6 +170,7 @@ bool desktopAdProvider::showInterstitial(const platform::AdShowParams&) {
     cover->setAnchor(0, 0);
     cover->setPosition(0, 0);
     cover->isHitTestable = true;
+    cover->name = "adInterstitialCover";
     // Touches that reach it without the input sink (delivered to the tree directly): a tap
     // closes it when it ends; nothing passes through.
     cover->touchHandler = [this](const platform::TouchEvent& event) {
@@ -182,6 +183,7 @@ bool desktopAdProvider::showInterstitial(const platform::AdShowParams&) {
         return true;
     };
     interstitial_->insert(cover);
+    runtime.coverWindow(interstitialScope_, cover, width, height);  // the bars too
     for (auto& text :
          {label("ADVERTISEMENT", kInterstitialLabelSize, options_.labelColor, width / 2,
                 height / 2 - 40),

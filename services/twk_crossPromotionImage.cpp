@@ -13,6 +13,7 @@ std::shared_ptr<platform::Image> makeCrossPromotionImage(
     image.height = static_cast<float>(info.height);
     auto out = std::make_shared<platform::Image>(image);
     out->name = std::move(name);
+    out->isKeyboardFocusable = true;
     out->touchHandler = [onAccept = std::move(onAccept)](const platform::TouchEvent& event) {
         if ((event.phase == platform::TouchPhase::Ended ||
              event.phase == platform::TouchPhase::Cancelled) &&

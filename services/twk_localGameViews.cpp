@@ -202,8 +202,11 @@ void twk_localGameViews::addFrame(const std::string& title) {
     cover->setAnchor(0, 0);
     cover->setPosition(0, 0);
     cover->isHitTestable = true;
+    cover->name = "localGameServiceCover";
     cover->touchHandler = [](const platform::TouchEvent&) { return true; };
     view_->insert(cover);
+    runtime_.coverWindow(viewScope_, cover, static_cast<float>(width),
+                         static_cast<float>(height));  // the bars too
     const double left = (width - kPanelWidth) / 2;
     const double top = (height - kPanelHeight) / 2;
     auto panel = rect(left, top, kPanelWidth, kPanelHeight, look_.panelColor);

@@ -95,6 +95,11 @@ twk_sharePopover::twk_sharePopover(Options options)
     modal_->setPosition(static_cast<float>(centerX), static_cast<float>(centerY));
     modal_->alpha = static_cast<float>(kModalOpacity);
     modal_->name = "modalBackground";
+    if (options_.runtime) {
+        options_.runtime->coverWindow(alive_, modal_,
+                                      static_cast<float>(globals.magicBackgroundWidth),
+                                      static_cast<float>(globals.magicBackgroundHeight));
+    }
     modal_->touchHandler = [this, token = alive_.token()](const platform::TouchEvent& event) {
         if (!token.expired() && (event.phase == platform::TouchPhase::Ended ||
                                  event.phase == platform::TouchPhase::Cancelled)) {

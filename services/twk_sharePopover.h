@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/image.h"
 #include "platform/native.h"
+#include "platform/runtime.h"
 #include "platform/scope.h"
 #include "platform/scroll_view.h"
 #include "platform/shapes.h"
@@ -51,6 +52,9 @@ class twk_sharePopover {
         platform::SceneManager* scenes = nullptr;
         // Fills what the labels leave out; null: defaultBitmapTextOptions of `globals`.
         const nlohmann::json* bitmapTextDefaults = nullptr;
+        // Optional: with it the dimmed background also covers the bars of a window of another
+        // shape than the content, and follows a resize; without it, it keeps its size.
+        platform::Runtime* runtime = nullptr;
     };
 
     // Builds and shows the popover in parentView. A missing parentView, native, globals or

@@ -14,6 +14,7 @@ void twk_widgetBase::buildView(double x, double y, double width, double height) 
     view->setPosition(static_cast<float>(x), static_cast<float>(y));
     // Named after the id, so that scripts and scene dumps find the button ("tap-object play").
     view->name = id;
+    view->isKeyboardFocusable = true;
     hitBox_ = std::make_shared<platform::Rect>(
         static_cast<float>(width), static_cast<float>(height), platform::Color{0, 0, 0, 0});
     hitBox_->name = id.empty() ? "hitBox" : id + ".hitBox";

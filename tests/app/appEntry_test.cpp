@@ -108,11 +108,12 @@ TEST(AppEntry, DisplaySettingsAreTheUprightLetterBox) {
     EXPECT_STREQ(platform::imageSuffixFor(1.5, settings), "@2x");
     EXPECT_STREQ(platform::imageSuffixFor(3.49, settings), "@2x");
     EXPECT_STREQ(platform::imageSuffixFor(3.5, settings), "@4x");
-    // A wide window: extra room on the right, content against the top-left corner.
+    // A wide window: the content in the middle, a bar of 320 units on each side.
     platform::Letterbox box = platform::computeLetterbox(1280, 960, 1280, 960, settings);
     EXPECT_DOUBLE_EQ(box.scale, 1.0);
-    EXPECT_DOUBLE_EQ(box.contentWidth, 1280);
+    EXPECT_DOUBLE_EQ(box.contentWidth, 640);
     EXPECT_DOUBLE_EQ(box.contentHeight, 960);
+    EXPECT_DOUBLE_EQ(box.originX, 320);
 }
 
 TEST(CommandLine, FlagsAndTheirValues) {

@@ -258,10 +258,11 @@ TEST(Globals, WhatTheCallerLeavesOutComesFromTheRunningProgram) {
         platform::VirtualClock::Options{.startMs = 0, .calendarStartSeconds = 1234567890});
     options.windowWidth = 800;
     options.windowHeight = 960;
+    options.content.width = 800;  // another content area than the default 640 x 960
     options.resourceDir = exampleBuildConfigFile().parent_path().parent_path().parent_path();
     {
         platform::Runtime runtime(options);
-        ASSERT_GT(runtime.contentWidth(), 640);  // a wide window shows more than the design width
+        ASSERT_EQ(runtime.contentWidth(), 800);
         const res::Globals g = res::makeGlobals({});
         EXPECT_EQ(g.supportEmail, "support@example.invalid");
         EXPECT_DOUBLE_EQ(g.actualContentCenterX, runtime.contentWidth() / 2);

@@ -54,16 +54,24 @@ class GameTouchTest : public GameScreenTest {
 
     // The window pixel of a step's point: content units through the screen's letter-box.
     SDL_FPoint windowPoint(int tile) {
-        auto [x, y] = pointOnNoControl();
+        // A free point only when the step asks for one: while the game is paused its cover
+        // leaves none, and the steps then go to tiles.
+        float x = 0, y = 0;
         if (tile > 0) {
             const auto& button =
                 game().board()->pickerLetterButtons()[static_cast<size_t>(letterIds_[tile - 1])];
             const platform::Bounds b = button->view->contentBounds();
             x = (b.xMin + b.xMax) / 2;
             y = (b.yMin + b.yMax) / 2;
+        } else {
+            const SDL_FPoint free = pointOnNoControl();
+            x = free.x;
+            y = free.y;
         }
-        const double scale = h->runtime().renderer().letterbox().scale;
-        return {static_cast<float>(x * scale), static_cast<float>(y * scale)};
+        // The content sits between the bars of a window of another shape.
+        const platform::Letterbox& box = h->runtime().renderer().letterbox();
+        return {static_cast<float>((x + box.originX) * box.scale),
+                static_cast<float>((y + box.originY) * box.scale)};
     }
 
     void finger(const step& s) {

@@ -131,8 +131,9 @@ void screenHarness::tapAt(float x, float y) {
     SDL_Event event{};
     event.tfinger.touchId = kTouchDevice;
     event.tfinger.fingerId = 1;
-    event.tfinger.x = static_cast<float>(x / runtime().contentWidth());
-    event.tfinger.y = static_cast<float>(y / runtime().contentHeight());
+    const platform::Letterbox& box = runtime().letterbox();
+    event.tfinger.x = static_cast<float>((x + box.originX) / box.visibleWidth);
+    event.tfinger.y = static_cast<float>((y + box.originY) / box.visibleHeight);
     event.tfinger.pressure = 1;
     event.type = SDL_FINGERDOWN;
     runtime().pushEvent(event);
@@ -161,15 +162,32 @@ void screenHarness::advanceMs(double ms) {
     runtime().advanceMs(ms);
 }
 
+platform::Pixels screenHarness::windowPixels() const {
+    return shell_->platform().runtime().renderer().readPixels();
+}
+
+void screenHarness::resizeWindow(int width, int height) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    event.window.data1 = width;
+    event.window.data2 = height;
+    runtime().pushEvent(event);
+    runtime().advanceFrames(1);
+}
+
 platform::Color screenHarness::pixel(float x, float y) const {
     const platform::Renderer& renderer = shell_->platform().runtime().renderer();
     const double scale = renderer.pixelsPerContentUnit();
-    return renderer.readPixels().at(static_cast<int>(x * scale), static_cast<int>(y * scale));
+    const platform::Letterbox& box = renderer.letterbox();
+    return renderer.readPixels().at(static_cast<int>((x + box.originX) * scale),
+                                    static_cast<int>((y + box.originY) * scale));
 }
 
 screenHarness::frame screenHarness::readFrame() const {
     const platform::Renderer& renderer = shell_->platform().runtime().renderer();
-    return frame(renderer.readPixels(), renderer.pixelsPerContentUnit());
+    return frame(renderer.readPixels(), renderer.pixelsPerContentUnit(),
+                 renderer.letterbox().originX, renderer.letterbox().originY);
 }
 
 }  // namespace testsupport

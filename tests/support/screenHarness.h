@@ -104,14 +104,24 @@ class screenHarness {
 
     // The colour at content point (x, y) of the frame last drawn.
     platform::Color pixel(float x, float y) const;
+    // The whole window of the frame last drawn, bars included, in pixels.
+    platform::Pixels windowPixels() const;
+    // The window changes size as when a person drags its edge (the event a window gets), then
+    // one frame.
+    void resizeWindow(int width, int height);
     // The frame last drawn, read once, for tests that look at many of its pixels.
     class frame {
       public:
-        frame(platform::Pixels pixels, double pixelsPerUnit)
-            : pixels_(std::move(pixels)), scale_(pixelsPerUnit) {}
+        // `originX`, `originY`: the letter-box's bars (content units before content x, y = 0).
+        frame(platform::Pixels pixels, double pixelsPerUnit, double originX = 0, double originY = 0)
+            : pixels_(std::move(pixels)),
+              scale_(pixelsPerUnit),
+              originX_(originX),
+              originY_(originY) {}
         // The colour at content point (x, y); zeros outside the frame.
         platform::Color at(float x, float y) const {
-            return pixels_.at(static_cast<int>(x * scale_), static_cast<int>(y * scale_));
+            return pixels_.at(static_cast<int>((x + originX_) * scale_),
+                              static_cast<int>((y + originY_) * scale_));
         }
         const platform::Pixels& pixels() const { return pixels_; }
         double pixelsPerUnit() const { return scale_; }
@@ -119,6 +129,8 @@ class screenHarness {
       private:
         platform::Pixels pixels_;
         double scale_;
+        double originX_;
+        double originY_;
     };
     frame readFrame() const;
 

@@ -227,29 +227,35 @@ TEST(Display, InsertMoveAndRemoveKeepTheTreeConsistent) {
     EXPECT_NE(r2->lifetimeGeneration(), nested);  // descendants are told too
 }
 
-TEST(Letterbox, ContentAreaScalesUniformlyAgainstTheTopLeft) {
+TEST(Letterbox, ContentAreaScalesUniformlyAndSitsInTheMiddle) {
     struct Case {
         int ww, wh, dw, dh;
-        double scale, contentW, contentH, ppcu;
+        double scale, originX, originY, ppcu;
         const char* suffix;
     };
     const Case cases[] = {
-        {640, 960, 640, 960, 1.0, 640, 960, 1.0, ""},
-        {320, 480, 320, 480, 0.5, 640, 960, 0.5, ""},
-        // Taller than 2:3: extra content height at the bottom.
-        {1080, 1920, 1080, 1920, 1.6875, 640, 1920 / 1.6875, 1.6875, "@2x"},
-        // Wider: extra width on the right.
-        {1200, 960, 1200, 960, 1.0, 1200, 960, 1.0, ""},
+        {640, 960, 640, 960, 1.0, 0, 0, 1.0, ""},
+        {320, 480, 320, 480, 0.5, 0, 0, 0.5, ""},
+        // Taller than 2:3: a bar above and one below, each half the spare height.
+        {1080, 1920, 1080, 1920, 1.6875, 0, (1920 / 1.6875 - 960) / 2, 1.6875, "@2x"},
+        // Wider: a bar on each side.
+        {1200, 960, 1200, 960, 1.0, 280, 0, 1.0, ""},
+        {1024, 768, 1024, 768, 0.8, 320, 0, 0.8, ""},
         // A high-density screen doubles the pixels per content unit, not the content size.
-        {480, 720, 960, 1440, 0.75, 640, 960, 1.5, "@2x"},
-        {720, 1280, 2880, 5120, 1.125, 640, 1280 / 1.125, 4.5, "@4x"},
+        {480, 720, 960, 1440, 0.75, 0, 0, 1.5, "@2x"},
+        {720, 1280, 2880, 5120, 1.125, 0, (1280 / 1.125 - 960) / 2, 4.5, "@4x"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(std::to_string(k.ww) + "x" + std::to_string(k.wh));
         Letterbox box = computeLetterbox(k.ww, k.wh, k.dw, k.dh);
         EXPECT_DOUBLE_EQ(box.scale, k.scale);
-        EXPECT_NEAR(box.contentWidth, k.contentW, 1e-9);
-        EXPECT_NEAR(box.contentHeight, k.contentH, 1e-9);
+        // The interface's area is the same whatever the window's shape.
+        EXPECT_DOUBLE_EQ(box.contentWidth, 640);
+        EXPECT_DOUBLE_EQ(box.contentHeight, 960);
+        EXPECT_NEAR(box.originX, k.originX, 1e-9);
+        EXPECT_NEAR(box.originY, k.originY, 1e-9);
+        EXPECT_NEAR(box.visibleWidth * box.scale, k.ww, 1e-9);
+        EXPECT_NEAR(box.visibleHeight * box.scale, k.wh, 1e-9);
         EXPECT_DOUBLE_EQ(box.pixelsPerContentUnit, k.ppcu);
         EXPECT_STREQ(imageSuffixFor(box.pixelsPerContentUnit), k.suffix);
     }

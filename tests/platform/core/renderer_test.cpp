@@ -220,7 +220,7 @@ TEST(Rendering, DrawnSceneReadsBackAsTheReference) {
     EXPECT_EQ(wrong, 0);
 }
 
-TEST(Rendering, ResizedWindowKeepsTheLetterBoxAgainstTheTopLeft) {
+TEST(Rendering, AResizedWindowCentresTheContentAndTellsItsListeners) {
     Headless h(640, 960);
     Runtime& rt = h.runtime;
     rt.stage().insert(rectAt(0, 0, 640, 960, Color{1, 1, 1, 1}));
@@ -229,16 +229,35 @@ TEST(Rendering, ResizedWindowKeepsTheLetterBoxAgainstTheTopLeft) {
     e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
     e.window.data1 = 900;  // wider than 2:3 at height 960 * 0.5
     e.window.data2 = 480;
+    // A cover of the content's size follows: scaled to the whole window, centred.
+    auto cover = rectAt(0, 0, 640, 960, Color{0, 0, 1, 1});
+    rt.stage().insert(0, cover);
+    Scope scope;
+    rt.coverWindow(scope, cover, 640, 960);
+    std::vector<double> told;
+    rt.addResizeListener(scope, [&](const Letterbox& box) { told.push_back(box.originX); });
     rt.pushEvent(e);
     rt.advanceFrames(1);
     EXPECT_DOUBLE_EQ(rt.pixelsPerContentUnit(), 0.5);
-    EXPECT_DOUBLE_EQ(rt.contentWidth(), 1800);
+    EXPECT_DOUBLE_EQ(rt.contentWidth(), 640);
     EXPECT_DOUBLE_EQ(rt.contentHeight(), 960);
+    EXPECT_EQ(told, std::vector<double>{580});  // (1800 - 640) / 2 content units a side
     const Pixels p = rt.renderer().readPixels();
     ASSERT_EQ(p.width, 900);
-    expectColor(p.at(5, 5), Color{1, 1, 1, 1});
-    expectColor(p.at(315, 475), Color{1, 1, 1, 1});
-    expectColor(p.at(325, 240), Color{0, 0, 0, 1});  // the extra room on the right
+    // Content x 0..640 is window pixels 290..610.
+    expectColor(p.at(292, 5), Color{1, 1, 1, 1});
+    expectColor(p.at(607, 475), Color{1, 1, 1, 1});
+    expectColor(p.at(287, 240), Color{0, 0, 1, 1});  // the bars show the cover
+    expectColor(p.at(613, 240), Color{0, 0, 1, 1});
+    expectColor(p.at(2, 2), Color{0, 0, 1, 1});
+    expectColor(p.at(897, 477), Color{0, 0, 1, 1});
+    // Its scope gone, a resize leaves it as it is and tells nobody.
+    scope.cancelAll();
+    e.window.data1 = 240;
+    rt.pushEvent(e);
+    rt.advanceFrames(1);
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_FLOAT_EQ(cover->xScale(), 1800.0f / 640.0f);
 }
 
 TEST(Images, VariantsAreChosenByDensityAndSizedInContentUnits) {
@@ -577,15 +596,16 @@ TEST(Rendering, SoftwareWindowDrawsIntoTheWindowSurfaceAndReadsBack) {
     EXPECT_EQ(pixels.at(37, 37).g, 1.0f);
     EXPECT_EQ(pixels.at(37, 37).r, 0.0f);
     EXPECT_EQ(pixels.at(80, 80).g, 0.0f);
-    // A resize keeps the letter-box against the top-left.
+    // A resize to a taller window centres the content: 240 pixels of bar above it.
     SDL_SetWindowSize(rt.renderer().window(), 320, 960);
     rt.renderer().resize(320, 960);
     rt.advanceFrames(1);
     EXPECT_DOUBLE_EQ(rt.renderer().letterbox().scale, 0.5);
     const Pixels resized = rt.renderer().readPixels();
     ASSERT_EQ(resized.width, 320);
-    EXPECT_EQ(resized.at(45, 45).g, 1.0f);
-    EXPECT_EQ(resized.at(55, 55).g, 0.0f);
+    EXPECT_EQ(resized.at(45, 240 + 45).g, 1.0f);
+    EXPECT_EQ(resized.at(45, 240 - 5).g, 0.0f);
+    EXPECT_EQ(resized.at(55, 240 + 55).g, 0.0f);
 }
 
 }  // namespace

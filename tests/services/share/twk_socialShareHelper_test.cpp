@@ -10,6 +10,7 @@
 #include "platform/native.h"
 #include "services/twk_instagramHelper.h"
 #include "services/twk_socialShareHelper.h"
+#include "tests/support/tempFolder.h"
 
 namespace {
 
@@ -162,7 +163,8 @@ TEST_F(SharingTest, SocialPostCarriesResolvedPicturePathsAndLinks) {
     native.services.social = std::move(popup);
 
     platform::Files::Options fileOptions;
-    fileOptions.dataDir = ::testing::TempDir() + "btw-share-files";
+    const TempFolder folder;  // the test's own: two runs at once share nothing
+    fileOptions.dataDir = folder.path.string();
     platform::Files files(fileOptions);
     twk_socialShareHelper withFiles({.native = &native.services, .files = &files});
     ShareRequest request = gameOverRequest("iOS");
