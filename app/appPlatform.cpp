@@ -35,6 +35,8 @@ platform::Runtime::Options runtimeOptions(const appPlatform::Options& options,
     // Pictures of a screen left a moment ago are kept for its next visit, within the per-scene
     // texture budget (64 MiB) with room to spare for captures and off-screen targets.
     runtime.pictureReserveBytes = size_t{48} << 20;
+    // A screen's pictures are decoded while the fade that brings it runs (or the pause before it).
+    runtime.pictureDecoderThreads = 2;
     return runtime;
 }
 

@@ -106,6 +106,18 @@ ParticleSystem& ParticleSystem::shared() {
     return system;
 }
 
+void ParticleSystem::loadPicture(const Type& type) {
+    if (type.loaded) {
+        return;
+    }
+    const ParticleTypeOptions& o = type.options;
+    const Image first(Image::Options{o.imagePath, o.width, o.height, {}});
+    type.loaded = true;
+    type.picture = first.picture();
+    type.width = first.width();
+    type.height = first.height();
+}
+
 void ParticleSystem::registerType(const std::string& typeName, ParticleTypeOptions options) {
     auto type = std::make_shared<Type>();
     const ParticleTypeOptions& o = options;
@@ -121,6 +133,9 @@ void ParticleSystem::registerType(const std::string& typeName, ParticleTypeOptio
     }
     type->settledAlpha = particleLookAt(o, type->settledMs, 0).alpha;
     type->options = std::move(options);
+    // The picture is read now, while the screen that registers the type is built, so with the
+    // runtime's decoder its pixels are decoded before the first particle is drawn.
+    loadPicture(*type);
     types_[typeName] = std::move(type);
 }
 
@@ -461,13 +476,7 @@ void ParticleSystem::birth(EmitterState& e, const std::shared_ptr<const Type>& t
                            double nowMs) {
     Group* group = e.view->parent();
     const ParticleTypeOptions& o = type->options;
-    if (!type->loaded) {
-        const Image first(Image::Options{o.imagePath, o.width, o.height, {}});
-        type->loaded = true;
-        type->picture = first.picture();
-        type->width = first.width();
-        type->height = first.height();
-    }
+    loadPicture(*type);
     float rotationAtBirth = o.rotationStart;
     if (o.rotationStartMax) {
         rotationAtBirth += (*o.rotationStartMax - o.rotationStart) * randomUnit();
