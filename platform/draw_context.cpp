@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/image.h"
 
@@ -72,6 +73,73 @@ void TextureCache::dropScaled(Entry& entry) {
     entry.scaled.clear();
 }
 
+namespace {
+
+bool allOpaque(const SDL_Surface* surface) {
+    if (surface->format->Amask == 0) {
+        return true;
+    }
+    const Uint32 mask = surface->format->Amask;
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch);
+        Uint32 all = mask;
+        for (int x = 0; x < surface->w; ++x) {
+            all &= row[x];
+        }
+        if (all != mask) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TextureCache::update(SDL_Texture* texture, SDL_Surface* surface, bool& opaque) {
+    opaque = surface->format->BytesPerPixel == 4 && allOpaque(surface);
+    Uint32 format = 0;
+    SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr);
+    if (format == surface->format->format) {
+        return SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch) == 0;
+    }
+    // Converted a band of rows at a time, so a large picture (a font atlas) needs no second
+    // copy of its pixels at once.
+    constexpr int kRows = 32;
+    std::vector<Uint32> band(static_cast<size_t>(surface->w) * kRows);
+    for (int y = 0; y < surface->h; y += kRows) {
+        const int rows = std::min(kRows, surface->h - y);
+        const auto* from = static_cast<const uint8_t*>(surface->pixels) +
+                           static_cast<size_t>(y) * static_cast<size_t>(surface->pitch);
+        const SDL_Rect part{0, y, surface->w, rows};
+        if (SDL_ConvertPixels(surface->w, rows, surface->format->format, from, surface->pitch,
+                              format, band.data(), surface->w * 4) != 0 ||
+            SDL_UpdateTexture(texture, &part, band.data(), surface->w * 4) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+SDL_Texture* TextureCache::upload(SDL_Surface* surface, bool& opaque) {
+    opaque = false;
+    if (options_.textureFormat == 0 || surface->format->BytesPerPixel != 4) {
+        return SDL_CreateTextureFromSurface(renderer_, surface);
+    }
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, options_.textureFormat,
+                                             SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+    if (texture && !update(texture, surface, opaque)) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    return texture;
+}
+
+bool TextureCache::isOpaque(const Picture* picture) const {
+    const auto it = entries_.find(picture);
+    return it != entries_.end() && it->second.opaque;
+}
+
 SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
     if (!picture) {
         return nullptr;
@@ -82,7 +150,7 @@ SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
             if (it->second.revision != picture->revision()) {
                 // Pixels rewritten in place (a picture made in memory keeps them).
                 if (SDL_Surface* surface = picture->surface()) {
-                    SDL_UpdateTexture(it->second.texture, nullptr, surface->pixels, surface->pitch);
+                    update(it->second.texture, surface, it->second.opaque);
                 }
                 it->second.revision = picture->revision();
                 dropScaled(it->second);
@@ -99,14 +167,15 @@ SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
     if (!surface) {
         return nullptr;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    bool opaque = false;
+    SDL_Texture* texture = upload(surface, opaque);
     if (!texture) {
         return nullptr;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     entries_.emplace(picture.get(),
-                     Entry{picture, texture, picture->byteSize(), picture->revision(), {}});
+                     Entry{picture, texture, picture->byteSize(), picture->revision(), opaque, {}});
     bytes_ += picture->byteSize();
     if (options_.releasePixels) {
         picture->releasePixels();
@@ -331,7 +400,11 @@ void DrawContext::copyAligned(const std::shared_ptr<Picture>& picture, SDL_Textu
         copy = textures_.scaledCopy(picture, source, drawn.w, drawn.h);
     }
     SDL_Texture* used = copy ? copy : texture;
-    SDL_SetTextureBlendMode(used, toSdl(mode));
+    // An opaque picture drawn at full strength replaces what is below: blending it gives the
+    // same pixels, but copying its rows costs far less. (A stretch of opaque pixels is opaque.)
+    const bool replaces = mode == BlendMode::Normal && c.r == 255 && c.g == 255 && c.b == 255 &&
+                          c.a == 255 && textures_.isOpaque(picture.get());
+    SDL_SetTextureBlendMode(used, replaces ? SDL_BLENDMODE_NONE : toSdl(mode));
     SDL_SetTextureColorMod(used, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(used, c.a);
     if (copy) {

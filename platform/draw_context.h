@@ -35,6 +35,9 @@ class TextureCache {
         size_t scaledCopyBudget = 0;
         // Drawn frames a copy stays without being drawn.
         uint64_t scaledCopyIdleFrames = 300;
+        // The pixel format of the textures (SDL_PIXELFORMAT_*); 0 takes the picture's own. A
+        // software renderer blends fastest between textures and a target of the same layout.
+        uint32_t textureFormat = 0;
     };
     TextureCache(SDL_Renderer* renderer, Options options);
     explicit TextureCache(SDL_Renderer* renderer, bool releasePixels = false)
@@ -49,6 +52,8 @@ class TextureCache {
     SDL_Texture* scaledCopy(const std::shared_ptr<Picture>& picture, const SDL_Rect& source, int w,
                             int h);
     bool keepsScaledCopies() const { return options_.scaledCopyBudget > 0; }
+    // Whether every pixel of the picture's texture is opaque (known once it was uploaded).
+    bool isOpaque(const Picture* picture) const;
     // A new frame is drawn: ages the scaled copies and forgets sizes not asked for last frame.
     void beginFrame();
     void purge();
@@ -72,10 +77,14 @@ class TextureCache {
         SDL_Texture* texture;
         size_t bytes;
         uint64_t revision;
+        bool opaque;
         // Keyed by source rectangle and drawn size.
         std::map<std::array<int, 6>, Scaled> scaled;
     };
     void dropScaled(Entry& entry);
+    // A texture of the picture's pixels, in the texture format; whether they are all opaque.
+    SDL_Texture* upload(SDL_Surface* surface, bool& opaque);
+    bool update(SDL_Texture* texture, SDL_Surface* surface, bool& opaque);
     SDL_Texture* makeScaledCopy(SDL_Texture* full, const SDL_Rect& source, int w, int h);
     // Frees copies not drawn this frame, least recently drawn first, until `bytes` more fit.
     bool makeRoom(size_t bytes);

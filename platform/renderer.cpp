@@ -146,6 +146,9 @@ void clearTo(SDL_Renderer* renderer, Color c) {
 
 using PixelRect = Renderer::PixelRect;
 
+// The headless target's pixels, in the textures' layout (see Renderer::makeTextureCache()).
+constexpr Uint32 kHeadlessFormat = SDL_PIXELFORMAT_ARGB8888;
+
 PixelRect unite(const PixelRect& a, const PixelRect& b) {
     if (a.empty()) {
         return b;
@@ -334,7 +337,7 @@ Renderer::Renderer(Options options) : options_(std::move(options)) {
     const int w = std::max(1, options_.windowWidth);
     const int h = std::max(1, options_.windowHeight);
     if (options_.headless) {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kHeadlessFormat);
         if (surface_) {
             renderer_ = SDL_CreateSoftwareRenderer(surface_);
         }
@@ -405,6 +408,12 @@ Renderer::~Renderer() {
 
 std::unique_ptr<TextureCache> Renderer::makeTextureCache() const {
     TextureCache::Options textures{.releasePixels = true};
+    if (kind_ == RendererKind::Software) {
+        // The layout of the headless target and of an X window's memory: SDL's fast blends and
+        // its generated modulating ones apply between the two (with RGBA textures it took its
+        // slow generic blitter for every modulated or added picture on the headless target).
+        textures.textureFormat = SDL_PIXELFORMAT_ARGB8888;
+    }
     if (kind_ == RendererKind::Software && options_.scaledCopies) {
         // Room for pictures drawn at another size than their own: twice the target's pixels,
         // at least 4 MiB (a picture covering the window, its glyphs and icons).
@@ -449,8 +458,8 @@ void Renderer::resize(int windowWidth, int windowHeight) {
         if (surface_) {
             SDL_FreeSurface(surface_);
         }
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, windowWidth, windowHeight, 32,
-                                                  SDL_PIXELFORMAT_RGBA32);
+        surface_ =
+            SDL_CreateRGBSurfaceWithFormat(0, windowWidth, windowHeight, 32, kHeadlessFormat);
         if (surface_) {
             renderer_ = SDL_CreateSoftwareRenderer(surface_);
         }
