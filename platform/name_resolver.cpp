@@ -38,7 +38,6 @@ NameAnswer resolveWithSystem(const std::string& name) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_ADDRCONFIG;
     addrinfo* found = nullptr;
     const int code = ::getaddrinfo(name.c_str(), nullptr, &hints, &found);
     if (code != 0) {
