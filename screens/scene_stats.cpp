@@ -15,7 +15,6 @@ namespace screens {
 
 namespace {
 
-
 // A figure from the record: a finite number not below zero, else 0.
 double figure(const nlohmann::json& record, const char* key) {
     if (!record.is_object() || !record.contains(key) || !record[key].is_number()) {
