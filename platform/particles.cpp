@@ -133,9 +133,6 @@ void ParticleSystem::registerType(const std::string& typeName, ParticleTypeOptio
     }
     type->settledAlpha = particleLookAt(o, type->settledMs, 0).alpha;
     type->options = std::move(options);
-    // The picture is read now, while the screen that registers the type is built, so with the
-    // runtime's decoder its pixels are decoded before the first particle is drawn.
-    loadPicture(*type);
     types_[typeName] = std::move(type);
 }
 
@@ -171,6 +168,10 @@ bool ParticleSystem::attach(const std::string& emitterName, const std::string& t
                  "'");
         return false;
     }
+    // The picture is read when the type is first attached (a screen usually does it while it is
+    // built), so with the runtime's decoder its pixels are decoded before the first particle is
+    // drawn; a type registered but never attached reads nothing.
+    loadPicture(*t->second);
     e->second->attachments.push_back(
         Attachment{t->second, perSecond, std::max(0.0, durationMs), std::max(0.0, delayMs), 0, 0});
     return true;

@@ -131,8 +131,9 @@ class ParticleSystem {
     // The process-wide system the game's screens share.
     static ParticleSystem& shared();
 
-    // Registers (or replaces) a type and reads its picture, which its particles share while it
-    // stays registered. Living particles keep the options they were born with.
+    // Registers (or replaces) a type; its picture is read when it is first attached and shared
+    // by its particles while it stays registered. Living particles keep the options they were
+    // born with.
     void registerType(const std::string& typeName, ParticleTypeOptions options);
     bool hasType(const std::string& typeName) const;
 
