@@ -25,15 +25,9 @@ namespace {
 
 constexpr const char* kFile = "scene_game";
 
-const screenContext* requireServices(const scene_gameOptions& options) {
+const screenContext* requireContext(const scene_gameOptions& options) {
     if (options.context == nullptr) {
         throw std::invalid_argument("the game screen needs its context");
-    }
-    const services::appServices& s = options.context->services;
-    if (!s.dictionaryAtlas || !s.appStatsDataVault || !s.twk_soundController || !s.particleTypes) {
-        throw std::invalid_argument(
-            "the game screen needs the dictionary atlas, the statistics vault, the sound "
-            "controller and the particle catalogue");
     }
     return options.context;
 }
@@ -41,7 +35,7 @@ const screenContext* requireServices(const scene_gameOptions& options) {
 }  // namespace
 
 scene_game::scene_game(scene_gameOptions options)
-    : screenBase({.context = requireServices(options), .offersBackKey = true}), options_(options) {}
+    : screenBase({.context = requireContext(options), .offersBackKey = true}), options_(options) {}
 
 scene_game::~scene_game() = default;
 
