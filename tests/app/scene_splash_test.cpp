@@ -214,7 +214,7 @@ TEST(Boot, TheScreensAreRegisteredOnlyOverTheCompleteRecord) {
         h.advanceMs(3000);
         EXPECT_EQ(h.shell().bootFailure(), c.failure) << c.label;
         EXPECT_EQ(splashOf(h)->statusText(), c.failure) << c.label;
-        EXPECT_EQ(h.scenes().getSceneName("current"), "scene_splash") << c.label;
+        EXPECT_EQ(h.scenes().getSceneName(platform::SceneSlot::current), "scene_splash") << c.label;
         EXPECT_EQ(h.scenes().registeredNames(), std::vector<std::string>{"scene_splash"})
             << c.label;
     }
