@@ -77,6 +77,20 @@ appShell::~appShell() {
     platform::BackgroundWriter::shared().flush();
 }
 
+bootSequenceOptions appShell::bootOptions() {
+    return {.runtime = &platform_.runtime(),
+            .files = &platform_.files(),
+            .audio = &platform_.audio(),
+            .native = &platform_.native(),
+            .http = &platform_.http(),
+            .scenes = &platform_.scenes(),
+            .globals = &globals_,
+            .services = &services_,
+            .selectSkin = [this](const res::Skin& skin) { globals_.selectedSkin = skin; },
+            .makeAdProvider = makeAdProvider_,
+            .saveFailures = &saveFailures_};
+}
+
 int appShell::saveUnsavedVaults() {
     int saved = 0;
     for (const std::unique_ptr<lib::twk_dataVault>* vault :

@@ -46,18 +46,7 @@ void scene_splash::create(const platform::SceneEvent&) {
                            kFile, "create()");
     addBackgroundImage(context().globals.paths.images + "splash.png");
 
-    appShell& shell = *options_.shell;
-    boot_ = std::make_unique<bootSequence>(
-        bootSequenceOptions{.runtime = &runtime,
-                            .files = &context().files,
-                            .audio = &context().audio,
-                            .native = &context().native,
-                            .http = &context().http,
-                            .scenes = &context().scenes,
-                            .globals = &shell.configuration(),
-                            .services = &context().services,
-                            .makeAdProvider = shell.adProviderMaker(),
-                            .saveFailures = &shell.saveFailures()});
+    boot_ = std::make_unique<bootSequence>(options_.shell->bootOptions());
     loader_ = std::make_unique<lib::twk_genericLoader>(lib::twk_genericLoaderOptions{
         .onActionItemExecute =
             [this](const nlohmann::json& params) {

@@ -26,6 +26,7 @@
 #include "screens/screenContext.h"
 #include "services/twk_moreGamesLinker.h"
 #include "tests/support/fakeLinkOpener.h"
+#include "tests/support/recordingNativeServices.h"
 #include "tests/support/recordingSoundPlayer.h"
 #include "tests/support/screenHarness.h"
 #include "ui/twk_bitmapText.h"
@@ -65,8 +66,8 @@ class listScreenTest : public ::testing::Test {
             std::make_unique<lib::twk_soundController>(lib::twk_soundControllerOptions{
                 .soundDescriptors = sounds, .resourceDirectory = resourceDir(), .player = player});
         auto& native = h.shell().platform().native();
-        native.links = std::make_unique<platform::RecordingLinkOpener>(nativeCalls);
-        native.mail = std::make_unique<platform::RecordingMailComposer>(nativeCalls);
+        native.links = std::make_unique<testsupport::RecordingLinkOpener>(nativeCalls);
+        native.mail = std::make_unique<testsupport::RecordingMailComposer>(nativeCalls);
         makeMoreGamesLinker();
     }
 
@@ -167,7 +168,7 @@ class listScreenTest : public ::testing::Test {
 
     testsupport::screenHarness h;
     std::shared_ptr<recordingSoundPlayer> player;
-    platform::NativeCallLog nativeCalls;
+    testsupport::NativeCallLog nativeCalls;
 };
 
 }  // namespace listscreens

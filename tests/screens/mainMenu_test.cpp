@@ -72,12 +72,14 @@ TEST(MainMenu, TheServiceButtonsStayEnabledAndCallTheirServiceOnEveryTap) {
     // The rate button marks the app as rated, so the periodic prompt never comes again, but only
     // once the rating page could be shown.
     w.nativeCalls.clear();
-    dynamic_cast<platform::RecordingLinkOpener&>(*w.harness.context().native.links).result = false;
+    dynamic_cast<testsupport::RecordingLinkOpener&>(*w.harness.context().native.links).result =
+        false;
     ASSERT_TRUE(w.harness.tap("rate"));
     EXPECT_EQ(w.openedLinks(),
               std::vector<std::string>{w.harness.context().globals.urls.appLandingPage});
     EXPECT_FALSE(w.harness.services().rateAppUpsellController->savedData().hasRatedApp);
-    dynamic_cast<platform::RecordingLinkOpener&>(*w.harness.context().native.links).result = true;
+    dynamic_cast<testsupport::RecordingLinkOpener&>(*w.harness.context().native.links).result =
+        true;
     ASSERT_TRUE(w.harness.tap("rate"));
     EXPECT_TRUE(w.harness.services().rateAppUpsellController->savedData().hasRatedApp);
     EXPECT_EQ(w.current(), "scene_mainMenu");

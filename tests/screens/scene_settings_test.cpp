@@ -9,6 +9,7 @@
 #include "platform/events.h"
 #include "platform/scope.h"
 #include "tests/screens/listScreens_fixture.h"
+#include "tests/support/recordingNativeServices.h"
 #include "ui/twk_widget_actionButton.h"
 
 namespace listscreens {
@@ -96,7 +97,7 @@ TEST_F(SettingsTest, MoreGamesOpensTheStoreListAndContactUsAMailToSupport) {
     const std::string support = h.context().globals.supportEmail;
     ASSERT_FALSE(support.empty());
     EXPECT_EQ(nativeCalls[1],
-              (platform::NativeCall{"mail", {support, "Brisk Tile Words App Feedback", ""}}));
+              (testsupport::NativeCall{"mail", {support, "Brisk Tile Words App Feedback", ""}}));
     EXPECT_EQ(clicks(), 2u);
     // The desktop's composer is the mailto: link of the same message.
     EXPECT_EQ(platform::mailtoUrl({support, "Brisk Tile Words App Feedback", ""}),
