@@ -1,6 +1,8 @@
 #include "app/scene_splash.h"
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "app/appShell.h"
 #include "lib/tarnwickLib.h"
@@ -132,6 +134,17 @@ void scene_splash::fail(const std::string& message) {
 void scene_splash::complete() {
     if (failed_) {
         return;
+    }
+    if (const std::vector<std::string> missing = context().services.missing(); !missing.empty()) {
+        std::string names;
+        for (const std::string& name : missing) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        fail("The boot left out " + names + ".");
+        return;
+    }
+    if (options_.onServicesReady) {
+        options_.onServicesReady();
     }
     const double loadTime = context().runtime.clock().nowMs() - startMs_;
     loadTimeMs_ = loadTime;

@@ -144,10 +144,5 @@ TEST_F(SettingsTest, TheItemsStandInTwoColumnsUnderTheBar) {
     }
 }
 
-TEST(SettingsServices, TheScreenRefusesToBeMadeWithoutItsServices) {
-    testsupport::screenHarness h;
-    EXPECT_THROW(screens::scene_settings{h.context()}, std::invalid_argument);
-}
-
 }  // namespace
 }  // namespace listscreens

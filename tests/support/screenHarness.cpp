@@ -13,6 +13,7 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "res/res_adConfigurations.h"
+#include "tests/support/nameResolvers.h"
 
 namespace testsupport {
 
@@ -45,6 +46,8 @@ screenHarness::screenHarness(Options options) : clock_(std::make_shared<platform
     shellOptions.platform.windowHeight = options.windowHeight;
     shellOptions.platform.dataDir = dataFolder_;
     shellOptions.platform.resourceDir = options.resourceDir;
+    shellOptions.platform.http.resolveName =
+        options.resolveName ? std::move(options.resolveName) : namesFromTable();
     shellOptions.selectedAppStoreId = options.selectedAppStoreId;
     shellOptions.isAdEnabled = options.isAdEnabled;
     shellOptions.buildConfigFile = options.buildConfigFile;
@@ -61,7 +64,10 @@ screenHarness::screenHarness(Options options) : clock_(std::make_shared<platform
     if (options.registerScenes) {
         options.registerScenes(shell_->context());
     } else {
+        // The program registers its screens once the boot has filled the services; here a
+        // test fills them itself before it opens a screen, so they are registered at once.
         app::registerAppScenes(*shell_, options.appScenes);
+        app::registerAppScreens(shell_->context());
     }
     // The program's own key routing, so a screen's back key is reached as in a real run.
     router_ = std::make_unique<app::backKeyRouter>(
