@@ -37,7 +37,7 @@ platform::Runtime::Options runtimeOptions(const appPlatform::Options& options,
     // first visit does (the decoder below), which costs the same frames and less memory.
     runtime.pictureReserveBytes = size_t{16} << 20;
     // A screen's pictures are decoded while the fade that brings it runs (or the pause before it).
-    runtime.pictureDecoderThreads = 2;
+    runtime.aheadDecoderThreads = 2;
     return runtime;
 }
 
@@ -85,6 +85,7 @@ appPlatform::appPlatform(Options options)
         gCurrent = this;
     }
     http_.attach(runtime_);
+    decoder_.attach(runtime_);
 }
 
 appPlatform::~appPlatform() {

@@ -167,8 +167,8 @@ std::shared_ptr<Picture> BitmapFont::atlas() const {
         Runtime* runtime = Runtime::current();
         picture = std::make_shared<Picture>(
             atlasFile_, atlasWidth_, atlasHeight_,
-            runtime ? runtime->pictureDecoder().decode(atlasFile_) : nullptr);
-        if (runtime && runtime->pictureDecoder().enabled()) {
+            runtime ? runtime->aheadDecoder().decode(atlasFile_) : nullptr);
+        if (runtime && runtime->aheadDecoder().enabled()) {
             runtime->renderer().uploadWhenDecoded(picture);
         }
         sharedAtlas_ = picture;

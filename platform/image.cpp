@@ -12,10 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ahead_decoder.h"
 #include "platform/display_settings.h"
 #include "platform/draw_context.h"
 #include "platform/log.h"
-#include "platform/picture_decoder.h"
 #include "platform/renderer.h"
 #include "platform/runtime.h"
 
@@ -74,9 +74,9 @@ void keepForReuse(const std::shared_ptr<Picture>& picture) {
 // The current runtime's decoder when it decodes `file` ahead: a picture of the program's own
 // resources. Any other file (a download, a saved picture) is decoded when it is read, so one that
 // does not decode is known at once and shown as a placeholder.
-PictureDecoder* aheadDecoder(const std::string& file) {
+AheadDecoder* decoderAheadFor(const std::string& file) {
     Runtime* runtime = Runtime::current();
-    if (!runtime || !runtime->pictureDecoder().enabled() || !runtime->resourceDir()) {
+    if (!runtime || !runtime->aheadDecoder().enabled() || !runtime->resourceDir()) {
         return nullptr;
     }
     std::string folder = *runtime->resourceDir();
@@ -87,7 +87,7 @@ PictureDecoder* aheadDecoder(const std::string& file) {
         folder += '/';
     }
     const bool own = file.starts_with(folder) && file.find("/../") == std::string::npos;
-    return own ? &runtime->pictureDecoder() : nullptr;
+    return own ? &runtime->aheadDecoder() : nullptr;
 }
 
 std::shared_ptr<Picture> loadPicture(const std::string& file) {
@@ -118,7 +118,7 @@ std::shared_ptr<Picture> loadPicture(const std::string& file) {
         return nullptr;
     }
     std::shared_ptr<Picture> picture;
-    if (PictureDecoder* decoder = aheadDecoder(file); decoder && header) {
+    if (AheadDecoder* decoder = decoderAheadFor(file); decoder && header) {
         picture =
             std::make_shared<Picture>(file, static_cast<int>(header->width),
                                       static_cast<int>(header->height), decoder->decode(file));

@@ -32,7 +32,7 @@ struct Picture {
     explicit Picture(SDL_Surface* owned, std::string sourceFile = {});
     // A picture of a file known to be width x height pixels, not decoded yet: its pixels are
     // read when first asked for, or taken from `pending` when the runtime's decoder was given the
-    // file (picture_decoder.h).
+    // file (ahead_decoder.h).
     Picture(std::string sourceFile, int width, int height,
             std::shared_ptr<PendingPixels> pending = nullptr);
     ~Picture();

@@ -1,95 +1,90 @@
 #pragma once
-// The picture decoder: picture files decoded on worker threads of its own, ahead of the frame that
-// first draws them.
+// Picture files decoded on a thread of their own, so that no frame waits on a large picture (a
+// downloaded promotion picture may be 4,096 pixels a side: a quarter of a second and more to
+// decode). Only the texture is made on the frame thread, when the picture is first drawn.
 //
-// A screen is built at the start of the fade that brings it, and drawn first halfway through it
-// (125 ms later), or it is announced by a pause (the splash's, the game's time up). A picture
-// whose size is known from its file's header can be built at once and its pixels decoded
-// meanwhile, so the frame that draws it only uploads them. decode() queues a file and gives the
-// pending pixels; whoever asks for them first gets them: a decode that has not begun is done on
-// the asking thread at once (nothing waits behind other files), one that runs is waited for, one
-// done is handed over.
+// decode(file, ...) judges the file by its header first, on the calling thread (a file that is
+// no PNG or JPEG, or declares more than the asked bound or kMaxPictureSide a side, is refused
+// without a pixel decoded); the pixels are then decoded, one file at a time, by the decoder's
+// thread, and the picture (RGBA32, able to release its pixels once uploaded) is handed over in a
+// later poll() on the thread that polls, with the reason when it failed. attach(runtime) polls
+// in every frame. A request whose scope is gone, or that was cancelled, is dropped unseen.
 //
-// Decoding costs memory only for the pictures asked for, and the pixels go with their picture: a
-// queued file whose picture died (its screen went before it was drawn) is not decoded, and pixels
-// decoded for a picture that died are freed with their pending record. With no threads (the
-// default) nothing is queued and decode() gives null: callers decode when they need the pixels.
-#include <condition_variable>
+// Memory is bounded: one decode runs at a time, and decoded pictures wait to be handed over only
+// up to Options::maxHeldBytes (beyond it the thread waits for the next poll). The thread is
+// detached and shares only a block of state it keeps alive, so destroying the decoder never
+// waits for a decode: the thread finishes the one it is on, drops it and ends.
 #include <cstddef>
-#include <deque>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
+
+#include "platform/scope.h"
 
 struct SDL_Surface;
 
 namespace platform {
 
-// The pixels of one file, decoded or being decoded.
-class PendingPixels {
-  public:
-    explicit PendingPixels(std::string file);
-    ~PendingPixels();
-    PendingPixels(const PendingPixels&) = delete;
-    PendingPixels& operator=(const PendingPixels&) = delete;
+class Runtime;
+struct Picture;
 
-    // The decoded pixels (RGBA32, the caller owns them), or null when the file does not decode;
-    // decodes them here if no worker has begun, waits for the one that has. Once only: later
-    // calls give null.
-    SDL_Surface* take();
-    // Whether take() would hand them over without decoding or waiting.
-    bool ready() const;
-    const std::string& file() const { return file_; }
-
-  private:
-    friend class PictureDecoder;
-    enum class State { queued, decoding, done, taken };
-    // Worker side: false when the pixels are no longer wanted or someone else decodes them.
-    bool begin();
-    void finish(SDL_Surface* surface);
-
-    const std::string file_;
-    mutable std::mutex mutex_;
-    std::condition_variable doneChanged_;
-    State state_ = State::queued;
-    SDL_Surface* surface_ = nullptr;
+struct DecodedPicture {
+    std::shared_ptr<Picture> picture;  // null when the file was refused or did not decode
+    std::string errorText;             // why; empty on success
 };
 
 class PictureDecoder {
   public:
+    // Decodes a whole file into a surface of any format, or null (run on the decoder's thread).
+    using DecodeFunction = std::function<SDL_Surface*(const std::string& file)>;
     struct Options {
-        // Worker threads, started with the first file queued; default 0: none, nothing is queued.
-        int threads = 0;
+        // Decoded pixels waiting to be handed over (one picture always may).
+        std::size_t maxHeldBytes = 64u << 20;
+        // How a file is decoded; default SDL_image's IMG_Load. Tests give one that waits.
+        DecodeFunction decodeFile{};
     };
+    using Callback = std::function<void(const DecodedPicture&)>;
+    struct RequestId {
+        std::uint64_t value = 0;
+        explicit operator bool() const { return value != 0; }
+    };
+
+    PictureDecoder() : PictureDecoder(Options{}) {}
     explicit PictureDecoder(Options options);
-    // Drops what is still queued and waits for the files being decoded.
     ~PictureDecoder();
     PictureDecoder(const PictureDecoder&) = delete;
     PictureDecoder& operator=(const PictureDecoder&) = delete;
 
-    bool enabled() const { return options_.threads > 0; }
-    // Queues the file; null when the decoder has no threads.
-    std::shared_ptr<PendingPixels> decode(const std::string& file);
-    // Waits until nothing is queued or being decoded (benchmarks and tests).
-    void waitIdle();
-    // Files queued and not yet begun.
-    size_t queued() const;
+    // Decodes `file`, whose header must declare at most maxWidth x maxHeight pixels; `done` is
+    // called from a later poll(), never from here.
+    RequestId decode(const std::string& file, long maxWidth, long maxHeight, Callback done,
+                     const Scope* scope = nullptr);
+    // Drops the request unseen; false when it is unknown or delivered already.
+    bool cancel(RequestId id);
+
+    // Hands over the finished pictures; returns how many callbacks ran. With waitMs > 0 it first
+    // waits up to that long for a decode to finish when one is under way (for tools and tests;
+    // the frame loop passes 0).
+    std::size_t poll(int waitMs = 0);
+    // Requests neither delivered nor dropped.
+    std::size_t pendingCount() const;
+
+    void attach(Runtime& runtime);
+    void detach();
 
   private:
-    void work();
+    struct Shared;
+    struct Waiting;
+    void start(std::uint64_t id, const std::string& file);
 
-    Options options_;
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::weak_ptr<PendingPixels>> queue_;
-    size_t busy_ = 0;
-    bool stopping_ = false;
-    std::vector<std::thread> workers_;
+    std::shared_ptr<Shared> shared_;
+    std::map<std::uint64_t, std::unique_ptr<Waiting>> waiting_;
+    std::uint64_t nextId_ = 1;
+    bool polling_ = false;
+    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+    Scope frameScope_;  // ends the frame listener with the decoder
 };
-
-// The file's pixels as RGBA32, decoded on the calling thread; null when it does not decode.
-SDL_Surface* decodePictureFile(const std::string& file);
 
 }  // namespace platform

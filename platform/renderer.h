@@ -120,7 +120,7 @@ class Renderer {
     // Bytes of the textures this renderer holds for live pictures (4 per pixel), as of the last
     // frame.
     size_t textureBytes() const;
-    // A picture whose pixels are being decoded ahead (picture_decoder.h): uploadDecoded() makes
+    // A picture whose pixels are being decoded ahead (ahead_decoder.h): uploadDecoded() makes
     // its texture once they are ready, so the frame that first draws it does not. Held weakly.
     void uploadWhenDecoded(const std::shared_ptr<Picture>& picture);
     // Makes the textures of the pictures handed to uploadWhenDecoded() whose pixels are ready,

@@ -28,8 +28,8 @@ Runtime* Runtime::current() {
 Runtime::Runtime(Options options)
     : options_(std::move(options)),
       pictureReserve_({.budgetBytes = options_.pictureReserveBytes}),
-      pictureDecoder_(std::make_unique<PictureDecoder>(
-          PictureDecoder::Options{.threads = options_.pictureDecoderThreads})) {
+      aheadDecoder_(std::make_unique<AheadDecoder>(
+          AheadDecoder::Options{.threads = options_.aheadDecoderThreads})) {
     if (!options_.resourceDir || options_.resourceDir->empty()) {
         options_.resourceDir = resolveResourceDirectory().string();
     }
@@ -88,7 +88,7 @@ Runtime::~Runtime() {
     stage_.reset();
     pictureReserve_.clear();
     renderer_.reset();
-    pictureDecoder_.reset();  // its workers stop before SDL does
+    aheadDecoder_.reset();  // its workers stop before SDL does
     if (sdlStarted_) {
         SDL_Quit();
     }

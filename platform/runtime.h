@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/ahead_decoder.h"
 #include "platform/callback_list.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/events.h"
-#include "platform/picture_decoder.h"
 #include "platform/picture_reserve.h"
 #include "platform/random.h"
 #include "platform/renderer.h"
@@ -71,9 +71,9 @@ class Runtime {
         // default 0: every picture goes with its last user.
         size_t pictureReserveBytes = 0;
         // Worker threads that decode the program's own picture files (those of the resource
-        // directory) ahead of the frame that first draws them (picture_decoder.h); default 0:
+        // directory) ahead of the frame that first draws them (ahead_decoder.h); default 0:
         // every picture is decoded when it is read.
-        int pictureDecoderThreads = 0;
+        int aheadDecoderThreads = 0;
     };
     explicit Runtime(Options options);
     ~Runtime();
@@ -89,7 +89,7 @@ class Runtime {
     // What the generator was seeded with.
     uint32_t seedUsed() const { return seed_; }
     PictureReserve& pictureReserve() { return pictureReserve_; }
-    PictureDecoder& pictureDecoder() { return *pictureDecoder_; }
+    AheadDecoder& aheadDecoder() { return *aheadDecoder_; }
     Renderer& renderer() { return *renderer_; }
     Clock& clock() { return *clock_; }
     // The root of everything drawn.
@@ -190,7 +190,7 @@ class Runtime {
     Events events_;
     Random random_;
     PictureReserve pictureReserve_;
-    std::unique_ptr<PictureDecoder> pictureDecoder_;
+    std::unique_ptr<AheadDecoder> aheadDecoder_;
     std::unique_ptr<Renderer> renderer_;
     std::shared_ptr<Group> stage_;
     std::shared_ptr<Group> topLayer_;

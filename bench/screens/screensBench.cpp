@@ -74,7 +74,7 @@ void buildScreen(benchmark::State& state, const std::string& scene, const nlohma
             if (decodedAhead) {
                 state.PauseTiming();
                 const auto start = std::chrono::steady_clock::now();
-                runtime.pictureDecoder().waitIdle();
+                runtime.aheadDecoder().waitIdle();
                 // The fade's frames before the first drawn one upload what was decoded.
                 runtime.renderer().uploadDecoded(SIZE_MAX);
                 aheadMs += std::chrono::duration<double, std::milli>(

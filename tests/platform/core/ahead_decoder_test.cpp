@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/ahead_decoder.h"
 #include "platform/image.h"
-#include "platform/picture_decoder.h"
 #include "platform/renderer.h"
 #include "platform/runtime.h"
 
@@ -61,11 +61,11 @@ Runtime::Options runtimeOptions(const fs::path& resources, int threads) {
     o.windowHeight = 960;
     o.seed = 1;
     o.resourceDir = resources.string();
-    o.pictureDecoderThreads = threads;
+    o.aheadDecoderThreads = threads;
     return o;
 }
 
-TEST(PictureDecoder, HandsOverTheSamePixelsWhoeverAsksFirst) {
+TEST(AheadDecoder, HandsOverTheSamePixelsWhoeverAsksFirst) {
     const fs::path dir = testFolder("pending");
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -78,10 +78,10 @@ TEST(PictureDecoder, HandsOverTheSamePixelsWhoeverAsksFirst) {
                std::memcmp(s->pixels, direct->pixels, static_cast<size_t>(direct->pitch) * 64) == 0;
     };
     {
-        PictureDecoder none({});
+        AheadDecoder none({});
         EXPECT_EQ(none.decode(file), nullptr);  // no threads: the caller decodes
     }
-    PictureDecoder decoder({.threads = 2});
+    AheadDecoder decoder({.threads = 2});
     // Decoded by a worker, then taken; and taken at once, whether a worker began or not.
     auto ahead = decoder.decode(file);
     decoder.waitIdle();
@@ -113,7 +113,7 @@ TEST(PictureDecoder, HandsOverTheSamePixelsWhoeverAsksFirst) {
 // decoded meanwhile; its texture is made by the frame after the decode, before the image is on
 // the stage. Outside it (downloads, saved pictures) a file is decoded at once, so a damaged one
 // is a placeholder as before. Drawn, both ways give the same pixels as without a decoder.
-TEST(PictureDecoder, ImagesOfTheResourcesAreDecodedAheadAndDrawTheSame) {
+TEST(AheadDecoder, ImagesOfTheResourcesAreDecodedAheadAndDrawTheSame) {
     const fs::path resources = testFolder("resources");
     const fs::path elsewhere = testFolder("elsewhere");
     for (const fs::path& d : {resources, elsewhere}) {
@@ -145,7 +145,7 @@ TEST(PictureDecoder, ImagesOfTheResourcesAreDecodedAheadAndDrawTheSame) {
         if (threads > 0) {
             EXPECT_FALSE(own->picture()->holdsPixels());  // the header alone so far
             EXPECT_FALSE(damagedOwn->isPlaceholder());    // its header holds
-            rt.pictureDecoder().waitIdle();
+            rt.aheadDecoder().waitIdle();
             EXPECT_TRUE(own->picture()->pixelsReady());
             rt.advanceFrames(1);  // nothing on the stage yet: the frame only uploads
             EXPECT_EQ(rt.renderer().textureBytes(), 64u * 64 * 4);
