@@ -1,3 +1,27 @@
+# Precompiled headers are made once per preset and reused by every target of the same flags: one
+# for the layers' libraries (the outside headers they nearly all include, made by `platform`, whose
+# flags every layer above it shares through linking it) and one for the test code (below).
+# ccache compiles no precompiled header without extra settings, so a build through a compiler
+# launcher keeps its cache hits instead.
+if(CMAKE_CXX_COMPILER_LAUNCHER)
+  set(btw_pch_default OFF)
+else()
+  set(btw_pch_default ON)
+endif()
+option(BTW_PCH "Precompile the outside headers the layers' libraries share" ${btw_pch_default})
+set(BTW_LAYER_PCH_HEADERS
+    <nlohmann/json.hpp> <SDL.h>
+    <algorithm> <any> <chrono> <cstdint> <filesystem> <fstream> <functional> <map> <memory>
+    <optional> <set> <sstream> <string> <string_view> <unordered_map> <variant> <vector>)
+
+# btw_layer_code(<target>): a library of the layers above `platform` takes the precompiled headers
+# that `platform` made.
+function(btw_layer_code target)
+  if(BTW_PCH)
+    target_precompile_headers(${target} REUSE_FROM platform)
+  endif()
+endfunction()
+
 # btw_add_layer(NAME <target> [DEPS <targets...>])
 # One static library per layer, made of every .cpp directly in the calling folder.
 # Includes are written from the repository root: #include "platform/runtime.h".
@@ -7,6 +31,14 @@ function(btw_add_layer)
   add_library(${L_NAME} STATIC ${sources})
   target_include_directories(${L_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${L_NAME} PUBLIC ${L_DEPS})
+  if(NOT BTW_PCH)
+    return()
+  endif()
+  if(L_NAME STREQUAL "platform")
+    target_precompile_headers(platform PRIVATE ${BTW_LAYER_PCH_HEADERS})
+  else()
+    btw_layer_code(${L_NAME})
+  endif()
 endfunction()
 
 # Test code is built lighter than the code it tests, which keeps its preset's flags: the tests'
@@ -15,13 +47,6 @@ endfunction()
 # (GoogleTest, JSON, SDL, the standard library) precompiled once per preset. The libraries under
 # test are the very ones the program links: one build of them serves both.
 set(BTW_TEST_COMPILE_OPTIONS -g1 $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
-# ccache compiles no precompiled header without extra settings, so a build through a compiler
-# launcher keeps its cache hits instead.
-if(CMAKE_CXX_COMPILER_LAUNCHER)
-  set(btw_pch_default OFF)
-else()
-  set(btw_pch_default ON)
-endif()
 option(BTW_TEST_PCH "Precompile the headers the tests share" ${btw_pch_default})
 
 # btw_test_code(<target>): the test-code options above for a test executable or helper library.
@@ -33,15 +58,21 @@ function(btw_test_code target)
   endif()
 endfunction()
 
-# btw_add_test(NAME <target> DEPS <targets...> [SHARDS <n>])
+# btw_add_test(NAME <target> DEPS <targets...> [SHARDS <n>] [UNITY])
 # One GoogleTest executable made of every .cpp in the calling folder, registered as one CTest test
-# run from the build folder, headless. With SHARDS, it is registered as n CTest tests instead
+# run from the build folder, headless. With UNITY its files are compiled a few at a time as one
+# translation unit each (CMake's unity build), so that the headers they share are read and their
+# inline code compiled once per group instead of once per file: names at file scope (in anonymous
+# namespaces too) must then differ between the folder's files. With SHARDS, it is registered as n CTest tests instead
 # (<target>_shard<k>of<n>), each running every n-th test case (GoogleTest's own sharding), so that
 # CTest can run the parts of a long executable side by side.
 function(btw_add_test)
-  cmake_parse_arguments(T "" "NAME;SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "UNITY" "NAME;SHARDS" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${T_NAME} ${sources})
+  if(T_UNITY)
+    set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   btw_test_code(${T_NAME})
   set(environment "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;BTW_RESOURCE_DIR=${BTW_RESOURCE_ROOT}")
@@ -55,7 +86,9 @@ function(btw_add_test)
     math(EXPR number "${index} + 1")
     set(name ${T_NAME}_shard${number}of${T_SHARDS})
     add_test(NAME ${name} COMMAND ${T_NAME} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+    # COST: the long parts start first, before the short tests, which then fill the other cores
+    # (CTest has no times of earlier runs in a fresh build folder to order them by).
+    set_tests_properties(${name} PROPERTIES COST 30 ENVIRONMENT
       "${environment};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
   endforeach()
 endfunction()
