@@ -38,8 +38,7 @@ platform::ContentSettings displaySettings() {
     return settings;
 }
 
-void registerAppScenes(appShell& shell, appSceneOptions options) {
-    const screens::screenContext& context = shell.context();
+void registerAppScreens(const screens::screenContext& context) {
     // One line per scene, in alphabetical order.
     screens::registerScreen(context, "scene_game", [](const screens::screenContext& c) {
         return std::make_unique<screens::scene_game>(screens::scene_gameOptions{.context = &c});
@@ -55,14 +54,19 @@ void registerAppScenes(appShell& shell, appSceneOptions options) {
     screens::registerScreen<screens::scene_rules>(context, "scene_rules");
     screens::registerScreen<screens::scene_selectGameMode>(context, "scene_selectGameMode");
     screens::registerScreen<screens::scene_settings>(context, "scene_settings");
-    screens::registerScreen(
-        context, "scene_splash",
-        [&shell, options](const screens::screenContext& c) -> std::unique_ptr<platform::Scene> {
-            return std::make_unique<scene_splash>(
-                c, scene_splashOptions{.shell = &shell, .afterStepWork = options.afterBootStep});
-        });
     screens::registerScreen<screens::scene_stats>(context, "scene_stats");
     screens::registerScreen<screens::scene_tutorial>(context, "scene_tutorial");
+}
+
+void registerAppScenes(appShell& shell, appSceneOptions options) {
+    screens::registerScreen(
+        shell.context(), "scene_splash",
+        [&shell, options](const screens::screenContext& c) -> std::unique_ptr<platform::Scene> {
+            return std::make_unique<scene_splash>(
+                c, scene_splashOptions{.shell = &shell,
+                                       .afterStepWork = options.afterBootStep,
+                                       .onServicesReady = [&c] { registerAppScreens(c); }});
+        });
 }
 
 appEntry::appEntry(Options options) : options_(std::move(options)) {

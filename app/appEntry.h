@@ -47,10 +47,16 @@ struct appSceneOptions {
     std::function<void(int step)> afterBootStep{};
 };
 
-// Registers the program's scenes with the shell's scene manager, each handed the shell's
-// context: the screens of the screens layer and the boot scene (scene_splash), which fills the
-// shell's configuration and services.
+// Registers the boot scene (scene_splash) with the shell's scene manager. Its boot fills the
+// shell's services record; once the record is complete (services::appServices::missing() is
+// empty, else the boot fails with the names) the splash registers the screens
+// (registerAppScreens) and opens the main menu. So no screen exists before its services do.
 void registerAppScenes(appShell& shell, appSceneOptions options = {});
+
+// Registers every scene of the screens layer, each handed `context`. Their services must all be
+// in the context's record before one of them is made: the boot's completion, or a test that
+// fills the record itself.
+void registerAppScreens(const screens::screenContext& context);
 
 class appEntry {
   public:

@@ -5,6 +5,7 @@
 #include "lib/tarnwickLib.h"
 #include "platform/background_writer.h"
 #include "platform/files.h"
+#include "platform/particles.h"
 
 namespace app {
 namespace {
@@ -74,7 +75,26 @@ appShell::appShell(Options options)
 appShell::~appShell() {
     saveUnsavedVaults();
     platform_.scenes().close();
+    // The screens share the process-wide particle system; the run that ends stops and empties
+    // it, also when a screen that runs it was still on show.
+    platform::ParticleSystem& particles = platform::ParticleSystem::shared();
+    particles.setAutoUpdate(false);
+    particles.clear();
     platform::BackgroundWriter::shared().flush();
+}
+
+bootSequenceOptions appShell::bootOptions() {
+    return {.runtime = &platform_.runtime(),
+            .files = &platform_.files(),
+            .audio = &platform_.audio(),
+            .native = &platform_.native(),
+            .http = &platform_.http(),
+            .scenes = &platform_.scenes(),
+            .globals = &globals_,
+            .services = &services_,
+            .selectSkin = [this](const res::Skin& skin) { globals_.selectedSkin = skin; },
+            .makeAdProvider = makeAdProvider_,
+            .saveFailures = &saveFailures_};
 }
 
 int appShell::saveUnsavedVaults() {

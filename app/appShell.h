@@ -22,6 +22,7 @@
 #include <string>
 
 #include "app/appPlatform.h"
+#include "app/bootSequence.h"
 #include "app/saveFailureNotice.h"
 #include "lib/twk_desktopNativeHost.h"
 #include "lib/twk_saveFailures.h"
@@ -58,14 +59,15 @@ class appShell {
     appShell& operator=(const appShell&) = delete;
 
     appPlatform& platform() { return platform_; }
+    // The configuration, read only: the one write, the skin the stored options name, goes
+    // through the boot's selectSkin hook (bootOptions).
     const res::Globals& globals() const { return globals_; }
-    // The configuration as the boot writes it (the skin).
-    res::Globals& configuration() { return globals_; }
     services::appServices& services() { return services_; }
     const screens::screenContext& context() const { return context_; }
-    const std::function<std::shared_ptr<platform::AdProvider>()>& adProviderMaker() const {
-        return makeAdProvider_;
-    }
+    // What a boot over this shell is handed: the platform's parts, the configuration (read
+    // only, with the hook that selects the stored skin), this services record, the ad plug-in
+    // maker and the save-failure record.
+    bootSequenceOptions bootOptions();
     bool isHeadless() const { return headless_; }
 
     // Saves the options and statistics vaults that have unsaved changes; returns how many.

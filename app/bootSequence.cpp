@@ -58,6 +58,9 @@ bootSequence::bootSequence(bootSequenceOptions options) : options_(std::move(opt
     required(options_.scenes, "a scene manager");
     required(options_.globals, "the configuration");
     required(options_.services, "a services record");
+    if (!options_.selectSkin) {
+        throw std::invalid_argument("the boot needs the way to select the skin");
+    }
     if (!options_.makeAdProvider) {
         platform::Runtime* runtime = options_.runtime;
         options_.makeAdProvider = [runtime, globals = options_.globals] {
@@ -115,7 +118,7 @@ std::function<void(const std::string&)> bootSequence::saveFailureHook() const {
 }
 
 void bootSequence::loadSavedData() {
-    res::Globals& globals = *options_.globals;
+    const res::Globals& globals = *options_.globals;
     services::appServices& record = *options_.services;
     const std::filesystem::path documents = options_.files->path(platform::Directory::Documents);
     record.appOptionsDataVault = std::make_unique<lib::twk_dataVault>(
@@ -136,7 +139,7 @@ void bootSequence::loadSavedData() {
     auto skin =
         skinId.is_string() ? globals.skins.find(skinId.get<std::string>()) : globals.skins.end();
     if (skin != globals.skins.end()) {
-        globals.selectedSkin = skin->second;
+        options_.selectSkin(skin->second);
     } else {
         tarnwickLib::printError(
             "The stored skin is unknown; keeping \"" + globals.selectedSkin.id + "\"", kFile,
@@ -199,7 +202,7 @@ void bootSequence::loadAchievements() {
 }
 
 void bootSequence::loadAssets() {
-    res::Globals& globals = *options_.globals;
+    const res::Globals& globals = *options_.globals;
     services::appServices& record = *options_.services;
     platform::NativeServices& native = *options_.native;
     const std::filesystem::path resources = options_.files->path(platform::Directory::Resource);

@@ -28,8 +28,8 @@ struct NativeServices;
 namespace app {
 
 struct bootSequenceOptions {
-    // Required: the platform pieces the services use, the configuration (the boot chooses the
-    // skin and empties the run-time state) and the record the services go into.
+    // Required: the platform pieces the services use, the configuration (read only) and the
+    // record the services go into.
     platform::Runtime* runtime = nullptr;
     platform::Files* files = nullptr;
     platform::Audio* audio = nullptr;
@@ -37,8 +37,11 @@ struct bootSequenceOptions {
     // The one HTTP client (the cross-promotion controller's fetch and downloads).
     platform::HttpClient* http = nullptr;
     platform::SceneManager* scenes = nullptr;
-    res::Globals* globals = nullptr;
+    const res::Globals* globals = nullptr;
     services::appServices* services = nullptr;
+    // Required: makes the skin the stored options name the configuration's selected skin (the
+    // configuration's owner, the app shell, does the write; nothing else writes it).
+    std::function<void(const res::Skin&)> selectSkin{};
     // Makes the ad plug-in when ads are enabled; default: the desktop's visible stand-in.
     std::function<std::shared_ptr<platform::AdProvider>()> makeAdProvider{};
     // Told of every failed save of the options and statistics vaults (the player's progress);

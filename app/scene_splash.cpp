@@ -1,6 +1,8 @@
 #include "app/scene_splash.h"
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "app/appShell.h"
 #include "lib/tarnwickLib.h"
@@ -46,18 +48,7 @@ void scene_splash::create(const platform::SceneEvent&) {
                            kFile, "create()");
     addBackgroundImage(context().globals.paths.images + "splash.png");
 
-    appShell& shell = *options_.shell;
-    boot_ = std::make_unique<bootSequence>(
-        bootSequenceOptions{.runtime = &runtime,
-                            .files = &context().files,
-                            .audio = &context().audio,
-                            .native = &context().native,
-                            .http = &context().http,
-                            .scenes = &context().scenes,
-                            .globals = &shell.configuration(),
-                            .services = &context().services,
-                            .makeAdProvider = shell.adProviderMaker(),
-                            .saveFailures = &shell.saveFailures()});
+    boot_ = std::make_unique<bootSequence>(options_.shell->bootOptions());
     loader_ = std::make_unique<lib::twk_genericLoader>(lib::twk_genericLoaderOptions{
         .onActionItemExecute =
             [this](const nlohmann::json& params) {
@@ -143,6 +134,17 @@ void scene_splash::fail(const std::string& message) {
 void scene_splash::complete() {
     if (failed_) {
         return;
+    }
+    if (const std::vector<std::string> missing = context().services.missing(); !missing.empty()) {
+        std::string names;
+        for (const std::string& name : missing) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        fail("The boot left out " + names + ".");
+        return;
+    }
+    if (options_.onServicesReady) {
+        options_.onServicesReady();
     }
     const double loadTime = context().runtime.clock().nowMs() - startMs_;
     loadTimeMs_ = loadTime;

@@ -8,7 +8,9 @@
 // scene_mainMenu with a 250 ms fade, never earlier than 2000 ms after it was shown (1 ms in the
 // development simulator). A step that fails (a word list missing or unreadable) ends the boot:
 // the status text and the log give the one-line reason, the run's exit status becomes 1, and a
-// headless run quits at once. The splash offers no back key.
+// headless run quits at once. So does a boot that left a service out of the record (a defect,
+// named in the reason): the screens are registered only over a complete record. The splash
+// offers no back key.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +34,9 @@ struct scene_splashOptions {
     appShell* shell = nullptr;
     // Called after each step's work with its index (0 to 3); optional.
     std::function<void(int step)> afterStepWork{};
+    // Called once the boot has filled the services record completely, before the main menu
+    // opens: where the screens that use the services are registered. Optional.
+    std::function<void()> onServicesReady{};
 };
 
 class scene_splash : public screens::screenBase {

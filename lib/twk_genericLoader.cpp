@@ -14,11 +14,8 @@ constexpr const char* kFile = "twk_genericLoader";
 
 twk_genericLoader::twk_genericLoader(twk_genericLoaderOptions options)
     : options_(std::move(options)) {
-    if (options_.timers == nullptr && platform::Runtime::current() != nullptr) {
-        options_.timers = &platform::Runtime::current()->timers();
-    }
     if (options_.timers == nullptr) {
-        throw std::invalid_argument("twk_genericLoader needs timers (no runtime is running)");
+        throw std::invalid_argument("twk_genericLoader needs timers");
     }
 }
 

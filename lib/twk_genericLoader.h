@@ -37,7 +37,7 @@ struct twk_genericLoaderOptions {
     double delayBetweenExecutionsInMilliseconds = 200;
     // Called with an empty record after the last step; optional.
     std::function<void(const nlohmann::json& event)> onComplete{};
-    // Where the pauses are timed; default: the running runtime's timers (required).
+    // Required: where the pauses are timed (the runtime's timers).
     platform::Timers* timers = nullptr;
 };
 
@@ -48,7 +48,7 @@ struct twk_addActionItemOptions {
 
 class twk_genericLoader {
   public:
-    // Throws std::invalid_argument when there are no timers (no runtime and none given).
+    // Throws std::invalid_argument when there are no timers.
     explicit twk_genericLoader(twk_genericLoaderOptions options = {});
     twk_genericLoader(const twk_genericLoader&) = delete;
     twk_genericLoader& operator=(const twk_genericLoader&) = delete;

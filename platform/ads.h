@@ -1,6 +1,5 @@
 #pragma once
-// Ads: the interface of an ad provider (the ad plug-in of a store's ad network, or a stand-in),
-// and a recording provider for tests.
+// Ads: the interface of an ad provider (the ad plug-in of a store's ad network, or a stand-in).
 //
 // A provider is started once with the network's name, the banner's unit id and a listener; it
 // then reports ad events (an error while loading, an interstitial on screen, ...) to the
@@ -9,7 +8,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/scope.h"
 
@@ -54,42 +52,6 @@ class AdProvider {
     virtual std::optional<double> bannerHeight() const = 0;
     // Stops reporting events and lets go of the listener.
     virtual void stop() = 0;
-};
-
-// Records every call as a line ("start admob banner-id", "showBanner 0 0 banner-id test",
-// "showInterstitial ...", "hide", "load id", "isInterstitialLoaded", "bannerHeight",
-// "setCurrentProvider admob", "stop") and answers from its public fields. Events are delivered
-// with emit(); failingBanners makes the next shows of a banner report an error at once.
-class RecordingAdProvider : public AdProvider {
-  public:
-    mutable std::vector<std::string> calls{};  // queries are recorded too
-    bool interstitialLoaded = false;
-    std::optional<double> height = 50;
-    bool startResult = true;
-    bool showResult = true;  // what the shows answer
-    // How many of the next banner shows report {isError, "failed"} from inside showBanner.
-    int failingBanners = 0;
-
-    bool start(const std::string& providerName, const std::string& appId, AdListener listener,
-               const Scope* scope) override;
-    void setCurrentProvider(const std::string& providerName) override;
-    bool showBanner(const AdShowParams& params) override;
-    bool showInterstitial(const AdShowParams& params) override;
-    void hide() override;
-    bool loadInterstitial(const std::string& appId, bool testMode) override;
-    bool isInterstitialLoaded() const override;
-    std::optional<double> bannerHeight() const override;
-    void stop() override;
-
-    // Delivers an event to the listener while it is live; false when there is none.
-    bool emit(const AdEvent& event);
-    // The recorded calls that start with `prefix`.
-    std::vector<std::string> callsStartingWith(const std::string& prefix) const;
-    bool isListening() const { return listener_ && !token_.expired(); }
-
-  private:
-    AdListener listener_{};
-    ScopeToken token_{};
 };
 
 }  // namespace platform

@@ -1,8 +1,5 @@
 #include "platform/bitmap_font.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -136,9 +133,14 @@ std::shared_ptr<BitmapFont> BitmapFont::load(const std::filesystem::path& descri
     }
     const std::filesystem::path atlasFile =
         file.parent_path() / d["info"]["file"].get<std::string>();
+    // Only the atlas's size is needed now (to check the glyphs against it): it comes from the
+    // picture's header, and the pixels are read when a text is first drawn, so a font that is
+    // registered but not drawn costs neither decoding time nor memory for its atlas.
     std::shared_ptr<Picture> atlas;
-    if (SDL_Surface* surface = IMG_Load(atlasFile.string().c_str())) {
-        atlas = std::make_shared<Picture>(surface, atlasFile.string());
+    if (const auto header = readImageFileHeader(atlasFile.string());
+        header && header->width <= kMaxPictureSide && header->height <= kMaxPictureSide) {
+        atlas = std::make_shared<Picture>(atlasFile.string(), static_cast<int>(header->width),
+                                          static_cast<int>(header->height));
     }
     std::string reason;
     auto font = fromDescriptor(d, atlas, &reason);
@@ -147,8 +149,6 @@ std::shared_ptr<BitmapFont> BitmapFont::load(const std::filesystem::path& descri
                         (atlas ? "" : " ('" + atlasFile.string() + "')"));
         return font;
     }
-    // The pixels were read to check the atlas; they go now and are read again when a text is
-    // first drawn, so a font that is registered but not drawn costs no memory for its atlas.
     font->atlasFile_ = atlasFile.string();
     font->atlasWidth_ = atlas->pixelWidth();
     font->atlasHeight_ = atlas->pixelHeight();

@@ -31,8 +31,9 @@ class BitmapFont {
     static std::shared_ptr<BitmapFont> fromDescriptor(const nlohmann::json& descriptor,
                                                       std::shared_ptr<Picture> atlas,
                                                       std::string* error = nullptr);
-    // Reads the descriptor file and the atlas beside it. Relative paths are resolved against the
-    // current runtime's resource directory.
+    // Reads the descriptor file and the size of the atlas beside it, from the atlas's header
+    // alone (its pixels are read when a text is first drawn). Relative paths are resolved against
+    // the current runtime's resource directory.
     static std::shared_ptr<BitmapFont> load(const std::filesystem::path& descriptorFile,
                                             std::string* error = nullptr);
 

@@ -2,12 +2,10 @@
 // Services of the host system: alerts, links, the mail composer, leaving the app, the platform's
 // name, and the share sheet, social posting popup and store rating popup.
 //
-// Each service is a small interface. makeDesktopNativeServices() gives the SDL2 desktop versions;
-// RecordingNativeServices gives versions for tests that record every call in one ordered log and
-// answer with scripted replies. Code that uses the services takes a NativeServices& and never
-// knows which it has.
+// Each service is a small interface. makeDesktopNativeServices() gives the SDL2 desktop versions
+// (tests have recording versions of their own). Code that uses the services takes a
+// NativeServices& and never knows which it has.
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -203,131 +201,5 @@ std::filesystem::path freePicturePath(const std::filesystem::path& folder,
                                       const std::string& fileName);
 
 NativeServices makeDesktopNativeServices(DesktopNativeOptions options = {});
-
-// --- Recording versions for tests -----------------------------------------------------------
-
-// One call to a service, in order: service ("alert", "openUrl", "mail", "exit", "share",
-// "social", "rating") and its arguments as text.
-struct NativeCall {
-    std::string service;
-    std::vector<std::string> args;
-    bool operator==(const NativeCall&) const = default;
-};
-using NativeCallLog = std::vector<NativeCall>;
-
-class RecordingAlerts : public Alerts {
-  public:
-    explicit RecordingAlerts(NativeCallLog& log) : log_(log) {}
-    // Scripted answers, used in order; when none is left, the alert stays pending until
-    // answerPending() is called.
-    std::deque<int> replies;
-    // Answers the oldest pending alert; false when none is pending.
-    bool answerPending(int button);
-    std::size_t pendingCount() const { return pending_.size(); }
-
-  protected:
-    void show(const AlertRequest& request, std::function<void(int)> onButton) override;
-
-  private:
-    NativeCallLog& log_;
-    std::deque<std::function<void(int)>> pending_;
-};
-
-class RecordingLinkOpener : public LinkOpener {
-  public:
-    explicit RecordingLinkOpener(NativeCallLog& log) : log_(log) {}
-    bool result = true;  // what openUrl answers
-    bool openUrl(const std::string& url) override;
-
-  private:
-    NativeCallLog& log_;
-};
-
-class RecordingMailComposer : public MailComposer {
-  public:
-    explicit RecordingMailComposer(NativeCallLog& log) : log_(log) {}
-    bool result = true;
-    bool compose(const MailMessage& message) override;  // records to, subject, body
-
-  private:
-    NativeCallLog& log_;
-};
-
-class RecordingAppExit : public AppExit {
-  public:
-    explicit RecordingAppExit(NativeCallLog& log) : log_(log) {}
-    void requestExit() override;
-
-  private:
-    NativeCallLog& log_;
-};
-
-class RecordingPlatformInfo : public PlatformInfo {
-  public:
-    std::string name = "Linux";
-    std::string platformName() const override { return name; }
-};
-
-class RecordingShareSheet : public ShareSheet {
-  public:
-    explicit RecordingShareSheet(NativeCallLog& log) : log_(log) {}
-    bool available = false;
-    bool isAvailable() const override { return available; }
-    bool show(const std::vector<ShareItem>& items) override;  // records "image:p", "text:t", ...
-
-  private:
-    NativeCallLog& log_;
-};
-
-class RecordingSocialPopup : public SocialPopup {
-  public:
-    explicit RecordingSocialPopup(NativeCallLog& log) : log_(log) {}
-    std::vector<std::string> availableServices;
-    bool sent = true;  // what onResult receives when the popup is shown
-    bool isAvailable(const std::string& service) const override;
-
-  protected:
-    bool showPopup(const SocialPost& post, std::function<void(bool)> onResult) override;
-
-  private:
-    NativeCallLog& log_;
-};
-
-class RecordingStoreRatingPopup : public StoreRatingPopup {
-  public:
-    explicit RecordingStoreRatingPopup(NativeCallLog& log) : log_(log) {}
-    bool available = false;
-    bool isAvailable() const override { return available; }
-    bool show() override;
-
-  private:
-    NativeCallLog& log_;
-};
-
-// All recording services over one shared log. `services` owns them; the typed references give
-// the test access to their scripts.
-class RecordingNativeServices {
-  public:
-    RecordingNativeServices();
-    RecordingNativeServices(const RecordingNativeServices&) = delete;
-    RecordingNativeServices& operator=(const RecordingNativeServices&) = delete;
-
-    const NativeCallLog& calls() const { return *log_; }
-    void clearCalls() { log_->clear(); }
-
-  private:
-    std::unique_ptr<NativeCallLog> log_;
-
-  public:
-    NativeServices services;
-    RecordingAlerts& alerts;
-    RecordingLinkOpener& links;
-    RecordingMailComposer& mail;
-    RecordingAppExit& exit;
-    RecordingPlatformInfo& platform;
-    RecordingShareSheet& share;
-    RecordingSocialPopup& social;
-    RecordingStoreRatingPopup& rating;
-};
 
 }  // namespace platform

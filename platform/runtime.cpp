@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/background_writer.h"
@@ -307,6 +308,18 @@ int Runtime::run() {
 void Runtime::quit(int exitCode) {
     quitRequested_ = true;
     exitCode_ = exitCode;
+}
+
+int64_t calendarSecondsNow(const std::function<int64_t()>& injected) {
+    if (injected) {
+        return injected();
+    }
+    if (gCurrent != nullptr) {
+        return gCurrent->calendarSeconds();
+    }
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 }  // namespace platform

@@ -204,4 +204,9 @@ class Runtime {
     bool sdlStarted_ = false;
 };
 
+// The calendar time in whole seconds for a module whose clock is optional: `injected` when
+// given, else the live runtime's clock (a test's virtual one), else the system clock. The one
+// place that fallback is written.
+int64_t calendarSecondsNow(const std::function<int64_t()>& injected = {});
+
 }  // namespace platform

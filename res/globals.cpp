@@ -247,8 +247,8 @@ Globals makeGlobals(const GlobalsOptions& options) {
     };
 
     // Other defaults
-    const std::int64_t now = options.calendarTimeInSeconds.value_or(
-        runtime ? runtime->calendarSeconds() : static_cast<std::int64_t>(std::time(nullptr)));
+    const std::int64_t now = options.calendarTimeInSeconds ? *options.calendarTimeInSeconds
+                                                           : platform::calendarSecondsNow();
     g.defaultCrossPromotionData = {{"installTime", now}};
     g.rateAppUpsellControllerOptions = RateAppUpsellControllerOptions{};
 

@@ -2,11 +2,12 @@
 //
 // It is built once per run, section by section in a fixed order, so that an entry that depends
 // on an earlier one (the skin on the fonts, the default text options on the skin) reads the
-// earlier value as it stands at that moment. Afterwards the boot replaces `selectedSkin`; after
-// the boot nothing changes. The current game is no part of it: the game screen and the game over
-// are opened with typed requests (screens/sceneRequests.h). The shared services are not here: they
-// live in the typed record the app owns (services/appServices.h), and reach the layers below the
-// screens through their options.
+// earlier value as it stands at that moment. Afterwards the boot may replace `selectedSkin` with
+// the skin the stored options name, through the record's owner (app/appShell.h); after the boot
+// nothing changes, and everything else is handed the record read only. The current game is no part
+// of it: the game screen and the game over are opened with typed requests
+// (screens/sceneRequests.h). The shared services are not here: they live in the typed record the
+// app owns (services/appServices.h), and reach the layers below the screens through their options.
 //
 // Records that are stored as JSON or addressed by dotted key paths (the default options and
 // statistics records, the default text options, the cross-promotion defaults) are

@@ -25,15 +25,9 @@ namespace {
 
 constexpr const char* kFile = "scene_game";
 
-const screenContext* requireServices(const scene_gameOptions& options) {
+const screenContext* requireContext(const scene_gameOptions& options) {
     if (options.context == nullptr) {
         throw std::invalid_argument("the game screen needs its context");
-    }
-    const services::appServices& s = options.context->services;
-    if (!s.dictionaryAtlas || !s.appStatsDataVault || !s.twk_soundController || !s.particleTypes) {
-        throw std::invalid_argument(
-            "the game screen needs the dictionary atlas, the statistics vault, the sound "
-            "controller and the particle catalogue");
     }
     return options.context;
 }
@@ -41,7 +35,7 @@ const screenContext* requireServices(const scene_gameOptions& options) {
 }  // namespace
 
 scene_game::scene_game(scene_gameOptions options)
-    : screenBase({.context = requireServices(options), .offersBackKey = true}), options_(options) {}
+    : screenBase({.context = requireContext(options), .offersBackKey = true}), options_(options) {}
 
 scene_game::~scene_game() = default;
 
@@ -676,44 +670,15 @@ void scene_game::hide(const platform::SceneEvent& event) {
     if (event.phase != platform::ScenePhase::Will) {
         return;
     }
+    // What the screen changed outside itself goes back as it starts to leave: the sound a pause
+    // turned off and the shared particle system (before the next screen starts its own). Its
+    // clock, keys and timers end with the play scope, while the scene's scope keeps the
+    // slide-outs going through the fade. The scene manager takes down the rest with the screen.
     resume();
     playScope_.cancelAll();
     platform::ParticleSystem& particles = platform::ParticleSystem::shared();
     particles.setAutoUpdate(false);
     particles.clear();
-}
-
-void scene_game::destroy(const platform::SceneEvent&) {
-    resume();
-    playScope_.cancelAll();
-    if (playText_) {
-        playText_->remove();
-        playText_.reset();
-    }
-    for (auto* button : {&skip_, &quit_}) {
-        if (*button) {
-            (*button)->destroy();
-            button->reset();
-        }
-    }
-    if (board_) {
-        board_->destroy();
-        board_.reset();
-    }
-    if (timerBar_) {
-        timerBar_->destroy();
-        timerBar_.reset();
-    }
-    for (auto* text : {&timeUpText_, &scoreLabel_, &score_}) {
-        if (*text) {
-            (*text)->remove();
-            text->reset();
-        }
-    }
-    if (playGroup_) {
-        playGroup_->removeSelf();
-        playGroup_.reset();
-    }
 }
 
 }  // namespace screens

@@ -68,7 +68,6 @@ class scene_game : public screenBase {
     void create(const platform::SceneEvent& event) override;
     void onShow(const platform::SceneEvent& event) override;
     void hide(const platform::SceneEvent& event) override;
-    void destroy(const platform::SceneEvent& event) override;
     bool onBackKeyPressed(const platform::KeyEvent& event) override;
 
   private:

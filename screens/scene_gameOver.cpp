@@ -79,13 +79,9 @@ void scene_gameOver::create(const platform::SceneEvent& event) {
         request_ = *request;
     }
     game_ = request_.session;
-    kit::require(game_.get(), "a finished game", kScreen);
-    kit::require(s.twk_gameNetwork.get(), "the game network", kScreen);
-    kit::require(s.appStatsDataVault.get(), "the statistics vault", kScreen);
-    kit::require(s.anagramFinder.get(), "the anagram finder", kScreen);
-    kit::require(s.dictionaryAtlas.get(), "the word lists", kScreen);
-    kit::require(s.particleTypes.get(), "the particle types", kScreen);
-    kit::require(s.twk_soundController.get(), "the sound controller", kScreen);
+    if (!game_) {
+        throw std::invalid_argument(std::string(kScreen) + " needs a finished game");
+    }
     modeId_ = game_->modeId();
     sharing_ = services::twk_socialShareHelper::isAppStoreSupported(c.globals.selectedAppStoreId);
     gameService_ = s.twk_gameNetwork->isAppStoreSupported();

@@ -9,7 +9,6 @@ namespace screens {
 namespace {
 
 screenBaseOptions helpBase(const screenContext& context) {
-    kit::require(context.services.twk_soundController.get(), "the sound controller", "scene_help");
     return {.context = &context, .offersBackKey = true};
 }
 

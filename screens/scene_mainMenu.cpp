@@ -77,10 +77,7 @@ void scene_mainMenu::create(const platform::SceneEvent&) {
     if (g.isAdEnabled && c.services.adsManager) {
         c.services.adsManager->showAd("banner", {.x = 0, .y = 0});
     }
-    services::twk_gameNetwork& network =
-        kit::require(c.services.twk_gameNetwork.get(), "the game network", kScreen);
-    kit::require(c.services.appOptionsDataVault.get(), "the options vault", kScreen);
-    kit::require(c.services.twk_soundController.get(), "the sound controller", kScreen);
+    services::twk_gameNetwork& network = *c.services.twk_gameNetwork;
 
     // The banner's height, when ads are on and one is known.
     top_ = topOffset(0);

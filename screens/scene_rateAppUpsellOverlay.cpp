@@ -10,12 +10,6 @@ namespace screens {
 namespace {
 
 screenBaseOptions overlayBase(const screenContext& context) {
-    kit::require(context.services.rateAppUpsellController.get(), "the rating controller",
-                 "scene_rateAppUpsellOverlay");
-    kit::require(context.services.twk_appRater.get(), "the app rater",
-                 "scene_rateAppUpsellOverlay");
-    kit::require(context.services.twk_soundController.get(), "the sound controller",
-                 "scene_rateAppUpsellOverlay");
     return {.context = &context, .offersBackKey = true};
 }
 

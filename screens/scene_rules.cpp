@@ -9,8 +9,6 @@ namespace screens {
 namespace {
 
 screenBaseOptions rulesBase(const screenContext& context) {
-    kit::require(context.services.appOptionsDataVault.get(), "the options vault", "scene_rules");
-    kit::require(context.services.twk_soundController.get(), "the sound controller", "scene_rules");
     return {.context = &context, .offersBackKey = true};
 }
 

@@ -15,7 +15,6 @@ namespace screens {
 namespace {
 
 constexpr double kTileHeight = 280;
-const char* kScreen = "scene_selectGameMode";
 
 struct modeTile {
     const char* id;
@@ -57,11 +56,7 @@ const std::vector<std::string>& scene_selectGameMode::modeIds() {
 
 void scene_selectGameMode::create(const platform::SceneEvent&) {
     const screenContext& c = context();
-    lib::twk_dataVault& stats =
-        kit::require(c.services.appStatsDataVault.get(), "the statistics vault", kScreen);
-    kit::require(c.services.appOptionsDataVault.get(), "the options vault", kScreen);
-    kit::require(c.services.twk_gameNetwork.get(), "the game network", kScreen);
-    kit::require(c.services.twk_soundController.get(), "the sound controller", kScreen);
+    lib::twk_dataVault& stats = *c.services.appStatsDataVault;
 
     const double top = topOffset(0);
     addBackgroundImage(kit::skinImage(c, "background_selectGameMode.png"));

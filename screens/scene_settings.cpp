@@ -11,10 +11,6 @@ namespace screens {
 namespace {
 
 screenBaseOptions settingsBase(const screenContext& context) {
-    const char* screen = "scene_settings";
-    kit::require(context.services.appOptionsDataVault.get(), "the options vault", screen);
-    kit::require(context.services.twk_soundController.get(), "the sound controller", screen);
-    kit::require(context.services.twk_moreGamesLinker.get(), "the more-games linker", screen);
     return {.context = &context, .offersBackKey = true};
 }
 

@@ -15,8 +15,6 @@ namespace screens {
 
 namespace {
 
-const char* kScreen = "scene_stats";
-
 // A figure from the record: a finite number not below zero, else 0.
 double figure(const nlohmann::json& record, const char* key) {
     if (!record.is_object() || !record.contains(key) || !record[key].is_number()) {
@@ -101,11 +99,8 @@ std::vector<scene_stats::section> scene_stats::sections(const nlohmann::json& st
 
 void scene_stats::create(const platform::SceneEvent& event) {
     const screenContext& c = context();
-    lib::twk_dataVault& stats =
-        kit::require(c.services.appStatsDataVault.get(), "the statistics vault", kScreen);
-    game::dictionaryAtlas& atlas =
-        kit::require(c.services.dictionaryAtlas.get(), "the dictionary atlas", kScreen);
-    kit::require(c.services.twk_soundController.get(), "the sound controller", kScreen);
+    lib::twk_dataVault& stats = *c.services.appStatsDataVault;
+    game::dictionaryAtlas& atlas = *c.services.dictionaryAtlas;
     backSceneName_ = event.params.is_object() && event.params.contains("backSceneName") &&
                              event.params["backSceneName"].is_string()
                          ? event.params["backSceneName"].get<std::string>()

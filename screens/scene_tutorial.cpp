@@ -12,9 +12,6 @@ namespace screens {
 namespace {
 
 screenBaseOptions tutorialBase(const screenContext& context) {
-    kit::require(context.services.appOptionsDataVault.get(), "the options vault", "scene_tutorial");
-    kit::require(context.services.twk_soundController.get(), "the sound controller",
-                 "scene_tutorial");
     return {.context = &context, .offersBackKey = true};
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Small pieces every screen shares: the content size, image paths, the skin's bitmap font and
 // colours, texts in that font, tile-backed action buttons, separator lines, sounds, scene moves
-// with the usual fade, and the checks that a required service or scene parameter is there.
+// with the usual fade, and the check that a required scene parameter is there. The services need
+// no check: the boot completes their record before any screen is registered (app/appEntry.h).
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -25,15 +26,6 @@ inline constexpr double kFadeMs = 250;
 // The smallest text size, in content units, a screen shows: at the default 480 x 720 window
 // (0.75 pixels a unit) its letters are 16.5 pixels high, the least that reads at a glance.
 inline constexpr double kMinimumFontSize = 22;
-
-// The service, or std::invalid_argument naming it and the screen that needs it.
-template <class Service>
-Service& require(Service* service, const char* what, const std::string& screen) {
-    if (service == nullptr) {
-        throw std::invalid_argument(screen + " needs " + what);
-    }
-    return *service;
-}
 
 // A scene parameter that must be a string: its value, or std::invalid_argument naming it.
 std::string requiredTextParameter(const nlohmann::json& params, const std::string& key);

@@ -55,7 +55,8 @@ is_overlay() {
   [ "$1" = scene_rateAppUpsellOverlay ]
 }
 
-mapfile -t scenes < <(echo list-scenes | run list | sed -n 's/^scene //p')
+# The screens are registered once the boot is done, so the list waits for the menu.
+mapfile -t scenes < <(printf 'wait-scene scene_mainMenu\nlist-scenes\n' | run list | sed -n 's/^scene //p')
 if [ ${#scenes[@]} -eq 0 ]; then
   echo "$0: the game listed no scenes" >&2
   exit 1

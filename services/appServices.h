@@ -5,9 +5,12 @@
 //
 // Members are declared in creation order, so they are destroyed in the reverse order: a service
 // never outlives one it was handed (the achievement helper its game network and statistics
-// vault, the anagram finder the dictionary atlas). An empty member is a service not created (yet):
-// the ads manager exists only when ads are enabled.
+// vault, the anagram finder the dictionary atlas). The boot creates every member before any screen
+// is registered, so screens use them without checking; the ads manager alone may stay empty (ads
+// off, or no ad configuration for the store).
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "game/anagramFinder.h"
 #include "game/dictionaryAtlas.h"
@@ -39,6 +42,30 @@ struct appServices {
     std::unique_ptr<game::particleTypes> particleTypes;
     std::unique_ptr<game::anagramFinder> anagramFinder;
     std::unique_ptr<services::twk_crossPromotionController> twk_crossPromotionController;
+
+    // The names of the members that are still empty, the ads manager aside, in member order:
+    // none once the boot is complete.
+    std::vector<std::string> missing() const {
+        std::vector<std::string> names;
+        const auto check = [&names](const auto& member, const char* name) {
+            if (!member) {
+                names.emplace_back(name);
+            }
+        };
+        check(twk_gameNetwork, "the game network");
+        check(appOptionsDataVault, "the options vault");
+        check(appStatsDataVault, "the statistics vault");
+        check(dictionaryAtlas, "the dictionary atlas");
+        check(twk_achievementHelper, "the achievement helper");
+        check(twk_moreGamesLinker, "the more-games linker");
+        check(twk_appRater, "the app rater");
+        check(twk_soundController, "the sound controller");
+        check(rateAppUpsellController, "the rating controller");
+        check(particleTypes, "the particle types");
+        check(anagramFinder, "the anagram finder");
+        check(twk_crossPromotionController, "the cross-promotion controller");
+        return names;
+    }
 
     appServices() = default;
     appServices(const appServices&) = delete;

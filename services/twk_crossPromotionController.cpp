@@ -73,15 +73,7 @@ twk_crossPromotionController::~twk_crossPromotionController() {
 }
 
 std::int64_t twk_crossPromotionController::now() const {
-    if (options_.calendarSeconds) {
-        return options_.calendarSeconds();
-    }
-    if (platform::Runtime* runtime = platform::Runtime::current()) {
-        return runtime->calendarSeconds();
-    }
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return platform::calendarSecondsNow(options_.calendarSeconds);
 }
 
 const json* twk_crossPromotionController::appOf(const json& descriptors) const {

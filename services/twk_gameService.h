@@ -16,11 +16,9 @@
 //   show:    "leaderboards" [{leaderboardId, timeScope}], "achievements"
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -74,44 +72,6 @@ class twk_desktopGameService : public twk_gameService {
     void init(const twk_gameServiceInitOptions& options) override;
     std::optional<bool> request(const twk_gameServiceCall& call) override;
     std::optional<bool> show(const twk_gameServiceCall& call) override;
-};
-
-// One call as the recording service saw it.
-struct twk_recordedGameServiceCall {
-    std::string kind{};     // "init", "request" or "show"
-    std::string command{};  // for "init": the provider's name
-    std::optional<nlohmann::json> params{};
-    bool hasListener = false;
-    bool operator==(const twk_recordedGameServiceCall&) const = default;
-};
-
-// A scripted service for tests: records every call, answers from its script, and delivers reply
-// events when the test says so.
-class twk_recordingGameService : public twk_gameService {
-  public:
-    // What "isConnected" and "isReady" answer.
-    bool connected = false;
-    // Answers of the other commands (requests and views alike); true when a command has none.
-    std::map<std::string, std::optional<bool>> results{};
-
-    std::vector<twk_recordedGameServiceCall> calls{};
-
-    void init(const twk_gameServiceInitOptions& options) override;
-    std::optional<bool> request(const twk_gameServiceCall& call) override;
-    std::optional<bool> show(const twk_gameServiceCall& call) override;
-
-    // Delivers the event to the listener of the latest call of that command ("init" for the
-    // latest initialisation's sign-in listener); false when there is no such call or it had no
-    // listener.
-    bool reply(std::string_view command, const twk_gameServiceEvent& event);
-    // The calls of one kind with their commands, in order ("request:login", "show:leaderboards").
-    std::vector<std::string> commands() const;
-    void clear();
-
-  private:
-    std::optional<bool> record(std::string kind, const twk_gameServiceCall& call);
-
-    std::vector<twk_gameServiceListener> listeners_{};
 };
 
 }  // namespace services

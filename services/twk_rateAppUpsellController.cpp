@@ -52,15 +52,7 @@ twk_rateAppUpsellController::twk_rateAppUpsellController(twk_rateAppUpsellContro
 }
 
 std::int64_t twk_rateAppUpsellController::now() const {
-    if (options_.calendarSeconds) {
-        return options_.calendarSeconds();
-    }
-    if (platform::Runtime* runtime = platform::Runtime::current()) {
-        return runtime->calendarSeconds();
-    }
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return platform::calendarSecondsNow(options_.calendarSeconds);
 }
 
 twk_rateAppUpsellSavedData twk_rateAppUpsellController::initialData() const {

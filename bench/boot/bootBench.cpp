@@ -44,15 +44,7 @@ struct benchShell {
         fs::remove_all(data, ignored);
     }
     std::unique_ptr<app::bootSequence> boot() {
-        return std::make_unique<app::bootSequence>(
-            app::bootSequenceOptions{.runtime = &shell->platform().runtime(),
-                                     .files = &shell->platform().files(),
-                                     .audio = &shell->platform().audio(),
-                                     .native = &shell->platform().native(),
-                                     .http = &shell->platform().http(),
-                                     .scenes = &shell->platform().scenes(),
-                                     .globals = &shell->configuration(),
-                                     .services = &shell->services()});
+        return std::make_unique<app::bootSequence>(shell->bootOptions());
     }
     // The services go in the reverse order of their creation, as at the end of a run.
     void clear() {

@@ -11,6 +11,7 @@
 #include "res/buildConfig.h"
 #include "res/res_adConfigurations.h"
 #include "screens/screenBase.h"
+#include "tests/support/recordingAdProvider.h"
 #include "tests/support/tempFolder.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 using Events = std::vector<std::string>;
 
 // An ad plug-in that notes when the ads manager lets go of it.
-class probeProvider final : public platform::RecordingAdProvider {
+class probeProvider final : public testsupport::RecordingAdProvider {
   public:
     explicit probeProvider(Events& events) : events_(events) {}
     void stop() override { events_.push_back("ads manager destroyed"); }

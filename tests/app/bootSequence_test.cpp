@@ -425,14 +425,7 @@ class plainScreen final : public screens::screenBase {
 
 // Runs the boot's work to its end; false when a step failed.
 bool runBootWork(testsupport::screenHarness& h) {
-    app::bootSequence sequence({.runtime = &h.runtime(),
-                                .files = &h.shell().platform().files(),
-                                .audio = &h.shell().platform().audio(),
-                                .native = &h.shell().platform().native(),
-                                .http = &h.shell().platform().http(),
-                                .scenes = &h.scenes(),
-                                .globals = &h.shell().configuration(),
-                                .services = &h.services()});
+    app::bootSequence sequence(h.shell().bootOptions());
     sequence.startServices();
     for (int step = 0; step < 4; ++step) {
         if (!sequence.runStep(step)) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -149,6 +150,7 @@ TEST(Boot, CreatesEveryServiceAndWithoutAdsEverythingButTheAdsManager) {
         ASSERT_TRUE(h.open("scene_splash"));
         ASSERT_TRUE(runUntilMenu(h)) << "ads " << ads;
         present[ads] = servicesPresent(h.services());
+        EXPECT_EQ(h.services().missing(), std::vector<std::string>{}) << "ads " << ads;
         // The banner band is up exactly when ads are.
         EXPECT_EQ(h.find("adBanner") != nullptr, ads);
         EXPECT_EQ(h.pixel(320, 50).b < 0.4, ads) << "ads " << ads;
@@ -156,6 +158,57 @@ TEST(Boot, CreatesEveryServiceAndWithoutAdsEverythingButTheAdsManager) {
     for (const auto& [name, exists] : present[true]) {
         EXPECT_TRUE(exists) << name;
         EXPECT_EQ(present[false][name], name != "adsManager") << name;
+    }
+}
+
+// The program's own registration (not the harness's, which registers the screens at once for
+// tests that fill the services themselves): only the splash until the boot has filled the whole
+// record; a record left incomplete fails the boot, naming what is missing, and makes no screen.
+TEST(Boot, TheScreensAreRegisteredOnlyOverTheCompleteRecord) {
+    struct Case {
+        const char* label;
+        // Done to the record after the last step's work.
+        std::function<void(services::appServices&)> spoil;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"complete", [](services::appServices&) {}, nullptr},
+        {"no particle types", [](services::appServices& s) { s.particleTypes.reset(); },
+         "The boot left out the particle types."},
+        {"no vaults",
+         [](services::appServices& s) {
+             s.twk_crossPromotionController.reset();
+             s.appOptionsDataVault.reset();
+         },
+         "The boot left out the options vault, the cross-promotion controller."},
+    };
+    for (const Case& c : cases) {
+        testsupport::screenHarness::Options options;
+        options.registerScenes = [](const screens::screenContext&) {};
+        testsupport::screenHarness h(options);
+        app::registerAppScenes(h.shell(), {.afterBootStep = [&](int step) {
+                                   if (step == 3) {
+                                       c.spoil(h.services());
+                                   }
+                               }});
+        EXPECT_EQ(h.scenes().registeredNames(), std::vector<std::string>{"scene_splash"})
+            << c.label;
+        ASSERT_TRUE(h.open("scene_splash")) << c.label;
+        if (c.failure == nullptr) {
+            ASSERT_TRUE(runUntilMenu(h)) << c.label;
+            EXPECT_TRUE(h.services().missing().empty()) << c.label;
+            for (const char* screen : {"scene_game", "scene_gameOver", "scene_settings",
+                                       "scene_rateAppUpsellOverlay", "scene_tutorial"}) {
+                EXPECT_TRUE(h.scenes().isRegistered(screen)) << c.label << ": " << screen;
+            }
+            continue;
+        }
+        h.advanceMs(3000);
+        EXPECT_EQ(h.shell().bootFailure(), c.failure) << c.label;
+        EXPECT_EQ(splashOf(h)->statusText(), c.failure) << c.label;
+        EXPECT_EQ(h.scenes().getSceneName("current"), "scene_splash") << c.label;
+        EXPECT_EQ(h.scenes().registeredNames(), std::vector<std::string>{"scene_splash"})
+            << c.label;
     }
 }
 

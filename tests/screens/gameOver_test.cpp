@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/particles.h"
 #include "tests/screens/loopWorld.h"
+#include "tests/support/recordingGameService.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ nlohmann::json statsOnDisk(world& w) {
 // The game named by each score submission, in order ("<none>" for one that names none).
 std::vector<std::string> submittedGames(const world& w) {
     std::vector<std::string> games;
-    for (const services::twk_recordedGameServiceCall& call : w.gameService->calls) {
+    for (const testsupport::recordedGameServiceCall& call : w.gameService->calls) {
         if (call.command == "setHighScore") {
             const bool named = call.params && call.params->contains("gameId");
             games.push_back(named ? (*call.params)["gameId"].get<std::string>() : "<none>");

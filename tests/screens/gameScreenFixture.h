@@ -34,6 +34,8 @@
 #include "services/twk_achievementHelper.h"
 #include "services/twk_gameNetwork.h"
 #include "services/twk_gameService.h"
+#include "tests/support/recordingAdProvider.h"
+#include "tests/support/recordingGameService.h"
 #include "tests/support/recordingSoundPlayer.h"
 #include "tests/support/screenHarness.h"
 #include "ui/twk_bitmapText.h"
@@ -44,8 +46,8 @@ using testsupport::recordingSoundPlayer;
 
 // The real ads manager over a recording ad provider.
 struct recordingAds {
-    std::shared_ptr<platform::RecordingAdProvider> provider =
-        std::make_shared<platform::RecordingAdProvider>();
+    std::shared_ptr<testsupport::RecordingAdProvider> provider =
+        std::make_shared<testsupport::RecordingAdProvider>();
     services::adsManager* manager = nullptr;
     // Interstitials the screen asked to preload.
     int preloads() const {
@@ -158,7 +160,7 @@ class GameScreenTest : public ::testing::Test {
         s.anagramFinder = std::make_unique<game::anagramFinder>(game::anagramFinderOptions{
             .dictionaryRef =
                 s.dictionaryAtlas->getDictionaryReference(game::dictionaryIds::master)});
-        gameService = std::make_shared<services::twk_recordingGameService>();
+        gameService = std::make_shared<testsupport::recordingGameService>();
         gameService->connected = true;
         s.twk_gameNetwork =
             std::make_unique<services::twk_gameNetwork>(services::twk_gameNetworkOptions{
@@ -265,7 +267,7 @@ class GameScreenTest : public ::testing::Test {
 
     std::unique_ptr<testsupport::screenHarness> h;
     std::shared_ptr<recordingSoundPlayer> sounds;
-    std::shared_ptr<services::twk_recordingGameService> gameService;
+    std::shared_ptr<testsupport::recordingGameService> gameService;
     std::unique_ptr<recordingAds> ads;
 
   private:

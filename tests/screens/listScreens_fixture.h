@@ -25,6 +25,7 @@
 #include "screens/screenBase.h"
 #include "screens/screenContext.h"
 #include "services/twk_moreGamesLinker.h"
+#include "tests/support/recordingNativeServices.h"
 #include "tests/support/recordingSoundPlayer.h"
 #include "tests/support/screenHarness.h"
 #include "ui/twk_bitmapText.h"
@@ -64,8 +65,8 @@ class listScreenTest : public ::testing::Test {
             std::make_unique<lib::twk_soundController>(lib::twk_soundControllerOptions{
                 .soundDescriptors = sounds, .resourceDirectory = resourceDir(), .player = player});
         auto& native = h.shell().platform().native();
-        native.links = std::make_unique<platform::RecordingLinkOpener>(nativeCalls);
-        native.mail = std::make_unique<platform::RecordingMailComposer>(nativeCalls);
+        native.links = std::make_unique<testsupport::RecordingLinkOpener>(nativeCalls);
+        native.mail = std::make_unique<testsupport::RecordingMailComposer>(nativeCalls);
         s.twk_moreGamesLinker = std::make_unique<services::twk_moreGamesLinker>(
             globals.selectedAppStoreId, services::twk_moreGamesLinker::Options{
                                             .links = native.links.get(),
@@ -155,7 +156,7 @@ class listScreenTest : public ::testing::Test {
 
     testsupport::screenHarness h;
     std::shared_ptr<recordingSoundPlayer> player;
-    platform::NativeCallLog nativeCalls;
+    testsupport::NativeCallLog nativeCalls;
 };
 
 }  // namespace listscreens

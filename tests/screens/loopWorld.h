@@ -48,6 +48,9 @@
 #include "services/twk_gameNetwork.h"
 #include "services/twk_gameService.h"
 #include "services/twk_rateAppUpsellController.h"
+#include "tests/support/recordingAdProvider.h"
+#include "tests/support/recordingGameService.h"
+#include "tests/support/recordingNativeServices.h"
 #include "tests/support/screenHarness.h"
 #include "ui/twk_bitmapText.h"
 
@@ -145,7 +148,7 @@ class world {
         }
         services::appServices& s = harness.services();
         platform::NativeServices& native = harness.shell().platform().native();
-        native.links = std::make_unique<platform::RecordingLinkOpener>(nativeCalls);
+        native.links = std::make_unique<testsupport::RecordingLinkOpener>(nativeCalls);
         const auto network = g.gameNetworks.find(options.store);
         s.twk_gameNetwork =
             std::make_unique<services::twk_gameNetwork>(services::twk_gameNetworkOptions{
@@ -196,7 +199,7 @@ class world {
         s.anagramFinder = std::make_unique<game::anagramFinder>(game::anagramFinderOptions{
             .dictionaryRef = s.dictionaryAtlas->getDictionaryReference("master")});
         if (options.ads && res::res_adConfigurations(g.buildConfig).count(options.store) != 0) {
-            adProvider = std::make_shared<platform::RecordingAdProvider>();
+            adProvider = std::make_shared<testsupport::RecordingAdProvider>();
             adProvider->height = options.bannerHeight;
             s.adsManager = harness.makeAdsManager(adProvider);
         }
@@ -268,7 +271,7 @@ class world {
     // The links handed to the system, in order.
     std::vector<std::string> openedLinks() const {
         std::vector<std::string> links;
-        for (const platform::NativeCall& call : nativeCalls) {
+        for (const testsupport::NativeCall& call : nativeCalls) {
             if (!call.args.empty()) {
                 links.push_back(call.args[0]);
             }
@@ -309,13 +312,13 @@ class world {
 
     std::shared_ptr<openedScenes> opened;
     screens::gameOverRequest lastGame;
-    std::shared_ptr<services::twk_recordingGameService> gameService =
-        std::make_shared<services::twk_recordingGameService>();
+    std::shared_ptr<testsupport::recordingGameService> gameService =
+        std::make_shared<testsupport::recordingGameService>();
     std::shared_ptr<recordingPlayer> player = std::make_shared<recordingPlayer>();
     int ratingPrompts = 0;
-    platform::NativeCallLog nativeCalls;
+    testsupport::NativeCallLog nativeCalls;
     // The ad provider under the ads manager, with ads on (worldOptions::ads).
-    std::shared_ptr<platform::RecordingAdProvider> adProvider;
+    std::shared_ptr<testsupport::RecordingAdProvider> adProvider;
     testsupport::screenHarness harness;
 
   private:

@@ -15,10 +15,7 @@ namespace {
 
 using gametest::GameScreenTest;
 
-TEST(GameScreenServices, RefusesToBeMadeWithoutItsServices) {
-    testsupport::screenHarness h;
-    EXPECT_THROW(screens::scene_game(screens::scene_gameOptions{.context = &h.context()}),
-                 std::invalid_argument);
+TEST(GameScreenServices, RefusesToBeMadeWithoutItsContext) {
     EXPECT_THROW(screens::scene_game(screens::scene_gameOptions{}), std::invalid_argument);
 }
 

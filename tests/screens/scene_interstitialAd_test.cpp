@@ -14,6 +14,7 @@
 #include "platform/text.h"
 #include "screens/screenBase.h"
 #include "screens/screenContext.h"
+#include "tests/support/recordingAdProvider.h"
 #include "tests/support/screenHarness.h"
 
 namespace {
@@ -66,8 +67,8 @@ struct adsHarness {
     std::string current() { return h.scenes().getSceneName("current"); }
     size_t calls(const std::string& prefix) { return provider->callsStartingWith(prefix).size(); }
 
-    std::shared_ptr<platform::RecordingAdProvider> provider =
-        std::make_shared<platform::RecordingAdProvider>();
+    std::shared_ptr<testsupport::RecordingAdProvider> provider =
+        std::make_shared<testsupport::RecordingAdProvider>();
     std::any gameOverRequest;  // what the game over was opened with
     testsupport::screenHarness h;
 };

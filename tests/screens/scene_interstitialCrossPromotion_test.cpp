@@ -14,6 +14,8 @@
 #include "platform/runtime.h"
 #include "res/res_crossPromotionDescriptors.h"
 #include "services/twk_crossPromotionController.h"
+#include "tests/support/recordingAdProvider.h"
+#include "tests/support/recordingNativeServices.h"
 #include "tests/support/screenHarness.h"
 
 namespace {
@@ -48,9 +50,9 @@ struct World {
     explicit World(bool withController = true, const std::string& store = "google")
         : h(harnessOptions(store)) {
         platform::NativeServices& native = h.shell().platform().native();
-        native.links = std::make_unique<platform::RecordingLinkOpener>(calls);
-        native.exit = std::make_unique<platform::RecordingAppExit>(calls);
-        auto provider = std::make_shared<platform::RecordingAdProvider>();
+        native.links = std::make_unique<testsupport::RecordingLinkOpener>(calls);
+        native.exit = std::make_unique<testsupport::RecordingAppExit>(calls);
+        auto provider = std::make_shared<testsupport::RecordingAdProvider>();
         provider->height = 100;
         h.services().adsManager = h.makeAdsManager(provider);
         if (!withController) {
@@ -89,7 +91,7 @@ struct World {
                            [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
 
-    platform::NativeCallLog calls;
+    testsupport::NativeCallLog calls;
     testsupport::screenHarness h;
 };
 

@@ -10,6 +10,7 @@
 #include "services/twk_appRater.h"
 #include "services/twk_rateAppUpsellController.h"
 #include "tests/screens/listScreens_fixture.h"
+#include "tests/support/recordingNativeServices.h"
 
 namespace listscreens {
 namespace {
@@ -20,7 +21,7 @@ class RateOverlayTest : public listScreenTest {
         : listScreenTest(std::move(options)) {
         auto& s = h.services();
         auto& native = h.shell().platform().native();
-        auto popup = std::make_unique<platform::RecordingStoreRatingPopup>(nativeCalls);
+        auto popup = std::make_unique<testsupport::RecordingStoreRatingPopup>(nativeCalls);
         popup->available = true;
         native.rating = std::move(popup);
         s.twk_appRater = services::twk_appRater::create(
@@ -70,7 +71,7 @@ TEST_F(RateOverlayTest, TheAnswersSlideToTheirPanelAndAreRemembered) {
         double offset;
         const char* then;
         bool likes, dislikes, rated;
-        platform::NativeCall call;  // none when the service is empty
+        testsupport::NativeCall call;  // none when the service is empty
     };
     const std::string support = h.context().globals.supportEmail;
     for (const Case& c : {

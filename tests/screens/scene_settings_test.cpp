@@ -9,6 +9,7 @@
 #include "platform/events.h"
 #include "platform/scope.h"
 #include "tests/screens/listScreens_fixture.h"
+#include "tests/support/recordingNativeServices.h"
 #include "ui/twk_widget_actionButton.h"
 
 namespace listscreens {
@@ -96,7 +97,7 @@ TEST_F(SettingsTest, MoreGamesOpensTheStoreListAndContactUsAMailToSupport) {
     const std::string support = h.context().globals.supportEmail;
     ASSERT_FALSE(support.empty());
     EXPECT_EQ(nativeCalls[1],
-              (platform::NativeCall{"mail", {support, "Brisk Tile Words App Feedback", ""}}));
+              (testsupport::NativeCall{"mail", {support, "Brisk Tile Words App Feedback", ""}}));
     EXPECT_EQ(clicks(), 2u);
     // The desktop's composer is the mailto: link of the same message.
     EXPECT_EQ(platform::mailtoUrl({support, "Brisk Tile Words App Feedback", ""}),
@@ -141,11 +142,6 @@ TEST_F(SettingsTest, TheItemsStandInTwoColumnsUnderTheBar) {
         EXPECT_NEAR(b.xMax - b.xMin, cell, 0.01);
         EXPECT_NEAR(b.yMax - b.yMin, 200, 0.01);
     }
-}
-
-TEST(SettingsServices, TheScreenRefusesToBeMadeWithoutItsServices) {
-    testsupport::screenHarness h;
-    EXPECT_THROW(screens::scene_settings{h.context()}, std::invalid_argument);
 }
 
 }  // namespace

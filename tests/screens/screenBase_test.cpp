@@ -11,6 +11,7 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "platform/shapes.h"
+#include "tests/support/recordingAdProvider.h"
 #include "tests/support/screenHarness.h"
 
 namespace {
@@ -179,7 +180,7 @@ TEST(ScreenBase, TheTopOffsetIsTheBannerHeightOnlyWithAdsAndAKnownHeight) {
         options.isAdEnabled = c.adsEnabled;
         testsupport::screenHarness h(options);
         if (c.hasAdsManager) {
-            auto provider = std::make_shared<platform::RecordingAdProvider>();
+            auto provider = std::make_shared<testsupport::RecordingAdProvider>();
             provider->height = c.bannerHeight;
             h.services().adsManager = h.makeAdsManager(provider);
         }

@@ -1,7 +1,8 @@
 // Every screen, visited again and again through the real boot, the taps and the back key, leaves
 // nothing behind: once back on the main menu, the display objects, scopes and registered work
 // (timers, transitions, listeners, input sinks, key handlers) are as many as after the first
-// visit, and the scene manager holds the menu alone.
+// visit, the scene manager holds the menu alone, and after each visit the shared particle system
+// is stopped and the sound on (the game is left while paused).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -11,8 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "lib/twk_soundController.h"
 #include "platform/display.h"
 #include "platform/keys.h"
+#include "platform/particles.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "platform/scope.h"
@@ -85,7 +88,7 @@ class tour {
             {"modes and rules", [this] { return modeAndRules(); }},
             {"leaderboards", [this] { return serviceView("leaderboards", "localLeaderboards"); }},
             {"achievements", [this] { return serviceView("achievements", "localAchievements"); }},
-            {"game", [this] { return visit("test_1", "scene_game"); }},
+            {"game", [this] { return pausedGame(); }},
             {"game over", [this] { return gameOver(); }},
             {"rating prompt", [this] { return ratingPrompt(); }},
             {"full-screen ad", [this] { return fullScreenAd(); }},
@@ -96,6 +99,20 @@ class tour {
             if (!step()) {
                 ADD_FAILURE() << "the visit of the " << name << " ended on "
                               << h.scenes().getSceneName("current");
+                return false;
+            }
+            // What the screens share outside their own scenes is as the menu found it: the
+            // particle system stopped and empty, the sound on.
+            const platform::ParticleSystem& particles = platform::ParticleSystem::shared();
+            if (particles.autoUpdate() || particles.emitterCount() != 0 ||
+                particles.particleCount() != 0 ||
+                !h.services().twk_soundController->isSoundEnabled()) {
+                ADD_FAILURE() << "the " << name << " left behind: particles "
+                              << (particles.autoUpdate() ? "running, " : "stopped, ")
+                              << particles.emitterCount() << " emitters, "
+                              << particles.particleCount() << " particles; sound "
+                              << (h.services().twk_soundController->isSoundEnabled() ? "on"
+                                                                                     : "off");
                 return false;
             }
         }
@@ -149,6 +166,21 @@ class tour {
     }
     bool visit(const std::string& button, const std::string& scene) {
         return tap(button) && waitFor(scene, 1000) && backToMenu();
+    }
+    bool pausedGame() {
+        // Paused by a focus loss in play: the back key resumes, the next one leaves.
+        if (!tap("test_1") || !waitFor("scene_game", 1000)) {
+            return false;
+        }
+        h.advanceMs(1000);
+        SDL_Event focus{};
+        focus.type = SDL_WINDOWEVENT;
+        focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        h.runtime().pushEvent(focus);
+        h.advanceFrames(1);
+        const bool paused = h.find("pausePanel") != nullptr;
+        EXPECT_TRUE(paused);
+        return paused && backToMenu();
     }
     bool modeAndRules() {
         // The first choice of a timed mode shows its rules; their back key returns to the modes.

@@ -61,7 +61,10 @@ screenHarness::screenHarness(Options options) : clock_(std::make_shared<platform
     if (options.registerScenes) {
         options.registerScenes(shell_->context());
     } else {
+        // The program registers its screens once the boot has filled the services; here a
+        // test fills them itself before it opens a screen, so they are registered at once.
         app::registerAppScenes(*shell_, options.appScenes);
+        app::registerAppScreens(shell_->context());
     }
     // The program's own key routing, so a screen's back key is reached as in a real run.
     router_ = std::make_unique<app::backKeyRouter>(

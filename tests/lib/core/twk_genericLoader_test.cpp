@@ -155,8 +155,7 @@ TEST(GenericLoader, ALoaderDestroyedOrStoppedMidRunDoesNothingMore) {
 }
 
 TEST(GenericLoader, NeedsTimers) {
-    EXPECT_THROW(lib::twk_genericLoader(lib::twk_genericLoaderOptions{}), std::invalid_argument)
-        << "no runtime is running";
+    EXPECT_THROW(lib::twk_genericLoader(lib::twk_genericLoaderOptions{}), std::invalid_argument);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/twk_desktopNativeHost.h"
+#include "tests/support/recordingNativeServices.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST(NativeHostEvents, AdEventsReachListenersWhileTheirScopeLives) {
 class DesktopHostTest : public ::testing::Test {
   protected:
     platform::Events events;
-    platform::RecordingNativeServices native;
+    testsupport::RecordingNativeServices native;
     std::vector<std::function<void()>> later;
     std::vector<lib::twk_interstitialAdEvent> adEvents;
     platform::Scope scope;
@@ -104,8 +105,8 @@ TEST_F(DesktopHostTest, SendsMailAndOpensTheStoreLink) {
     client.sendMail("support@example.com", "Feedback", "");
     client.rateApp();
     EXPECT_EQ(native.calls(),
-              (platform::NativeCallLog{{"mail", {"support@example.com", "Feedback", ""}},
-                                       {"openUrl", {"https://example.com/store/app"}}}));
+              (testsupport::NativeCallLog{{"mail", {"support@example.com", "Feedback", ""}},
+                                          {"openUrl", {"https://example.com/store/app"}}}));
 }
 
 TEST_F(DesktopHostTest, SimulatesTheBannerAndTheInterstitial) {

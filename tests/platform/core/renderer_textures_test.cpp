@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
-
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -171,6 +171,60 @@ TEST_F(TextureLife, AFontAtlasIsReadWhenATextIsDrawnAndGoesWithItsLastText) {
     EXPECT_EQ(again.r, drawn.r);
     EXPECT_GT(again.r, 0.5f);  // the glyph's white, not the black clear colour
     BitmapFonts::unregisterAll();
+}
+
+// Registering a font reads only its atlas's header: the size checks the glyphs, the pixels are
+// not decoded (an atlas cut off after its header still registers, and fails only when drawn), and
+// an atlas whose header is missing, damaged or larger than any picture the program decodes is
+// refused with the file named.
+TEST_F(TextureLife, AFontIsRegisteredFromItsAtlasHeaderAlone) {
+    const std::string whole = png("whole.png", 16, 8, SDL_Color{255, 255, 255, 255});
+    std::string bytes;
+    {
+        std::ifstream in(whole, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    auto write = [&](const std::string& name, const std::string& content) {
+        std::ofstream(dir / name, std::ios::binary) << content;
+    };
+    write("cut.png", bytes.substr(0, 33));  // signature and header chunk, no pixel data
+    std::string huge = bytes.substr(0, 33);
+    huge[18] = 0x20;  // width 8,192 + 16
+    write("huge.png", huge);
+    write("text.png", "not a picture at all");
+    struct Case {
+        const char* atlas;
+        int glyphRight;  // x + width of the one glyph
+        bool registered;
+    };
+    const Case cases[] = {{"whole.png", 16, true}, {"cut.png", 16, true},
+                          {"cut.png", 17, false},  {"huge.png", 8, false},
+                          {"text.png", 8, false},  {"missing.png", 8, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.atlas) + " glyph to x " + std::to_string(c.glyphRight));
+        const nlohmann::json descriptor = {{"info", {{"size", 8}, {"file", c.atlas}}},
+                                           {"common", {{"lineHeight", 8}, {"base", 8}}},
+                                           {"chars",
+                                            {{{"id", 65},
+                                              {"x", c.glyphRight - 8},
+                                              {"y", 0},
+                                              {"width", 8},
+                                              {"height", 8},
+                                              {"xoffset", 0},
+                                              {"yoffset", 0},
+                                              {"xadvance", 8}}}}};
+        std::ofstream(dir / "font.json") << descriptor.dump();
+        std::string error;
+        auto font = BitmapFont::load(dir / "font.json", &error);
+        ASSERT_EQ(font != nullptr, c.registered) << error;
+        if (font) {
+            EXPECT_EQ(font->atlas()->pixelWidth(), 16);
+            EXPECT_EQ(font->atlas()->pixelHeight(), 8);
+            EXPECT_FALSE(font->atlas()->holdsPixels());
+        } else if (c.glyphRight <= 16) {
+            EXPECT_NE(error.find(c.atlas), std::string::npos) << error;
+        }
+    }
 }
 
 }  // namespace

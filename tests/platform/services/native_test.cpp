@@ -9,8 +9,9 @@
 
 #include "tests/support/headlessRuntime.h"
 #include "tests/support/logCapture.h"
+#include "tests/support/recordingNativeServices.h"
 
-using platform::NativeCall;
+using testsupport::NativeCall;
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST(PlatformName, OnlyAndroidIsCalledAndroid) {
 }
 
 TEST(RecordingNativeServices, RecordsCallsInOrderAndAnswersAsScripted) {
-    platform::RecordingNativeServices rec;
+    testsupport::RecordingNativeServices rec;
     platform::NativeServices& s = rec.services;
 
     std::vector<int> pressed;

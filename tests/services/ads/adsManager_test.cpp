@@ -8,6 +8,7 @@
 #include "ads_fixture.h"
 #include "lib/twk_desktopNativeHost.h"
 #include "lib/twk_nativeHostEvents.h"
+#include "tests/support/recordingAdProvider.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(AdsTest, TheBannerIsAskedForOnlyWhileItIsDownAndOnIosAnInterstitialTakesI
         size_t bannersAfterInterstitial;  // banner asks after banner, interstitial, banner
     };
     for (const Case c : {Case{"google", 1}, Case{"amazon", 1}, Case{"iOS", 2}}) {
-        provider = std::make_shared<platform::RecordingAdProvider>();
+        provider = std::make_shared<testsupport::RecordingAdProvider>();
         auto ads = manager(c.store);
         ASSERT_NE(ads, nullptr);
         ads->showAd("banner", {.x = 0, .y = 0});
@@ -94,7 +95,7 @@ TEST_F(AdsTest, PreloadingAndHeightFollowTheStore) {
     }
     {
         btw_test::LogCapture logs;
-        provider = std::make_shared<platform::RecordingAdProvider>();
+        provider = std::make_shared<testsupport::RecordingAdProvider>();
         auto ads = manager("iOS");
         ASSERT_NE(ads, nullptr);
         ads->preloadInterstitialAd();
@@ -141,7 +142,7 @@ TEST_F(AdsTest, AFailingBannerIsAskedForAgainEvery30SecondsWhileItFails) {
 
 TEST_F(AdsTest, ADestroyedManagerNeverRetriesOrHearsItsProvider) {
     for (const bool reset : {false, true}) {
-        provider = std::make_shared<platform::RecordingAdProvider>();
+        provider = std::make_shared<testsupport::RecordingAdProvider>();
         auto ads = manager("google");
         ASSERT_NE(ads, nullptr);
         int shown = 0;

@@ -13,6 +13,7 @@
 #include "services/adsManager.h"
 #include "tests/support/headlessRuntime.h"
 #include "tests/support/logCapture.h"
+#include "tests/support/recordingAdProvider.h"
 
 namespace adstest {
 
@@ -38,8 +39,8 @@ class AdsTest : public ::testing::Test {
     }
 
     platform::Runtime runtime;
-    std::shared_ptr<platform::RecordingAdProvider> provider =
-        std::make_shared<platform::RecordingAdProvider>();
+    std::shared_ptr<testsupport::RecordingAdProvider> provider =
+        std::make_shared<testsupport::RecordingAdProvider>();
     double now = 0;  // the manager's application clock
 };
 

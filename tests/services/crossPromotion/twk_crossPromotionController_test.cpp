@@ -20,6 +20,7 @@
 #include "tests/support/local_http_server.h"
 #include "tests/support/logCapture.h"
 #include "tests/support/pictureFiles.h"
+#include "tests/support/recordingNativeServices.h"
 #include "tests/support/tempFolder.h"
 
 namespace fs = std::filesystem;
@@ -118,7 +119,7 @@ struct AppRun {
     std::int64_t now = kInstall;
     platform::Files files;
     platform::HttpClient http;
-    platform::RecordingNativeServices native;
+    testsupport::RecordingNativeServices native;
     std::vector<std::string> openedUrls() const {
         std::vector<std::string> out;
         for (const auto& call : native.calls()) {

@@ -14,6 +14,7 @@
 #include "services/twk_achievementHelper.h"
 #include "services/twk_gameNetwork.h"
 #include "tests/services/network/shipped_fixture.h"
+#include "tests/support/recordingGameService.h"
 #include "tests/support/tempFolder.h"
 
 namespace {
@@ -75,8 +76,8 @@ class EndOfGameTest : public ::testing::Test {
 
     TempFolder folder_;
     std::unique_ptr<game::dictionaryAtlas> atlas_ = oneWordAtlas(folder_);
-    std::shared_ptr<services::twk_recordingGameService> service_ =
-        std::make_shared<services::twk_recordingGameService>();
+    std::shared_ptr<testsupport::recordingGameService> service_ =
+        std::make_shared<testsupport::recordingGameService>();
     services::twk_gameNetwork network_{
         {.appStoreId = "google", .gameNetworkData = networkDataOf("google"), .service = service_}};
     lib::twk_dataVault stats_{{.filename = "appStatsDataVault.json",
@@ -148,7 +149,7 @@ TEST_F(EndOfGameTest, TheAllTimeScoreSubmittedIsTheStoredOneCleaned) {
 }
 
 TEST_F(EndOfGameTest, WithoutASupportedGameServiceOnlyTheStatistics) {
-    auto nookService = std::make_shared<services::twk_recordingGameService>();
+    auto nookService = std::make_shared<testsupport::recordingGameService>();
     nookService->connected = true;
     services::twk_gameNetwork nook(
         {.appStoreId = "nook", .gameNetworkData = networkDataOf("nook"), .service = nookService});

@@ -18,6 +18,7 @@
 #include "services/twk_gameNetwork.h"
 #include "tests/services/network/shipped_fixture.h"
 #include "tests/support/logCapture.h"
+#include "tests/support/recordingGameService.h"
 
 namespace {
 
@@ -95,8 +96,8 @@ class AchievementTest : public ::testing::Test {
         return out;
     }
 
-    std::shared_ptr<services::twk_recordingGameService> service_ =
-        std::make_shared<services::twk_recordingGameService>();
+    std::shared_ptr<testsupport::recordingGameService> service_ =
+        std::make_shared<testsupport::recordingGameService>();
     services::twk_gameNetwork network_{
         {.appStoreId = "google", .gameNetworkData = networkDataOf("google"), .service = service_}};
     lib::twk_dataVault stats_{

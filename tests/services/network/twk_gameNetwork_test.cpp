@@ -10,6 +10,8 @@
 #include "platform/native.h"
 #include "tests/services/network/shipped_fixture.h"
 #include "tests/support/logCapture.h"
+#include "tests/support/recordingGameService.h"
+#include "tests/support/recordingNativeServices.h"
 
 namespace {
 
@@ -27,22 +29,22 @@ bool contains(const std::vector<std::string>& lines, const std::string& text) {
 
 struct Rig {
     explicit Rig(const std::string& store, std::optional<json> data = std::nullopt)
-        : service(std::make_shared<services::twk_recordingGameService>()),
+        : service(std::make_shared<testsupport::recordingGameService>()),
           network(std::make_unique<services::twk_gameNetwork>(services::twk_gameNetworkOptions{
               .appStoreId = store,
               .gameNetworkData = data ? *data : networkDataOf(store),
               .service = service,
               .alerts = &native.alerts})) {}
 
-    platform::RecordingNativeServices native;
-    std::shared_ptr<services::twk_recordingGameService> service;
+    testsupport::RecordingNativeServices native;
+    std::shared_ptr<testsupport::recordingGameService> service;
     std::unique_ptr<services::twk_gameNetwork> network;
 };
 
 TEST(GameNetwork, EachStoreInitialisesItsOwnService) {
     struct Case {
         std::string store;
-        std::vector<services::twk_recordedGameServiceCall> init;
+        std::vector<testsupport::recordedGameServiceCall> init;
         bool supported;
     };
     const json circle = {{"leaderboards", true}, {"achievements", true}, {"savedGames", false}};
@@ -213,14 +215,14 @@ TEST(GameNetwork, ViewsWhenConnected) {
             {.leaderboardId = "BOARD", .timeScope = "AllTime", .listener = listener});
         rig.network->showLeaderboards({.timeScope = "AllTime", .listener = listener});
         rig.network->showAchievements({.listener = listener});
-        std::vector<services::twk_recordedGameServiceCall> shows;
+        std::vector<testsupport::recordedGameServiceCall> shows;
         for (const auto& call : rig.service->calls) {
             if (call.kind == "show") {
                 shows.push_back(call);
             }
         }
         const bool circle = store == "amazon";
-        const std::vector<services::twk_recordedGameServiceCall> expected = {
+        const std::vector<testsupport::recordedGameServiceCall> expected = {
             {"show", "leaderboards",
              circle ? json{{"leaderboardId", "BOARD"}}
                     : json{{"leaderboardId", "BOARD"}, {"timeScope", "AllTime"}},
@@ -251,14 +253,14 @@ TEST(GameNetwork, GoogleSignsInBeforeOpeningTheGeneralView) {
     rig.service->connected = true;
     ASSERT_TRUE(rig.service->reply("login", {.type = "login"}));
     EXPECT_EQ(rig.service->calls.back(),
-              (services::twk_recordedGameServiceCall{"show", "leaderboards", std::nullopt, false}));
+              (testsupport::recordedGameServiceCall{"show", "leaderboards", std::nullopt, false}));
 
     rig.service->connected = false;
     rig.network->showAchievements();
     rig.service->connected = true;
     ASSERT_TRUE(rig.service->reply("login", {.type = "login"}));
     EXPECT_EQ(rig.service->calls.back(),
-              (services::twk_recordedGameServiceCall{"show", "achievements", std::nullopt, false}));
+              (testsupport::recordedGameServiceCall{"show", "achievements", std::nullopt, false}));
 
     // A reply after the network is gone opens nothing.
     rig.service->connected = false;

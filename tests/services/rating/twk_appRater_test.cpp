@@ -7,6 +7,7 @@
 
 #include "platform/events.h"
 #include "tests/support/logCapture.h"
+#include "tests/support/recordingNativeServices.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST(AppRater, OpensTheStorePagePerStore) {
         SCOPED_TRACE(row.options.appStoreId);
         btw_test::LogCapture log;
         Host host;
-        platform::RecordingNativeServices native;
+        testsupport::RecordingNativeServices native;
         native.rating.available = true;
         auto rater = services::twk_appRater::create(
             {.options = row.options, .ratingPopup = &native.rating, .events = &host.events});
@@ -83,7 +84,7 @@ TEST(AppRater, OpensTheStorePagePerStore) {
 TEST(AppRater, ReportsFailureWhenNothingCanOpenThePage) {
     btw_test::LogCapture log;
     platform::Events noHost;
-    platform::RecordingNativeServices native;  // popup not available
+    testsupport::RecordingNativeServices native;  // popup not available
     auto google = services::twk_appRater::create(
         {.options = optionsFor("google"), .ratingPopup = &native.rating, .events = &noHost});
     auto windows =
@@ -101,7 +102,7 @@ TEST(AppRater, WithoutAStorePopupTheLandingPageStandsInOnEveryStore) {
     for (const char* store : {"google", "iOS", "nook", "amazon"}) {
         btw_test::LogCapture log;
         platform::Events noHost;
-        platform::RecordingNativeServices native;  // popup not available, as on the desktop
+        testsupport::RecordingNativeServices native;  // popup not available, as on the desktop
         auto rater = services::twk_appRater::create({.options = optionsFor(store),
                                                      .ratingPopup = &native.rating,
                                                      .events = &noHost,
@@ -109,7 +110,7 @@ TEST(AppRater, WithoutAStorePopupTheLandingPageStandsInOnEveryStore) {
                                                      .links = &native.links});
         EXPECT_TRUE(rater->open()) << store;
         EXPECT_EQ(native.calls(),
-                  (platform::NativeCallLog{{"openUrl", {"https://example.com/app"}}}));
+                  (testsupport::NativeCallLog{{"openUrl", {"https://example.com/app"}}}));
 
         native.links.result = false;
         EXPECT_FALSE(rater->open()) << store;
@@ -120,7 +121,7 @@ TEST(AppRater, WithoutAStorePopupTheLandingPageStandsInOnEveryStore) {
     }
     // A store popup that exists is still the one used.
     platform::Events noHost;
-    platform::RecordingNativeServices native;
+    testsupport::RecordingNativeServices native;
     native.rating.available = true;
     auto rater = services::twk_appRater::create({.options = optionsFor("google"),
                                                  .ratingPopup = &native.rating,

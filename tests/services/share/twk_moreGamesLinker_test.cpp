@@ -7,11 +7,12 @@
 #include "platform/native.h"
 #include "res/globals.h"
 #include "services/twk_moreGamesLinker.h"
+#include "tests/support/recordingNativeServices.h"
 
 namespace {
 
-using platform::NativeCallLog;
 using services::twk_moreGamesLinker;
+using testsupport::NativeCallLog;
 
 res::PublisherLinkIds linkIds() {
     res::PublisherLinkIds ids;
@@ -46,7 +47,7 @@ TEST(MoreGamesLinker, OpensTheStoresLinkOrNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.store);
-        platform::RecordingNativeServices native;
+        testsupport::RecordingNativeServices native;
         twk_moreGamesLinker linker(c.store, {.links = native.services.links.get(),
                                              .linkIds = linkIds(),
                                              .storeHosts = storeHosts()});
@@ -68,7 +69,7 @@ TEST(MoreGamesLinker, MissingIdOrHostGivesNoLinkInsteadOfABrokenOne) {
     hosts.windowsPhone = "";
     for (const char* store : {"google", "iOS", "windowsPhone"}) {
         SCOPED_TRACE(store);
-        platform::RecordingNativeServices native;
+        testsupport::RecordingNativeServices native;
         twk_moreGamesLinker linker(
             store, {.links = native.services.links.get(), .linkIds = ids, .storeHosts = hosts});
         EXPECT_EQ(linker.url(), std::nullopt);
@@ -78,7 +79,7 @@ TEST(MoreGamesLinker, MissingIdOrHostGivesNoLinkInsteadOfABrokenOne) {
 }
 
 TEST(MoreGamesLinker, ReportsALinkTheSystemCouldNotOpen) {
-    platform::RecordingNativeServices native;
+    testsupport::RecordingNativeServices native;
     native.links.result = false;
     twk_moreGamesLinker linker(
         "amazon",

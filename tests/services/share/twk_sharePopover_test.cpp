@@ -8,14 +8,15 @@
 #include "platform/scenes.h"
 #include "platform/touch.h"
 #include "services/twk_sharePopover.h"
+#include "tests/support/recordingNativeServices.h"
 #include "tests/ui/text/text_fixture.h"
 
 namespace {
 
-using platform::NativeCall;
-using platform::NativeCallLog;
 using platform::TouchPhase;
 using services::twk_sharePopover;
+using testsupport::NativeCall;
+using testsupport::NativeCallLog;
 
 const std::string kMessage = "Can you beat my score? Get the app now! #BriskTileWords";
 
@@ -59,7 +60,7 @@ class SharePopoverTest : public uitest::UiTest {
         return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
     }
 
-    platform::RecordingNativeServices native;
+    testsupport::RecordingNativeServices native;
     // Its layer off the stage, which the tests count the children of.
     platform::SceneManager scenes{
         {.runtime = &runtime, .root = std::make_shared<platform::Group>()}};

@@ -10,16 +10,17 @@
 #include "platform/native.h"
 #include "services/twk_instagramHelper.h"
 #include "services/twk_socialShareHelper.h"
+#include "tests/support/recordingNativeServices.h"
 #include "tests/support/tempFolder.h"
 
 namespace {
 
-using platform::NativeCall;
-using platform::NativeCallLog;
 using services::ShareImage;
 using services::ShareRequest;
 using services::twk_instagramHelper;
 using services::twk_socialShareHelper;
+using testsupport::NativeCall;
+using testsupport::NativeCallLog;
 
 const std::string kMessage = "Can you beat my score? Get the app now! #BriskTileWords";
 const NativeCall kCannotShareAlert{
@@ -69,7 +70,7 @@ ShareRequest gameOverRequest(const std::string& store) {
 }
 
 struct SharingTest : ::testing::Test {
-    platform::RecordingNativeServices native;
+    testsupport::RecordingNativeServices native;
     twk_socialShareHelper helper{{.native = &native.services}};
 };
 
@@ -224,7 +225,7 @@ TEST(Instagram, LinkCarriesTheCaptionUrlEncoded) {
          "instagram://library?AssetPath=999999999&InstagramCaption=%26AssetPath%3D1"},
     };
     for (const Case& c : cases) {
-        platform::RecordingNativeServices native;
+        testsupport::RecordingNativeServices native;
         twk_instagramHelper helper({.native = &native.services});
         EXPECT_TRUE(helper.shareToInstagram({.filename = "shareSnapshot.png",
                                              .baseDirectory = platform::Directory::Temporary,
@@ -234,7 +235,7 @@ TEST(Instagram, LinkCarriesTheCaptionUrlEncoded) {
 }
 
 TEST(Instagram, MissingAppAlertsAndReportsFalse) {
-    platform::RecordingNativeServices native;
+    testsupport::RecordingNativeServices native;
     native.links.result = false;
     twk_instagramHelper helper({.native = &native.services});
     EXPECT_FALSE(helper.shareToInstagram({.instagramCaption = kMessage}));

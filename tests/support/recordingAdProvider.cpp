@@ -1,8 +1,8 @@
-#include "platform/ads.h"
+#include "tests/support/recordingAdProvider.h"
 
 #include <cmath>
 
-namespace platform {
+namespace testsupport {
 namespace {
 
 std::string number(std::optional<float> value) {
@@ -13,7 +13,7 @@ std::string number(std::optional<float> value) {
     return std::floor(v) == v ? std::to_string(static_cast<long long>(v)) : std::to_string(v);
 }
 
-std::string describe(const AdShowParams& params) {
+std::string describe(const platform::AdShowParams& params) {
     return number(params.x) + " " + number(params.y) + " " + params.appId +
            (params.testMode ? " test" : "");
 }
@@ -21,13 +21,13 @@ std::string describe(const AdShowParams& params) {
 }  // namespace
 
 bool RecordingAdProvider::start(const std::string& providerName, const std::string& appId,
-                                AdListener listener, const Scope* scope) {
+                                platform::AdListener listener, const platform::Scope* scope) {
     calls.push_back("start " + providerName + " " + appId);
     if (!startResult) {
         return false;
     }
     listener_ = std::move(listener);
-    token_ = tokenOf(scope);
+    token_ = platform::tokenOf(scope);
     return true;
 }
 
@@ -35,7 +35,7 @@ void RecordingAdProvider::setCurrentProvider(const std::string& providerName) {
     calls.push_back("setCurrentProvider " + providerName);
 }
 
-bool RecordingAdProvider::showBanner(const AdShowParams& params) {
+bool RecordingAdProvider::showBanner(const platform::AdShowParams& params) {
     calls.push_back("showBanner " + describe(params));
     if (failingBanners > 0) {
         --failingBanners;
@@ -44,7 +44,7 @@ bool RecordingAdProvider::showBanner(const AdShowParams& params) {
     return showResult;
 }
 
-bool RecordingAdProvider::showInterstitial(const AdShowParams& params) {
+bool RecordingAdProvider::showInterstitial(const platform::AdShowParams& params) {
     calls.push_back("showInterstitial " + describe(params));
     interstitialLoaded = false;
     return showResult;
@@ -74,11 +74,11 @@ void RecordingAdProvider::stop() {
     listener_ = {};
 }
 
-bool RecordingAdProvider::emit(const AdEvent& event) {
+bool RecordingAdProvider::emit(const platform::AdEvent& event) {
     if (!isListening()) {
         return false;
     }
-    const AdListener listener = listener_;  // the listener may stop the provider
+    const platform::AdListener listener = listener_;  // the listener may stop the provider
     listener(event);
     return true;
 }
@@ -93,4 +93,4 @@ std::vector<std::string> RecordingAdProvider::callsStartingWith(const std::strin
     return out;
 }
 
-}  // namespace platform
+}  // namespace testsupport
