@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,8 +25,11 @@ class TempFolder {
     TempFolder() {
         // Named after the running test; outside a test (a benchmark) after the process.
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string owner =
+        std::string owner =
             info ? std::string(info->test_suite_name()) + "-" + info->name() : "run";
+        // A parameterised test's names hold slashes ("Stores/Peek.Covers/iOS"): one folder, not
+        // a tree whose upper folders would be left behind.
+        std::replace(owner.begin(), owner.end(), '/', '.');
         path = std::filesystem::temp_directory_path() /
                ("btw-" + owner + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(path);
