@@ -14,9 +14,36 @@ set(BTW_LAYER_PCH_HEADERS
     <algorithm> <any> <chrono> <cstdint> <filesystem> <fstream> <functional> <map> <memory>
     <optional> <set> <sstream> <string> <string_view> <unordered_map> <variant> <vector>)
 
+# btw_unity(<target>): the target's files are compiled eight at a time as one translation unit
+# each (CMake's unity build), so that the headers they share are read and their inline code
+# compiled once per group rather than once per file. Names at file scope, in anonymous namespaces
+# too, must therefore differ between the files of one library or test folder (a clash is a
+# compile error in every build, not only in some). The few names that many files define for
+# themselves are the exception: `kFile` (the file's name in its log lines) and `kScreen` (a
+# screen's) are renamed per file while the unity build includes it, through the per-file unique
+# identifier CMake defines there (the names stay as written in every other build).
+set(btw_unity_names kFile kScreen)
+set(btw_unity_before
+    "#define BTW_UNITY_PASTE_(name, id) name##_##id"
+    "#define BTW_UNITY_PASTE(name, id) BTW_UNITY_PASTE_(name, id)")
+set(btw_unity_after "")
+foreach(name ${btw_unity_names})
+  list(APPEND btw_unity_before "#define ${name} BTW_UNITY_PASTE(${name}, BTW_UNITY_ID)")
+  list(APPEND btw_unity_after "#undef ${name}")
+endforeach()
+string(JOIN "\n" btw_unity_before ${btw_unity_before})
+string(JOIN "\n" btw_unity_after ${btw_unity_after})
+function(btw_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8
+    UNITY_BUILD_UNIQUE_ID BTW_UNITY_ID
+    UNITY_BUILD_CODE_BEFORE_INCLUDE "${btw_unity_before}"
+    UNITY_BUILD_CODE_AFTER_INCLUDE "${btw_unity_after}")
+endfunction()
+
 # btw_layer_code(<target>): a library of the layers above `platform` takes the precompiled headers
 # that `platform` made.
 function(btw_layer_code target)
+  btw_unity(${target})
   if(BTW_PCH)
     target_precompile_headers(${target} REUSE_FROM platform)
   endif()
@@ -31,13 +58,13 @@ function(btw_add_layer)
   add_library(${L_NAME} STATIC ${sources})
   target_include_directories(${L_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${L_NAME} PUBLIC ${L_DEPS})
-  if(NOT BTW_PCH)
+  if(NOT L_NAME STREQUAL "platform")
+    btw_layer_code(${L_NAME})
     return()
   endif()
-  if(L_NAME STREQUAL "platform")
+  btw_unity(platform)
+  if(BTW_PCH)
     target_precompile_headers(platform PRIVATE ${BTW_LAYER_PCH_HEADERS})
-  else()
-    btw_layer_code(${L_NAME})
   endif()
 endfunction()
 
@@ -58,21 +85,19 @@ function(btw_test_code target)
   endif()
 endfunction()
 
-# btw_add_test(NAME <target> DEPS <targets...> [SHARDS <n>] [UNITY])
-# One GoogleTest executable made of every .cpp in the calling folder, registered as one CTest test
-# run from the build folder, headless. With UNITY its files are compiled a few at a time as one
-# translation unit each (CMake's unity build), so that the headers they share are read and their
-# inline code compiled once per group instead of once per file: names at file scope (in anonymous
-# namespaces too) must then differ between the folder's files. With SHARDS, it is registered as n CTest tests instead
+# btw_add_test(NAME <target> DEPS <targets...> [SHARDS <n>])
+# One GoogleTest executable made of every .cpp in the calling folder (a unity build: btw_unity
+# above), registered as one CTest test run from the build folder, headless. With SHARDS, it is registered as n CTest tests instead
 # (<target>_shard<k>of<n>), each running every n-th test case (GoogleTest's own sharding), so that
 # CTest can run the parts of a long executable side by side.
 function(btw_add_test)
-  cmake_parse_arguments(T "UNITY" "NAME;SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;SHARDS" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${T_NAME} ${sources})
-  if(T_UNITY)
-    set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  endif()
+  btw_unity(${T_NAME})
+  # GCC warns of a test fixture in an anonymous namespace of a file that is included (here by the
+  # unity build's file), since a header's could be defined twice; these files are included once.
+  target_compile_options(${T_NAME} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   btw_test_code(${T_NAME})
   set(environment "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;BTW_RESOURCE_DIR=${BTW_RESOURCE_ROOT}")
