@@ -38,6 +38,10 @@ function(btw_unity target)
     UNITY_BUILD_UNIQUE_ID BTW_UNITY_ID
     UNITY_BUILD_CODE_BEFORE_INCLUDE "${btw_unity_before}"
     UNITY_BUILD_CODE_AFTER_INCLUDE "${btw_unity_after}")
+  # GCC warns of a type that holds one of an anonymous namespace (a test fixture, a member) in a
+  # file that is included, here by the unity build's file, since a header's could be defined
+  # twice; these files are included once.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # btw_layer_code(<target>): a library of the layers above `platform` takes the precompiled headers
@@ -95,9 +99,6 @@ function(btw_add_test)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${T_NAME} ${sources})
   btw_unity(${T_NAME})
-  # GCC warns of a test fixture in an anonymous namespace of a file that is included (here by the
-  # unity build's file), since a header's could be defined twice; these files are included once.
-  target_compile_options(${T_NAME} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   btw_test_code(${T_NAME})
   set(environment "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;BTW_RESOURCE_DIR=${BTW_RESOURCE_ROOT}")
