@@ -213,7 +213,7 @@ wordDefinitionPopover::wordDefinitionPopover(wordDefinitionPopoverOptions option
     c.onRelease = [this](const ui::twk_widget_actionButton::Event&) { closeSoon(); };
     close_ = std::make_shared<ui::twk_widget_actionButton>(std::move(c));
 
-    // 7. The back key closes it first, before anything opened earlier.
+    // The back key closes it first, before anything opened earlier.
     options_.scenes->addBackKeyLayer(scope_, view_->name, [this](const platform::KeyEvent&) {
         closeSoon();
         return true;
