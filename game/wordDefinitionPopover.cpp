@@ -167,7 +167,7 @@ wordDefinitionPopover::wordDefinitionPopover(wordDefinitionPopoverOptions option
         if (!reference.empty()) {
             const auto found = options_.atlas->getWordEntry(dictionaryIds::master, reference);
             if (found) {
-                referenceEntry_ = found->toJson();
+                referenceEntry_ = *found;
                 const std::string referenceDefinition = text(referenceEntry_, "definition");
                 if (!referenceDefinition.empty()) {
                     y += definition->contentBounds().height() + 20;
