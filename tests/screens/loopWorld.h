@@ -203,7 +203,9 @@ class world {
                 .player = player});
         s.rateAppUpsellController = std::make_unique<services::twk_rateAppUpsellController>(
             services::twk_rateAppUpsellControllerOptions{
-                .baseDir = documents, .showOverlay = [this](bool) { ++ratingPrompts; }});
+                .baseDir = documents,
+                .showOverlay = [this](bool) { ++ratingPrompts; },
+                .saveInBackground = options.saveInBackground});
         s.particleTypes = std::make_unique<game::particleTypes>();
         s.anagramFinder = std::make_unique<game::anagramFinder>(game::anagramFinderOptions{
             .dictionaryRef = s.dictionaryAtlas->getDictionaryReference("master")});
@@ -269,7 +271,7 @@ class world {
     // The master dictionary's entry of the word.
     nlohmann::json entryOf(const std::string& word) {
         auto entry = harness.services().dictionaryAtlas->getWordEntry("master", word);
-        return entry ? entry->toJson() : nlohmann::json{{"word", word}};
+        return entry ? *entry : nlohmann::json{{"word", word}};
     }
 
     // The text of the bitmap text of that name, or "<none>".
