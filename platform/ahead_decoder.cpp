@@ -104,6 +104,10 @@ size_t AheadDecoder::queued() const {
 }
 
 void AheadDecoder::work() {
+    // What SDL keeps per thread (the error text of a file that did not decode) goes with it.
+    struct ThreadDataCleanup {
+        ~ThreadDataCleanup() { SDL_TLSCleanup(); }
+    } cleanup;
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
