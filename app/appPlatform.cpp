@@ -82,6 +82,7 @@ appPlatform::appPlatform(Options options)
         gCurrent = this;
     }
     http_.attach(runtime_);
+    decoder_.attach(runtime_);
 }
 
 appPlatform::~appPlatform() {

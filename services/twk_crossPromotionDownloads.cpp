@@ -24,15 +24,12 @@ std::string storedName() {
     return std::string(twk_crossPromotionDownloads::kFolder) + "/" +
            Descriptors::kRemoteDescriptorsFilename;
 }
+}  // namespace
 
-// The most pixels a picture may have along a side its record gives in content units: twice
-// that (the picture for high-density screens), never more than any picture of the program.
-long maxPixels(double contentUnits) {
+long twk_crossPromotionDownloads::maxPixels(double contentUnits) {
     return std::min(static_cast<long>(std::ceil(contentUnits * 2)),
                     ui::twk_imageCache::kMaxPictureSide);
 }
-
-}  // namespace
 
 twk_crossPromotionDownloads::twk_crossPromotionDownloads(twk_crossPromotionDownloadsOptions options)
     : options_(std::move(options)) {
@@ -98,7 +95,8 @@ std::unique_ptr<ui::twk_imageCache> twk_crossPromotionDownloads::makeCache(
     const std::string folder =
         std::string(kFolder) + "/" + Descriptors::versionFolderName(descriptors);
     options_.files->createDirectory(folder, kDocuments);
-    ui::twk_imageCache::Options cacheOptions{.http = options_.http, .files = options_.files};
+    ui::twk_imageCache::Options cacheOptions{
+        .http = options_.http, .files = options_.files, .decoder = options_.decoder};
     if (onItemCached) {
         cacheOptions.onItemCached = [onItemCached = std::move(onItemCached)](
                                         const ui::twk_imageCacheItem&) { onItemCached(); };
@@ -124,7 +122,11 @@ void twk_crossPromotionDownloads::keepOnly(const json& descriptors) const {
         if (name == keep || name == Descriptors::kRemoteDescriptorsFilename) {
             continue;
         }
-        const std::string path = std::string(kFolder) + "/" + name;
+        // Appended piece by piece: GCC 12 reports a false -Warray-bounds for the rvalue string +
+        // literal + string form once it is inlined here.
+        std::string path(kFolder);
+        path += '/';
+        path += name;
         if (options_.files->isDirectory(options_.files->pathFor(path, kDocuments))) {
             options_.files->removeDirectoryTree(path, kDocuments, false);
         } else {
