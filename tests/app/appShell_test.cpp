@@ -56,10 +56,10 @@ TEST(AppShell, ClosesTheScenesBeforeTheServicesAndTheServicesBeforeThePlatform) 
     auto shell = std::make_unique<app::appShell>(headless(folder));
     EXPECT_EQ(app::appPlatform::current(), &shell->platform());
     auto configurations = res::res_adConfigurations(shell->globals().buildConfig);
-    shell->services().adsManager =
-        services::adsManager::create({.adConfiguration = configurations.at("google"),
-                                      .adProvider = std::make_shared<probeProvider>(events),
-                                      .timers = &shell->platform().runtime().timers()});
+    services::adsManagerOptions ads = services::adsManagerOptionsOver(shell->platform().runtime());
+    ads.adConfiguration = configurations.at("google");
+    ads.adProvider = std::make_shared<probeProvider>(events);
+    shell->services().adsManager = services::adsManager::create(std::move(ads));
     ASSERT_NE(shell->services().adsManager, nullptr);
     screens::registerScreen(shell->context(), "probe", [&events](const screens::screenContext& c) {
         return std::make_unique<probeScreen>(c, events);
