@@ -73,6 +73,7 @@ appPlatform::appPlatform(Options options)
       keys_({&runtime_, true, std::nullopt}),
       focus_({.runtime = &runtime_, .keys = &keys_}),
       scenes_({&runtime_, nullptr}),
+      http_(options.http),
       audio_(audioOptions(options)),
       native_(platform::makeDesktopNativeServices(nativeOptions(options, files_, runtime_))) {
     if (gCurrent) {

@@ -46,6 +46,9 @@ class appPlatform {
         // headless.
         bool fullscreen = false;
         platform::Audio::Options audio;
+        // The HTTP client's settings (its name lookups among them: tests give one that asks no
+        // name server).
+        platform::HttpClient::Options http{};
     };
     explicit appPlatform(Options options);
     ~appPlatform();

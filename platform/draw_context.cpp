@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/image.h"
 
@@ -51,10 +52,92 @@ Affine contentToPixels(double ppcu, float offsetX, float offsetY) {
     return Affine{ppcu, 0, 0, ppcu, -offsetX * ppcu, -offsetY * ppcu};
 }
 
+TextureCache::TextureCache(SDL_Renderer* renderer, Options options)
+    : renderer_(renderer), options_(options) {}
+
 TextureCache::~TextureCache() {
     for (auto& [key, entry] : entries_) {
+        dropScaled(entry);
         SDL_DestroyTexture(entry.texture);
     }
+}
+
+void TextureCache::dropScaled(Entry& entry) {
+    for (auto& [key, copy] : entry.scaled) {
+        if (copy.texture) {
+            SDL_DestroyTexture(copy.texture);
+            bytes_ -= copy.bytes;
+            scaledBytes_ -= copy.bytes;
+        }
+    }
+    entry.scaled.clear();
+}
+
+namespace {
+
+bool allOpaque(const SDL_Surface* surface) {
+    if (surface->format->Amask == 0) {
+        return true;
+    }
+    const Uint32 mask = surface->format->Amask;
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch);
+        Uint32 all = mask;
+        for (int x = 0; x < surface->w; ++x) {
+            all &= row[x];
+        }
+        if (all != mask) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TextureCache::update(SDL_Texture* texture, SDL_Surface* surface, bool& opaque) {
+    opaque = surface->format->BytesPerPixel == 4 && allOpaque(surface);
+    Uint32 format = 0;
+    SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr);
+    if (format == surface->format->format) {
+        return SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch) == 0;
+    }
+    // Converted a band of rows at a time, so a large picture (a font atlas) needs no second
+    // copy of its pixels at once.
+    constexpr int kRows = 32;
+    std::vector<Uint32> band(static_cast<size_t>(surface->w) * kRows);
+    for (int y = 0; y < surface->h; y += kRows) {
+        const int rows = std::min(kRows, surface->h - y);
+        const auto* from = static_cast<const uint8_t*>(surface->pixels) +
+                           static_cast<size_t>(y) * static_cast<size_t>(surface->pitch);
+        const SDL_Rect part{0, y, surface->w, rows};
+        if (SDL_ConvertPixels(surface->w, rows, surface->format->format, from, surface->pitch,
+                              format, band.data(), surface->w * 4) != 0 ||
+            SDL_UpdateTexture(texture, &part, band.data(), surface->w * 4) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+SDL_Texture* TextureCache::upload(SDL_Surface* surface, bool& opaque) {
+    opaque = false;
+    if (options_.textureFormat == 0 || surface->format->BytesPerPixel != 4) {
+        return SDL_CreateTextureFromSurface(renderer_, surface);
+    }
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, options_.textureFormat,
+                                             SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+    if (texture && !update(texture, surface, opaque)) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    return texture;
+}
+
+bool TextureCache::isOpaque(const Picture* picture) const {
+    const auto it = entries_.find(picture);
+    return it != entries_.end() && it->second.opaque;
 }
 
 SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
@@ -67,13 +150,15 @@ SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
             if (it->second.revision != picture->revision()) {
                 // Pixels rewritten in place (a picture made in memory keeps them).
                 if (SDL_Surface* surface = picture->surface()) {
-                    SDL_UpdateTexture(it->second.texture, nullptr, surface->pixels, surface->pitch);
+                    update(it->second.texture, surface, it->second.opaque);
                 }
                 it->second.revision = picture->revision();
+                dropScaled(it->second);
             }
             return it->second.texture;
         }
         // A dead picture whose address was reused.
+        dropScaled(it->second);
         SDL_DestroyTexture(it->second.texture);
         bytes_ -= it->second.bytes;
         entries_.erase(it);
@@ -82,24 +167,145 @@ SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
     if (!surface) {
         return nullptr;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    bool opaque = false;
+    SDL_Texture* texture = upload(surface, opaque);
     if (!texture) {
         return nullptr;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     entries_.emplace(picture.get(),
-                     Entry{picture, texture, picture->byteSize(), picture->revision()});
+                     Entry{picture, texture, picture->byteSize(), picture->revision(), opaque, {}});
     bytes_ += picture->byteSize();
-    if (releasePixels_) {
+    if (options_.releasePixels) {
         picture->releasePixels();
     }
     return texture;
 }
 
+SDL_Texture* TextureCache::makeScaledCopy(SDL_Texture* full, const SDL_Rect& source, int w, int h) {
+    Uint32 format = 0;
+    if (SDL_QueryTexture(full, &format, nullptr, nullptr, nullptr) != 0) {
+        return nullptr;
+    }
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!copy) {
+        return nullptr;
+    }
+    // The same stretch the renderer does when the picture is drawn at this size: its pixels
+    // replaced, not blended, with no modulation.
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    if (SDL_SetRenderTarget(renderer_, copy) != 0) {
+        SDL_DestroyTexture(copy);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(full, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(full, 255, 255, 255);
+    SDL_SetTextureAlphaMod(full, 255);
+    const int drawn = SDL_RenderCopy(renderer_, full, &source, nullptr);
+    SDL_SetRenderTarget(renderer_, previous);
+    if (drawn != 0) {
+        SDL_DestroyTexture(copy);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    return copy;
+}
+
+bool TextureCache::makeRoom(size_t bytes) {
+    if (bytes > options_.scaledCopyBudget) {
+        return false;
+    }
+    while (scaledBytes_ + bytes > options_.scaledCopyBudget) {
+        Scaled* oldest = nullptr;
+        for (auto& [picture, entry] : entries_) {
+            for (auto& [key, copy] : entry.scaled) {
+                if (copy.texture && copy.lastFrame < frame_ &&
+                    (!oldest || copy.lastFrame < oldest->lastFrame)) {
+                    oldest = &copy;
+                }
+            }
+        }
+        if (!oldest) {
+            return false;  // every copy is in use on this frame
+        }
+        SDL_DestroyTexture(oldest->texture);
+        oldest->texture = nullptr;
+        bytes_ -= oldest->bytes;
+        scaledBytes_ -= oldest->bytes;
+        oldest->bytes = 0;
+        oldest->firstFrame = oldest->lastFrame = frame_;  // asked for again later, made again
+    }
+    return true;
+}
+
+SDL_Texture* TextureCache::scaledCopy(const std::shared_ptr<Picture>& picture,
+                                      const SDL_Rect& source, int w, int h) {
+    if (!keepsScaledCopies() || !picture || w <= 0 || h <= 0) {
+        return nullptr;
+    }
+    auto it = entries_.find(picture.get());
+    if (it == entries_.end()) {
+        return nullptr;
+    }
+    Entry& entry = it->second;
+    Scaled& copy = entry.scaled[{source.x, source.y, source.w, source.h, w, h}];
+    if (copy.firstFrame == 0) {
+        copy.firstFrame = copy.lastFrame = frame_;
+        return nullptr;
+    }
+    copy.lastFrame = frame_;
+    if (copy.texture || copy.firstFrame == frame_) {
+        return copy.texture;
+    }
+    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    if (!makeRoom(bytes)) {
+        return nullptr;
+    }
+    copy.texture = makeScaledCopy(entry.texture, source, w, h);
+    if (copy.texture) {
+        copy.bytes = bytes;
+        bytes_ += bytes;
+        scaledBytes_ += bytes;
+    }
+    return copy.texture;
+}
+
+void TextureCache::beginFrame() {
+    ++frame_;
+    for (auto& [picture, entry] : entries_) {
+        for (auto it = entry.scaled.begin(); it != entry.scaled.end();) {
+            Scaled& copy = it->second;
+            const bool idle = copy.texture ? copy.lastFrame + options_.scaledCopyIdleFrames < frame_
+                                           : copy.lastFrame + 1 < frame_;
+            if (idle) {
+                if (copy.texture) {
+                    SDL_DestroyTexture(copy.texture);
+                    bytes_ -= copy.bytes;
+                    scaledBytes_ -= copy.bytes;
+                }
+                it = entry.scaled.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+size_t TextureCache::scaledCount() const {
+    size_t count = 0;
+    for (const auto& [picture, entry] : entries_) {
+        for (const auto& [key, copy] : entry.scaled) {
+            count += copy.texture ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 void TextureCache::purge() {
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.picture.expired()) {
+            dropScaled(it->second);
             SDL_DestroyTexture(it->second.texture);
             bytes_ -= it->second.bytes;
             it = entries_.erase(it);
@@ -140,14 +346,12 @@ void DrawContext::drawPicture(const Affine& m, const Bounds& local,
         return;
     }
     SDL_Color c = toSdl(modulate);
-    SDL_SetTextureBlendMode(texture, toSdl(mode));
     if (axisAligned(m)) {
-        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(texture, c.a);
-        SDL_FRect r = pixelRect(m, local);
-        SDL_RenderCopyF(renderer_, texture, nullptr, &r);
+        copyAligned(picture, texture, SDL_Rect{0, 0, picture->pixelWidth(), picture->pixelHeight()},
+                    pixelRect(m, local), c, mode);
         return;
     }
+    SDL_SetTextureBlendMode(texture, toSdl(mode));
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     const Point p[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
@@ -167,14 +371,11 @@ void DrawContext::drawPictureRegion(const Affine& m, const Bounds& local,
         return;
     }
     SDL_Color c = toSdl(modulate);
-    SDL_SetTextureBlendMode(texture, toSdl(mode));
     if (axisAligned(m)) {
-        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(texture, c.a);
-        SDL_FRect r = pixelRect(m, local);
-        SDL_RenderCopyF(renderer_, texture, &source, &r);
+        copyAligned(picture, texture, source, pixelRect(m, local), c, mode);
         return;
     }
+    SDL_SetTextureBlendMode(texture, toSdl(mode));
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     const float w = static_cast<float>(picture->pixelWidth());
@@ -183,6 +384,34 @@ void DrawContext::drawPictureRegion(const Affine& m, const Bounds& local,
     const Point p[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
                         m.apply(local.xMax, local.yMax), m.apply(local.xMin, local.yMax)};
     quad(renderer_, texture, p, c, uv);
+}
+
+void DrawContext::copyAligned(const std::shared_ptr<Picture>& picture, SDL_Texture* texture,
+                              const SDL_Rect& source, const SDL_FRect& r, SDL_Color c,
+                              BlendMode mode) {
+    // Whole pixels, as the software renderer takes a drawn rectangle (it drops the fractions).
+    const SDL_Rect drawn{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
+                         static_cast<int>(r.h)};
+    if (!clips_.empty() && !SDL_HasIntersection(&drawn, &clips_.back())) {
+        return;  // nothing of it shows (the renderer would still stretch it)
+    }
+    SDL_Texture* copy = nullptr;
+    if (textures_.keepsScaledCopies() && (drawn.w != source.w || drawn.h != source.h)) {
+        copy = textures_.scaledCopy(picture, source, drawn.w, drawn.h);
+    }
+    SDL_Texture* used = copy ? copy : texture;
+    // An opaque picture drawn at full strength replaces what is below: blending it gives the
+    // same pixels, but copying its rows costs far less. (A stretch of opaque pixels is opaque.)
+    const bool replaces = mode == BlendMode::Normal && c.r == 255 && c.g == 255 && c.b == 255 &&
+                          c.a == 255 && textures_.isOpaque(picture.get());
+    SDL_SetTextureBlendMode(used, replaces ? SDL_BLENDMODE_NONE : toSdl(mode));
+    SDL_SetTextureColorMod(used, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(used, c.a);
+    if (copy) {
+        SDL_RenderCopy(renderer_, copy, nullptr, &drawn);
+    } else {
+        SDL_RenderCopyF(renderer_, texture, &source, &r);
+    }
 }
 
 void DrawContext::drawSegment(const Affine& m, Point from, Point to, float width, Color color,

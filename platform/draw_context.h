@@ -4,6 +4,7 @@
 // are in the object's local space; `toPixels` maps them onto the target.
 #include <SDL.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -17,30 +18,81 @@ struct Picture;
 // One texture per picture and renderer. Entries whose picture has died are dropped by purge().
 // With `releasePixels`, a picture read from a file frees its decoded pixels once uploaded (the
 // window's renderer; render targets keep them, as they draw rarely and read back).
+//
+// Scaled copies: a software renderer stretches a picture on the CPU each time it is drawn at
+// another size than its own (into a temporary picture of the drawn size, then blended). With a
+// copy budget, a picture (or a part of it, a glyph of an atlas) asked for at one pixel size on two
+// drawn frames in a row gets a copy at that size, made once by the renderer's own stretch (so it
+// holds the very pixels a stretch would give) and then drawn unscaled. A size asked for on one
+// frame only (an animated scale) gets none. Copies go with their picture, when its pixels are
+// rewritten, when they were not drawn for a while, and when a new one needs their room in the
+// budget (least recently drawn first); they count in bytes().
 class TextureCache {
   public:
+    struct Options {
+        bool releasePixels = false;
+        // Bytes all scaled copies may hold together; 0 keeps none.
+        size_t scaledCopyBudget = 0;
+        // Drawn frames a copy stays without being drawn.
+        uint64_t scaledCopyIdleFrames = 300;
+        // The pixel format of the textures (SDL_PIXELFORMAT_*); 0 takes the picture's own. A
+        // software renderer blends fastest between textures and a target of the same layout.
+        uint32_t textureFormat = 0;
+    };
+    TextureCache(SDL_Renderer* renderer, Options options);
     explicit TextureCache(SDL_Renderer* renderer, bool releasePixels = false)
-        : renderer_(renderer), releasePixels_(releasePixels) {}
+        : TextureCache(renderer, Options{.releasePixels = releasePixels}) {}
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
     SDL_Texture* get(const std::shared_ptr<Picture>& picture);
+    // The copy of `source` (pixels of the picture, whose texture `get` gave) at w x h pixels, or
+    // null when there is none to draw (first frame at that size, no room): then stretch.
+    SDL_Texture* scaledCopy(const std::shared_ptr<Picture>& picture, const SDL_Rect& source, int w,
+                            int h);
+    bool keepsScaledCopies() const { return options_.scaledCopyBudget > 0; }
+    // Whether every pixel of the picture's texture is opaque (known once it was uploaded).
+    bool isOpaque(const Picture* picture) const;
+    // A new frame is drawn: ages the scaled copies and forgets sizes not asked for last frame.
+    void beginFrame();
     void purge();
     size_t size() const { return entries_.size(); }
-    // Bytes of the textures held (4 per pixel), dead pictures' included until purge().
+    // Bytes of the textures held (4 per pixel), dead pictures' and scaled copies included until
+    // purge().
     size_t bytes() const { return bytes_; }
+    // Bytes of the scaled copies alone, and how many there are.
+    size_t scaledBytes() const { return scaledBytes_; }
+    size_t scaledCount() const;
 
   private:
+    struct Scaled {
+        SDL_Texture* texture = nullptr;  // null while only asked for once
+        uint64_t firstFrame = 0;
+        uint64_t lastFrame = 0;
+        size_t bytes = 0;
+    };
     struct Entry {
         std::weak_ptr<Picture> picture;
         SDL_Texture* texture;
         size_t bytes;
         uint64_t revision;
+        bool opaque;
+        // Keyed by source rectangle and drawn size.
+        std::map<std::array<int, 6>, Scaled> scaled;
     };
+    void dropScaled(Entry& entry);
+    // A texture of the picture's pixels, in the texture format; whether they are all opaque.
+    SDL_Texture* upload(SDL_Surface* surface, bool& opaque);
+    bool update(SDL_Texture* texture, SDL_Surface* surface, bool& opaque);
+    SDL_Texture* makeScaledCopy(SDL_Texture* full, const SDL_Rect& source, int w, int h);
+    // Frees copies not drawn this frame, least recently drawn first, until `bytes` more fit.
+    bool makeRoom(size_t bytes);
     SDL_Renderer* renderer_;
-    bool releasePixels_;
+    Options options_;
     size_t bytes_ = 0;
+    size_t scaledBytes_ = 0;
+    uint64_t frame_ = 1;
     std::map<const Picture*, Entry> entries_;
 };
 
@@ -76,6 +128,9 @@ class DrawContext {
 
   private:
     void applyClip();
+    // An axis-aligned copy of `source` onto the pixel rectangle `r`.
+    void copyAligned(const std::shared_ptr<Picture>& picture, SDL_Texture* texture,
+                     const SDL_Rect& source, const SDL_FRect& r, SDL_Color c, BlendMode mode);
     SDL_Renderer* renderer_;
     TextureCache& textures_;
     double pixelsPerContentUnit_;

@@ -2,11 +2,16 @@
 
 #include <curl/curl.h>
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -35,6 +40,64 @@ bool startsWithWebScheme(const std::string& url) {
     return startsWith("http://") || startsWith("https://");
 }
 
+constexpr int kMaxRedirects = 5;
+// How long a host name's addresses are used before it is looked up again.
+constexpr double kNameKeepMs = 60'000;
+
+double steadyNowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The host and port of an http or https link; nothing for other links (file: links have no host
+// to look up) and for those libcurl's parser refuses (libcurl fails them itself).
+struct WebHost {
+    std::string host;  // as libcurl writes it: an IPv6 address in brackets
+    long port = 0;
+};
+
+std::optional<WebHost> webHostOf(const std::string& url) {
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<WebHost> out;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_GUESS_SCHEME) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK &&
+        startsWithWebScheme(std::string(scheme) + "://")) {
+        out = WebHost{host, std::strtol(port, nullptr, 10)};
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(parsed);
+    return out;
+}
+
+// A host that is an address already, which libcurl takes without any lookup.
+bool isNumericHost(const std::string& host) {
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        return true;
+    }
+    unsigned char bytes[sizeof(in6_addr)];
+    return ::inet_pton(AF_INET, host.c_str(), bytes) == 1;
+}
+
+// One CURLOPT_RESOLVE entry: "HOST:PORT:ADDRESS,ADDRESS", IPv6 addresses in brackets.
+std::string resolveEntry(const WebHost& where, const std::vector<std::string>& addresses) {
+    std::string entry = where.host + ":" + std::to_string(where.port) + ":";
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        const std::string& a = addresses[i];
+        entry += (i == 0 ? "" : ",") + (a.find(':') != std::string::npos ? "[" + a + "]" : a);
+    }
+    return entry;
+}
+
 void initCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -46,6 +109,12 @@ struct HttpClient::Impl {
     struct Request {
         std::uint64_t id = 0;
         CURL* easy = nullptr;
+        curl_slist* resolveList = nullptr;  // the addresses handed to libcurl for this transfer
+        std::string url;                    // the link of this hop (a redirect's target)
+        std::optional<WebHost> waitingFor;  // the host whose addresses are awaited
+        double startedMs = 0;               // when the request started
+        double hopStartedMs = 0;            // when this hop started
+        int redirects = 0;
         bool isDownload = false;
         fs::path target;
         fs::path temp;
@@ -81,7 +150,15 @@ struct HttpClient::Impl {
         bool ownerGone() const { return owner.expired(); }
     };
 
+    struct KnownName {
+        std::vector<std::string> addresses;
+        double atMs = 0;
+    };
+
     Options options;
+    std::unique_ptr<NameResolver> resolver;
+    std::map<std::string, KnownName> names;  // the addresses of names looked up
+    std::set<std::string> awaiting;          // names asked for and not answered yet
     CURLM* multi = nullptr;
     std::uint64_t nextId = 1;
     std::map<std::uint64_t, std::unique_ptr<Request>> requests;
@@ -120,16 +197,19 @@ struct HttpClient::Impl {
         logError("http: " + request.result.url + ": " + request.result.errorText);
     }
 
+    double now() const { return options.nowMs ? options.nowMs() : steadyNowMs(); }
+
     HttpRequestId start(std::unique_ptr<Request> request, const std::string& url,
                         HttpCallback onDone, const Scope* scope) {
         request->id = nextId++;
+        request->url = url;
         request->result.url = url;
         request->onDone = std::move(onDone);
         request->owner = tokenOf(scope);
         request->limit = request->isDownload ? options.maxDownloadBytes : options.maxBodyBytes;
         request->pollBytes = &pollBytes;
         request->pollBudget = options.pollByteBudget;
-        request->pausable = startsWithWebScheme(url);
+        request->startedMs = now();
         Request& r = *request;
         const HttpRequestId id{r.id};
         requests.emplace(r.id, std::move(request));
@@ -153,24 +233,101 @@ struct HttpClient::Impl {
                 }
             }
         }
-        if (r.finished) {
-            return id;
+        if (!r.finished) {
+            proceed(r);
         }
+        return id;
+    }
 
+    // Starts the request's current hop: at once for a link whose host needs no lookup or whose
+    // addresses are known, else once the resolver has answered (see takeNames()).
+    void proceed(Request& r) {
+        r.hopStartedMs = now();
+        r.pausable = startsWithWebScheme(r.url);
+        const std::optional<WebHost> where = webHostOf(r.url);
+        if (!where || isNumericHost(where->host)) {
+            transfer(r, nullptr);
+            return;
+        }
+        if (const auto known = names.find(where->host); known != names.end()) {
+            if (r.hopStartedMs - known->second.atMs < kNameKeepMs) {
+                transfer(r, &*where, &known->second.addresses);
+                return;
+            }
+            names.erase(known);
+        }
+        // A name asked for already is not asked again: its answer serves every request.
+        if (awaiting.count(where->host) == 0) {
+            if (resolver == nullptr || !resolver->lookup(where->host)) {
+                failAtOnce(r, "cannot resolve " + where->host + ": too many names waiting");
+                return;
+            }
+            awaiting.insert(where->host);
+        }
+        r.waitingFor = where;
+    }
+
+    // Takes the resolver's answers and starts, or fails, the requests that waited for them; a
+    // request whose name took longer than the connect time limit fails.
+    void takeNames() {
+        if (resolver == nullptr) {
+            return;
+        }
+        const double at = now();
+        std::map<std::string, std::string> failed;
+        for (auto& [name, answer] : resolver->takeAnswers()) {
+            awaiting.erase(name);
+            if (answer.addresses.empty()) {
+                failed[name] = answer.errorText;
+                names.erase(name);
+            } else {
+                names[name] = KnownName{std::move(answer.addresses), at};
+            }
+        }
+        for (auto& [id, request] : requests) {
+            Request& r = *request;
+            if (!r.waitingFor || r.finished) {
+                continue;
+            }
+            const WebHost where = *r.waitingFor;
+            if (const auto known = names.find(where.host); known != names.end()) {
+                r.waitingFor.reset();
+                transfer(r, &where, &known->second.addresses);
+            } else if (const auto why = failed.find(where.host); why != failed.end()) {
+                r.waitingFor.reset();
+                failAtOnce(r, "cannot resolve " + where.host + ": " + why->second);
+            } else if (at - r.hopStartedMs >= static_cast<double>(options.connectTimeoutMs) ||
+                       at - r.startedMs >= static_cast<double>(options.timeoutMs)) {
+                r.waitingFor.reset();
+                failAtOnce(r, "cannot resolve " + where.host + ": no answer within " +
+                                  std::to_string(options.connectTimeoutMs) + " ms");
+            }
+        }
+    }
+
+    // Hands the hop to libcurl; with `where`, the host's addresses go with it, so libcurl looks
+    // nothing up.
+    void transfer(Request& r, const WebHost* where = nullptr,
+                  const std::vector<std::string>* addresses = nullptr) {
         r.easy = curl_easy_init();
         if (r.easy == nullptr) {
             failAtOnce(r, "cannot create a transfer");
-            return id;
+            return;
         }
+        // The time limits count from the request's start, the time spent on redirects and on
+        // looking names up included.
+        const auto spent = static_cast<long>(now() - r.startedMs);
+        const long total = std::max(1L, options.timeoutMs - spent);
+        const long connect = std::clamp(
+            options.connectTimeoutMs - static_cast<long>(now() - r.hopStartedMs), 1L, total);
         curl_easy_setopt(r.easy, CURLOPT_PRIVATE, &r);
         curl_easy_setopt(r.easy, CURLOPT_ERRORBUFFER, r.errorBuffer);
         curl_easy_setopt(r.easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(r.easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(r.easy, CURLOPT_MAXREDIRS, 5L);
+        // Redirects are followed here (complete()), so that a new host is looked up as above.
+        curl_easy_setopt(r.easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(r.easy, CURLOPT_PROTOCOLS_STR, options.protocols.c_str());
-        curl_easy_setopt(r.easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(r.easy, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
-        curl_easy_setopt(r.easy, CURLOPT_TIMEOUT_MS, options.timeoutMs);
+        curl_easy_setopt(r.easy, CURLOPT_CONNECTTIMEOUT_MS, connect);
+        curl_easy_setopt(r.easy, CURLOPT_TIMEOUT_MS, total);
         curl_easy_setopt(r.easy, CURLOPT_USERAGENT, options.userAgent.c_str());
         // Replies are taken as sent: unpacking a compressed one inside a poll could expand a few
         // kilobytes into megabytes of work for one frame.
@@ -178,11 +335,15 @@ struct HttpClient::Impl {
         curl_easy_setopt(r.easy, CURLOPT_BUFFERSIZE, static_cast<long>(kMaxReadBytes));
         curl_easy_setopt(r.easy, CURLOPT_WRITEFUNCTION, &Impl::onBody);
         curl_easy_setopt(r.easy, CURLOPT_WRITEDATA, &r);
-        const CURLcode urlCode = curl_easy_setopt(r.easy, CURLOPT_URL, url.c_str());
+        if (where != nullptr && addresses != nullptr) {
+            r.resolveList = curl_slist_append(nullptr, resolveEntry(*where, *addresses).c_str());
+            curl_easy_setopt(r.easy, CURLOPT_RESOLVE, r.resolveList);
+        }
+        const CURLcode urlCode = curl_easy_setopt(r.easy, CURLOPT_URL, r.url.c_str());
         if (urlCode != CURLE_OK) {
             releaseEasy(r);
             failAtOnce(r, curl_easy_strerror(urlCode));
-            return id;
+            return;
         }
         const CURLMcode addCode = curl_multi_add_handle(multi, r.easy);
         if (addCode != CURLM_OK) {
@@ -190,7 +351,6 @@ struct HttpClient::Impl {
             r.easy = nullptr;
             failAtOnce(r, curl_multi_strerror(addCode));
         }
-        return id;
     }
 
     void releaseEasy(Request& r) {
@@ -199,12 +359,66 @@ struct HttpClient::Impl {
             curl_easy_cleanup(r.easy);
             r.easy = nullptr;
         }
+        if (r.resolveList != nullptr) {
+            curl_slist_free_all(r.resolveList);
+            r.resolveList = nullptr;
+        }
     }
 
-    // Fills in the result of a transfer that libcurl reports as done.
+    // The link a finished hop redirects to, when it does: a 3xx reply with a location.
+    static std::optional<std::string> redirectOf(Request& r, CURLcode code, long status) {
+        if (code != CURLE_OK || status < 300 || status > 399) {
+            return std::nullopt;
+        }
+        char* location = nullptr;
+        if (curl_easy_getinfo(r.easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK ||
+            location == nullptr) {
+            return std::nullopt;
+        }
+        return std::string(location);
+    }
+
+    // Starts the hop to `next`, forgetting what the redirect's own reply brought.
+    void redirect(Request& r, std::string next) {
+        releaseEasy(r);
+        ++r.redirects;
+        r.url = std::move(next);
+        r.received = 0;
+        r.overLimit = false;
+        r.paused = false;
+        r.errorBuffer[0] = '\0';
+        r.result.body.clear();
+        if (r.isDownload) {
+            r.file = std::freopen(r.temp.c_str(), "wb", r.file);
+            if (r.file == nullptr) {
+                failAtOnce(r, "cannot write into " + r.target.parent_path().string());
+                return;
+            }
+        }
+        proceed(r);
+    }
+
+    // Fills in the result of a transfer that libcurl reports as done, or follows its redirect.
     void complete(Request& r, CURLcode code) {
         long status = 0;
         curl_easy_getinfo(r.easy, CURLINFO_RESPONSE_CODE, &status);
+        if (std::optional<std::string> next = redirectOf(r, code, status)) {
+            r.result.status = status;
+            if (!startsWithWebScheme(*next)) {
+                releaseEasy(r);
+                r.result.body.clear();
+                failAtOnce(r, "redirected to a link that is neither http nor https");
+                return;
+            }
+            if (r.redirects >= kMaxRedirects) {
+                releaseEasy(r);
+                r.result.body.clear();
+                failAtOnce(r, "more than " + std::to_string(kMaxRedirects) + " redirects");
+                return;
+            }
+            redirect(r, std::move(*next));
+            return;
+        }
         releaseEasy(r);
         r.finished = true;
         r.result.status = status;
@@ -260,6 +474,9 @@ struct HttpClient::Impl {
 HttpClient::HttpClient(Options options) : impl_(std::make_unique<Impl>()) {
     initCurlOnce();
     impl_->options = std::move(options);
+    impl_->resolver = std::make_unique<NameResolver>(NameResolver::Options{
+        .resolve = impl_->options.resolveName ? impl_->options.resolveName : resolveWithSystem,
+        .maxThreads = impl_->options.resolverThreads});
     impl_->multi = curl_multi_init();
     if (impl_->multi == nullptr) {
         logError("http: cannot create the transfer set");
@@ -328,6 +545,8 @@ std::size_t HttpClient::poll(int waitMs) {
         }
         it = next;
     }
+
+    impl.takeNames();
 
     impl.pollBytes = 0;
     if (impl.multi != nullptr && !impl.requests.empty()) {

@@ -24,6 +24,15 @@
 //
 // attach(runtime) makes the runtime poll the client in every frame (as a frame listener that ends
 // with the client); tools without a runtime call poll() themselves.
+//
+// No frame and no exit waits on name resolution: host names are looked up by the client's own
+// NameResolver (platform/name_resolver.h, threads that are never waited for) and libcurl is handed
+// the addresses (CURLOPT_RESOLVE), so it never resolves a name itself and never has a resolver
+// thread to wait for when a transfer is removed. The link keeps its host name, so certificates
+// are checked against it and the server is told it. A name that gets no answer within
+// Options::connectTimeoutMs fails its requests from poll(). Answers are kept for a minute.
+// Redirects are followed by the client too (at most five, to http and https links only), each
+// new host looked up the same way.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +41,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/name_resolver.h"
 #include "platform/scope.h"
 
 namespace platform {
@@ -80,6 +90,12 @@ class HttpClient {
         // Allowed link schemes, in libcurl's list form. Redirects may only lead to http and https.
         // Tests add "file" to work without a network.
         std::string protocols = "http,https";
+        // Looks host names up, on the client's resolver threads (see above); tests give one that
+        // answers from a table, or never.
+        ResolveFunction resolveName = resolveWithSystem;
+        std::size_t resolverThreads = 2;  // names looked up at once
+        // Milliseconds of a steady clock, for the time a name may take; default the real one.
+        std::function<double()> nowMs{};
     };
 
     HttpClient() : HttpClient(Options{}) {}

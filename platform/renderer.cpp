@@ -146,6 +146,9 @@ void clearTo(SDL_Renderer* renderer, Color c) {
 
 using PixelRect = Renderer::PixelRect;
 
+// The headless target's pixels, in the textures' layout (see Renderer::makeTextureCache()).
+constexpr Uint32 kHeadlessFormat = SDL_PIXELFORMAT_ARGB8888;
+
 PixelRect unite(const PixelRect& a, const PixelRect& b) {
     if (a.empty()) {
         return b;
@@ -334,7 +337,7 @@ Renderer::Renderer(Options options) : options_(std::move(options)) {
     const int w = std::max(1, options_.windowWidth);
     const int h = std::max(1, options_.windowHeight);
     if (options_.headless) {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kHeadlessFormat);
         if (surface_) {
             renderer_ = SDL_CreateSoftwareRenderer(surface_);
         }
@@ -385,7 +388,7 @@ Renderer::Renderer(Options options) : options_(std::move(options)) {
                     rendererKindName(options_.kind) + "), SDL driver " +
                     (info.name ? info.name : "?"));
         }
-        textures_ = std::make_unique<TextureCache>(renderer_, /*releasePixels=*/true);
+        textures_ = makeTextureCache();
     }
     updateLetterbox();
 }
@@ -401,6 +404,27 @@ Renderer::~Renderer() {
     if (window_) {
         SDL_DestroyWindow(window_);
     }
+}
+
+std::unique_ptr<TextureCache> Renderer::makeTextureCache() const {
+    TextureCache::Options textures{.releasePixels = true};
+    if (kind_ == RendererKind::Software) {
+        // The layout of the headless target and of an X window's memory: SDL's fast blends and
+        // its generated modulating ones apply between the two (with RGBA textures it took its
+        // slow generic blitter for every modulated or added picture on the headless target).
+        textures.textureFormat = SDL_PIXELFORMAT_ARGB8888;
+    }
+    if (kind_ == RendererKind::Software && options_.scaledCopies) {
+        // Room for pictures drawn at another size than their own: twice the target's pixels,
+        // at least 4 MiB (a picture covering the window, its glyphs and icons).
+        int w = options_.windowWidth, h = options_.windowHeight;
+        if (renderer_) {
+            SDL_GetRendererOutputSize(renderer_, &w, &h);
+        }
+        textures.scaledCopyBudget =
+            std::max(size_t{4} << 20, static_cast<size_t>(std::max(w, 1)) * std::max(h, 1) * 8);
+    }
+    return std::make_unique<TextureCache>(renderer_, textures);
 }
 
 void Renderer::updateLetterbox() {
@@ -434,13 +458,13 @@ void Renderer::resize(int windowWidth, int windowHeight) {
         if (surface_) {
             SDL_FreeSurface(surface_);
         }
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, windowWidth, windowHeight, 32,
-                                                  SDL_PIXELFORMAT_RGBA32);
+        surface_ =
+            SDL_CreateRGBSurfaceWithFormat(0, windowWidth, windowHeight, 32, kHeadlessFormat);
         if (surface_) {
             renderer_ = SDL_CreateSoftwareRenderer(surface_);
         }
         if (renderer_) {
-            textures_ = std::make_unique<TextureCache>(renderer_, /*releasePixels=*/true);
+            textures_ = makeTextureCache();
         }
     }
     updateLetterbox();
@@ -449,6 +473,7 @@ void Renderer::resize(int windowWidth, int windowHeight) {
 
 void Renderer::render(DisplayObject& root, const PixelRect* area) const {
     textures_->purge();
+    textures_->beginFrame();
     DrawContext context(renderer_, *textures_, letterbox_.pixelsPerContentUnit);
     if (area) {
         const SDL_Rect rect{area->x0, area->y0, area->x1 - area->x0, area->y1 - area->y0};
@@ -597,6 +622,14 @@ size_t Renderer::textureBytes() const {
     }
     textures_->purge();
     return textures_->bytes();
+}
+
+size_t Renderer::scaledCopyCount() const {
+    return textures_ ? textures_->scaledCount() : 0;
+}
+
+size_t Renderer::scaledCopyBytes() const {
+    return textures_ ? textures_->scaledBytes() : 0;
 }
 
 Pixels Renderer::readPixels() const {

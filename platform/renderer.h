@@ -70,6 +70,9 @@ class Renderer {
         // between frames, so drawIfChanged() redraws only the damaged rectangle there (see
         // there). False: every frame is drawn whole.
         bool redrawDamageOnly = true;
+        // Software targets keep a copy of each picture drawn at a constant size other than its
+        // own, at that size, rather than stretching it on every frame (TextureCache).
+        bool scaledCopies = true;
     };
     explicit Renderer(Options options);
     ~Renderer();
@@ -143,8 +146,13 @@ class Renderer {
         uint64_t look = 0;
     };
 
+    // The scaled copies held now (see Options::scaledCopies): how many, and their bytes.
+    size_t scaledCopyCount() const;
+    size_t scaledCopyBytes() const;
+
   private:
     void updateLetterbox();
+    std::unique_ptr<TextureCache> makeTextureCache() const;
     // Draws the tree; with `area`, only inside it (cleared first), else everything.
     void render(DisplayObject& root, const PixelRect* area = nullptr) const;
     PixelRect outputRect() const;

@@ -92,7 +92,7 @@ void BM_gameOverFrame(benchmark::State& state) {
     platform::Runtime& runtime = w.harness.runtime();
     w.harness.open("scene_game");
     w.finishGame("classic", 21, w.entryOf("amazing"));
-    if (!w.harness.open("scene_gameOver")) {
+    if (!w.openGameOver()) {
         state.SkipWithError("the game-over screen did not open");
         return;
     }

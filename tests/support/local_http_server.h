@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,6 +69,12 @@ class LocalServer {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
     int requestCount() const { return requests_; }
+    // The Host header of the last request for `path` (empty when none came).
+    std::string hostHeader(const std::string& path) const {
+        std::lock_guard lock(mutex_);
+        const auto it = hosts_.find(path);
+        return it == hosts_.end() ? std::string() : it->second;
+    }
 
   private:
     void serve() {
@@ -105,6 +112,17 @@ class LocalServer {
         const auto end = request.find(' ', start + 1);
         const std::string path =
             start == std::string::npos ? "" : request.substr(start + 1, end - start - 1);
+        {
+            std::string host;
+            for (std::size_t at = request.find("\r\n"); at != std::string::npos;
+                 at = request.find("\r\n", at + 2)) {
+                if (request.compare(at + 2, 6, "Host: ") == 0) {
+                    host = request.substr(at + 8, request.find("\r\n", at + 2) - at - 8);
+                }
+            }
+            std::lock_guard lock(mutex_);
+            hosts_[path] = host;
+        }
         if (path == "/silent" || path.rfind("/silent/", 0) == 0) {
             held_.push_back(fd);  // never answered; closed when the server stops
             return;
@@ -138,6 +156,8 @@ class LocalServer {
     std::atomic<bool> stop_{false};
     std::atomic<int> requests_{0};
     std::vector<int> held_;
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string> hosts_;
 };
 
 }  // namespace testsupport

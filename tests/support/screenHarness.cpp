@@ -13,6 +13,7 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "res/res_adConfigurations.h"
+#include "tests/support/nameResolvers.h"
 
 namespace testsupport {
 
@@ -45,6 +46,8 @@ screenHarness::screenHarness(Options options) : clock_(std::make_shared<platform
     shellOptions.platform.windowHeight = options.windowHeight;
     shellOptions.platform.dataDir = dataFolder_;
     shellOptions.platform.resourceDir = options.resourceDir;
+    shellOptions.platform.http.resolveName =
+        options.resolveName ? std::move(options.resolveName) : namesFromTable();
     shellOptions.selectedAppStoreId = options.selectedAppStoreId;
     shellOptions.isAdEnabled = options.isAdEnabled;
     shellOptions.buildConfigFile = options.buildConfigFile;

@@ -60,6 +60,9 @@ class screenHarness {
         std::optional<std::filesystem::path> dataFolder{};
         // The build-configuration file; default: the build's (as for the program).
         std::filesystem::path buildConfigFile{};
+        // How the run's HTTP client looks host names up; default: every name is unknown, so
+        // that no test asks a real name server (links to 127.0.0.1 need no lookup).
+        platform::ResolveFunction resolveName{};
     };
     screenHarness();
     explicit screenHarness(Options options);

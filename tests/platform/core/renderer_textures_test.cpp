@@ -52,6 +52,11 @@ struct TextureLife : ::testing::Test {
         SDL_FreeSurface(s);
         return file;
     }
+    // The textures of the pictures themselves, without the copies at their drawn size (those
+    // are counted and released in scaled_copies_test.cpp).
+    size_t pictureTextureBytes() {
+        return rt.renderer().textureBytes() - rt.renderer().scaledCopyBytes();
+    }
     std::shared_ptr<Image> show(const std::string& file) {
         Image::Options o;
         o.path = file;
@@ -95,18 +100,18 @@ TEST_F(TextureLife, TexturesAreCountedOncePerPictureAndGoWithTheirLastImage) {
     auto other = show(png("red.png", 4, 4, SDL_Color{255, 0, 0, 255}));
     EXPECT_EQ(first->picture(), second->picture());
     rt.advanceFrames(1);
-    EXPECT_EQ(rt.renderer().textureBytes(), 10u * 20 * 4 + 4 * 4 * 4);
+    EXPECT_EQ(pictureTextureBytes(), 10u * 20 * 4 + 4 * 4 * 4);
 
     std::weak_ptr<Picture> shared = first->picture();
     first->removeSelf();
     first.reset();
     rt.advanceFrames(1);
-    EXPECT_EQ(rt.renderer().textureBytes(), 10u * 20 * 4 + 4 * 4 * 4);  // one user is left
+    EXPECT_EQ(pictureTextureBytes(), 10u * 20 * 4 + 4 * 4 * 4);  // one user is left
     second->removeSelf();
     second.reset();
     EXPECT_TRUE(shared.expired());  // the file cache does not keep it
     rt.advanceFrames(1);
-    EXPECT_EQ(rt.renderer().textureBytes(), 4u * 4 * 4);
+    EXPECT_EQ(pictureTextureBytes(), 4u * 4 * 4);
     other->removeSelf();
     other.reset();
     EXPECT_EQ(rt.renderer().textureBytes(), 0u);
@@ -115,7 +120,7 @@ TEST_F(TextureLife, TexturesAreCountedOncePerPictureAndGoWithTheirLastImage) {
     auto again = show(file);
     ASSERT_TRUE(again->picture());
     rt.advanceFrames(1);
-    EXPECT_EQ(rt.renderer().textureBytes(), 10u * 20 * 4);
+    EXPECT_EQ(pictureTextureBytes(), 10u * 20 * 4);
 }
 
 // A registered font holds neither pixels nor a texture of its atlas until a text is drawn, and

@@ -21,6 +21,7 @@
 #include "tests/support/headlessRuntime.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/logCapture.h"
+#include "tests/support/nameResolvers.h"
 #include "tests/support/tempFolder.h"
 
 namespace fs = std::filesystem;
@@ -91,6 +92,11 @@ class HttpTest : public ::testing::Test {
         {"/gzip", {200, gzipStored("unpacked text"), "", "Content-Encoding: gzip\r\n"}},
         {"/large", {200, bigBody(2u << 20), ""}},
     }};
+    std::string port() const { return portOf(server); }
+    static std::string portOf(const LocalServer& s) {
+        const std::string url = s.url("");
+        return url.substr(url.rfind(':') + 1);
+    }
 };
 
 TEST_F(HttpTest, GetDeliversBodiesAndStatusesOnlyFromPoll) {
@@ -288,6 +294,115 @@ TEST_F(HttpTest, SilentServerTimesOut) {
     EXPECT_TRUE(result->isError);
     EXPECT_EQ(result->status, 0);
     EXPECT_NE(result->errorText.find("imed out"), std::string::npos) << result->errorText;
+}
+
+// Host names are looked up by the client's own resolver, never by libcurl, and the address it
+// gives is the one connected to while the link keeps its name (the Host header; certificates are
+// checked against the same name). A redirect to another host is looked up the same way.
+TEST_F(HttpTest, HostNamesAreLookedUpByTheClientAndItsAddressesUsed) {
+    LocalServer images({{"/img/peek.png", {200, bigBody(300'000)}}});
+    LocalServer front(
+        {{"/elsewhere", {302, "", "http://images.test:" + portOf(images) + "/img/peek.png"}}});
+    auto asked = std::make_shared<testsupport::AskedNames>();
+    double nowMs = 0;
+    HttpClient client({.resolveName = testsupport::namesFromTable(
+                           // An address that answers nothing comes first: libcurl is given
+                           // every address, IPv6 ones in its bracket form, and tries the next.
+                           {{"promo.test", {"::1", "127.0.0.1"}},
+                            {"front.test", {"127.0.0.1"}},
+                            {"images.test", {"127.0.0.1"}}},
+                           asked),
+                       .nowMs = [&] { return nowMs; }});
+    const std::string promo = "http://promo.test:" + port();
+    std::map<std::string, HttpResult> got;
+    auto keep = [&](const std::string& key) {
+        return [&got, key](const HttpResult& r) { got[key] = r; };
+    };
+    client.get(promo + "/api/v1.0/cross-promotion/?appId=briskTileWords", keep("get"));
+    client.download(promo + "/img/peek.png", tmp.path / "peek.png", keep("download"));
+    client.get("http://front.test:" + portOf(front) + "/elsewhere", keep("redirected"));
+    client.get("http://nowhere.test:" + port() + "/broken", keep("unknown"));
+    pumpUntilIdle(client);
+
+    EXPECT_EQ(got["get"].body, "{\"version\":\"3\"}") << got["get"].errorText;
+    EXPECT_FALSE(got["download"].isError) << got["download"].errorText;
+    EXPECT_EQ(readRaw(tmp.path / "peek.png"), bigBody(300'000));
+    EXPECT_EQ(got["redirected"].body, bigBody(300'000)) << got["redirected"].errorText;
+    EXPECT_EQ(server.hostHeader("/img/peek.png"), "promo.test:" + port());
+    EXPECT_EQ(front.hostHeader("/elsewhere"), "front.test:" + portOf(front));
+    EXPECT_EQ(images.hostHeader("/img/peek.png"), "images.test:" + portOf(images));
+    EXPECT_TRUE(got["unknown"].isError);
+    EXPECT_EQ(got["unknown"].errorText, "cannot resolve nowhere.test: unknown name");
+    EXPECT_EQ(server.requestCount(), 2) << "nothing went to the unknown name";
+
+    // Each name was asked once, however many requests waited for it, and its answer is used
+    // again for a minute, then asked for anew.
+    auto sorted = [](std::vector<std::string> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(sorted(asked->copy()), (std::vector<std::string>{"front.test", "images.test",
+                                                               "nowhere.test", "promo.test"}));
+    client.get(promo + "/broken", keep("again"));
+    pumpUntilIdle(client);
+    EXPECT_EQ(got["again"].status, 500);
+    EXPECT_EQ(asked->copy().size(), 4u);
+    nowMs = 60'000;
+    client.get(promo + "/broken", keep("later"));
+    pumpUntilIdle(client);
+    EXPECT_EQ(got["later"].status, 500);
+    EXPECT_EQ(asked->copy().size(), 5u) << testing::PrintToString(asked->copy());
+}
+
+// A name server that never answers holds up no frame, no cancel and not the client's end: the
+// requests fail at the connect time limit, and the lookups still blocked are left to their
+// threads, which let go of everything once they return, long after the client is gone.
+TEST_F(HttpTest, ANameServerThatNeverAnswersHoldsUpNoFrameNoCancelAndNoShutdown) {
+    testsupport::SilentResolver silent;
+    btw_test::HeadlessRuntime h;
+    std::map<std::string, HttpResult> got;
+    auto keep = [&](const std::string& key) {
+        return [&got, key](const HttpResult& r) { got[key] = r; };
+    };
+    {
+        HttpClient client({.connectTimeoutMs = 10'000,
+                           .timeoutMs = 20'000,
+                           .resolveName = silent.function(),
+                           .resolverThreads = 2,
+                           .nowMs = [&h] { return h.clock->nowMs(); }});
+        client.attach(h.runtime);
+        client.get("http://first.test/a", keep("first"));
+        const auto cancelled = client.get("http://second.test/b", keep("second"));
+        client.download("http://third.test/c", tmp.path / "c.png", keep("third"));
+        silent.waitUntilBlocked(2);
+
+        h.runtime.advanceFrames(10);
+        EXPECT_TRUE(client.cancel(cancelled));
+        h.runtime.advanceMs(9'700);  // the frames of almost ten seconds
+        EXPECT_TRUE(got.empty());
+        EXPECT_EQ(client.pendingCount(), 2u);
+        h.runtime.advanceMs(200);
+        EXPECT_EQ(client.pendingCount(), 0u);
+
+        // A new request for a name still being looked up waits for that lookup, then gives up.
+        client.get("http://first.test/again", keep("again"));
+        h.runtime.advanceMs(10'100);
+        EXPECT_EQ(client.pendingCount(), 0u);
+        // The client ends here, two lookups still blocked.
+    }
+    EXPECT_EQ(got.size(), 3u);
+    EXPECT_EQ(got["first"].errorText, "cannot resolve first.test: no answer within 10000 ms");
+    EXPECT_EQ(got["third"].errorText, "cannot resolve third.test: no answer within 10000 ms");
+    EXPECT_TRUE(got["again"].isError);
+    EXPECT_EQ(got.count("second"), 0u);
+    EXPECT_FALSE(fs::exists(tmp.path / "c.png"));
+    EXPECT_TRUE(fs::is_empty(tmp.path)) << "no partial download is left";
+    // Two threads at most: the third name waited behind them and was never looked up.
+    EXPECT_EQ(silent.entered(), 2u);
+    EXPECT_EQ(silent.blocked(), 2u);
+    h.runtime.advanceFrames(3);  // frames go on without the client
+    silent.release();
+    silent.waitUntilLetGo();
 }
 
 // Downloads into a folder that cannot exist fail before any transfer, so several of them are

@@ -1,0 +1,202 @@
+// Scaled copies: a picture drawn at a constant size other than its own is drawn from a copy at
+// that size, which shows the same pixels as stretching it on every frame, is made only for sizes
+// that stay, stays within its budget and goes with its picture.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap_text.h"
+#include "platform/draw_context.h"
+#include "platform/image.h"
+#include "platform/runtime.h"
+#include "tests/support/headlessRuntime.h"
+
+namespace platform {
+namespace {
+
+// A picture whose every pixel differs from its neighbours (colour ramps, alpha stripes), so
+// that any resampling difference shows.
+std::shared_ptr<Picture> ramps(int w, int h) {
+    Pixels p;
+    p.width = w;
+    p.height = h;
+    p.rgba.resize(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* px = &p.rgba[(static_cast<size_t>(y) * w + x) * 4];
+            px[0] = static_cast<uint8_t>(x * 255 / std::max(1, w - 1));
+            px[1] = static_cast<uint8_t>(y * 255 / std::max(1, h - 1));
+            px[2] = static_cast<uint8_t>((x * 37 + y * 11) & 0xff);
+            px[3] = static_cast<uint8_t>((x / 3 + y) % 4 == 0 ? 255 : 60 + (x * 7 + y * 5) % 190);
+        }
+    }
+    return Picture::fromPixels(p);
+}
+
+long differingPixels(const Pixels& a, const Pixels& b) {
+    if (a.width != b.width || a.height != b.height) {
+        return -1;
+    }
+    long count = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        count += std::memcmp(&a.rgba[i], &b.rgba[i], 4) != 0 ? 1 : 0;
+    }
+    return count;
+}
+
+struct ScaledCopies : ::testing::Test {
+    // 480 x 720 draws content at 0.75 pixels a unit: nothing is drawn at its own size.
+    btw_test::HeadlessRuntime headless{{.windowWidth = 480, .windowHeight = 720}};
+    Runtime& rt = headless.runtime;
+    // The same stage stretched on every frame, drawn whole by a renderer of its own.
+    Renderer stretching{[] {
+        Renderer::Options o;
+        o.headless = true;
+        o.windowWidth = 480;
+        o.windowHeight = 720;
+        o.redrawDamageOnly = false;
+        o.scaledCopies = false;
+        return o;
+    }()};
+    std::shared_ptr<Picture> picture = ramps(97, 61);
+
+    std::shared_ptr<Image> show(float x, float y, float w, float h) {
+        auto image = std::make_shared<Image>(picture, w, h);
+        image->setPosition(x, y);
+        rt.stage().insert(image);
+        return image;
+    }
+    // One frame of the runtime, drawn whole, against the same stage stretched: the pixels that
+    // differ.
+    long frameDifference() {
+        rt.renderer().invalidate();
+        rt.advanceFrames(1);
+        stretching.draw(rt.stage());
+        return differingPixels(rt.renderer().readPixels(), stretching.readPixels());
+    }
+};
+
+TEST_F(ScaledCopies, ShowTheSamePixelsAsStretchingEveryFrame) {
+    // Shrunk and enlarged, at fractional places and sizes, modulated, tinted, added, partly off
+    // the target (which the renderer stretches in a temporary picture of its own), and a part of
+    // an atlas as a glyph.
+    show(100.3f, 80.6f, 60.5f, 40.2f);
+    show(300, 200, 240, 150)->alpha = 0.45f;
+    show(-30.7f, 600, 130, 90)->tint = Color{0.9f, 0.4f, 0.2f, 1};
+    auto added = show(420, 700, 300, 330);
+    added->blendMode = BlendMode::Additive;
+    added->alpha = 0.7f;
+    auto glyph = std::make_shared<BitmapGlyphImage>(picture, 20, 10, 31, 23);
+    glyph->setPosition(50, 400);
+    glyph->setScale(1.7f, 1.7f);
+    glyph->tint = Color{0.2f, 0.8f, 1, 1};
+    rt.stage().insert(glyph);
+
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        EXPECT_EQ(frameDifference(), 0);
+        // An alpha and a tint change every frame without a new copy.
+        added->alpha = 0.7f - 0.1f * static_cast<float>(frame);
+        glyph->tint = Color{0.2f, 0.8f, 1.0f - 0.2f * static_cast<float>(frame), 1};
+    }
+    // One copy for each of the five sizes, made on the second frame and drawn since.
+    EXPECT_EQ(rt.renderer().scaledCopyCount(), 5u);
+    EXPECT_GT(rt.renderer().scaledCopyBytes(), 0u);
+    EXPECT_EQ(rt.renderer().textureBytes(), picture->byteSize() + rt.renderer().scaledCopyBytes());
+}
+
+TEST_F(ScaledCopies, AreMadeOnlyForSizesThatStayAndGoWithTheirPicture) {
+    auto still = show(10, 10, 50, 50);
+    auto growing = show(200, 200, 50, 50);
+    for (int frame = 0; frame < 10; ++frame) {
+        growing->setScale(1.0f + 0.05f * static_cast<float>(frame),
+                          1.0f + 0.05f * static_cast<float>(frame));
+        ASSERT_EQ(frameDifference(), 0);
+    }
+    // The growing image is drawn at a new size each frame: stretched, no copy.
+    EXPECT_EQ(rt.renderer().scaledCopyCount(), 1u);
+    const size_t copyBytes = rt.renderer().scaledCopyBytes();
+    EXPECT_EQ(copyBytes, 37u * 37 * 4);  // 50 units at 0.75 pixels a unit: 37.5, whole pixels
+    // Once it settles, it has one too.
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_EQ(frameDifference(), 0);
+    }
+    EXPECT_EQ(rt.renderer().scaledCopyCount(), 2u);
+
+    // Shown at another size: the old size's copy is no longer drawn and goes after a while.
+    still->setScale(2, 2);
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_EQ(frameDifference(), 0);
+    }
+    EXPECT_EQ(rt.renderer().scaledCopyCount(), 3u);
+
+    // The picture's last images go: its texture and every copy go with it.
+    still->removeSelf();
+    growing->removeSelf();
+    still.reset();
+    growing.reset();
+    picture.reset();
+    rt.advanceFrames(1);
+    EXPECT_EQ(rt.renderer().scaledCopyCount(), 0u);
+    EXPECT_EQ(rt.renderer().textureBytes(), 0u);
+}
+
+TEST_F(ScaledCopies, APictureRewrittenInPlaceGetsAFreshCopy) {
+    show(40, 40, 120, 90);
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_EQ(frameDifference(), 0);
+    }
+    ASSERT_EQ(rt.renderer().scaledCopyCount(), 1u);
+    SDL_Surface* surface = picture->surface();
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 10, 200, 30, 255));
+    picture->pixelsChanged();
+    rt.stage().markLookChanged();
+    EXPECT_EQ(frameDifference(), 0);  // stretched from the new pixels at once
+    EXPECT_EQ(frameDifference(), 0);  // then a copy of them
+    EXPECT_EQ(rt.renderer().scaledCopyCount(), 1u);
+    EXPECT_NEAR(rt.renderer().readPixels().at(30, 30).g, 200 / 255.0f, 1e-6);  // the centre
+}
+
+// The cache alone, over a software renderer of its own with a budget of two 20 x 20 copies.
+TEST(ScaledCopyBudget, LetsTheLeastRecentlyDrawnCopyGoAndNeverOneInUse) {
+    btw_test::HeadlessRuntime headless{{}};  // SDL started
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr);
+    {
+        TextureCache cache(renderer, TextureCache::Options{.scaledCopyBudget = 2 * 20 * 20 * 4});
+        std::vector<std::shared_ptr<Picture>> pictures{ramps(40, 40), ramps(40, 40), ramps(40, 40)};
+        // One frame drawing the pictures `which` at 20 x 20: how many came from a copy.
+        auto drawnFromCopies = [&](std::vector<size_t> which) {
+            cache.beginFrame();
+            int copies = 0;
+            for (size_t i : which) {
+                EXPECT_NE(cache.get(pictures[i]), nullptr);
+                copies += cache.scaledCopy(pictures[i], SDL_Rect{0, 0, 40, 40}, 20, 20) ? 1 : 0;
+            }
+            return copies;
+        };
+        EXPECT_EQ(drawnFromCopies({0, 1}), 0);  // first frame at that size: stretched
+        EXPECT_EQ(drawnFromCopies({0, 1}), 2);
+        EXPECT_EQ(cache.scaledBytes(), 2u * 20 * 20 * 4);
+        // All three on each frame: no room for the third while the other two are in use.
+        EXPECT_EQ(drawnFromCopies({0, 1, 2}), 2);
+        EXPECT_EQ(drawnFromCopies({0, 1, 2}), 2);
+        EXPECT_EQ(cache.scaledCount(), 2u);
+        // The second and the third: the first's copy, not drawn on this frame, makes room.
+        EXPECT_EQ(drawnFromCopies({1, 2}), 2);
+        EXPECT_EQ(cache.scaledCount(), 2u);
+        EXPECT_EQ(cache.scaledBytes(), 2u * 20 * 20 * 4);
+        EXPECT_EQ(cache.bytes(), 3u * 40 * 40 * 4 + cache.scaledBytes());
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
+}  // namespace
+}  // namespace platform
