@@ -54,7 +54,7 @@ TEST(AppShell, ClosesTheScenesBeforeTheServicesAndTheServicesBeforeThePlatform) 
     TempFolder folder;
     Events events;
     auto shell = std::make_unique<app::appShell>(headless(folder));
-    EXPECT_EQ(app::appPlatform::current(), &shell->platform());
+    EXPECT_EQ(platform::Runtime::current(), &shell->platform().runtime());
     auto configurations = res::res_adConfigurations(shell->globals().buildConfig);
     services::adsManagerOptions ads = services::adsManagerOptionsOver(shell->platform().runtime());
     ads.adConfiguration = configurations.at("google");
@@ -70,7 +70,7 @@ TEST(AppShell, ClosesTheScenesBeforeTheServicesAndTheServicesBeforeThePlatform) 
 
     shell.reset();
     EXPECT_EQ(events, (Events{"scene destroyed, services alive", "ads manager destroyed"}));
-    EXPECT_EQ(app::appPlatform::current(), nullptr);
+    EXPECT_EQ(platform::Runtime::current(), nullptr);
 }
 
 TEST(AppShell, BuildsTheConfigurationFromThePlatformAndStopsOnABadOne) {
@@ -85,7 +85,7 @@ TEST(AppShell, BuildsTheConfigurationFromThePlatformAndStopsOnABadOne) {
     app::appShell::Options bad = headless(folder);
     bad.buildConfigFile = folder / "missing.json";
     EXPECT_THROW(app::appShell{bad}, res::BuildConfigError);
-    EXPECT_EQ(app::appPlatform::current(), nullptr);
+    EXPECT_EQ(platform::Runtime::current(), nullptr);
 }
 
 }  // namespace
