@@ -213,9 +213,13 @@ void bootSequence::loadAssets() {
         services::twk_moreGamesLinker::Options{.links = native.links.get(),
                                                .linkIds = globals.moreFromPublisherLinkIds,
                                                .storeHosts = globals.moreFromPublisherStoreHosts});
-    record.twk_appRater = services::twk_appRater::create({.options = globals.appRaterOptions,
-                                                          .ratingPopup = native.rating.get(),
-                                                          .events = &options_.runtime->events()});
+    // Where the platform has no store rating popup (the desktop), the landing page stands in.
+    record.twk_appRater =
+        services::twk_appRater::create({.options = globals.appRaterOptions,
+                                        .ratingPopup = native.rating.get(),
+                                        .events = &options_.runtime->events(),
+                                        .landingPage = globals.urls.appLandingPage,
+                                        .links = native.links.get()});
 
     if (globals.isAdEnabled) {
         const auto configurations = res::res_adConfigurations(globals.buildConfig);

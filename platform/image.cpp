@@ -290,6 +290,45 @@ void Image::digestLook(LookDigest& digest) const {
     }
 }
 
+DisplayObject* Image::hitTestInParent(float parentX, float parentY, bool hiddenAbove) {
+    if (!hitArea) {
+        return DisplayObject::hitTestInParent(parentX, parentY, hiddenAbove);
+    }
+    Point local;
+    if (hitHidden(hiddenAbove) || !parentToLocal(parentX, parentY, local)) {
+        return nullptr;
+    }
+    const Bounds rect = localRect();
+    if (rect.width() <= 0 || rect.height() <= 0) {
+        return nullptr;
+    }
+    return hitArea->contains((local.x - rect.xMin) / rect.width(),
+                             (local.y - rect.yMin) / rect.height())
+               ? this
+               : nullptr;
+}
+
+std::optional<Bounds> opaqueArea(const Picture& picture) {
+    const Pixels pixels = picture.pixels();
+    int left = pixels.width, top = pixels.height, right = -1, bottom = -1;
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            if (pixels.pixel(x, y)[3] >= 32) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) {
+        return std::nullopt;
+    }
+    const auto w = static_cast<float>(pixels.width), h = static_cast<float>(pixels.height);
+    return Bounds{static_cast<float>(left) / w, static_cast<float>(top) / h,
+                  static_cast<float>(right + 1) / w, static_cast<float>(bottom + 1) / h};
+}
+
 void Image::draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) {
     const float alphaHere = parentAlpha * alpha;
     if (!isVisible || alphaHere <= 0.0f || !picture_) {

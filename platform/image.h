@@ -97,14 +97,23 @@ class Image : public DisplayObject {
     // The file actually read (empty for pictures from memory).
     const std::string& resolvedPath() const { return resolvedPath_; }
 
+    // The part of the image that takes touches, as fractions of its rectangle ((0, 0) its
+    // top-left corner, (1, 1) its bottom-right); none: all of it.
+    std::optional<Bounds> hitArea;
+
     const char* kindName() const override { return "image"; }
     void digestLook(LookDigest& digest) const override;
     void draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) override;
+    DisplayObject* hitTestInParent(float parentX, float parentY, bool hiddenAbove) override;
 
   private:
     std::shared_ptr<Picture> picture_;
     std::string resolvedPath_;
 };
+
+// The smallest rectangle holding every pixel of the picture that is at least an eighth opaque,
+// as fractions of the picture (an Image's hitArea); none for a picture with no such pixel.
+std::optional<Bounds> opaqueArea(const Picture& picture);
 
 // Whether the file holds a picture this platform can decode. The file is decoded in full (so a
 // cut-off one fails too) and nothing is kept or cached.

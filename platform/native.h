@@ -62,7 +62,8 @@ class Alerts {
 class LinkOpener {
   public:
     virtual ~LinkOpener() = default;
-    // Asks the system to open the link; false when it could not.
+    // Asks the system to open the link; false when it could not. On the desktop true means the
+    // player is given the link: the browser opens it, or, where none does, a notice shows it.
     virtual bool openUrl(const std::string& url) = 0;
 };
 
@@ -80,7 +81,9 @@ std::string mailtoUrl(const MailMessage& message);
 class MailComposer {
   public:
     virtual ~MailComposer() = default;
-    // Opens a composer with the message filled in; false when none could be opened.
+    // Opens a composer with the message filled in; false when none could be opened. On the
+    // desktop true means the player is given the address: the mail program opens, or, where
+    // none does, a notice shows it.
     virtual bool compose(const MailMessage& message) = 0;
 };
 
@@ -99,6 +102,12 @@ std::string desktopPlatformName(const char* sdlPlatform);
 // amzn://apps/android as Amazon's, itms:// and itms-apps:// as https, samsungapps://ProductDetail/
 // as the Galaxy Store page); nothing for any other scheme, which no desktop can open.
 std::optional<std::string> desktopLinkFor(const std::string& url);
+
+// What the desktop hands to its link opener: the link itself when it is an https link with a
+// host, or a mailto link with one address, and is made only of letters, digits and the
+// characters - . _ ~ : / ? # @ & = + % , (at most 2,048 of them); nothing otherwise. No other
+// scheme is ever launched, and nothing that a program could read as an option or a second word.
+std::optional<std::string> launchableLink(const std::string& link);
 
 class PlatformInfo {
   public:
@@ -187,6 +196,17 @@ struct DesktopNativeOptions {
     Runtime* runtime = nullptr;
     std::string alertFontId = "defaultNormal_medium";
     double alertShownMs = 6000;
+    // Links and mail: the program that opens a link (found on PATH unless a path is given) and
+    // its first arguments; the link is passed as one more argument, with no shell between.
+    std::vector<std::string> linkOpener = {"xdg-open"};
+    // Whether links are launched at all. Default: not in headless runs, which never start a
+    // browser.
+    std::optional<bool> launchLinks = std::nullopt;
+    // How long (runtime time) the opener may run before it counts as showing the link: a browser
+    // started in the foreground keeps its opener running. An opener that ends sooner with a
+    // failure, or one that cannot be started, or a link that is not launched, brings the notice:
+    // an alert with the link (a mail link: its address) that is also put on the clipboard.
+    double linkOpenerWaitMs = 5000;
 };
 
 // The desktop's stand-in for the social posting popup: the first picture is copied into the

@@ -1,7 +1,12 @@
 // Desktop (SDL2) versions of the native services.
 #include <SDL.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -45,6 +50,12 @@ class DesktopAlerts : public Alerts {
           runtime_(options.runtime),
           fontId_(options.alertFontId),
           shownMs_(options.alertShownMs) {}
+
+    // Whether an alert shown now reaches the player: drawn in the game, or a system message box
+    // (not in headless runs, which answer at once).
+    bool reachesThePlayer() const {
+        return (runtime_ != nullptr && BitmapFonts::find(fontId_)) || !headless_();
+    }
 
   protected:
     void show(const AlertRequest& request, std::function<void(int)> onButton) override {
@@ -194,11 +205,43 @@ class DesktopAlerts : public Alerts {
     Scope scope_;
 };
 
-class DesktopLinkOpener : public LinkOpener {
-  public:
-    explicit DesktopLinkOpener(HeadlessFlag headless) : headless_(headless) {}
+std::string percentDecoded(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
 
-    bool openUrl(const std::string& url) override {
+// Opens links with the desktop's link opener (xdg-open by default) as a child process, with
+// no shell and the link as one argument, and watches how the opener ends between frames. Where
+// no browser or mail program takes the link (the opener is missing, ends with a failure, or
+// links are not launched at all), the notice shows the link and puts it on the clipboard.
+class DesktopLinkLauncher {
+  public:
+    DesktopLinkLauncher(HeadlessFlag headless, const DesktopNativeOptions& options,
+                        DesktopAlerts& alerts)
+        : headless_(headless),
+          runtime_(options.runtime),
+          opener_(options.linkOpener),
+          launch_(options.launchLinks),
+          waitMs_(options.linkOpenerWaitMs),
+          alerts_(alerts) {}
+    ~DesktopLinkLauncher() {
+        scope_.cancelAll();
+        reap(false);  // an opener still running (a browser in the foreground) is left to run
+    }
+    DesktopLinkLauncher(const DesktopLinkLauncher&) = delete;
+    DesktopLinkLauncher& operator=(const DesktopLinkLauncher&) = delete;
+
+    bool open(const std::string& url) {
         if (url.empty()) {
             logError("native: openUrl with an empty link");
             return false;
@@ -211,29 +254,179 @@ class DesktopLinkOpener : public LinkOpener {
         if (*page != url) {
             logInfo("native: " + url + " opens as " + *page);
         }
-        if (headless_()) {
-            logInfo("native: not opening " + *page + " (headless)");
+        const std::optional<std::string> link = launchableLink(*page);
+        if (!link) {
+            logError("native: refusing " + *page + ": not a link the game opens");
             return false;
         }
-        if (SDL_OpenURL(page->c_str()) != 0) {
-            logError("native: cannot open " + *page + ": " + SDL_GetError());
-            return false;
+        if (runtime_ == nullptr) {
+            reap(false);
+        }
+        if (!launch_.value_or(!headless_())) {
+            logInfo("native: not opening " + *link + " (headless)");
+            return notice(*link);
+        }
+        const std::optional<pid_t> child = start(*link);
+        if (!child) {
+            return notice(*link);
+        }
+        children_.push_back({*child, *link, runtime_ ? runtime_->getTimer() : 0, true});
+        if (runtime_ != nullptr && children_.size() == 1) {
+            schedulePoll();
         }
         return true;
     }
 
   private:
+    struct Child {
+        pid_t pid;
+        std::string link;
+        double startedMs;
+        bool noticeDue;  // until the opener ends well or has run long enough
+    };
+
+    std::optional<pid_t> start(const std::string& link) {
+        if (opener_.empty() || opener_.front().empty()) {
+            logError("native: no link opener to open " + link);
+            return std::nullopt;
+        }
+        std::vector<std::string> args = opener_;
+        args.push_back(link);
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+        pid_t pid = 0;
+        const int error =
+            posix_spawnp(&pid, argv.front(), &actions, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0) {
+            logError("native: cannot start " + args.front() + " for " + link + ": " +
+                     std::strerror(error));
+            return std::nullopt;
+        }
+        logInfo("native: opening " + link + " with " + args.front());
+        return pid;
+    }
+
+    void schedulePoll() {
+        // Every 100 ms while an opener may still fail, every second afterwards.
+        const bool waiting = std::any_of(children_.begin(), children_.end(),
+                                         [](const Child& c) { return c.noticeDue; });
+        runtime_->timers().after(scope_, waiting ? 100 : 1000, [this] {
+            reap(true);
+            if (!children_.empty()) {
+                schedulePoll();
+            }
+        });
+    }
+
+    // Collects the openers that ended; with `answer`, a failure brings the notice and an opener
+    // that has run for the wait counts as having shown the link.
+    void reap(bool answer) {
+        for (auto it = children_.begin(); it != children_.end();) {
+            int status = 0;
+            const pid_t done = ::waitpid(it->pid, &status, WNOHANG);
+            if (done == 0) {
+                if (answer && it->noticeDue && runtime_->getTimer() - it->startedMs >= waitMs_) {
+                    logInfo("native: the opener of " + it->link + " still runs: counted as opened");
+                    it->noticeDue = false;
+                }
+                ++it;
+                continue;
+            }
+            const bool opened = done == it->pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            if (opened) {
+                logInfo("native: opened " + it->link);
+            } else if (done == it->pid) {
+                logError("native: " + opener_.front() + " could not open " + it->link + " (" +
+                         (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
+                                            : std::string("stopped by a signal")) +
+                         ")");
+            }
+            const Child child = *it;
+            it = children_.erase(it);
+            if (!opened && done == child.pid && answer && child.noticeDue) {
+                notice(child.link);
+            }
+        }
+    }
+
+    // The link (a mail link: its address) in an alert and on the clipboard; whether the alert
+    // reaches the player.
+    bool notice(const std::string& link) {
+        const bool mail = link.rfind("mailto:", 0) == 0;
+        const std::string shown =
+            mail ? percentDecoded(link.substr(7, link.find('?') == std::string::npos
+                                                     ? std::string::npos
+                                                     : link.find('?') - 7))
+                 : link;
+        if (SDL_SetClipboardText(shown.c_str()) != 0) {
+            logError(std::string("native: cannot set the clipboard: ") + SDL_GetError());
+        }
+        if (mail) {
+            alerts_.showAlert({"Write to us",
+                               "No mail program opened here. The address is on the clipboard, "
+                               "ready to paste:\n" +
+                                   shown,
+                               {"OK"},
+                               0},
+                              nullptr);
+        } else {
+            alerts_.showAlert({"Visit this page",
+                               "No web browser opened here. The link is on the clipboard, ready "
+                               "to paste:\n" +
+                                   shown,
+                               {"OK"},
+                               0},
+                              nullptr);
+        }
+        return alerts_.reachesThePlayer();
+    }
+
     HeadlessFlag headless_;
+    Runtime* runtime_;
+    std::vector<std::string> opener_;
+    std::optional<bool> launch_;
+    double waitMs_;
+    DesktopAlerts& alerts_;
+    std::vector<Child> children_;
+    Scope scope_;
+};
+
+class DesktopLinkOpener : public LinkOpener {
+  public:
+    explicit DesktopLinkOpener(std::shared_ptr<DesktopLinkLauncher> launcher)
+        : launcher_(std::move(launcher)) {}
+    bool openUrl(const std::string& url) override { return launcher_->open(url); }
+
+  private:
+    std::shared_ptr<DesktopLinkLauncher> launcher_;
 };
 
 // The desktop has no composer of its own: the mail program registered for mailto: links is it.
 class DesktopMailComposer : public MailComposer {
   public:
-    explicit DesktopMailComposer(HeadlessFlag headless) : links_(headless) {}
-    bool compose(const MailMessage& message) override { return links_.openUrl(mailtoUrl(message)); }
+    explicit DesktopMailComposer(std::shared_ptr<DesktopLinkLauncher> launcher)
+        : launcher_(std::move(launcher)) {}
+    bool compose(const MailMessage& message) override {
+        return launcher_->open(mailtoUrl(message));
+    }
 
   private:
-    DesktopLinkOpener links_;
+    std::shared_ptr<DesktopLinkLauncher> launcher_;
 };
 
 class DesktopAppExit : public AppExit {
@@ -402,6 +595,40 @@ std::optional<std::string> desktopLinkFor(const std::string& url) {
     return std::nullopt;
 }
 
+std::optional<std::string> launchableLink(const std::string& link) {
+    constexpr std::size_t kLongest = 2048;
+    const auto isLetterOrDigit = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    if (link.size() > kLongest || !std::all_of(link.begin(), link.end(), [&](char c) {
+            return isLetterOrDigit(c) || std::strchr("-._~:/?#@&=+%,", c) != nullptr;
+        })) {
+        return std::nullopt;
+    }
+    const auto hostChar = [&](char c) { return isLetterOrDigit(c) || c == '-' || c == '.'; };
+    if (link.rfind("https://", 0) == 0) {
+        const std::string rest = link.substr(8);
+        const std::string host = rest.substr(0, rest.find_first_of(":/?#"));
+        if (host.empty() || !std::all_of(host.begin(), host.end(), hostChar) ||
+            host.front() == '-' || host.front() == '.') {
+            return std::nullopt;
+        }
+        return link;
+    }
+    if (link.rfind("mailto:", 0) == 0) {
+        const std::string rest = link.substr(7);
+        const std::string address = rest.substr(0, rest.find('?'));
+        const std::size_t at = address.find('@');
+        if (at == std::string::npos || at == 0 || at + 1 == address.size() ||
+            address.find('@', at + 1) != std::string::npos ||
+            address.find_first_of("/:#&=,") != std::string::npos) {
+            return std::nullopt;
+        }
+        return link;
+    }
+    return std::nullopt;
+}
+
 std::filesystem::path desktopPicturesDirectory(const DesktopNativeOptions& options) {
     if (options.picturesDirectory) {
         return *options.picturesDirectory;
@@ -442,9 +669,13 @@ std::filesystem::path freePicturePath(const std::filesystem::path& folder,
 NativeServices makeDesktopNativeServices(DesktopNativeOptions options) {
     const HeadlessFlag headless(options.headless);
     NativeServices s;
-    s.alerts = std::make_unique<DesktopAlerts>(headless, options);
-    s.links = std::make_unique<DesktopLinkOpener>(headless);
-    s.mail = std::make_unique<DesktopMailComposer>(headless);
+    auto alerts = std::make_unique<DesktopAlerts>(headless, options);
+    // Shared by the link opener and the mail composer; both go before the alerts (declared
+    // after them in NativeServices).
+    auto launcher = std::make_shared<DesktopLinkLauncher>(headless, options, *alerts);
+    s.alerts = std::move(alerts);
+    s.links = std::make_unique<DesktopLinkOpener>(launcher);
+    s.mail = std::make_unique<DesktopMailComposer>(launcher);
     s.exit = std::make_unique<DesktopAppExit>(std::move(options.onExit));
     s.platform = std::make_unique<DesktopPlatformInfo>();
     s.share = std::make_unique<DesktopShareSheet>();

@@ -151,6 +151,15 @@ void scene_mainMenu::create(const platform::SceneEvent&) {
                                          {}});
             gameServiceLogo_->name = "gameServiceLogo";
             gameServiceLogo_->setPosition(static_cast<float>(cx), static_cast<float>(highest));
+            // The logo looks like a button: a tap opens the game service's own view, its
+            // leaderboards, as the leaderboards button does.
+            gameServiceLogo_->touchHandler = [this](const platform::TouchEvent& e) {
+                if (e.phase == platform::TouchPhase::Ended) {
+                    kit::playSound(context(), "menuTransition");
+                    context().services.twk_gameNetwork->showLeaderboards({.timeScope = "AllTime"});
+                }
+                return true;
+            };
             view().insert(gameServiceLogo_);
         }
         make("achievements", "icon_achievement.png", kIconSize, cx + 130, highest);
@@ -239,13 +248,12 @@ void scene_mainMenu::onRelease(const ui::twk_widget_actionButton::Event& event) 
     } else if (id == "achievements") {
         c.services.twk_gameNetwork->showAchievements();
     } else if (id == "rate") {
-        if (c.services.rateAppUpsellController) {
-            c.services.rateAppUpsellController->setHasRatedApp(true);
-        }
-        if (c.services.twk_appRater) {
-            c.services.twk_appRater->open();
-        } else {
+        // Counted as rated (no periodic prompt any more) only once the rating page, or on the
+        // desktop the notice with its link, was shown.
+        if (!c.services.twk_appRater) {
             tarnwickLib::printError("no app rater to open the rating page", kScreen, "onRelease");
+        } else if (c.services.twk_appRater->open() && c.services.rateAppUpsellController) {
+            c.services.rateAppUpsellController->setHasRatedApp(true);
         }
     } else if (id == "settings") {
         button->setEnabled(false);

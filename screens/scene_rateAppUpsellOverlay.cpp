@@ -206,8 +206,10 @@ void scene_rateAppUpsellOverlay::onRelease(std::string id) {
         controller.setDoesNotLikeApp(true);
         slideStrip(-kPanelSpacing);
     } else if (id == "rate") {
-        controller.setHasRatedApp(true);
-        c.services.twk_appRater->open();
+        // Counted as rated only once the rating page (or the notice with its link) was shown.
+        if (c.services.twk_appRater->open()) {
+            controller.setHasRatedApp(true);
+        }
         close();
     } else if (id == "email") {
         kit::sendFeedbackMail(c);

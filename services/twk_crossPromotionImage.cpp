@@ -14,6 +14,11 @@ std::shared_ptr<platform::Image> makeCrossPromotionImage(
     auto out = std::make_shared<platform::Image>(image);
     out->name = std::move(name);
     out->isKeyboardFocusable = true;
+    // Only what is drawn takes the touch: a corner picture, transparent elsewhere, leaves what
+    // lies beside its card (the menu's title) untouched.
+    if (out->picture()) {
+        out->hitArea = platform::opaqueArea(*out->picture());
+    }
     out->touchHandler = [onAccept = std::move(onAccept)](const platform::TouchEvent& event) {
         if ((event.phase == platform::TouchPhase::Ended ||
              event.phase == platform::TouchPhase::Cancelled) &&

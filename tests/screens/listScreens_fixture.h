@@ -25,6 +25,7 @@
 #include "screens/screenBase.h"
 #include "screens/screenContext.h"
 #include "services/twk_moreGamesLinker.h"
+#include "tests/support/fakeLinkOpener.h"
 #include "tests/support/recordingNativeServices.h"
 #include "tests/support/recordingSoundPlayer.h"
 #include "tests/support/screenHarness.h"
@@ -67,9 +68,20 @@ class listScreenTest : public ::testing::Test {
         auto& native = h.shell().platform().native();
         native.links = std::make_unique<testsupport::RecordingLinkOpener>(nativeCalls);
         native.mail = std::make_unique<testsupport::RecordingMailComposer>(nativeCalls);
-        s.twk_moreGamesLinker = std::make_unique<services::twk_moreGamesLinker>(
+        makeMoreGamesLinker();
+    }
+
+    // The desktop's link opener and mail composer instead of the recording ones, launching
+    // `opener`, with alerts drawn in the game.
+    void useDesktopLinks(const std::filesystem::path& opener) {
+        testsupport::useDesktopLinks(h.shell().platform().native(), h.runtime(), opener);
+        makeMoreGamesLinker();
+    }
+    void makeMoreGamesLinker() {
+        const auto& globals = h.context().globals;
+        h.services().twk_moreGamesLinker = std::make_unique<services::twk_moreGamesLinker>(
             globals.selectedAppStoreId, services::twk_moreGamesLinker::Options{
-                                            .links = native.links.get(),
+                                            .links = h.shell().platform().native().links.get(),
                                             .linkIds = globals.moreFromPublisherLinkIds,
                                             .storeHosts = globals.moreFromPublisherStoreHosts});
     }

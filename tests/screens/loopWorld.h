@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@
 #include "services/twk_gameNetwork.h"
 #include "services/twk_gameService.h"
 #include "services/twk_rateAppUpsellController.h"
+#include "tests/support/fakeLinkOpener.h"
 #include "tests/support/recordingAdProvider.h"
 #include "tests/support/recordingGameService.h"
 #include "tests/support/recordingNativeServices.h"
@@ -129,6 +131,9 @@ struct worldOptions {
     int windowHeight = 240;
     // The vaults save in the background, as the program's do (a benchmark of the screens).
     bool saveInBackground = false;
+    // The desktop's link opener and mail composer launching this program, with alerts drawn in
+    // the game; none: a recording link opener.
+    std::optional<std::filesystem::path> linkOpener = std::nullopt;
 };
 
 class world {
@@ -148,7 +153,11 @@ class world {
         }
         services::appServices& s = harness.services();
         platform::NativeServices& native = harness.shell().platform().native();
-        native.links = std::make_unique<testsupport::RecordingLinkOpener>(nativeCalls);
+        if (options.linkOpener) {
+            testsupport::useDesktopLinks(native, harness.runtime(), *options.linkOpener);
+        } else {
+            native.links = std::make_unique<testsupport::RecordingLinkOpener>(nativeCalls);
+        }
         const auto network = g.gameNetworks.find(options.store);
         s.twk_gameNetwork =
             std::make_unique<services::twk_gameNetwork>(services::twk_gameNetworkOptions{

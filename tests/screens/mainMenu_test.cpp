@@ -63,10 +63,23 @@ TEST(MainMenu, TheServiceButtonsStayEnabledAndCallTheirServiceOnEveryTap) {
         ASSERT_TRUE(w.harness.tap("leaderboards"));
         ASSERT_TRUE(w.harness.tap("achievements"));
     }
-    EXPECT_EQ(w.serviceCalls(),
-              (std::vector<std::string>{"show:leaderboards", "show:achievements",
-                                        "show:leaderboards", "show:achievements"}));
-    // The rate button marks the app as rated, so the periodic prompt never comes again.
+    // The game service's logo between them, which looks like a button, opens its leaderboards.
+    ASSERT_TRUE(w.harness.tap("gameServiceLogo"));
+    EXPECT_EQ(w.serviceCalls(), (std::vector<std::string>{"show:leaderboards", "show:achievements",
+                                                          "show:leaderboards", "show:achievements",
+                                                          "show:leaderboards"}));
+    EXPECT_EQ(w.player->count("button_push"), 5);
+    // The rate button marks the app as rated, so the periodic prompt never comes again, but only
+    // once the rating page could be shown.
+    w.nativeCalls.clear();
+    dynamic_cast<testsupport::RecordingLinkOpener&>(*w.harness.context().native.links).result =
+        false;
+    ASSERT_TRUE(w.harness.tap("rate"));
+    EXPECT_EQ(w.openedLinks(),
+              std::vector<std::string>{w.harness.context().globals.urls.appLandingPage});
+    EXPECT_FALSE(w.harness.services().rateAppUpsellController->savedData().hasRatedApp);
+    dynamic_cast<testsupport::RecordingLinkOpener&>(*w.harness.context().native.links).result =
+        true;
     ASSERT_TRUE(w.harness.tap("rate"));
     EXPECT_TRUE(w.harness.services().rateAppUpsellController->savedData().hasRatedApp);
     EXPECT_EQ(w.current(), "scene_mainMenu");
@@ -175,8 +188,21 @@ TEST(MainMenu, ThePeekImageSitsTopLeftWithinItsBoundsAndItsTouchAcceptsTheOffer)
     EXPECT_NEAR(b.xMax - b.xMin, screens::scene_mainMenu::kPeekBounds, 0.5);
     EXPECT_NEAR(b.yMax - b.yMin, screens::scene_mainMenu::kPeekBounds, 0.5);
 
+    // Only the drawn card takes the touch: beside it, within its bounds, the first title letters
+    // and the empty corner below the card are not the offer.
     w.player->plays.clear();
-    ASSERT_TRUE(w.harness.tap("crossPromotionPeek"));
+    const platform::Bounds title = w.harness.find("title1")->contentBounds();
+    ASSERT_LT(title.xMin, b.xMax);
+    for (const platform::Point p :
+         {platform::Point{title.xMin + 8, (title.yMin + title.yMax) / 2},
+          platform::Point{b.xMax - 20, b.yMax - 20}, platform::Point{20, b.yMax - 20}}) {
+        w.harness.tapAt(p.x, p.y);
+        EXPECT_FALSE(w.harness.services().twk_crossPromotionController->hasAcceptedOffer())
+            << p.x << ", " << p.y;
+    }
+    EXPECT_EQ(w.player->count("button_push"), 0);
+    EXPECT_TRUE(w.openedLinks().empty());
+    w.harness.tapAt(b.xMin + 40, b.yMin + 40);
     EXPECT_EQ(w.player->count("button_push"), 1);
     EXPECT_TRUE(w.harness.services().twk_crossPromotionController->hasAcceptedOffer());
     EXPECT_EQ(w.openedLinks(),

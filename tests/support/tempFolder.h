@@ -13,13 +13,14 @@
 
 class TempFolder {
   public:
-    TempFolder() {
-        // Named after the running test; outside a test (a benchmark) after the process.
+    // Named after the running test (outside a test, a benchmark: after the process) and `tag`,
+    // which tells apart two folders of one test.
+    explicit TempFolder(const std::string& tag = "") {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         const std::string owner =
             info ? std::string(info->test_suite_name()) + "-" + info->name() : "run";
         path = std::filesystem::temp_directory_path() /
-               ("btw-" + owner + "-" + std::to_string(::getpid()));
+               ("btw-" + owner + (tag.empty() ? "" : "-" + tag) + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }

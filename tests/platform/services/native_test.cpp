@@ -196,6 +196,54 @@ TEST(DesktopNativeServices, StoreLinksOpenAsTheirWebPagesAndOtherSchemesAreRefus
     EXPECT_TRUE(log.has("opens as https://play.google.com/store/apps/details?id=a"));
 }
 
+TEST(DesktopNativeServices, OnlyPlainHttpsAndMailLinksAreHandedToTheOpener) {
+    const std::string longest = "https://example.com/" + std::string(2048 - 20, 'a');
+    const struct {
+        std::string link;
+        bool launched;
+    } cases[] = {
+        {"https://example.com", true},
+        {"https://play.google.com/store/search?q=pub:Example%20Publisher", true},
+        {"https://example.com:8443/a/b?c=d&e=f+g#h,i~j", true},
+        {"mailto:support@example.invalid?subject=Brisk%20Tile%20Words&body=a%0D%0Ab", true},
+        {"mailto:a.b-c@d.e", true},
+        {longest, true},
+        {longest + "a", false},
+        {"http://example.com", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"market://details?id=a", false},
+        {"https://", false},
+        {"https:///path", false},
+        {"https://-o.example", false},
+        {"https://ex_ample.com", false},
+        {"https://example.com/a b", false},
+        {"https://example.com/$(reboot)", false},
+        {"https://example.com/a;b", false},
+        {"https://example.com/'x'", false},
+        {"https://example.com/\"x\"", false},
+        {"https://example.com/`x`", false},
+        {"https://example.com/a\nb", false},
+        {"https://example.com/\xc3\xa9", false},
+        {"mailto:", false},
+        {"mailto:nobody", false},
+        {"mailto:@example.com", false},
+        {"mailto:a@", false},
+        {"mailto:a@b@c", false},
+        {"mailto:a@b.c,d@e.f", false},
+        {"mailto:a@b/c", false},
+        {" https://example.com", false},
+        {"-https://example.com", false},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> launched = platform::launchableLink(c.link);
+        EXPECT_EQ(launched.has_value(), c.launched) << c.link;
+        if (launched) {
+            EXPECT_EQ(*launched, c.link);
+        }
+    }
+}
+
 TEST(DesktopNativeServices, ASharedPictureIsCopiedUnderAFreeNameWithTheTextOnTheClipboard) {
     btw_test::HeadlessRuntime h;
     btw_test::LogCapture log{btw_test::kPlatformLines};
