@@ -29,7 +29,7 @@ bool backKeyRouter::onKeyEvent(const platform::KeyEvent& event) {
         return false;
     }
     platform::SceneManager& scenes = *options_.sceneManager;
-    info("The current scene is: " + scenes.getSceneName("current"));
+    info("The current scene is: " + scenes.getSceneName(platform::SceneSlot::current));
     const platform::BackKeyTarget target = scenes.backKeyTarget();
     switch (target.kind) {
         case platform::BackKeyTarget::Kind::None:

@@ -44,9 +44,22 @@ std::optional<std::string> parseParams(const std::string& text, nlohmann::json& 
     return std::nullopt;
 }
 
+// How a report names the place.
+std::string slotWord(platform::SceneSlot which) {
+    switch (which) {
+        case platform::SceneSlot::current:
+            return "current";
+        case platform::SceneSlot::previous:
+            return "previous";
+        case platform::SceneSlot::topOverlay:
+            return "overlay";
+    }
+    return "";
+}
+
 // Waits frame by frame until `shown` holds and no scene change is under way.
 std::optional<std::string> waitFor(platform::ScriptActions& actions,
-                                   const platform::SceneManager& scenes, const std::string& which,
+                                   const platform::SceneManager& scenes, platform::SceneSlot which,
                                    const std::string& name, double limitMs) {
     for (double waited = 0;; waited += kFrameMs) {
         if (scenes.getSceneName(which) == name && !scenes.isChanging()) {
@@ -55,7 +68,8 @@ std::optional<std::string> waitFor(platform::ScriptActions& actions,
         if (waited >= limitMs) {
             const std::string now = scenes.getSceneName(which);
             return name + " did not show within " + std::to_string(std::lround(limitMs)) +
-                   " ms (the " + which + " scene is " + (now.empty() ? "none" : now) + ")";
+                   " ms (the " + slotWord(which) + " scene is " + (now.empty() ? "none" : now) +
+                   ")";
         }
         actions.wait(kFrameMs);
     }
@@ -174,7 +188,9 @@ std::map<std::string, platform::ScriptCommandHandler> scriptCommands::commands()
                                         .params = std::move(reading.params),
                                         .request = std::move(reading.request)});
             }
-            return waitFor(actions, scenes, overlay ? "overlay" : "current", name, limit);
+            return waitFor(actions, scenes,
+                           overlay ? platform::SceneSlot::topOverlay : platform::SceneSlot::current,
+                           name, limit);
         };
     };
     commands["open-scene"] = open(false);
@@ -190,7 +206,7 @@ std::map<std::string, platform::ScriptCommandHandler> scriptCommands::commands()
             return "takes a scene name and, optionally, a whole number of milliseconds up to " +
                    std::to_string(platform::kMaxWaitMs);
         }
-        return waitFor(actions, scenes, "current", name, *ms);
+        return waitFor(actions, scenes, platform::SceneSlot::current, name, *ms);
     };
 
     if (platform::KeyboardFocus* focus = options_.focus) {

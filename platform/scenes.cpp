@@ -122,16 +122,16 @@ void SceneManager::hideOverlay(HideOverlayOptions options) {
              true});
 }
 
-std::string SceneManager::getSceneName(const std::string& which) const {
-    if (which == "current") {
-        return currentName_;
-    }
-    if (which == "previous") {
-        return previousName_;
-    }
-    if (which == "overlay") {
-        const Overlay* top = topOverlay();
-        return top ? top->ref.name : "";
+std::string SceneManager::getSceneName(SceneSlot which) const {
+    switch (which) {
+        case SceneSlot::current:
+            return currentName_;
+        case SceneSlot::previous:
+            return previousName_;
+        case SceneSlot::topOverlay: {
+            const Overlay* top = topOverlay();
+            return top ? top->ref.name : "";
+        }
     }
     return "";
 }

@@ -150,6 +150,9 @@ struct BackKeyTarget {
     BackKeyHandler handler;  // empty: the target offers no back-key handling
 };
 
+// A place a scene can hold: the one on show, the one before it, the topmost open overlay.
+enum class SceneSlot { current, previous, topOverlay };
+
 class SceneManager {
   public:
     using Factory = std::function<std::unique_ptr<Scene>()>;
@@ -174,9 +177,8 @@ class SceneManager {
     bool showOverlay(const std::string& name, OverlayOptions options = {});
     void hideOverlay(HideOverlayOptions options = {});
 
-    // "current", "previous" or "overlay" (the topmost one): that scene's name, or "" when there
-    // is none.
-    std::string getSceneName(const std::string& which) const;
+    // The name of the scene in that place, or "" when there is none.
+    std::string getSceneName(SceneSlot which) const;
     // The open overlays, bottom to top.
     std::vector<std::string> overlayNames() const;
     // The scene object of that name while it is created, or null.

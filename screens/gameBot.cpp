@@ -26,7 +26,7 @@ std::string upper(std::string text) {
 
 // The game screen on show in the play phase, or the reason there is none.
 scene_game* playingGame(const screenContext& context, std::string& why) {
-    if (context.scenes.getSceneName("current") != scene_game::sceneName) {
+    if (context.scenes.getSceneName(platform::SceneSlot::current) != scene_game::sceneName) {
         why = "the game screen is not on show";
         return nullptr;
     }
@@ -92,9 +92,10 @@ std::map<std::string, platform::ScriptCommandHandler> gameBot::commands() const 
         }
         // A run starts with the boot: the game's services exist once it has reached the menu.
         for (int frame = 0;
-             frame < 60 * 10 && (context.services.dictionaryAtlas == nullptr ||
-                                 context.scenes.getSceneName("current") == "scene_splash" ||
-                                 context.scenes.isChanging());
+             frame < 60 * 10 &&
+             (context.services.dictionaryAtlas == nullptr ||
+              context.scenes.getSceneName(platform::SceneSlot::current) == "scene_splash" ||
+              context.scenes.isChanging());
              ++frame) {
             actions.wait(1000.0 / 60);
         }

@@ -45,13 +45,16 @@ std::vector<double> scene_game::accent() const {
             static_cast<double>(c[3])};
 }
 
-const std::string& scene_game::fontId(const std::string& size) const {
+const std::string& scene_game::fontId(textSize size) const {
+    // A skin without the large or extra large font draws with its medium one.
     const auto& ids = context().globals.selectedSkin.bitmapFonts.defaultNormal.fontId;
-    if (size == "large" && ids.large) {
-        return *ids.large;
-    }
-    if (size == "extraLarge" && ids.extraLarge) {
-        return *ids.extraLarge;
+    switch (size) {
+        case textSize::large:
+            return ids.large ? *ids.large : ids.medium;
+        case textSize::extraLarge:
+            return ids.extraLarge ? *ids.extraLarge : ids.medium;
+        case textSize::medium:
+            break;
     }
     return ids.medium;
 }
@@ -88,7 +91,7 @@ std::shared_ptr<ui::twk_widget_actionButton> scene_game::makeButton(
     o.width = 80;
     o.height = 110;
     o.label = label;
-    o.fontId = fontId("medium");
+    o.fontId = fontId(textSize::medium);
     o.fontSize = kit::kMinimumFontSize;
     o.labelYOffset = 42;
     o.bitmapTextDefaults = &globals.defaultBitmapTextOptions;
@@ -146,20 +149,20 @@ void scene_game::build(const platform::SceneEvent& event) {
     quit_ = makeButton("quit", "Quit", 50, "icon_exit.png", 70, -14, [this] { quit(); });
     skip_ = makeButton("skip", session_->getSkipsLeftString(), width_ - 50, "icon_skip.png", 60,
                        -18, [this] { onSkip(); });
-    const auto bitmapOptions = [&](const std::string& text, const std::string& size,
-                                   double fontSize, double y) {
+    const auto bitmapOptions = [&](const std::string& text, textSize size, double points,
+                                   double y) {
         ui::twk_bitmapText::Options t =
             ui::twk_bitmapText::Options::fromRecord(globals.defaultBitmapTextOptions);
         t.text = text;
         t.fontId = fontId(size);
-        t.fontSize = fontSize;
+        t.fontSize = points;
         t.fontColor = accent();
         t.x = width_ / 2;
         t.y = y;
         return t;
     };
-    scoreLabel_ =
-        std::make_shared<ui::twk_bitmapText>(bitmapOptions("SCORE", "medium", 34, top_ + 36));
+    scoreLabel_ = std::make_shared<ui::twk_bitmapText>(
+        bitmapOptions("SCORE", textSize::medium, 34, top_ + 36));
     scoreLabel_->name = "scoreLabel";
     scoreLabel_->alpha = 0;
     ui::twk_bitmapText::InOutAnimation scoreIn;
@@ -174,8 +177,8 @@ void scene_game::build(const platform::SceneEvent& event) {
                       .easing = platform::easing::outQuad};
     scoreLabel_->setInOutAnimation(scoreIn);
     playGroup_->insert(scoreLabel_);
-    score_ = std::make_shared<ui::twk_bitmapText>(
-        bitmapOptions(tarnwickLib::numberToString(session_->getScore()), "large", 78, top_ + 92));
+    score_ = std::make_shared<ui::twk_bitmapText>(bitmapOptions(
+        tarnwickLib::numberToString(session_->getScore()), textSize::large, 78, top_ + 92));
     score_->name = "score";
     score_->alpha = 0;
     playGroup_->insert(score_);
@@ -247,7 +250,7 @@ void scene_game::beginStarting() {
     ui::twk_bitmapText::Options t =
         ui::twk_bitmapText::Options::fromRecord(context().globals.defaultBitmapTextOptions);
     t.text = "PLAY!";
-    t.fontId = fontId("extraLarge");
+    t.fontId = fontId(textSize::extraLarge);
     t.fontSize = 156;
     t.fontColor = accent();
     t.x = width_ / 2;
@@ -393,7 +396,7 @@ void scene_game::showFloatingText(const std::string& text) {
     ui::twk_bitmapText::Options t =
         ui::twk_bitmapText::Options::fromRecord(context().globals.defaultBitmapTextOptions);
     t.text = text;
-    t.fontId = fontId("medium");
+    t.fontId = fontId(textSize::medium);
     t.fontSize = 34;
     t.fontColor = accent();
     t.x = width_ / 2;
@@ -487,7 +490,7 @@ void scene_game::timeUp() {
     ui::twk_bitmapText::Options t =
         ui::twk_bitmapText::Options::fromRecord(context().globals.defaultBitmapTextOptions);
     t.text = "TIME'S UP!";
-    t.fontId = fontId("large");
+    t.fontId = fontId(textSize::large);
     t.fontSize = 96;
     t.fontColor = accent();
     t.x = width_ / 2;
@@ -623,7 +626,7 @@ void scene_game::pause() {
     ui::twk_bitmapText::Options t =
         ui::twk_bitmapText::Options::fromRecord(globals.defaultBitmapTextOptions);
     t.text = "PAUSED";
-    t.fontId = fontId("large");
+    t.fontId = fontId(textSize::large);
     t.fontSize = 96;
     t.fontColor = accent();
     t.x = width_ / 2;
@@ -633,7 +636,7 @@ void scene_game::pause() {
     pausePanel_->insert(label);
     // How to go on, under it.
     t.text = "Tap or press any key to go on";
-    t.fontId = fontId("medium");
+    t.fontId = fontId(textSize::medium);
     t.fontSize = 36;
     t.y += 100;
     auto hint = std::make_shared<ui::twk_bitmapText>(t);

@@ -91,7 +91,9 @@ class scene_game : public screenBase {
     void slideOut(ui::twk_widget_actionButton& button, double x);
     void playSound(const std::string& id) const;
     std::vector<double> accent() const;
-    const std::string& fontId(const std::string& size) const;
+    // The skin's default fonts by size.
+    enum class textSize { medium, large, extraLarge };
+    const std::string& fontId(textSize size) const;
 
     scene_gameOptions options_;
     double top_ = 0, width_ = 0, height_ = 0;

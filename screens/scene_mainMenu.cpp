@@ -1,5 +1,8 @@
 #include "screens/scene_mainMenu.h"
 
+#include <iterator>
+#include <utility>
+
 #include "lib/tarnwickLib.h"
 #include "lib/twk_dataVault.h"
 #include "lib/twk_easingFunctions.h"
@@ -62,10 +65,29 @@ scene_mainMenu::scene_mainMenu(const screenContext& context)
 
 scene_mainMenu::~scene_mainMenu() = default;
 
+namespace {
+
+// The test menu's buttons, top to bottom, with their labels.
+constexpr std::pair<scene_mainMenu::testMenuItem, const char*> kTestMenu[] = {
+    {scene_mainMenu::testMenuItem::classicGame, "Classic Game"},
+    {scene_mainMenu::testMenuItem::lightningGame, "Lightning Game"},
+    {scene_mainMenu::testMenuItem::gameOver, "Game Over"},
+    {scene_mainMenu::testMenuItem::rateUpsell, "RATE UPSELL"},
+    {scene_mainMenu::testMenuItem::interstitialAd, "INTERSTITIAL AD"},
+    {scene_mainMenu::testMenuItem::crossPromotion, "INHOUSE APP UPSELL"},
+    {scene_mainMenu::testMenuItem::wordDefinition, "WORD DEFINITION"},
+};
+
+}  // namespace
+
 const std::vector<std::string>& scene_mainMenu::testMenuLabels() {
-    static const std::vector<std::string> labels = {
-        "Classic Game",    "Lightning Game",     "Game Over",      "RATE UPSELL",
-        "INTERSTITIAL AD", "INHOUSE APP UPSELL", "WORD DEFINITION"};
+    static const std::vector<std::string> labels = [] {
+        std::vector<std::string> out;
+        for (const auto& [item, label] : kTestMenu) {
+            out.emplace_back(label);
+        }
+        return out;
+    }();
     return labels;
 }
 
@@ -175,8 +197,7 @@ void scene_mainMenu::create(const platform::SceneEvent&) {
 
     // The test menu.
     if (g.enableTestMenu) {
-        const auto& labels = testMenuLabels();
-        for (size_t i = 0; i < labels.size(); ++i) {
+        for (size_t i = 0; i < std::size(kTestMenu); ++i) {
             ui::twk_widget_button::Options o;
             o.parentView = viewPtr();
             o.id = "test_" + std::to_string(i + 1);
@@ -184,14 +205,14 @@ void scene_mainMenu::create(const platform::SceneEvent&) {
             o.y = top_ + 50 + 60 * static_cast<double>(i);
             o.width = 50;
             o.height = 50;
-            o.label = labels[i];
+            o.label = kTestMenu[i].second;
             o.fontSize = 14;
             o.defaultAppearance.imageFile = kit::skinImage(c, "letterTile_yellow.png");
             o.overAppearance.imageFile = kit::skinImage(c, "letterTile_yellow.png");
             o.overAppearance.color = std::vector<double>{190, 190, 190, 128};
             o.bitmapTextDefaults = &g.defaultBitmapTextOptions;
-            o.onRelease = [this, label = labels[i]](const ui::twk_widget_button::Event&) {
-                onTestButton(label);
+            o.onRelease = [this, item = kTestMenu[i].first](const ui::twk_widget_button::Event&) {
+                onTestButton(item);
             };
             testButtons_.push_back(std::make_unique<ui::twk_widget_button>(o));
         }
@@ -266,50 +287,75 @@ void scene_mainMenu::startGameFromTestMenu(const std::string& modeId) {
     startGame(context(), modeId, {.skipCountdown = true});
 }
 
-void scene_mainMenu::onTestButton(const std::string& label) {
+void scene_mainMenu::onTestButton(testMenuItem item) {
     const screenContext& c = context();
-    if (label == "Classic Game") {
-        startGameFromTestMenu("classic");
-    } else if (label == "Lightning Game") {
-        startGameFromTestMenu("lightning");
-    } else if (label == "Game Over" && c.services.dictionaryAtlas) {
-        // A sample finished game: 21 points with "amazing" on the board.
-        std::optional<nlohmann::json> entry;
-        if (auto found =
-                c.services.dictionaryAtlas->getWordEntry(game::dictionaryIds::master, "amazing")) {
-            entry = found->toJson();
-        }
-        auto data = std::make_shared<game::gameSession>(
-            game::gameSessionOptions{.gameModeId = "classic",
-                                     .gameModes = &c.globals.gameModes,
-                                     .atlas = c.services.dictionaryAtlas.get(),
-                                     .startingScore = 21,
-                                     .firstPuzzleEntry = entry});
-        openGameOver(c, {.session = std::move(data),
-                         .game = {.modeId = "classic",
-                                  .leaderboardId =
-                                      c.services.twk_gameNetwork->getLeaderboardId({"classic"})},
-                         .forceNewHighScore = true});
-    } else if (label == "RATE UPSELL") {
-        if (c.services.rateAppUpsellController) {
-            c.services.rateAppUpsellController->forceUpsell();
-        }
-    } else if (label == "INTERSTITIAL AD") {
-        kit::gotoScene(c, "scene_interstitialAd", {{"nextScene", "scene_mainMenu"}});
-    } else if (label == "INHOUSE APP UPSELL") {
-        kit::gotoScene(c, "scene_interstitialCrossPromotion", {{"nextScene", "scene_mainMenu"}});
-    } else if (label == "WORD DEFINITION" && c.services.dictionaryAtlas) {
-        const std::string word = c.services.dictionaryAtlas->getRandomWord("wordListLength7");
-        if (auto entry = c.services.dictionaryAtlas->getWordEntry("master", word)) {
-            definition_.reset();
-            definition_ = std::make_unique<game::wordDefinitionPopover>(
-                game::wordDefinitionPopoverOptions{.parentView = viewPtr(),
-                                                   .wordEntry = entry->toJson(),
-                                                   .globals = &c.globals,
-                                                   .atlas = c.services.dictionaryAtlas.get(),
-                                                   .runtime = &c.runtime,
-                                                   .scenes = &c.scenes});
-        }
+    switch (item) {
+        case testMenuItem::classicGame:
+            startGameFromTestMenu("classic");
+            return;
+        case testMenuItem::lightningGame:
+            startGameFromTestMenu("lightning");
+            return;
+        case testMenuItem::gameOver:
+            openSampleGameOver();
+            return;
+        case testMenuItem::rateUpsell:
+            if (c.services.rateAppUpsellController) {
+                c.services.rateAppUpsellController->forceUpsell();
+            }
+            return;
+        case testMenuItem::interstitialAd:
+            kit::gotoScene(c, "scene_interstitialAd", {{"nextScene", "scene_mainMenu"}});
+            return;
+        case testMenuItem::crossPromotion:
+            kit::gotoScene(c, "scene_interstitialCrossPromotion",
+                           {{"nextScene", "scene_mainMenu"}});
+            return;
+        case testMenuItem::wordDefinition:
+            openRandomDefinition();
+            return;
+    }
+}
+
+void scene_mainMenu::openSampleGameOver() {
+    const screenContext& c = context();
+    if (!c.services.dictionaryAtlas) {
+        return;
+    }
+    // A sample finished game: 21 points with "amazing" on the board.
+    std::optional<nlohmann::json> entry;
+    if (auto found =
+            c.services.dictionaryAtlas->getWordEntry(game::dictionaryIds::master, "amazing")) {
+        entry = found->toJson();
+    }
+    auto data = std::make_shared<game::gameSession>(
+        game::gameSessionOptions{.gameModeId = "classic",
+                                 .gameModes = &c.globals.gameModes,
+                                 .atlas = c.services.dictionaryAtlas.get(),
+                                 .startingScore = 21,
+                                 .firstPuzzleEntry = entry});
+    openGameOver(
+        c, {.session = std::move(data),
+            .game = {.modeId = "classic",
+                     .leaderboardId = c.services.twk_gameNetwork->getLeaderboardId({"classic"})},
+            .forceNewHighScore = true});
+}
+
+void scene_mainMenu::openRandomDefinition() {
+    const screenContext& c = context();
+    if (!c.services.dictionaryAtlas) {
+        return;
+    }
+    const std::string word = c.services.dictionaryAtlas->getRandomWord("wordListLength7");
+    if (auto entry = c.services.dictionaryAtlas->getWordEntry("master", word)) {
+        definition_.reset();
+        definition_ = std::make_unique<game::wordDefinitionPopover>(
+            game::wordDefinitionPopoverOptions{.parentView = viewPtr(),
+                                               .wordEntry = entry->toJson(),
+                                               .globals = &c.globals,
+                                               .atlas = c.services.dictionaryAtlas.get(),
+                                               .runtime = &c.runtime,
+                                               .scenes = &c.scenes});
     }
 }
 

@@ -23,7 +23,17 @@ class scene_mainMenu : public screenBase {
     explicit scene_mainMenu(const screenContext& context);
     ~scene_mainMenu() override;
 
-    // The labels of the test menu's buttons, top to bottom.
+    // The test menu's buttons (test_1 to test_7 from the top).
+    enum class testMenuItem {
+        classicGame,
+        lightningGame,
+        gameOver,  // a sample finished game of 21 points
+        rateUpsell,
+        interstitialAd,
+        crossPromotion,
+        wordDefinition,  // of a random word
+    };
+    // Their labels, top to bottom.
     static const std::vector<std::string>& testMenuLabels();
     // The peek image fits inside this square.
     static constexpr double kPeekBounds = 256;
@@ -37,7 +47,9 @@ class scene_mainMenu : public screenBase {
 
   private:
     void onRelease(const ui::twk_widget_actionButton::Event& event);
-    void onTestButton(const std::string& label);
+    void onTestButton(testMenuItem item);
+    void openSampleGameOver();
+    void openRandomDefinition();
     void startGameFromTestMenu(const std::string& modeId);
     void addPeekImage();
 

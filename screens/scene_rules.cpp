@@ -89,18 +89,17 @@ void scene_rules::create(const platform::SceneEvent& event) {
 double scene_rules::addBodyText(const std::string& name, const std::string& text, bool heading,
                                 double offset) {
     const screenContext& c = context();
-    nlohmann::json record = {
-        {"text", text},
-        {"x", heading ? 15 : 30},
-        {"y", offset},
-        {"fontSize", heading ? 52 : 36},
-        {"wrapWidth", kit::contentWidth(c) - (heading ? 30 : 60)},
-        {"textFlow", "LEFT"},
-        {"originX", "LEFT"},
-        {"originY", "TOP"},
-    };
-    auto label = std::make_shared<ui::twk_bitmapText>(ui::twk_bitmapText::Options::fromRecord(
-        ui::twk_bitmapText::withDefaults(record, c.globals.defaultBitmapTextOptions)));
+    ui::twk_bitmapText::Options o =
+        ui::twk_bitmapText::Options::fromRecord(c.globals.defaultBitmapTextOptions);
+    o.text = text;
+    o.x = heading ? 15 : 30;
+    o.y = offset;
+    o.fontSize = heading ? 52 : 36;
+    o.wrapWidth = kit::contentWidth(c) - (heading ? 30 : 60);
+    o.textFlow = platform::TextFlow::Left;
+    o.originX = ui::twk_bitmapText::OriginX::left;
+    o.originY = ui::twk_bitmapText::OriginY::top;
+    auto label = std::make_shared<ui::twk_bitmapText>(o);
     label->name = "rules." + name;
     const platform::Bounds bounds = label->contentBounds();
     scrollView_->insert(label);

@@ -5,6 +5,7 @@
 #include "screens/feedbackMail.h"
 #include "screens/screenKit.h"
 #include "services/twk_moreGamesLinker.h"
+#include "ui/twk_widget_actionButtonSwitch.h"
 
 namespace screens {
 
@@ -76,7 +77,7 @@ void scene_settings::addItem(const std::string& id, const std::string& label,
 
 void scene_settings::onItemReleased(kit::tileGrid::tile& item) {
     const screenContext& c = context();
-    if (item.button->objectType == "twk_widget_actionButtonSwitch") {
+    if (dynamic_cast<ui::twk_widget_actionButtonSwitch*>(item.button.get()) != nullptr) {
         item.button->toggleIsSelected();
     }
     if (item.id == "sound") {

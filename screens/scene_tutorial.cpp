@@ -163,16 +163,15 @@ void scene_tutorial::showStep(int index, Direction direction) {
     slide.timeMs = kSlideMs;
     c.runtime.transitions().to(scope(), slot->image, slide);
 
-    nlohmann::json record = {
-        {"text", step.text},
-        {"x", centreX},
-        {"y", height - kBottomBarHeight / 2},
-        {"fontSize", 28},
-        {"wrapWidth", width - 200},
-        {"textFlow", "LEFT"},
-    };
-    slot->text = std::make_shared<ui::twk_bitmapText>(ui::twk_bitmapText::Options::fromRecord(
-        ui::twk_bitmapText::withDefaults(record, c.globals.defaultBitmapTextOptions)));
+    ui::twk_bitmapText::Options o =
+        ui::twk_bitmapText::Options::fromRecord(c.globals.defaultBitmapTextOptions);
+    o.text = step.text;
+    o.x = centreX;
+    o.y = height - kBottomBarHeight / 2;
+    o.fontSize = 28;
+    o.wrapWidth = width - 200;
+    o.textFlow = platform::TextFlow::Left;
+    slot->text = std::make_shared<ui::twk_bitmapText>(o);
     slot->text->name = prefix + "text";
     view().insert(slot->text);
     // Offsets of the animation are in the text's own units: the content lengths are divided by

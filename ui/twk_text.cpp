@@ -10,9 +10,7 @@ platform::Text::Options textOptions(const twk_text::Options& o) {
     t.text = o.text;
     t.font = o.font;
     t.fontSize = static_cast<float>(o.fontSize);
-    t.align = o.align == "left"    ? platform::TextAlign::Left
-              : o.align == "right" ? platform::TextAlign::Right
-                                   : platform::TextAlign::Center;
+    t.align = o.align;
     if (o.width) {
         t.wrapWidth = static_cast<float>(*o.width);
     }

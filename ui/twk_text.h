@@ -24,7 +24,7 @@ class twk_text : public platform::Text {
         std::string font = platform::kSystemFont;  // a .ttf path
         double fontSize = 24;
         std::vector<double> fontColor = {255, 255, 255};
-        std::string align = "center";  // "left", "center" or "right"
+        platform::TextAlign align = platform::TextAlign::Center;
     };
 
     twk_text();

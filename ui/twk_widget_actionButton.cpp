@@ -41,8 +41,12 @@ twk_text::Options textOptionsFrom(const nlohmann::json& r) {
     if (r.contains("fontColor") && r["fontColor"].is_array()) {
         o.fontColor = r["fontColor"].get<std::vector<double>>();
     }
+    // A record names the alignment "left", "center" or "right"; another name reads as centred.
     if (r.contains("align") && r["align"].is_string()) {
-        o.align = r["align"].get<std::string>();
+        const std::string align = r["align"].get<std::string>();
+        o.align = align == "left"    ? platform::TextAlign::Left
+                  : align == "right" ? platform::TextAlign::Right
+                                     : platform::TextAlign::Center;
     }
     return o;
 }

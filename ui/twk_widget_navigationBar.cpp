@@ -81,7 +81,7 @@ twk_widget_navigationBar::twk_widget_navigationBar(Options options) : options_(s
             }
             t.fontSize = options_.fontSize;
             t.fontColor = options_.fontColor;
-            t.align = "left";
+            t.align = platform::TextAlign::Left;
             textTitle_ = std::make_shared<twk_text>(t);
             textTitle_->setAnchor(options_.centerTitleText ? 0.5f : 0.0f, 0.5f);
             view->insert(textTitle_);

@@ -78,7 +78,7 @@ struct Game {
     // Runs frames until the boot has opened the main menu, at most 10 s of virtual time.
     bool reachMenu() {
         for (int frame = 0; frame < 600 && !h->runtime().quitRequested(); ++frame) {
-            if (h->scenes().getSceneName("current") == "scene_mainMenu" &&
+            if (h->scenes().getSceneName(platform::SceneSlot::current) == "scene_mainMenu" &&
                 !h->scenes().isChanging()) {
                 return true;
             }

@@ -62,7 +62,7 @@ void buildScreen(benchmark::State& state, const std::string& scene, const nlohma
             runtime.advanceFrames(1);
         }
         state.PauseTiming();
-        const bool opened = scenes.getSceneName("current") == scene;
+        const bool opened = scenes.getSceneName(platform::SceneSlot::current) == scene;
         state.ResumeTiming();
         if (!opened) {
             state.SkipWithError("the scene did not open");
@@ -103,7 +103,7 @@ void BM_gameOverFrame(benchmark::State& state) {
     for (auto _ : state) {
         runtime.advanceFrames(1);
     }
-    if (scenes.getSceneName("current") != "scene_gameOver") {
+    if (scenes.getSceneName(platform::SceneSlot::current) != "scene_gameOver") {
         state.SkipWithError("the game-over screen was left");
     }
 }

@@ -68,7 +68,7 @@ TEST(AppEntry, StartUpKeepsTheOneSeedHidesTheStatusBarInstallsTheKeyHandlerAndOp
 
     // The splash is fully on screen after the first frame: no effect.
     app.runtime->advanceFrames(1);
-    EXPECT_EQ(app.scenes->getSceneName("current"), "scene_splash");
+    EXPECT_EQ(app.scenes->getSceneName(platform::SceneSlot::current), "scene_splash");
     platform::Scene* splash = app.scenes->getScene("scene_splash");
     ASSERT_NE(splash, nullptr);
     EXPECT_TRUE(splash->view().isVisible);

@@ -66,7 +66,7 @@ TEST(AppShell, ClosesTheScenesBeforeTheServicesAndTheServicesBeforeThePlatform) 
     });
     shell->platform().scenes().gotoScene("probe", {platform::SceneEffect::None, 0, nullptr});
     shell->platform().runtime().advanceFrames(2);
-    ASSERT_EQ(shell->platform().scenes().getSceneName("current"), "probe");
+    ASSERT_EQ(shell->platform().scenes().getSceneName(platform::SceneSlot::current), "probe");
 
     shell.reset();
     EXPECT_EQ(events, (Events{"scene destroyed, services alive", "ads manager destroyed"}));

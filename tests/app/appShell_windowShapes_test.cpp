@@ -34,7 +34,8 @@ bool bootToMenu(screenHarness& h) {
         return false;
     }
     for (int frame = 0; frame < 60 * 6; ++frame) {
-        if (h.scenes().getSceneName("current") == "scene_mainMenu" && !h.scenes().isChanging()) {
+        if (h.scenes().getSceneName(platform::SceneSlot::current) == "scene_mainMenu" &&
+            !h.scenes().isChanging()) {
             h.advanceMs(1500);  // the menu's entrance
             return true;
         }
@@ -210,13 +211,13 @@ TEST(WindowShapes, PressesReachTheButtonUnderThemInAWideWindow) {
     }
     h.advanceMs(1000);
     // The first game starts with its tutorial.
-    EXPECT_EQ(h.scenes().getSceneName("current"), "scene_tutorial");
+    EXPECT_EQ(h.scenes().getSceneName(platform::SceneSlot::current), "scene_tutorial");
 
     ASSERT_TRUE(h.open("scene_mainMenu"));
     h.advanceMs(1500);
     EXPECT_TRUE(h.tap("play"));
     h.advanceMs(1000);
-    EXPECT_EQ(h.scenes().getSceneName("current"), "scene_tutorial");
+    EXPECT_EQ(h.scenes().getSceneName(platform::SceneSlot::current), "scene_tutorial");
 }
 
 // Portrait to landscape and back while the program runs: the screen, the view of the local

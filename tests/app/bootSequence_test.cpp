@@ -72,7 +72,8 @@ std::optional<double> bootToMenu(testsupport::screenHarness& h) {
         if (!moveAt && h.scenes().isChanging()) {
             moveAt = h.runtime().clock().nowMs() - shownAt;
         }
-        if (h.scenes().getSceneName("current") == "scene_mainMenu" && !h.scenes().isChanging()) {
+        if (h.scenes().getSceneName(platform::SceneSlot::current) == "scene_mainMenu" &&
+            !h.scenes().isChanging()) {
             return moveAt;
         }
         h.advanceFrames(1);
@@ -114,11 +115,12 @@ double playClassicGame(testsupport::screenHarness& h, int words) {
     const double score = game->getScore();
     // The clock runs out by itself (80 s at most: words add time up to the start time); "time
     // up" stays 2 s, then the game-over screen fades in.
-    for (int step = 0; step < 180 && h.scenes().getSceneName("current") != "scene_gameOver";
+    for (int step = 0;
+         step < 180 && h.scenes().getSceneName(platform::SceneSlot::current) != "scene_gameOver";
          ++step) {
         h.advanceMs(500);
     }
-    EXPECT_EQ(h.scenes().getSceneName("current"), "scene_gameOver");
+    EXPECT_EQ(h.scenes().getSceneName(platform::SceneSlot::current), "scene_gameOver");
     return score;
 }
 
@@ -260,7 +262,8 @@ TEST(BootGameService, TheBackKeyAndTheCloseButtonCloseTheViewsAndTheMenuStays) {
             // The key closed the view only: the menu neither left nor went anywhere.
             EXPECT_FALSE(h.runtime().quitRequested()) << label;
             h.advanceMs(400);
-            EXPECT_EQ(h.scenes().getSceneName("current"), "scene_mainMenu") << label;
+            EXPECT_EQ(h.scenes().getSceneName(platform::SceneSlot::current), "scene_mainMenu")
+                << label;
         }
     }
 }
@@ -418,7 +421,7 @@ TEST(BootCrossPromotion, AFailedOrSilentFetchLeavesTheBuiltInDescriptorsAndNever
         EXPECT_FALSE(controller->useRemoteDescriptors()) << what;
         EXPECT_FALSE(fs::exists(h.documents() / kStoredCopy)) << what;
         EXPECT_EQ(controller->getPeekImageInfo().baseDir, platform::Directory::Resource) << what;
-        EXPECT_EQ(h.scenes().getSceneName("current"), "scene_mainMenu") << what;
+        EXPECT_EQ(h.scenes().getSceneName(platform::SceneSlot::current), "scene_mainMenu") << what;
     }
 }
 
@@ -455,8 +458,8 @@ TEST(BootSequence, WithoutTheRatingOverlaySceneThePromptIsOnlyLogged) {
     h.services().rateAppUpsellController->forceUpsell();
     h.advanceMs(300);
 
-    EXPECT_EQ(h.scenes().getSceneName("overlay"), "");
-    EXPECT_EQ(h.scenes().getSceneName("current"), "scene_mainMenu");
+    EXPECT_EQ(h.scenes().getSceneName(platform::SceneSlot::topOverlay), "");
+    EXPECT_EQ(h.scenes().getSceneName(platform::SceneSlot::current), "scene_mainMenu");
     const auto& lines = h.logLines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find("No scene_rateAppUpsellOverlay to show; the rating prompt is skipped") !=

@@ -30,7 +30,8 @@ inline bool openScene(testsupport::screenHarness& h, const std::string& scene,
 // Runs frames until the boot has opened the main menu (at most 5 s).
 inline bool bootToMenu(testsupport::screenHarness& h) {
     for (int frame = 0; frame < 300; ++frame) {
-        if (h.scenes().getSceneName("current") == "scene_mainMenu" && !h.scenes().isChanging()) {
+        if (h.scenes().getSceneName(platform::SceneSlot::current) == "scene_mainMenu" &&
+            !h.scenes().isChanging()) {
             return true;
         }
         h.advanceFrames(1);
@@ -53,7 +54,8 @@ inline std::vector<SceneVisit> everyScene() {
          [](auto& h) {
              // The menu's test entry records a finished classic game, then opens game over.
              return openScene(h, "scene_mainMenu") && h.tap("test_3") &&
-                    (h.advanceMs(400), h.scenes().getSceneName("current") == "scene_gameOver");
+                    (h.advanceMs(400),
+                     h.scenes().getSceneName(platform::SceneSlot::current) == "scene_gameOver");
          }},
         {"scene_stats", [fromMenu](auto& h) { return openScene(h, "scene_stats", fromMenu); }},
         {"scene_settings",

@@ -49,7 +49,8 @@ app::scene_splash* splashOf(testsupport::screenHarness& h) {
 bool runUntilMenu(testsupport::screenHarness& h, double limitMs = 5000) {
     for (double waited = 0; waited < limitMs && !h.runtime().quitRequested();
          waited += 1000.0 / 60) {
-        if (h.scenes().getSceneName("current") == "scene_mainMenu" && !h.scenes().isChanging()) {
+        if (h.scenes().getSceneName(platform::SceneSlot::current) == "scene_mainMenu" &&
+            !h.scenes().isChanging()) {
             return true;
         }
         h.advanceFrames(1);
@@ -213,7 +214,7 @@ TEST(Boot, TheScreensAreRegisteredOnlyOverTheCompleteRecord) {
         h.advanceMs(3000);
         EXPECT_EQ(h.shell().bootFailure(), c.failure) << c.label;
         EXPECT_EQ(splashOf(h)->statusText(), c.failure) << c.label;
-        EXPECT_EQ(h.scenes().getSceneName("current"), "scene_splash") << c.label;
+        EXPECT_EQ(h.scenes().getSceneName(platform::SceneSlot::current), "scene_splash") << c.label;
         EXPECT_EQ(h.scenes().registeredNames(), std::vector<std::string>{"scene_splash"})
             << c.label;
     }
@@ -335,7 +336,8 @@ TEST(Boot, AWordListThatCannotBeReadStopsTheBootWithAOneLineMessage) {
             // Headless, the run ends at once, with a failure.
             EXPECT_TRUE(h.runtime().quitRequested()) << label;
             EXPECT_EQ(h.runtime().exitCode(), 1) << label;
-            EXPECT_EQ(h.scenes().getSceneName("current"), "scene_splash") << label;
+            EXPECT_EQ(h.scenes().getSceneName(platform::SceneSlot::current), "scene_splash")
+                << label;
             EXPECT_FALSE(splash->loadTimeMs()) << label;
             const auto& log = h.logLines();
             EXPECT_EQ(std::count_if(log.begin(), log.end(),
@@ -401,8 +403,9 @@ TEST(Boot, TheRatingPromptOpensItsOverlayAboveTheMenu) {
     ASSERT_TRUE(runUntilMenu(h));
     h.services().rateAppUpsellController->forceUpsell();
     h.advanceMs(300);
-    EXPECT_EQ(h.scenes().getSceneName("overlay"), "scene_rateAppUpsellOverlay");
-    EXPECT_EQ(h.scenes().getSceneName("current"), "scene_mainMenu");
+    EXPECT_EQ(h.scenes().getSceneName(platform::SceneSlot::topOverlay),
+              "scene_rateAppUpsellOverlay");
+    EXPECT_EQ(h.scenes().getSceneName(platform::SceneSlot::current), "scene_mainMenu");
 }
 
 TEST(SceneSplash, OffersNoBackKeyWhileBooting) {
@@ -448,7 +451,7 @@ TEST(Boot, AFailedSaveIsShownToThePlayerOncePerRun) {
     // It goes after a while; the menu is still there and still answers.
     h.advanceMs(6000);
     EXPECT_EQ(h.find(app::saveFailureNotice::kObjectName), nullptr);
-    EXPECT_EQ(h.scenes().getSceneName("current"), "scene_mainMenu");
+    EXPECT_EQ(h.scenes().getSceneName(platform::SceneSlot::current), "scene_mainMenu");
     // Later failures are counted, never announced again.
     vault.saveDataToFile();
     platform::BackgroundWriter::shared().flush();

@@ -125,7 +125,7 @@ TEST_F(ScriptCommandsTest, OpensScenesByNameWithParametersAndReadsTheirTexts) {
     ASSERT_EQ(run("list-scenes", ""), std::nullopt);
     EXPECT_EQ(out.str(), "scene one\nscene two\n");
     ASSERT_EQ(run("open-scene", R"(two {"text": "hello there"})"), std::nullopt);
-    EXPECT_EQ(h.scenes().getSceneName("current"), "two");
+    EXPECT_EQ(h.scenes().getSceneName(platform::SceneSlot::current), "two");
     EXPECT_EQ(run("expect-text", "label = hello there"), std::nullopt);
     EXPECT_NE(run("expect-text", "label = hello").value_or("").find("shows 'hello there'"),
               std::string::npos);
@@ -138,7 +138,7 @@ TEST_F(ScriptCommandsTest, RefusesWhatItCannotDo) {
     for (const char* args : badOpens) {
         EXPECT_TRUE(run("open-scene", args)) << args;
     }
-    EXPECT_EQ(h.scenes().getSceneName("current"), "one");
+    EXPECT_EQ(h.scenes().getSceneName(platform::SceneSlot::current), "one");
     EXPECT_TRUE(run("expect-text", "nothing = x"));
     EXPECT_TRUE(run("expect-text", "label"));
     // A scene that never comes: the wait gives up after its limit and names the scene on show.
@@ -161,12 +161,13 @@ TEST(ScriptCommandsOnTheGame, OpenSceneReadsTheParametersIntoTheRequestOrRefuses
     o.windowHeight = 240;
     testsupport::screenHarness h(o);
     ASSERT_TRUE(h.open("scene_splash"));
-    for (int frame = 0; frame < 600 && (h.scenes().getSceneName("current") != "scene_mainMenu" ||
+    for (int frame = 0; frame < 600 && (h.scenes().getSceneName(platform::SceneSlot::current) !=
+                                            "scene_mainMenu" ||
                                         h.scenes().isChanging());
          ++frame) {
         h.advanceFrames(1);
     }
-    ASSERT_EQ(h.scenes().getSceneName("current"), "scene_mainMenu");
+    ASSERT_EQ(h.scenes().getSceneName(platform::SceneSlot::current), "scene_mainMenu");
     harnessActions actions{h};
     std::ostringstream out;
     auto commands =
@@ -206,7 +207,8 @@ TEST(ScriptCommandsOnTheGame, OpenSceneReadsTheParametersIntoTheRequestOrRefuses
         ASSERT_TRUE(problem) << c.args;
         EXPECT_NE(problem->find(c.reason), std::string::npos) << *problem;
         h.advanceFrames(2);
-        EXPECT_EQ(h.scenes().getSceneName("current"), "scene_mainMenu") << c.args;
+        EXPECT_EQ(h.scenes().getSceneName(platform::SceneSlot::current), "scene_mainMenu")
+            << c.args;
     }
 
     // What a screen takes opens it, with its request.

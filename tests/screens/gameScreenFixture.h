@@ -205,7 +205,7 @@ class GameScreenTest : public ::testing::Test {
         return *lastSession_;
     }
     std::string puzzle() { return record().wordEntry().value("word", std::string()); }
-    std::string current() { return h->scenes().getSceneName("current"); }
+    std::string current() { return h->scenes().getSceneName(platform::SceneSlot::current); }
     // Waits for a move between scenes to finish.
     void settle() { h->advanceMs(400); }
 

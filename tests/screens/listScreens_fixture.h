@@ -127,7 +127,7 @@ class listScreenTest : public ::testing::Test {
 
     size_t clicks() const { return std::count(player->plays.begin(), player->plays.end(), kClick); }
 
-    std::string currentName() { return h.scenes().getSceneName("current"); }
+    std::string currentName() { return h.scenes().getSceneName(platform::SceneSlot::current); }
 
     // Runs frames until no scene change is under way (at most two seconds).
     void settle() {

@@ -299,7 +299,7 @@ class world {
         }
         return calls;
     }
-    std::string current() { return harness.scenes().getSceneName("current"); }
+    std::string current() { return harness.scenes().getSceneName(platform::SceneSlot::current); }
     // Two presses of the key within one frame, before any scene change asked for can happen.
     void pressKeyTwiceInOneFrame(const std::string& keyName) {
         SDL_Event event{};

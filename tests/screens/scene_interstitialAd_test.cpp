@@ -64,7 +64,7 @@ struct adsHarness {
         return dynamic_cast<screens::scene_interstitialAd*>(
             h.scenes().getScene("scene_interstitialAd"));
     }
-    std::string current() { return h.scenes().getSceneName("current"); }
+    std::string current() { return h.scenes().getSceneName(platform::SceneSlot::current); }
     size_t calls(const std::string& prefix) { return provider->callsStartingWith(prefix).size(); }
 
     std::shared_ptr<testsupport::RecordingAdProvider> provider =

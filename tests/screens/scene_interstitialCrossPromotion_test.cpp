@@ -129,13 +129,14 @@ TEST(InterstitialCrossPromotion, ShowsTheOfferBelowTheBandAndMovesOnWhenClosed) 
               std::vector<std::string>(
                   {w.h.context().globals.buildConfig.crossPromotionUpsellTargetUrls.at("google")}));
     w.h.advanceMs(500);
-    EXPECT_EQ(w.h.scenes().getSceneName("current"), "scene_interstitialCrossPromotion");
+    EXPECT_EQ(w.h.scenes().getSceneName(platform::SceneSlot::current),
+              "scene_interstitialCrossPromotion");
 
     ASSERT_TRUE(w.h.tap("decline"));
     w.h.advanceMs(100);
     EXPECT_TRUE(w.h.scenes().isChanging());  // the 250 ms fade
     w.h.advanceMs(400);
-    EXPECT_EQ(w.h.scenes().getSceneName("current"), "scene_mainMenu");
+    EXPECT_EQ(w.h.scenes().getSceneName(platform::SceneSlot::current), "scene_mainMenu");
     EXPECT_TRUE(w.callsOf("exit").empty());
 }
 
@@ -151,7 +152,8 @@ TEST(InterstitialCrossPromotion, BackKeyQuitsOrStaysWhenThereIsNowhereToGo) {
         w.h.advanceMs(500);
         const bool android = res::appStoreIds.isAndroid(store);
         EXPECT_EQ(w.callsOf("exit").size(), android ? 1u : 0u);
-        EXPECT_EQ(w.h.scenes().getSceneName("current"), "scene_interstitialCrossPromotion");
+        EXPECT_EQ(w.h.scenes().getSceneName(platform::SceneSlot::current),
+                  "scene_interstitialCrossPromotion");
         EXPECT_FALSE(w.controller().hasAcceptedOffer());
     }
     {
@@ -160,7 +162,8 @@ TEST(InterstitialCrossPromotion, BackKeyQuitsOrStaysWhenThereIsNowhereToGo) {
         w.h.pressKey("back");
         w.h.advanceMs(500);
         EXPECT_TRUE(w.logged("Can't continue, no next scene was specified!"));
-        EXPECT_EQ(w.h.scenes().getSceneName("current"), "scene_interstitialCrossPromotion");
+        EXPECT_EQ(w.h.scenes().getSceneName(platform::SceneSlot::current),
+                  "scene_interstitialCrossPromotion");
         EXPECT_TRUE(w.callsOf("exit").empty());
     }
 }

@@ -98,7 +98,7 @@ class tour {
         for (const auto& [name, step] : steps) {
             if (!step()) {
                 ADD_FAILURE() << "the visit of the " << name << " ended on "
-                              << h.scenes().getSceneName("current");
+                              << h.scenes().getSceneName(platform::SceneSlot::current);
                 return false;
             }
             // What the screens share outside their own scenes is as the menu found it: the
@@ -134,19 +134,21 @@ class tour {
     // Runs frames until `scene` is on show and still, at most `ms`; then lets its entrance end.
     bool waitFor(const std::string& scene, double ms) {
         for (double waited = 0; waited < ms; waited += platform::Runtime::kFrameMs) {
-            if (h.scenes().getSceneName("current") == scene && !h.scenes().isChanging()) {
+            if (h.scenes().getSceneName(platform::SceneSlot::current) == scene &&
+                !h.scenes().isChanging()) {
                 h.advanceMs(400);
-                return h.scenes().getSceneName("current") == scene;
+                return h.scenes().getSceneName(platform::SceneSlot::current) == scene;
             }
             h.advanceFrames(1);
         }
-        ADD_FAILURE() << "never reached " << scene << "; on " << h.scenes().getSceneName("current");
+        ADD_FAILURE() << "never reached " << scene << "; on "
+                      << h.scenes().getSceneName(platform::SceneSlot::current);
         return false;
     }
     bool tap(const std::string& name) {
         if (!h.tap(name)) {
             ADD_FAILURE() << "nothing named " << name << " on "
-                          << h.scenes().getSceneName("current");
+                          << h.scenes().getSceneName(platform::SceneSlot::current);
             return false;
         }
         return true;
@@ -156,12 +158,12 @@ class tour {
         for (int press = 0; press < 3; ++press) {
             h.pressKey("back");
             h.advanceMs(400);
-            if (h.scenes().getSceneName("current") == kMenu) {
+            if (h.scenes().getSceneName(platform::SceneSlot::current) == kMenu) {
                 return waitFor(kMenu, 1000);
             }
         }
         ADD_FAILURE() << "the back key did not lead to the menu from "
-                      << h.scenes().getSceneName("current");
+                      << h.scenes().getSceneName(platform::SceneSlot::current);
         return false;
     }
     bool visit(const std::string& button, const std::string& scene) {
@@ -199,14 +201,14 @@ class tour {
         h.advanceMs(100);
         EXPECT_TRUE(open) << view;
         EXPECT_EQ(h.find(view), nullptr) << view << " stays open";
-        return open && h.scenes().getSceneName("current") == kMenu;
+        return open && h.scenes().getSceneName(platform::SceneSlot::current) == kMenu;
     }
     bool gameOver() {
         // Its definition popover first closes with the back key, then the screen goes.
         return tap("test_3") && waitFor("scene_gameOver", 1500) &&
                (h.advanceMs(600), tap("definition")) &&
                (h.advanceMs(100), h.pressKey("back"), h.advanceMs(100),
-                h.scenes().getSceneName("current") == "scene_gameOver") &&
+                h.scenes().getSceneName(platform::SceneSlot::current) == "scene_gameOver") &&
                backToMenu();
     }
     bool ratingPrompt() {
@@ -243,7 +245,7 @@ class tour {
         h.advanceMs(100);
         EXPECT_TRUE(open);
         EXPECT_EQ(h.find("wordDefinitionPopover"), nullptr);
-        return open && h.scenes().getSceneName("current") == kMenu;
+        return open && h.scenes().getSceneName(platform::SceneSlot::current) == kMenu;
     }
 };
 

@@ -97,7 +97,8 @@ bool screenHarness::open(const std::string& sceneName, nlohmann::json params, st
     }
     // Changes are applied after a frame is drawn: one more frame shows the scene.
     runtime().advanceFrames(1);
-    return scenes().getSceneName("current") == sceneName && !scenes().isChanging();
+    return scenes().getSceneName(platform::SceneSlot::current) == sceneName &&
+           !scenes().isChanging();
 }
 
 std::filesystem::path screenHarness::documents() const {
@@ -116,7 +117,7 @@ std::unique_ptr<services::adsManager> screenHarness::makeAdsManager(
 
 platform::Scene* screenHarness::current() const {
     platform::SceneManager& manager = shell_->platform().scenes();
-    return manager.getScene(manager.getSceneName("current"));
+    return manager.getScene(manager.getSceneName(platform::SceneSlot::current));
 }
 
 platform::DisplayObject* screenHarness::find(const std::string& objectName) const {

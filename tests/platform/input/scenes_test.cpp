@@ -106,13 +106,13 @@ TEST_F(ScenesTest, GotoWithoutEffectRunsEveryStepBetweenFramesAndPassesTheParame
     startAt("a");
     ASSERT_TRUE(scenes.gotoScene("b", {SceneEffect::None, 0, {{"mode", "zen"}}}));
     EXPECT_TRUE(log.empty()) << "applied before the frame ended";
-    EXPECT_EQ(scenes.getSceneName("current"), "a");
+    EXPECT_EQ(scenes.getSceneName(platform::SceneSlot::current), "a");
     runtime.advanceFrames(1);
     EXPECT_EQ(log,
               (Log{"a:hide:will", R"(b:create {"mode":"zen"})", R"(b:show:will {"mode":"zen"})",
                    "a:hide:did", "a:destroy", R"(b:show:did {"mode":"zen"})"}));
-    EXPECT_EQ(scenes.getSceneName("current"), "b");
-    EXPECT_EQ(scenes.getSceneName("previous"), "a");
+    EXPECT_EQ(scenes.getSceneName(platform::SceneSlot::current), "b");
+    EXPECT_EQ(scenes.getSceneName(platform::SceneSlot::previous), "a");
     EXPECT_EQ(scene("a"), nullptr) << "the old scene goes once it is off screen";
     EXPECT_TRUE(scene("b")->view().isVisible);
     EXPECT_EQ(scene("b")->view().alpha, 1.0f);
@@ -200,7 +200,7 @@ TEST_F(ScenesTest, UnknownNamesAndTheCurrentSceneChangeNothing) {
     setLogSink({});
     setLoggingEnabled(false);
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(scenes.getSceneName("current"), "a");
+    EXPECT_EQ(scenes.getSceneName(platform::SceneSlot::current), "a");
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[0].find("nowhere"), std::string::npos);
 }
@@ -237,8 +237,8 @@ TEST_F(ScenesTest, OverlayOpensAboveTheSceneWhichIsToldAndGetsNoTouches) {
     runtime.advanceFrames(1);
     EXPECT_EQ(log, (Log{R"(o:create {"word":"example"})", "a:overlayShown o",
                         R"(o:show:will {"word":"example"})"}));
-    EXPECT_EQ(scenes.getSceneName("overlay"), "o");
-    EXPECT_EQ(scenes.getSceneName("current"), "a");
+    EXPECT_EQ(scenes.getSceneName(platform::SceneSlot::topOverlay), "o");
+    EXPECT_EQ(scenes.getSceneName(platform::SceneSlot::current), "a");
     runtime.advanceMs(120);
     EXPECT_EQ(log.back(), R"(o:show:did {"word":"example"})");
     EXPECT_TRUE(scene("a")->view().isVisible) << "the scene below stays on screen";
@@ -256,7 +256,7 @@ TEST_F(ScenesTest, OverlayOpensAboveTheSceneWhichIsToldAndGetsNoTouches) {
     scenes.hideOverlay({SceneEffect::Fade, 100});
     runtime.advanceMs(150);
     EXPECT_EQ(log, (Log{"o:hide:will", "o:hide:did", "o:destroy", "a:overlayHidden o"}));
-    EXPECT_EQ(scenes.getSceneName("overlay"), "");
+    EXPECT_EQ(scenes.getSceneName(platform::SceneSlot::topOverlay), "");
     EXPECT_EQ(scenes.getScene("o"), nullptr);
     log.clear();
     tapMiddle();
@@ -271,7 +271,7 @@ TEST_F(ScenesTest, OverlaysStackAndGotoClosesThemAllTopmostFirst) {
     EXPECT_EQ(log, (Log{"o:create", "a:overlayShown o", "o:show:will", "o:show:did", "p:create",
                         "o:overlayShown p", "p:show:will", "p:show:did"}));
     EXPECT_EQ(scenes.overlayNames(), (std::vector<std::string>{"o", "p"}));
-    EXPECT_EQ(scenes.getSceneName("overlay"), "p");
+    EXPECT_EQ(scenes.getSceneName(platform::SceneSlot::topOverlay), "p");
     // Neither the current scene nor an open overlay opens again.
     scenes.showOverlay("a");
     scenes.showOverlay("o");
@@ -353,7 +353,7 @@ TEST_F(ScenesTest, AChangeAskedForInsideAHandlerWaitsForTheEndOfTheFrame) {
     scene("a")->area->touchHandler = [&](const TouchEvent& event) {
         if (event.phase == TouchPhase::Began) {
             scenes.gotoScene("b", {SceneEffect::Fade, 250, nullptr});
-            currentInsideHandler = scenes.getSceneName("current");
+            currentInsideHandler = scenes.getSceneName(platform::SceneSlot::current);
             EXPECT_EQ(scenes.getScene("b"), nullptr);
         }
         return true;

@@ -110,7 +110,7 @@ TEST_F(DesktopAdsTest, TheBannerBandIsDrawnAcrossTheTopAboveEveryScene) {
     runtime.advanceFrames(1);
     scenes.gotoScene("red2");  // a scene shown after the banner
     runtime.advanceFrames(2);
-    ASSERT_EQ(scenes.getSceneName("current"), "red2");
+    ASSERT_EQ(scenes.getSceneName(platform::SceneSlot::current), "red2");
     for (const int x : {2, 300, 636}) {
         EXPECT_TRUE(near(pixel(x, 10), 69, 69, 76)) << "the band's ground at x " << x;
         EXPECT_TRUE(near(pixel(x, 98), 88, 192, 181)) << "its edge at x " << x;
