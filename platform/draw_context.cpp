@@ -32,6 +32,23 @@ SDL_FRect pixelRect(const Affine& m, const Bounds& r) {
                      static_cast<float>(m.d * r.height())};
 }
 
+// Whether a quad lies wholly outside the clip (so drawing it would change nothing).
+bool outside(const Point (&p)[4], const std::vector<SDL_Rect>& clips) {
+    if (clips.empty()) {
+        return false;
+    }
+    const SDL_Rect& c = clips.back();
+    float x0 = p[0].x, y0 = p[0].y, x1 = x0, y1 = y0;
+    for (const Point& q : p) {
+        x0 = std::min(x0, q.x);
+        y0 = std::min(y0, q.y);
+        x1 = std::max(x1, q.x);
+        y1 = std::max(y1, q.y);
+    }
+    return x1 < static_cast<float>(c.x) - 1 || y1 < static_cast<float>(c.y) - 1 ||
+           x0 > static_cast<float>(c.x + c.w) + 1 || y0 > static_cast<float>(c.y + c.h) + 1;
+}
+
 void quad(SDL_Renderer* renderer, SDL_Texture* texture, const Point (&p)[4], SDL_Color color,
           const SDL_FRect& uvRect = SDL_FRect{0, 0, 1, 1}) {
     SDL_Vertex v[4];
@@ -332,7 +349,9 @@ void DrawContext::fillRect(const Affine& m, const Bounds& local, Color color, Bl
     }
     const Point p[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
                         m.apply(local.xMax, local.yMax), m.apply(local.xMin, local.yMax)};
-    quad(renderer_, nullptr, p, c);
+    if (!outside(p, clips_)) {
+        quad(renderer_, nullptr, p, c);
+    }
 }
 
 void DrawContext::drawPicture(const Affine& m, const Bounds& local,
@@ -356,7 +375,9 @@ void DrawContext::drawPicture(const Affine& m, const Bounds& local,
     SDL_SetTextureAlphaMod(texture, 255);
     const Point p[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
                         m.apply(local.xMax, local.yMax), m.apply(local.xMin, local.yMax)};
-    quad(renderer_, texture, p, c);
+    if (!outside(p, clips_)) {
+        quad(renderer_, texture, p, c);
+    }
 }
 
 void DrawContext::drawPictureRegion(const Affine& m, const Bounds& local,
@@ -383,7 +404,9 @@ void DrawContext::drawPictureRegion(const Affine& m, const Bounds& local,
     const SDL_FRect uv{source.x / w, source.y / h, source.w / w, source.h / h};
     const Point p[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
                         m.apply(local.xMax, local.yMax), m.apply(local.xMin, local.yMax)};
-    quad(renderer_, texture, p, c, uv);
+    if (!outside(p, clips_)) {
+        quad(renderer_, texture, p, c, uv);
+    }
 }
 
 void DrawContext::copyAligned(const std::shared_ptr<Picture>& picture, SDL_Texture* texture,
@@ -431,6 +454,9 @@ void DrawContext::drawSegment(const Affine& m, Point from, Point to, float width
     const float ny = static_cast<float>(dx / length * pixelWidth / 2);
     const Point p[4] = {
         {a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}};
+    if (outside(p, clips_)) {
+        return;
+    }
     SDL_SetRenderDrawBlendMode(renderer_, toSdl(mode));
     quad(renderer_, nullptr, p, toSdl(color));
 }

@@ -471,25 +471,27 @@ void Renderer::resize(int windowWidth, int windowHeight) {
     invalidate();
 }
 
-void Renderer::render(DisplayObject& root, const PixelRect* area) const {
+void Renderer::render(DisplayObject& root, const std::vector<PixelRect>* areas) const {
     textures_->purge();
     textures_->beginFrame();
-    DrawContext context(renderer_, *textures_, letterbox_.pixelsPerContentUnit);
-    if (area) {
-        const SDL_Rect rect{area->x0, area->y0, area->x1 - area->x0, area->y1 - area->y0};
+    // Content (0, 0) sits past the bar on the left and the one at the top.
+    const Affine toPixels =
+        contentToPixels(letterbox_.pixelsPerContentUnit, static_cast<float>(-letterbox_.originX),
+                        static_cast<float>(-letterbox_.originY));
+    if (!areas) {
+        DrawContext context(renderer_, *textures_, letterbox_.pixelsPerContentUnit);
+        clearTo(renderer_, options_.clearColor);
+        root.draw(context, toPixels, 1.0f);
+    }
+    for (const PixelRect& area : areas ? *areas : std::vector<PixelRect>{}) {
+        DrawContext context(renderer_, *textures_, letterbox_.pixelsPerContentUnit);
+        const SDL_Rect rect{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
         useClearColor(renderer_, options_.clearColor);
         SDL_RenderSetClipRect(renderer_, &rect);
         SDL_RenderFillRect(renderer_, &rect);
         context.limitTo(rect);
-    } else {
-        clearTo(renderer_, options_.clearColor);
+        root.draw(context, toPixels, 1.0f);
     }
-    // Content (0, 0) sits past the bar on the left and the one at the top.
-    root.draw(
-        context,
-        contentToPixels(letterbox_.pixelsPerContentUnit, static_cast<float>(-letterbox_.originX),
-                        static_cast<float>(-letterbox_.originY)),
-        1.0f);
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
@@ -539,29 +541,42 @@ bool Renderer::drawIfChanged(const std::shared_ptr<Group>& root) {
     }
     const PixelRect whole = outputRect();
     std::vector<Drawn> drawn;
-    PixelRect damage = whole;
+    std::vector<PixelRect> parts{whole};
     if (options_.redrawDamageOnly && keepsPixels()) {
         drawn = listDrawn(*root);
         if (!invalidated_ && sameRoot) {
-            damage = damageBetween(drawn_, drawn);
-            if (damage.empty() && root->changeCount() == lastChangeCount_) {
+            const std::vector<PixelRect> changed = damageBetween(drawn_, drawn);
+            if (changed.empty() && root->changeCount() == lastChangeCount_) {
                 // Only objects that draw nothing changed: the pixels are the same.
                 drawn_ = std::move(drawn);
                 lastDigest_ = digest.value();
                 textures_->purge();
                 return false;
             }
+            // Each part costs a walk of the tree: parts close together are drawn as one.
+            constexpr int kGap = 16;
+            constexpr size_t kMaxParts = 8;
+            parts = gatherDamage(changed, kGap, kMaxParts);
+            long long area = 0;
+            for (const PixelRect& part : parts) {
+                area += part.area();
+            }
             // A change no entry shows (a picture rewritten in place), or most of the target.
-            if (damage.empty() || damage.area() * 2 > whole.area()) {
-                damage = whole;
+            if (parts.empty() || area * 2 > whole.area()) {
+                parts = {whole};
             }
         }
     }
-    render(*root, damage == whole ? nullptr : &damage);
+    const bool all = parts.size() == 1 && parts.front() == whole;
+    render(*root, all ? nullptr : &parts);
     SDL_RenderPresent(renderer_);
     ++presents_;
     drawn_ = std::move(drawn);
-    lastRedrawn_ = damage;
+    lastRedrawn_ = PixelRect{};
+    for (const PixelRect& part : parts) {
+        lastRedrawn_ = unite(lastRedrawn_, part);
+    }
+    lastRedrawnParts_ = std::move(parts);
     lastRoot_ = root;
     lastChangeCount_ = root->changeCount();
     lastDigest_ = digest.value();
@@ -569,42 +584,100 @@ bool Renderer::drawIfChanged(const std::shared_ptr<Group>& root) {
     return true;
 }
 
-Renderer::PixelRect Renderer::damageBetween(const std::vector<Drawn>& before,
-                                            const std::vector<Drawn>& after) const {
+std::vector<Renderer::PixelRect> Renderer::damageBetween(const std::vector<Drawn>& before,
+                                                         const std::vector<Drawn>& after) const {
     std::unordered_map<const DisplayObject*, size_t> earlier;
     earlier.reserve(before.size());
     for (size_t i = 0; i < before.size(); ++i) {
         earlier.emplace(before[i].object, i);
     }
     std::vector<bool> kept(before.size(), false);
-    PixelRect damage;
+    std::vector<PixelRect> damage;
+    const PixelRect whole = outputRect();
+    auto add = [&](const PixelRect& r) {
+        const PixelRect inside = intersect(r, whole);
+        if (!inside.empty()) {
+            damage.push_back(inside);
+        }
+    };
     size_t lastIndex = 0;
     bool first = true;
     for (const Drawn& entry : after) {
         const auto found = earlier.find(entry.object);
         if (found == earlier.end()) {
-            damage = unite(damage, entry.bounds);
+            add(entry.bounds);
             continue;
         }
         const size_t i = found->second;
         if (!first && i < lastIndex) {
             // Entries common to both frames changed their order: anything may look different.
-            return outputRect();
+            return {whole};
         }
         first = false;
         lastIndex = i;
         kept[i] = true;
         const Drawn& old = before[i];
         if (old.look != entry.look || !(old.bounds == entry.bounds)) {
-            damage = unite(damage, unite(old.bounds, entry.bounds));
+            add(old.bounds);
+            add(entry.bounds);
         }
     }
     for (size_t i = 0; i < before.size(); ++i) {
         if (!kept[i]) {
-            damage = unite(damage, before[i].bounds);
+            add(before[i].bounds);
         }
     }
-    return intersect(damage, outputRect());
+    return damage;
+}
+
+std::vector<Renderer::PixelRect> gatherDamage(const std::vector<Renderer::PixelRect>& rects,
+                                              int gap, size_t maxParts) {
+    auto near = [gap](const PixelRect& a, const PixelRect& b) {
+        return a.x0 - gap < b.x1 && b.x0 - gap < a.x1 && a.y0 - gap < b.y1 && b.y0 - gap < a.y1;
+    };
+    std::vector<PixelRect> parts;
+    // Adds r, joined with every part near it (and so on), so that no two parts are near.
+    auto place = [&](PixelRect r) {
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (size_t i = 0; i < parts.size();) {
+                if (near(parts[i], r)) {
+                    r = unite(r, parts[i]);
+                    parts[i] = parts.back();
+                    parts.pop_back();
+                    grew = true;
+                } else {
+                    ++i;
+                }
+            }
+        }
+        parts.push_back(r);
+    };
+    for (const PixelRect& r : rects) {
+        if (!r.empty()) {
+            place(r);
+        }
+    }
+    while (parts.size() > std::max<size_t>(maxParts, 1)) {
+        size_t bestI = 0, bestJ = 1;
+        long long bestAdded = -1;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            for (size_t j = i + 1; j < parts.size(); ++j) {
+                const long long added =
+                    unite(parts[i], parts[j]).area() - parts[i].area() - parts[j].area();
+                if (bestAdded < 0 || added < bestAdded) {
+                    bestAdded = added;
+                    bestI = i;
+                    bestJ = j;
+                }
+            }
+        }
+        const PixelRect joined = unite(parts[bestI], parts[bestJ]);
+        parts.erase(parts.begin() + static_cast<long>(bestJ));
+        parts.erase(parts.begin() + static_cast<long>(bestI));
+        place(joined);
+    }
+    return parts;
 }
 
 void Renderer::redrawForReading() const {

@@ -111,8 +111,11 @@ class Renderer {
         bool empty() const { return x1 <= x0 || y1 <= y0; }
         long long area() const { return empty() ? 0 : 1LL * (x1 - x0) * (y1 - y0); }
     };
-    // What the last frame drawn by drawIfChanged() redrew: all of the target after a full redraw.
+    // What the last frame drawn by drawIfChanged() redrew: all of the target after a full redraw,
+    // else the rectangle around the parts it redrew.
     PixelRect lastRedrawn() const { return lastRedrawn_; }
+    // The parts themselves (one rectangle after a full redraw); they do not overlap.
+    const std::vector<PixelRect>& lastRedrawnParts() const { return lastRedrawnParts_; }
     // Bytes of the textures this renderer holds for live pictures (4 per pixel), as of the last
     // frame.
     size_t textureBytes() const;
@@ -153,17 +156,19 @@ class Renderer {
   private:
     void updateLetterbox();
     std::unique_ptr<TextureCache> makeTextureCache() const;
-    // Draws the tree; with `area`, only inside it (cleared first), else everything.
-    void render(DisplayObject& root, const PixelRect* area = nullptr) const;
+    // Draws the tree; with `areas`, only inside each of them (cleared first), else everything.
+    void render(DisplayObject& root, const std::vector<PixelRect>* areas = nullptr) const;
     PixelRect outputRect() const;
     // Whether the target's pixels stay as they were between frames (software targets).
     bool keepsPixels() const;
     std::vector<Drawn> listDrawn(const Group& root) const;
-    // The rectangle around what differs between two frames' lists (all of it when in doubt).
-    PixelRect damageBetween(const std::vector<Drawn>& before,
-                            const std::vector<Drawn>& after) const;
+    // Rectangles around what differs between two frames' lists, each entry's old and new place
+    // (all of the target when in doubt), before they are gathered (gatherDamage()).
+    std::vector<PixelRect> damageBetween(const std::vector<Drawn>& before,
+                                         const std::vector<Drawn>& after) const;
     std::vector<Drawn> drawn_;
     PixelRect lastRedrawn_;
+    std::vector<PixelRect> lastRedrawnParts_;
     // Windowed: draws the last root again into the back buffer, for reading it.
     void redrawForReading() const;
     Options options_;
@@ -179,6 +184,13 @@ class Renderer {
     Letterbox letterbox_;
     RendererKind kind_ = RendererKind::Software;
 };
+
+// The parts of a frame to redraw, from the rectangles around what changed: rectangles that
+// overlap or lie within `gap` pixels of each other become the one around both, and while more
+// than `maxParts` are left, the two whose joining adds the fewest pixels are joined. Empty
+// rectangles are dropped; no two of the result overlap.
+std::vector<Renderer::PixelRect> gatherDamage(const std::vector<Renderer::PixelRect>& rects,
+                                              int gap, size_t maxParts);
 
 // An off-screen picture to draw display objects into, then save or turn into an image.
 // Always drawn with the software renderer, so it works the same windowed and headless.

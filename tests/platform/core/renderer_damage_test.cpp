@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/image.h"
@@ -174,6 +176,80 @@ TEST(DamageRedraw, ASmallChangeRedrawsASmallArea) {
     dot->markLookChanged();
     f.frameMatches("marked changed");
     EXPECT_EQ(f.rt.renderer().lastRedrawn().area(), 480LL * 720);
+}
+
+TEST(DamageRedraw, ChangesFarApartRedrawOnlyTheirOwnParts) {
+    DamageFixture f;
+    Group& stage = f.rt.stage();
+    placed(stage, std::make_shared<Rect>(640, 960, Color{1, 1, 1, 1}), 320, 480);
+    auto veil =
+        placed(stage, std::make_shared<Rect>(600, 900, Color{0, 0.3f, 0.6f, 0.4f}), 320, 480);
+    // Three small animations in three corners, as on a menu.
+    auto top = placed(stage, std::make_shared<Rect>(20, 20, Color{1, 0, 0, 1}), 40, 40);
+    auto bottom = placed(stage, std::make_shared<Image>(quarters(), 30, 30), 600, 920);
+    auto side = placed(stage, std::make_shared<Rect>(16, 16, Color{0, 1, 0, 0.7f}), 600, 60);
+    f.frameMatches("first frame");
+    for (int i = 1; i <= 4; ++i) {
+        top->setX(40.0f + 3.3f * i);
+        bottom->setRotation(11.0f * i);
+        side->alpha = 0.7f - 0.1f * i;
+        EXPECT_TRUE(f.frameMatches("frame " + std::to_string(i)));
+        const auto& parts = f.rt.renderer().lastRedrawnParts();
+        EXPECT_EQ(parts.size(), 3u);
+        long long area = 0;
+        for (const auto& part : parts) {
+            area += part.area();
+        }
+        // Well under one rectangle around all three (most of the target).
+        EXPECT_LT(area, 480LL * 720 / 50);
+    }
+    (void)veil;
+}
+
+TEST(DamageRedraw, GatheringJoinsWhatIsCloseAndKeepsTheCountBounded) {
+    using R = Renderer::PixelRect;
+    struct Case {
+        std::string what;
+        std::vector<R> rects;
+        size_t maxParts;
+        std::vector<R> expected;  // in any order
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}, 8, {}},
+        {"empty ones dropped", {{5, 5, 5, 9}, {0, 0, 4, 4}}, 8, {{0, 0, 4, 4}}},
+        {"far apart stay apart",
+         {{0, 0, 10, 10}, {100, 100, 110, 110}},
+         8,
+         {{0, 0, 10, 10}, {100, 100, 110, 110}}},
+        {"overlapping joined", {{0, 0, 10, 10}, {5, 5, 20, 20}}, 8, {{0, 0, 20, 20}}},
+        {"within the gap joined", {{0, 0, 10, 10}, {14, 0, 20, 10}}, 8, {{0, 0, 20, 10}}},
+        {"just beyond the gap apart",
+         {{0, 0, 10, 10}, {15, 0, 20, 10}},
+         8,
+         {{0, 0, 10, 10}, {15, 0, 20, 10}}},
+        {"a join that reaches a third takes it in",
+         {{0, 0, 10, 10}, {50, 0, 60, 10}, {25, 20, 35, 30}, {8, 0, 52, 10}},
+         8,
+         {{0, 0, 60, 10}, {25, 20, 35, 30}}},
+        {"over the bound: the cheapest pair joined",
+         {{0, 0, 10, 10}, {30, 0, 40, 10}, {200, 200, 210, 210}},
+         2,
+         {{0, 0, 40, 10}, {200, 200, 210, 210}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<R> got = gatherDamage(c.rects, 5, c.maxParts);
+        auto key = [](const R& r) { return std::tuple(r.x0, r.y0, r.x1, r.y1); };
+        auto order = [&](std::vector<R> v) {
+            std::sort(v.begin(), v.end(), [&](const R& a, const R& b) { return key(a) < key(b); });
+            std::vector<std::tuple<int, int, int, int>> out;
+            for (const R& r : v) {
+                out.push_back(key(r));
+            }
+            return out;
+        };
+        EXPECT_EQ(order(got), order(c.expected));
+    }
 }
 
 }  // namespace
