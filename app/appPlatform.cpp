@@ -75,6 +75,7 @@ appPlatform::appPlatform(Options options)
       audio_(audioOptions(options)),
       native_(platform::makeDesktopNativeServices(nativeOptions(options, files_, runtime_))) {
     http_.attach(runtime_);
+    decoder_.attach(runtime_);
 }
 
 appPlatform::~appPlatform() = default;

@@ -18,6 +18,7 @@
 #include "platform/keyboard_focus.h"
 #include "platform/keys.h"
 #include "platform/native.h"
+#include "platform/picture_decoder.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "platform/touch.h"
@@ -61,6 +62,8 @@ class appPlatform {
     platform::KeyboardFocus& keyboardFocus() { return focus_; }
     platform::SceneManager& scenes() { return scenes_; }
     platform::HttpClient& http() { return http_; }
+    // Decodes downloaded pictures off the frame (polled by every frame).
+    platform::PictureDecoder& pictureDecoder() { return decoder_; }
     platform::Audio& audio() { return audio_; }
     platform::NativeServices& native() { return native_; }
 
@@ -73,6 +76,7 @@ class appPlatform {
     platform::KeyboardFocus focus_;
     platform::SceneManager scenes_;
     platform::HttpClient http_;
+    platform::PictureDecoder decoder_;
     platform::Audio audio_;
     platform::NativeServices native_;
 };

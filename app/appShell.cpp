@@ -89,6 +89,7 @@ bootSequenceOptions appShell::bootOptions() {
             .audio = &platform_.audio(),
             .native = &platform_.native(),
             .http = &platform_.http(),
+            .decoder = &platform_.pictureDecoder(),
             .scenes = &platform_.scenes(),
             .globals = &globals_,
             .services = &services_,

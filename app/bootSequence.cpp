@@ -296,6 +296,7 @@ void bootSequence::createCrossPromotion() {
             .files = options_.files,
             .http = options_.http,
             .links = options_.native->links.get(),
+            .decoder = options_.decoder,
             .timers = &runtime->timers(),
             .calendarSeconds = [runtime] { return runtime->calendarSeconds(); }});
     // The reply arrives between later frames; until then (and when it fails) the built-in or

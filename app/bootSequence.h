@@ -20,6 +20,7 @@ namespace platform {
 class Audio;
 class Files;
 class HttpClient;
+class PictureDecoder;
 class Runtime;
 class SceneManager;
 struct NativeServices;
@@ -36,6 +37,8 @@ struct bootSequenceOptions {
     platform::NativeServices* native = nullptr;
     // The one HTTP client (the cross-promotion controller's fetch and downloads).
     platform::HttpClient* http = nullptr;
+    // Decodes the downloaded promotion pictures off the frame; none: they are decoded on it.
+    platform::PictureDecoder* decoder = nullptr;
     platform::SceneManager* scenes = nullptr;
     const res::Globals* globals = nullptr;
     services::appServices* services = nullptr;

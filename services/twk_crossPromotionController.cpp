@@ -47,6 +47,7 @@ twk_crossPromotionController::twk_crossPromotionController(
     downloads_ = std::make_unique<twk_crossPromotionDownloads>(
         twk_crossPromotionDownloadsOptions{.files = options_.files,
                                            .http = options_.http,
+                                           .decoder = options_.decoder,
                                            .appId = options_.crossPromotionAppId,
                                            .maxBytes = options_.maxDescriptorBytes,
                                            .maxDepth = options_.maxJsonDepth});
@@ -176,8 +177,12 @@ std::string twk_crossPromotionController::getDeclineOfferButtonText() const {
 std::shared_ptr<platform::Image> twk_crossPromotionController::makeImage(
     const json& record, std::string name, TouchListener touchListener) {
     const bool downloaded = useRemoteDescriptors();
+    // A downloaded picture (as large as its record allows, up to 4,096 pixels a side) is
+    // decoded off the frame when a decoder is given; the image shows it once it arrives.
+    const bool later = downloaded && options_.decoder != nullptr;
+    const twk_crossPromotionImageInfo info = imageInfo(record);
     auto image = makeCrossPromotionImage(
-        *options_.files, imageInfo(record), std::move(name),
+        *options_.files, info, std::move(name),
         [weak = std::weak_ptr<twk_crossPromotionController*>(self_),
          listener = std::move(touchListener)](const platform::TouchEvent& event) {
             const auto self = weak.lock();
@@ -190,7 +195,29 @@ std::shared_ptr<platform::Image> twk_crossPromotionController::makeImage(
             }
             controller->acceptedOffer();
             controller->openUpsellTargetUrl();
-        });
+        },
+        !later);
+    if (later) {
+        const std::string filename = record.at("filename").get<std::string>();
+        options_.decoder->decode(
+            options_.files->pathFor(info.filename, info.baseDir).string(),
+            twk_crossPromotionDownloads::maxPixels(info.width),
+            twk_crossPromotionDownloads::maxPixels(info.height),
+            [this, weak = std::weak_ptr<platform::Image>(image),
+             filename](const platform::DecodedPicture& decoded) {
+                if (decoded.picture == nullptr) {
+                    // A stored picture that no longer decodes goes, so the next start
+                    // downloads it again.
+                    if (cache_) {
+                        cache_->discard(filename);
+                    }
+                } else if (const auto shown = weak.lock()) {
+                    shown->setPicture(decoded.picture);
+                }
+            },
+            &decodes_);
+        return image;
+    }
     if (downloaded && image->isPlaceholder()) {
         // A stored picture that no longer decodes goes, so the next start downloads it again.
         cache_->discard(record.at("filename").get_ref<const std::string&>());

@@ -77,6 +77,10 @@ struct twk_crossPromotionControllerOptions {
     const platform::Files* files = nullptr;
     platform::HttpClient* http = nullptr;
     platform::LinkOpener* links = nullptr;
+    // Decodes the downloaded pictures off the frame (the check of a fresh download, and the
+    // images made of them, which show their picture a few frames later); none: both are decoded
+    // on the frame that asks.
+    platform::PictureDecoder* decoder = nullptr;
     // Bounds the fetch's time. None: only the HTTP client's own transfer timeout does.
     platform::Timers* timers = nullptr;
     // Calendar time in whole seconds; the running platform's (the system's without one) when
@@ -177,6 +181,7 @@ class twk_crossPromotionController {
     std::unique_ptr<twk_crossPromotionFetcher> fetcher_;
     // Images hold it weakly: a touch after the controller is gone does nothing.
     std::shared_ptr<twk_crossPromotionController*> self_;
+    platform::Scope decodes_;  // the pictures being decoded for images made here
 };
 
 }  // namespace services

@@ -24,15 +24,12 @@ std::string storedName() {
     return std::string(twk_crossPromotionDownloads::kFolder) + "/" +
            Descriptors::kRemoteDescriptorsFilename;
 }
+}  // namespace
 
-// The most pixels a picture may have along a side its record gives in content units: twice
-// that (the picture for high-density screens), never more than any picture of the program.
-long maxPixels(double contentUnits) {
+long twk_crossPromotionDownloads::maxPixels(double contentUnits) {
     return std::min(static_cast<long>(std::ceil(contentUnits * 2)),
                     ui::twk_imageCache::kMaxPictureSide);
 }
-
-}  // namespace
 
 twk_crossPromotionDownloads::twk_crossPromotionDownloads(twk_crossPromotionDownloadsOptions options)
     : options_(std::move(options)) {
@@ -98,7 +95,8 @@ std::unique_ptr<ui::twk_imageCache> twk_crossPromotionDownloads::makeCache(
     const std::string folder =
         std::string(kFolder) + "/" + Descriptors::versionFolderName(descriptors);
     options_.files->createDirectory(folder, kDocuments);
-    ui::twk_imageCache::Options cacheOptions{.http = options_.http, .files = options_.files};
+    ui::twk_imageCache::Options cacheOptions{
+        .http = options_.http, .files = options_.files, .decoder = options_.decoder};
     if (onItemCached) {
         cacheOptions.onItemCached = [onItemCached = std::move(onItemCached)](
                                         const ui::twk_imageCacheItem&) { onItemCached(); };

@@ -25,6 +25,8 @@ struct twk_crossPromotionDownloadsOptions {
     const platform::Files* files = nullptr;
     // Downloads go through it; without one, missing images stay missing.
     platform::HttpClient* http = nullptr;
+    // Checks the downloaded pictures off the frame; none: on it.
+    platform::PictureDecoder* decoder = nullptr;
     // The app whose record the stored document must hold.
     std::string appId = "";
     // Limits on the stored document.
@@ -35,6 +37,9 @@ struct twk_crossPromotionDownloadsOptions {
 class twk_crossPromotionDownloads {
   public:
     static constexpr const char* kFolder = "cross_promotion";
+    // The largest picture a record of that many content units may hold, in pixels: twice it
+    // (the high-density picture), at most 4,096.
+    static long maxPixels(double contentUnits);
 
     explicit twk_crossPromotionDownloads(twk_crossPromotionDownloadsOptions options);
 

@@ -6,12 +6,13 @@ namespace services {
 
 std::shared_ptr<platform::Image> makeCrossPromotionImage(
     const platform::Files& files, const twk_crossPromotionImageInfo& info, std::string name,
-    std::function<void(const platform::TouchEvent&)> onAccept) {
+    std::function<void(const platform::TouchEvent&)> onAccept, bool readFile) {
     platform::Image::Options image;
     image.path = files.pathFor(info.filename, info.baseDir).string();
     image.width = static_cast<float>(info.width);
     image.height = static_cast<float>(info.height);
-    auto out = std::make_shared<platform::Image>(image);
+    auto out = readFile ? std::make_shared<platform::Image>(image)
+                        : std::make_shared<platform::Image>(nullptr, image.width, image.height);
     out->name = std::move(name);
     out->isKeyboardFocusable = true;
     // Only what is drawn takes the touch: a corner picture, transparent elsewhere, leaves what

@@ -22,9 +22,10 @@ struct twk_crossPromotionImageInfo {
 };
 
 // The image of `info`, named `name`. Every touch phase is consumed; one that ends or is
-// cancelled calls onAccept.
+// cancelled calls onAccept. Without `readFile` the image is made at the record's size with no
+// picture yet: its owner sets the picture once decoded.
 std::shared_ptr<platform::Image> makeCrossPromotionImage(
     const platform::Files& files, const twk_crossPromotionImageInfo& info, std::string name,
-    std::function<void(const platform::TouchEvent&)> onAccept);
+    std::function<void(const platform::TouchEvent&)> onAccept, bool readFile = true);
 
 }  // namespace services

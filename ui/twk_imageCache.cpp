@@ -202,9 +202,34 @@ void twk_imageCache::finishDownload(const std::string& key, const platform::Scop
     if (result.isError) {
         tarnwickLib::printError("Network error!", kFile, "addItem");
         tarnwickLib::printInfo(result.url + ": " + result.errorText, kFile, "addItem");
-    } else if (const std::string why =
-                   platform::checkImageFile(result.path.string(), entry.maxWidth, entry.maxHeight);
-               !why.empty()) {
+        finishCheck(key, result, "");
+        return;
+    }
+    if (options_.decoder != nullptr) {
+        // The pixels are decoded off the frame (the header is judged first, so a picture that
+        // is too large is never decoded); the item counts as cached only once they decoded.
+        // The download's scope stays until then, so a cache gone meanwhile hears nothing.
+        options_.decoder->decode(
+            result.path.string(), entry.maxWidth, entry.maxHeight,
+            [this, key, scope, result](const platform::DecodedPicture& decoded) {
+                const auto again = items_.find(key);
+                if (again != items_.end() && again->second.download.get() == scope) {
+                    finishCheck(key, result, decoded.errorText);
+                }
+            },
+            scope);
+        return;
+    }
+    finishCheck(key, result,
+                platform::checkImageFile(result.path.string(), entry.maxWidth, entry.maxHeight));
+}
+
+void twk_imageCache::finishCheck(const std::string& key, const platform::HttpResult& result,
+                                 const std::string& why) {
+    Entry& entry = items_.find(key)->second;
+    if (result.isError) {
+        // Told already.
+    } else if (!why.empty()) {
         // A reply that is no picture (an error page sent with a success status, a cut-off
         // file) or a picture larger than the item allows must not stand in for the image: it is
         // removed (before its pixels are decoded when the header is too large) and fetched again
@@ -220,8 +245,8 @@ void twk_imageCache::finishDownload(const std::string& key, const platform::Scop
         tarnwickLib::printInfo("Download succeeded: " + entry.item.localFilename, kFile, "addItem");
         entry.item.isCached = true;
     }
-    // Ending the scope from inside its own reply is safe: the client looks at it only before
-    // the call.
+    // Ending the scope from inside its own reply is safe: the client and the decoder look at it
+    // only before the call.
     entry.download.reset();
     if (entry.item.isCached && options_.onItemCached) {
         // Copies first: the callee may destroy this cache.

@@ -31,6 +31,7 @@
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/image.h"
+#include "platform/picture_decoder.h"
 #include "platform/scope.h"
 
 namespace ui {
@@ -50,6 +51,9 @@ class twk_imageCache {
         platform::HttpClient* http = nullptr;
         // Resolves the base directories; required.
         const platform::Files* files = nullptr;
+        // Decodes a downloaded file off the frame to check its pixels before the item counts
+        // as cached; none: it is decoded on the frame the download ends in.
+        platform::PictureDecoder* decoder = nullptr;
         // Called after a download has marked its item cached, as the last thing the cache does
         // for that reply (the callee may destroy the cache). None: nobody is told.
         std::function<void(const twk_imageCacheItem&)> onItemCached = nullptr;
@@ -110,6 +114,9 @@ class twk_imageCache {
     };
     void finishDownload(const std::string& key, const platform::Scope* scope,
                         const platform::HttpResult& result);
+    // Ends the item's download: `why` is the reason its file is no picture ("" when it is).
+    void finishCheck(const std::string& key, const platform::HttpResult& result,
+                     const std::string& why);
 
     Options options_;
     std::map<std::string, Entry, std::less<>> items_;

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/native.h"
+#include "platform/picture_decoder.h"
 #include "platform/timers.h"
 #include "res/buildConfig.h"
 #include "res/res_crossPromotionDescriptors.h"
@@ -105,12 +106,20 @@ struct AppRun {
         controller = std::make_unique<twk_crossPromotionController>(options);
         return *controller;
     }
-    // Polls until every request has been answered (bounded by the client's timeouts).
+    // Polls until every request has been answered (bounded by the client's timeouts) and every
+    // picture decoded.
     void settle() {
-        for (int i = 0; i < 500 && http.pendingCount() > 0; ++i) {
+        for (int i = 0; i < 500 && (http.pendingCount() > 0 || decoder.pendingCount() > 0); ++i) {
             http.poll(10);
+            decoder.poll(10);
         }
         ASSERT_EQ(http.pendingCount(), 0u);
+        ASSERT_EQ(decoder.pendingCount(), 0u);
+    }
+    // The downloaded pictures are decoded by the picture decoder, as in the program.
+    AppRun& decodingOffTheFrame(bool off) {
+        options.decoder = off ? &decoder : nullptr;
+        return *this;
     }
     fs::path documents(const std::string& name = "") const {
         return files.pathFor(name, platform::Directory::Documents);
@@ -119,6 +128,7 @@ struct AppRun {
     std::int64_t now = kInstall;
     platform::Files files;
     platform::HttpClient http;
+    platform::PictureDecoder decoder;
     testsupport::RecordingNativeServices native;
     std::vector<std::string> openedUrls() const {
         std::vector<std::string> out;
@@ -586,46 +596,59 @@ TEST(CrossPromotionController, LinksInTheDownloadsFolderAreNeverFollowed) {
 
 // A picture larger than twice its record (the high-density picture) is refused before it is
 // decoded, and the built-in promotion stays; a stored picture that no longer decodes shows as a
-// placeholder once, is removed, and the next start downloads it again.
+// placeholder once, is removed, and the next start downloads it again. The same on the frame and
+// off it (the program's picture decoder: the image shows its picture a few frames later).
 TEST(CrossPromotionController, PicturesBeyondTheirRecordAreRefusedAndDamagedOnesFetchedAgain) {
-    {
+    for (const bool off : {false, true}) {
+        SCOPED_TRACE(off ? "decoded off the frame" : "decoded on the frame");
+        {
+            TempFolder folder;
+            auto routes = imageRoutes();
+            routes["/v-peek.png"] = {200, btw_test::encodedPicture(513, 10)};  // record: 256
+            LocalServer images(routes);
+            LocalServer api({{kApiPath, {200, remoteDocument(images, "5").dump()}}});
+            btw_test::LogCapture log;
+            AppRun run(folder, api.url(kApiPath));
+            auto& c = run.decodingOffTheFrame(off).start();
+            c.retrieveAndProcessRemoteDescriptors();
+            run.settle();
+            EXPECT_FALSE(c.useRemoteDescriptors());
+            EXPECT_TRUE(logged(log, "513 x 10 pixels, more than 512 x 512"));
+            EXPECT_FALSE(fs::exists(run.documents("cross_promotion/5/peek.png")));
+        }
         TempFolder folder;
-        auto routes = imageRoutes();
-        routes["/v-peek.png"] = {200, btw_test::encodedPicture(513, 10)};  // record: 256 x 256
-        LocalServer images(routes);
-        LocalServer api({{kApiPath, {200, remoteDocument(images, "5").dump()}}});
-        btw_test::LogCapture log;
+        LocalServer images(imageRoutes());
+        LocalServer api({{kApiPath, {200, remoteDocument(images, "6").dump()}}});
+        {
+            AppRun run(folder, api.url(kApiPath));
+            run.decodingOffTheFrame(off).start().retrieveAndProcessRemoteDescriptors();
+            run.settle();
+            ASSERT_TRUE(run.controller->useRemoteDescriptors());
+        }
+        // The header survives, the pixels do not.
+        folder.write("documents/cross_promotion/6/peek.png", kPng.substr(0, 40));
+        const int fetched = images.requestCount();
+        {
+            AppRun run(folder);
+            auto& c = run.decodingOffTheFrame(off).start();
+            ASSERT_TRUE(c.useRemoteDescriptors());
+            const auto peek = c.createPeekImage(nullptr);
+            run.settle();
+            EXPECT_TRUE(peek->isPlaceholder());
+            EXPECT_FALSE(fs::exists(run.documents("cross_promotion/6/peek.png")));
+        }
         AppRun run(folder, api.url(kApiPath));
-        auto& c = run.start();
-        c.retrieveAndProcessRemoteDescriptors();
+        auto& c = run.decodingOffTheFrame(off).start();
         run.settle();
-        EXPECT_FALSE(c.useRemoteDescriptors());
-        EXPECT_TRUE(logged(log, "513 x 10 pixels, more than 512 x 512"));
-        EXPECT_FALSE(fs::exists(run.documents("cross_promotion/5/peek.png")));
-    }
-    TempFolder folder;
-    LocalServer images(imageRoutes());
-    LocalServer api({{kApiPath, {200, remoteDocument(images, "6").dump()}}});
-    {
-        AppRun run(folder, api.url(kApiPath));
-        run.start().retrieveAndProcessRemoteDescriptors();
-        run.settle();
-        ASSERT_TRUE(run.controller->useRemoteDescriptors());
-    }
-    // The header survives, the pixels do not.
-    folder.write("documents/cross_promotion/6/peek.png", kPng.substr(0, 40));
-    const int fetched = images.requestCount();
-    {
-        AppRun run(folder);
-        auto& c = run.start();
+        EXPECT_EQ(images.requestCount(), fetched + 1);
         ASSERT_TRUE(c.useRemoteDescriptors());
-        EXPECT_TRUE(c.createPeekImage(nullptr)->isPlaceholder());
-        EXPECT_FALSE(fs::exists(run.documents("cross_promotion/6/peek.png")));
+        const auto peek = c.createPeekImage(nullptr);
+        EXPECT_FLOAT_EQ(peek->width(), 256);
+        EXPECT_FLOAT_EQ(peek->height(), 256);
+        // Off the frame nothing is decoded while the image is made: its picture comes later.
+        EXPECT_EQ(peek->isPlaceholder(), off);
+        EXPECT_EQ(run.decoder.pendingCount(), off ? 1u : 0u);
+        run.settle();
+        EXPECT_FALSE(peek->isPlaceholder());
     }
-    AppRun run(folder, api.url(kApiPath));
-    auto& c = run.start();
-    run.settle();
-    EXPECT_EQ(images.requestCount(), fetched + 1);
-    ASSERT_TRUE(c.useRemoteDescriptors());
-    EXPECT_FALSE(c.createPeekImage(nullptr)->isPlaceholder());
 }

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/log.h"
+#include "platform/picture_decoder.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/pictureFiles.h"
 
@@ -82,9 +83,19 @@ class ImageCacheTest : public ::testing::Test {
     }
     // Polls as the frame loop would until nothing is pending, within a bound.
     void pump() {
-        for (int i = 0; i < 500 && http.pendingCount() > 0; ++i) {
+        for (int i = 0; i < 500 && (http.pendingCount() > 0 || decoder.pendingCount() > 0); ++i) {
             http.poll(10);
+            decoder.poll(10);
         }
+    }
+    // The cache's options; with offFrame, downloads are checked by the picture decoder.
+    twk_imageCache::Options cacheOptions() const {
+        return {.http = &http, .files = &files, .decoder = offFrame ? &decoder : nullptr};
+    }
+    // Empties the documents folder, for a case run once on the frame and once off it.
+    void clearDocuments() {
+        fs::remove_all(files.path(Directory::Documents));
+        fs::create_directories(files.path(Directory::Documents));
     }
     bool logged(const std::string& part) const {
         for (const auto& l : logs) {
@@ -104,7 +115,9 @@ class ImageCacheTest : public ::testing::Test {
 
     fs::path dataDir;
     platform::Files files;
-    platform::HttpClient http;
+    mutable platform::HttpClient http;
+    mutable platform::PictureDecoder decoder;
+    bool offFrame = false;
     testsupport::LocalServer server{{
         {"/peek.png", {200, kPeekBody, ""}},
         {"/portrait.png", {200, kPortraitBody, ""}},
@@ -174,23 +187,25 @@ TEST_F(ImageCacheTest, AFailedDownloadLeavesNoFileAndTheItemNotCached) {
         {"a cut-off picture", server.url("/cut.png"),
          "Downloaded file is not an image, discarded: sub/bad.png"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        logs.clear();
-        twk_imageCache cache({.http = &http, .files = &files});
-        ASSERT_TRUE(cache.addItem(item("ok", "/portrait.png", "ok.png")));
-        cache.addItem({.key = "bad", .localFilename = "sub/bad.png", .remoteUrl = c.url});
-        pump();
-        EXPECT_TRUE(cache.getItem("ok")->isCached);
-        EXPECT_FALSE(cache.getItem("bad")->isCached);
-        EXPECT_FALSE(cache.isFullyCached());
-        EXPECT_TRUE(logged(c.log));
-        EXPECT_FALSE(logged("Download succeeded: sub/bad.png"));
-        const auto left = filesBelow(files.path(Directory::Documents));
-        ASSERT_EQ(left.size(), 1u);  // the good file alone: no partial file either
-        EXPECT_EQ(left[0].filename(), "ok.png");
-        fs::remove(left[0]);
-    }
+    for (const bool off : {false, true})
+        for (const Case& c : cases) {
+            offFrame = off;
+            SCOPED_TRACE(std::string(c.name) + (off ? ", checked off the frame" : ""));
+            logs.clear();
+            twk_imageCache cache(cacheOptions());
+            ASSERT_TRUE(cache.addItem(item("ok", "/portrait.png", "ok.png")));
+            cache.addItem({.key = "bad", .localFilename = "sub/bad.png", .remoteUrl = c.url});
+            pump();
+            EXPECT_TRUE(cache.getItem("ok")->isCached);
+            EXPECT_FALSE(cache.getItem("bad")->isCached);
+            EXPECT_FALSE(cache.isFullyCached());
+            EXPECT_TRUE(logged(c.log));
+            EXPECT_FALSE(logged("Download succeeded: sub/bad.png"));
+            const auto left = filesBelow(files.path(Directory::Documents));
+            ASSERT_EQ(left.size(), 1u);  // the good file alone: no partial file either
+            EXPECT_EQ(left[0].filename(), "ok.png");
+            fs::remove(left[0]);
+        }
 }
 
 TEST_F(ImageCacheTest, ItemsWithoutADownloadStayUncachedUntilTheirFileExists) {
@@ -264,45 +279,80 @@ TEST_F(ImageCacheTest, RepliesAfterTheCacheIsGoneDoNothing) {
 // too large a download is removed; too large or headerless a stored file is removed at start
 // and fetched again; a file found damaged later is discarded for the next start.
 TEST_F(ImageCacheTest, PicturesLargerThanTheirItemAllowsAreRefusedAndDamagedOnesFetchedAgain) {
-    {
-        twk_imageCache cache({.http = &http, .files = &files});
-        auto wide = item("wide", "/wide.png", "wide.png");
-        wide.maxWidth = 64;
-        wide.maxHeight = 64;
-        ASSERT_TRUE(cache.addItem(wide));
-        ASSERT_TRUE(cache.addItem(item("bomb", "/bomb.png", "bomb.png")));
-        pump();
-        EXPECT_FALSE(cache.getItem("wide")->isCached);
-        EXPECT_FALSE(cache.getItem("bomb")->isCached);
-        EXPECT_TRUE(logged("65 x 2 pixels, more than 64 x 64"));
-        EXPECT_TRUE(logged("16384 x 16384 pixels, more than 4096 x 4096"));
-        EXPECT_TRUE(filesBelow(files.path(Directory::Documents)).empty());
-    }
-    // Stored files from an earlier run: too large for the item, or no picture at all.
-    ASSERT_TRUE(files.writeFile("wide.png", Directory::Documents, btw_test::encodedPicture(65, 2)));
-    ASSERT_TRUE(files.writeFile("peek.png", Directory::Documents, "damaged"));
-    {
-        twk_imageCache cache({.http = &http, .files = &files});
-        auto wide = item("wide", "/portrait.png", "wide.png");
-        wide.maxWidth = 64;
-        ASSERT_TRUE(cache.addItem(wide));
-        ASSERT_TRUE(cache.addItem(item("peek", "/peek.png", "peek.png")));
-        pump();
-        EXPECT_TRUE(cache.isFullyCached());
-        EXPECT_EQ(readRaw(documents("wide.png")), kPortraitBody);
-        EXPECT_EQ(readRaw(documents("peek.png")), kPeekBody);
-        const int fetched = server.requestCount();
+    for (const bool off : {false, true}) {
+        offFrame = off;
+        SCOPED_TRACE(off ? "checked off the frame" : "checked on the frame");
+        clearDocuments();
+        logs.clear();
+        {
+            twk_imageCache cache(cacheOptions());
+            auto wide = item("wide", "/wide.png", "wide.png");
+            wide.maxWidth = 64;
+            wide.maxHeight = 64;
+            ASSERT_TRUE(cache.addItem(wide));
+            ASSERT_TRUE(cache.addItem(item("bomb", "/bomb.png", "bomb.png")));
+            pump();
+            EXPECT_FALSE(cache.getItem("wide")->isCached);
+            EXPECT_FALSE(cache.getItem("bomb")->isCached);
+            EXPECT_TRUE(logged("65 x 2 pixels, more than 64 x 64"));
+            EXPECT_TRUE(logged("16384 x 16384 pixels, more than 4096 x 4096"));
+            EXPECT_TRUE(filesBelow(files.path(Directory::Documents)).empty());
+        }
+        // Stored files from an earlier run: too large for the item, or no picture at all.
+        ASSERT_TRUE(
+            files.writeFile("wide.png", Directory::Documents, btw_test::encodedPicture(65, 2)));
+        ASSERT_TRUE(files.writeFile("peek.png", Directory::Documents, "damaged"));
+        {
+            twk_imageCache cache(cacheOptions());
+            auto wide = item("wide", "/portrait.png", "wide.png");
+            wide.maxWidth = 64;
+            ASSERT_TRUE(cache.addItem(wide));
+            ASSERT_TRUE(cache.addItem(item("peek", "/peek.png", "peek.png")));
+            pump();
+            EXPECT_TRUE(cache.isFullyCached());
+            EXPECT_EQ(readRaw(documents("wide.png")), kPortraitBody);
+            EXPECT_EQ(readRaw(documents("peek.png")), kPeekBody);
+            const int fetched = server.requestCount();
 
-        // Found damaged when shown: gone, and fetched again by the next run's addItem.
-        cache.discard("peek");
-        EXPECT_FALSE(cache.getItem("peek")->isCached);
-        EXPECT_FALSE(fs::exists(documents("peek.png")));
-        twk_imageCache next({.http = &http, .files = &files});
-        ASSERT_TRUE(next.addItem(item("peek", "/peek.png", "peek.png")));
-        pump();
-        EXPECT_TRUE(next.getItem("peek")->isCached);
-        EXPECT_EQ(server.requestCount(), fetched + 1);
+            // Found damaged when shown: gone, and fetched again by the next run's addItem.
+            cache.discard("peek");
+            EXPECT_FALSE(cache.getItem("peek")->isCached);
+            EXPECT_FALSE(fs::exists(documents("peek.png")));
+            twk_imageCache next(cacheOptions());
+            ASSERT_TRUE(next.addItem(item("peek", "/peek.png", "peek.png")));
+            pump();
+            EXPECT_TRUE(next.getItem("peek")->isCached);
+            EXPECT_EQ(server.requestCount(), fetched + 1);
+        }
     }
+}
+
+// Off the frame, a download counts as cached only once the decoder has decoded its pixels: the
+// HTTP reply alone (handled inside a frame) decodes nothing.
+TEST_F(ImageCacheTest, OffTheFrameADownloadIsCachedOnlyOnceItsPixelsDecoded) {
+    offFrame = true;
+    twk_imageCache cache(cacheOptions());
+    ASSERT_TRUE(cache.addItem(item("peek", "/peek.png", "peek.png")));
+    for (int i = 0; i < 500 && http.pendingCount() > 0; ++i) {
+        http.poll(10);
+    }
+    EXPECT_TRUE(fs::exists(documents("peek.png")));
+    EXPECT_FALSE(cache.getItem("peek")->isCached);
+    EXPECT_EQ(cache.pendingDownloads(), 1u);
+    EXPECT_EQ(decoder.pendingCount(), 1u);
+    pump();
+    EXPECT_TRUE(cache.getItem("peek")->isCached);
+    EXPECT_EQ(cache.pendingDownloads(), 0u);
+
+    // A cache gone while its check runs hears nothing of it.
+    auto gone = std::make_unique<twk_imageCache>(cacheOptions());
+    ASSERT_TRUE(gone->addItem(item("portrait", "/portrait.png", "portrait.png")));
+    for (int i = 0; i < 500 && http.pendingCount() > 0; ++i) {
+        http.poll(10);
+    }
+    gone.reset();
+    pump();
+    EXPECT_EQ(decoder.pendingCount(), 0u);
 }
 
 TEST(ImageCacheNames, PlainNamesAreKeptOthersRewrittenInsideTheirFolder) {
