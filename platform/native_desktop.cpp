@@ -119,9 +119,10 @@ class DesktopAlerts : public Alerts {
         auto card = std::make_shared<Group>();
         card->name = "inGameAlert";
         auto dim = std::make_shared<Rect>(width, height, Color{0, 0, 0, 0.55f});
-        dim->setAnchor(0, 0);
         dim->name = "inGameAlertCover";
         card->insert(dim);
+        // Dims the whole window, the bars beside the content too.
+        rt.coverWindow(scope_, dim, width, height);
         const float cardWidth = std::min(width - 40, 580.0f);
         std::vector<std::shared_ptr<BitmapText>> texts;
         const auto text = [&](const std::string& value, float size, Color color, const char* name) {

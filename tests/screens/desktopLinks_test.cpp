@@ -141,4 +141,23 @@ TEST_F(DesktopSettingsLinks, MoreGamesAndContactUsShowTheLinkOrTheAddressWhereNo
     }
 }
 
+// In a landscape window the notice dims the bars beside the content too, not only the content.
+TEST_F(DesktopSettingsLinks, TheNoticeDimsTheWholeWindow) {
+    testsupport::fakeLinkOpener opener(3);
+    useDesktopLinks(opener.missingProgram());
+    ASSERT_TRUE(h.open("scene_settings", {{"backSceneName", "scene_mainMenu"}}));
+    h.resizeWindow(480, 300);
+    const platform::Pixels before = h.windowPixels();
+    ASSERT_TRUE(h.tap("moreGames"));
+    h.advanceFrames(2);
+    ASSERT_NE(h.find("inGameAlert"), nullptr);
+    const platform::Pixels after = h.windowPixels();
+    for (const int x : {4, before.width - 5}) {
+        SCOPED_TRACE(x);
+        const platform::Color was = before.at(x, before.height / 2);
+        const platform::Color is = after.at(x, after.height / 2);
+        EXPECT_LT(is.r + is.g + is.b, 0.6f * (was.r + was.g + was.b));
+    }
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/native.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include "tests/support/headlessRuntime.h"
 #include "tests/support/logCapture.h"
 #include "tests/support/recordingNativeServices.h"
+#include "tests/support/tempFolder.h"
 
 using testsupport::NativeCall;
 
@@ -242,6 +245,38 @@ TEST(DesktopNativeServices, OnlyPlainHttpsAndMailLinksAreHandedToTheOpener) {
             EXPECT_EQ(*launched, c.link);
         }
     }
+}
+
+// A browser started in the foreground keeps its opener running: once the wait is over the link
+// counts as shown, and the opener's failure later brings no notice.
+TEST(DesktopNativeServices, AnOpenerStillRunningAfterTheWaitCountsAsHavingOpenedTheLink) {
+    btw_test::HeadlessRuntime h;
+    btw_test::LogCapture log{btw_test::kPlatformLines};
+    TempFolder folder;
+    const std::filesystem::path gate = folder / "gate";
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    folder.write("opener", "#!/bin/sh\nread line < '" + gate.string() + "'\nexit 3\n");
+    std::filesystem::permissions(folder / "opener", std::filesystem::perms::owner_all);
+    platform::DesktopNativeOptions options;
+    options.headless = true;
+    options.runtime = &h.runtime;
+    options.launchLinks = true;
+    options.linkOpener = {(folder / "opener").string()};
+    options.linkOpenerWaitMs = 5000;
+    auto s = platform::makeDesktopNativeServices(options);
+
+    EXPECT_TRUE(s.links->openUrl("https://example.com/page"));
+    h.runtime.advanceMs(4800);
+    EXPECT_FALSE(log.has("counted as opened"));
+    h.runtime.advanceMs(400);
+    EXPECT_TRUE(log.has("still runs: counted as opened"));
+    // The opener ends with a failure after all: reaped, no notice.
+    std::ofstream(gate) << "go\n";
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_ALL, 0, &info, WEXITED | WNOWAIT), 0);
+    h.runtime.advanceMs(1100);
+    EXPECT_TRUE(log.has("could not open https://example.com/page (status 3)"));
+    EXPECT_FALSE(log.has("Visit this page"));
 }
 
 TEST(DesktopNativeServices, ASharedPictureIsCopiedUnderAFreeNameWithTheTextOnTheClipboard) {
