@@ -17,6 +17,26 @@ std::string lowered(std::string_view word) {
     return out;
 }
 
+std::string capitals(std::string_view word) {
+    std::string out(word);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+// The entry as the game takes it: its words in capitals.
+nlohmann::json gameRecord(const WordEntryView& entry) {
+    nlohmann::json record = entry.toJson();
+    for (const char* key : {"word", "referenceWord"}) {
+        if (auto it = record.find(key); it != record.end() && it->is_string()) {
+            *it = capitals(it->get<std::string>());
+        }
+    }
+    return record;
+}
+
 }  // namespace
 
 dictionaryAtlas::dictionaryAtlas(dictionaryAtlasOptions options) : options_(std::move(options)) {
@@ -81,12 +101,13 @@ std::string dictionaryAtlas::getRandomWord(std::string_view dictionaryId) const 
     const std::optional<size_t> index = drawIndex(*l);
     if (!index)
         return {};
-    std::string word(l->word(*index));
-    tarnwickLib::printInfo("Selected random word = '" + word, kFile, "getRandomWord()");
-    return word;
+    const std::string_view word = l->word(*index);
+    tarnwickLib::printInfo("Selected random word = '" + std::string(word), kFile,
+                           "getRandomWord()");
+    return capitals(word);
 }
 
-std::optional<WordEntryView> dictionaryAtlas::getRandomWordEntry(
+std::optional<nlohmann::json> dictionaryAtlas::getRandomWordEntry(
     std::string_view dictionaryId) const {
     const WordList* l = list(dictionaryId);
     if (l == nullptr)
@@ -99,11 +120,11 @@ std::optional<WordEntryView> dictionaryAtlas::getRandomWordEntry(
         tarnwickLib::printInfo("Selected random word entry = '" + entry.toOneLineText(), kFile,
                                "getRandomWordEntry()");
     }
-    return entry;
+    return gameRecord(entry);
 }
 
-std::optional<WordEntryView> dictionaryAtlas::getWordEntry(std::string_view dictionaryId,
-                                                           std::string_view word) const {
+std::optional<nlohmann::json> dictionaryAtlas::getWordEntry(std::string_view dictionaryId,
+                                                            std::string_view word) const {
     const WordList* l = list(dictionaryId);
     const std::string key = lowered(word);
     const std::optional<size_t> index = l != nullptr ? l->find(key) : std::nullopt;
@@ -117,7 +138,7 @@ std::optional<WordEntryView> dictionaryAtlas::getWordEntry(std::string_view dict
     if (tarnwickLib::isLoggingEnabled()) {
         tarnwickLib::printInfo("wordEntry = '" + entry.toOneLineText(), kFile, "getWordEntry()");
     }
-    return entry;
+    return gameRecord(entry);
 }
 
 size_t dictionaryAtlas::getDictionaryLength(std::string_view dictionaryId) const {

@@ -1,6 +1,11 @@
 #pragma once
 // The game's two word lists in memory: the master dictionary that judges the player's words and
 // supplies definitions, and the pool of seven-letter puzzle words.
+//
+// The list files keep their words in lower case; the game spells words in capitals. The atlas is
+// where the two meet, and the one place that changes the case: a word handed to it is found in
+// any case, and every word it hands out is in capitals (a drawn word, an entry's "word" and
+// "referenceWord").
 
 #include <cstdint>
 #include <filesystem>
@@ -8,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "game/wordList.h"
 
@@ -49,15 +56,17 @@ class dictionaryAtlas {
     static WordList::LoadOptions loadOptionsFor(std::string_view dictionaryId,
                                                 std::function<void(const std::string&)> onError);
 
-    // Whether the word, lowered, is a word of the list.
+    // Whether the word (any case) is a word of the list.
     bool isWord(std::string_view dictionaryId, std::string_view word) const;
-    // The word of an entry drawn uniformly from the whole list ("" when the list is empty).
+    // The word, in capitals, of an entry drawn uniformly from the whole list ("" when the list
+    // is empty).
     std::string getRandomWord(std::string_view dictionaryId) const;
-    // The entry drawn the same way, or nothing when the list is empty.
-    std::optional<WordEntryView> getRandomWordEntry(std::string_view dictionaryId) const;
-    // The entry whose word equals the lowered word, or nothing.
-    std::optional<WordEntryView> getWordEntry(std::string_view dictionaryId,
-                                              std::string_view word) const;
+    // The record of an entry drawn the same way (its fields as in the file, the words in
+    // capitals), or nothing when the list is empty.
+    std::optional<nlohmann::json> getRandomWordEntry(std::string_view dictionaryId) const;
+    // The record of the entry of the word (any case), as above, or nothing.
+    std::optional<nlohmann::json> getWordEntry(std::string_view dictionaryId,
+                                               std::string_view word) const;
     size_t getDictionaryLength(std::string_view dictionaryId) const;
     // The list itself, shared (nullptr when the id is unknown or the list is absent).
     const WordList* getDictionaryReference(std::string_view dictionaryId) const;

@@ -49,13 +49,6 @@ json asNumber(double value) {
     return value;
 }
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return out;
-}
-
 }  // namespace
 
 const char* gamePhaseName(gamePhase phase) {
@@ -105,7 +98,7 @@ std::string gameSession::beginPlay() {
         word = drawPuzzle();
     }
     showPuzzle(word);
-    return upper(word);
+    return word;
 }
 
 bool gameSession::advance(double ms) {
@@ -149,7 +142,7 @@ wordVerdict gameSession::submitWord(std::string_view word) {
     scored.totalScore = score_;
     scored.additionalTimeInSeconds = mode_.additionalTimePerWord;
 
-    const std::string spelled = upper(word);
+    const std::string spelled(word);
     wordsFound_[spelled] = spelled;
     ++numberOfWordsFound_;
     const double n = numberOfWordsFound_;
@@ -161,7 +154,7 @@ wordVerdict gameSession::submitWord(std::string_view word) {
     }
     const std::string next = drawPuzzle();
     showPuzzle(next);
-    verdict.nextPuzzle = upper(next);
+    verdict.nextPuzzle = next;
     return verdict;
 }
 
@@ -175,7 +168,7 @@ skipResult gameSession::skip() {
     result.outOfSkips = isOutOfSkips();
     const std::string next = drawPuzzle();
     showPuzzle(next);
-    result.nextPuzzle = upper(next);
+    result.nextPuzzle = next;
     return result;
 }
 
@@ -202,10 +195,10 @@ std::string gameSession::drawPuzzle() {
 // The word's entry becomes the current puzzle's (a given first entry without one in the list is
 // kept as it is); its find time starts now.
 void gameSession::showPuzzle(std::string word) {
-    const auto entry = atlas_->getWordEntry(dictionaryIds::master, word);
+    auto entry = atlas_->getWordEntry(dictionaryIds::master, word);
     if (entry) {
-        wordEntry_ = entry->toJson();
-    } else if (puzzleWord() != upper(word)) {
+        wordEntry_ = std::move(*entry);
+    } else if (puzzleWord() != word) {
         tarnwickLib::printError("the puzzle word \"" + word + "\" has no entry in the master list",
                                 kFile, "showPuzzle");
         wordEntry_ = json{{"word", std::move(word)}};
@@ -216,7 +209,7 @@ void gameSession::showPuzzle(std::string word) {
 
 std::string gameSession::puzzleWord() const {
     const auto it = wordEntry_.find("word");
-    return it != wordEntry_.end() && it->is_string() ? upper(it->get<std::string>()) : "";
+    return it != wordEntry_.end() && it->is_string() ? it->get<std::string>() : "";
 }
 
 int gameSession::skipWordLeft() const {

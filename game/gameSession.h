@@ -50,8 +50,9 @@ struct gameSessionOptions {
     // The score the game starts from. A zen game carries the stored zen total over
     // (carriedOverScore); a timed one starts from 0.
     double startingScore = 0;
-    // The first puzzle's dictionary entry (a record with "word"), taken instead of a drawn one;
-    // a session shown without being played (the test menu's sample game over) names its word.
+    // The first puzzle's dictionary entry (a record with "word" in capitals, as the atlas gives
+    // it), taken instead of a drawn one; a session shown without being played (the test menu's
+    // sample game over) names its word.
     std::optional<nlohmann::json> firstPuzzleEntry{};
     // Draws of the next puzzle before the last one drawn is taken even if it has the same letters
     // as the current one (a list of one letter set would otherwise never end).
@@ -76,14 +77,14 @@ struct wordVerdict {
     };
     result outcome = result::notInPlay;
     gameScoreRecord score{};   // when accepted
-    std::string nextPuzzle{};  // when accepted: the next puzzle word, upper case
+    std::string nextPuzzle{};  // when accepted: the next puzzle word, in capitals
 };
 
 // What skip decided.
 struct skipResult {
     bool skipped = false;      // false outside play or once out of skips
     bool outOfSkips = false;   // this skip used the last one
-    std::string nextPuzzle{};  // when skipped: the next puzzle word, upper case
+    std::string nextPuzzle{};  // when skipped: the next puzzle word, in capitals
 };
 
 class gameSession {
@@ -93,13 +94,14 @@ class gameSession {
     // --- The game's course.
     gamePhase phase() const { return phase_; }
     // From starting to play: the first puzzle appears and its find time starts. Returns the
-    // puzzle word (upper case), or "" outside the starting phase.
+    // puzzle word (in capitals), or "" outside the starting phase.
     std::string beginPlay();
     // `ms` of game time passed. The elapsed time grows in every phase but quit; in play, a timed
     // mode's clock falls by dt + elapsed x timeDecayRatePerSecond x dt (dt in seconds, elapsed
     // already grown). True when this step ran the clock out: the phase is then timeUp.
     bool advance(double ms);
-    // Judges a full stage (any case): accepted when it is a word of the master list, whatever
+    // Judges a full stage, spelled in capitals as the board spells it (the word is kept as it
+    // comes): accepted when it is a word of the master list, whatever
     // arrangement of the letters it is. An accepted word scores (speed bonus when found within
     // the mode's cutoff of its puzzle's appearance, the cutoff included), adds the mode's time
     // up to its start time (not zen) and draws the next puzzle.
@@ -123,7 +125,7 @@ class gameSession {
     double elapsedGameTimeInSeconds() const { return elapsedSeconds_; }
     double getScore() const { return score_; }
     double startingScore() const { return startingScore_; }
-    // Every accepted word (upper case) to itself; a word found twice is there once.
+    // Every accepted word (in capitals) to itself; a word found twice is there once.
     const std::map<std::string, std::string>& wordsFound() const { return wordsFound_; }
     int numberOfWordsFound() const { return numberOfWordsFound_; }  // repeats included
     double averageSolveTimeInSeconds() const { return averageSolveTimeInSeconds_; }
@@ -133,7 +135,7 @@ class gameSession {
     // The current puzzle's dictionary entry (the one on the board when the game ended); an
     // empty record before the first puzzle.
     const nlohmann::json& wordEntry() const { return wordEntry_; }
-    // Its word, upper case ("" before the first puzzle).
+    // Its word, in capitals ("" before the first puzzle).
     std::string puzzleWord() const;
     bool isOutOfSkips() const;
     // "Skip" in zen; otherwise "15 skips", "1 skip", "0 skips".

@@ -167,7 +167,7 @@ wordDefinitionPopover::wordDefinitionPopover(wordDefinitionPopoverOptions option
         if (!reference.empty()) {
             const auto found = options_.atlas->getWordEntry(dictionaryIds::master, reference);
             if (found) {
-                referenceEntry_ = found->toJson();
+                referenceEntry_ = *found;
                 const std::string referenceDefinition = text(referenceEntry_, "definition");
                 if (!referenceDefinition.empty()) {
                     y += definition->contentBounds().height() + 20;
@@ -213,7 +213,7 @@ wordDefinitionPopover::wordDefinitionPopover(wordDefinitionPopoverOptions option
     c.onRelease = [this](const ui::twk_widget_actionButton::Event&) { closeSoon(); };
     close_ = std::make_shared<ui::twk_widget_actionButton>(std::move(c));
 
-    // 7. The back key closes it first, before anything opened earlier.
+    // The back key closes it first, before anything opened earlier.
     options_.scenes->addBackKeyLayer(scope_, view_->name, [this](const platform::KeyEvent&) {
         closeSoon();
         return true;

@@ -208,7 +208,7 @@ void scene_gameOver::buildWordSection() {
     const nlohmann::json& entry = game_->wordEntry();
     const std::string word =
         entry.is_object() && entry.contains("word") && entry["word"].is_string()
-            ? kit::upper(entry["word"].get<std::string>())
+            ? entry["word"].get<std::string>()
             : std::string();
     const size_t n = word.size();
     const double first = n % 2 == 0 ? -(5 + 35) - (static_cast<double>(n / 2) - 1) * kTilePitch

@@ -326,7 +326,7 @@ void scene_mainMenu::openSampleGameOver() {
     std::optional<nlohmann::json> entry;
     if (auto found =
             c.services.dictionaryAtlas->getWordEntry(game::dictionaryIds::master, "amazing")) {
-        entry = found->toJson();
+        entry = std::move(*found);
     }
     auto data = std::make_shared<game::gameSession>(
         game::gameSessionOptions{.gameModeId = "classic",
@@ -351,7 +351,7 @@ void scene_mainMenu::openRandomDefinition() {
         definition_.reset();
         definition_ = std::make_unique<game::wordDefinitionPopover>(
             game::wordDefinitionPopoverOptions{.parentView = viewPtr(),
-                                               .wordEntry = entry->toJson(),
+                                               .wordEntry = *entry,
                                                .globals = &c.globals,
                                                .atlas = c.services.dictionaryAtlas.get(),
                                                .runtime = &c.runtime,

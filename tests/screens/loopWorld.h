@@ -267,7 +267,7 @@ class world {
     // The master dictionary's entry of the word.
     nlohmann::json entryOf(const std::string& word) {
         auto entry = harness.services().dictionaryAtlas->getWordEntry("master", word);
-        return entry ? entry->toJson() : nlohmann::json{{"word", word}};
+        return entry ? *entry : nlohmann::json{{"word", word}};
     }
 
     // The text of the bitmap text of that name, or "<none>".

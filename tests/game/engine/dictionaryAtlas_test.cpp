@@ -44,11 +44,11 @@ class DictionaryAtlasTest : public ::testing::Test {
     std::mt19937 random_{42};
 };
 
-TEST_F(DictionaryAtlasTest, LooksWordsUpInAnyCase) {
+TEST_F(DictionaryAtlasTest, LooksWordsUpInAnyCaseAndHandsThemOutInCapitals) {
     write("masterDictionary.txt",
           "{\"word\":\"aardvark\",\"partOfSpeech\":\"noun\",\"definition\":\"an animal\"}\n"
           "{\"word\":\"amazing\",\"partOfSpeech\":\"adjective\",\"definition\":\"wonderful\"}\n"
-          "{\"word\":\"zymurgy\",\"partOfSpeech\":\"noun\"}\n");
+          "{\"word\":\"zymurgy\",\"partOfSpeech\":\"noun\",\"referenceWord\":\"amazing\"}\n");
     write("wordListLength7.txt", "{\"word\":\"amazing\"}\n{\"word\":\"zymurgy\"}\n");
     const dictionaryAtlas atlas = make();
 
@@ -61,10 +61,18 @@ TEST_F(DictionaryAtlasTest, LooksWordsUpInAnyCase) {
     }
     EXPECT_FALSE(atlas.isWord("noSuchList", "amazing"));
 
-    const auto entry = atlas.getWordEntry(ids::master, "AmAzInG");
-    ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->word, "amazing");
-    EXPECT_EQ(entry->definition, "wonderful");
+    // The list's lower case stays inside the atlas: every word it hands out is in capitals.
+    EXPECT_EQ(
+        atlas.getWordEntry(ids::master, "AmAzInG"),
+        (nlohmann::json{
+            {"word", "AMAZING"}, {"partOfSpeech", "adjective"}, {"definition", "wonderful"}}));
+    EXPECT_EQ(atlas.getWordEntry(ids::master, "ZYMURGY"),
+              (nlohmann::json{
+                  {"word", "ZYMURGY"}, {"partOfSpeech", "noun"}, {"referenceWord", "AMAZING"}}));
+    for (int i = 0; i < 20; ++i) {
+        const std::string drawn = atlas.getRandomWord(ids::wordListLength7);
+        EXPECT_TRUE(drawn == "AMAZING" || drawn == "ZYMURGY") << drawn;
+    }
     EXPECT_EQ(atlas.getDictionaryLength(ids::master), 3u);
     EXPECT_EQ(atlas.getDictionaryLength(ids::wordListLength7), 2u);
     EXPECT_EQ(atlas.getDictionaryReference(ids::master)->word(2), "zymurgy");
@@ -85,7 +93,7 @@ TEST_F(DictionaryAtlasTest, DrawsEveryEntryOfTheListUniformly) {
     }
     const auto entry = atlas.getRandomWordEntry(ids::wordListLength7);
     ASSERT_TRUE(entry);
-    EXPECT_TRUE(seen.count(std::string(entry->word)));
+    EXPECT_TRUE(seen.count((*entry)["word"].get<std::string>()));
 }
 
 TEST_F(DictionaryAtlasTest, AMissingFileLeavesThatListEmpty) {
@@ -207,7 +215,7 @@ TEST(DictionaryAtlasShippedLists, LoadWholeAndAnswerLookups) {
         EXPECT_TRUE(atlas.isWord(ids::master, upper(word))) << word;
         const auto entry = atlas.getWordEntry(ids::master, upper(word));
         ASSERT_TRUE(entry) << word;
-        EXPECT_EQ(entry->word, word);
+        EXPECT_EQ((*entry)["word"], upper(word));
     }
     for (const char* w : {"AMAZING", "Amazing", "amazing"}) {
         EXPECT_TRUE(atlas.isWord(ids::master, w)) << w;

@@ -200,7 +200,7 @@ TEST_F(GameSessionTest, SpeedBonusUpToAndIncludingTheCutoffInEveryMode) {
             game.beginPlay();
             // In one step, so that exactly 5000 ms is reached.
             game.advance(c.solveMs);
-            const wordVerdict verdict = game.submitWord("painter");
+            const wordVerdict verdict = game.submitWord("PAINTER");
             ASSERT_EQ(verdict.outcome, wordVerdict::result::accepted);
             const game::gameScoreRecord& r = verdict.score;
             EXPECT_EQ(r.gotSpeedBonus, c.bonus);
@@ -229,7 +229,7 @@ TEST_F(GameSessionTest, WrongWordsCountNothingAndDoNotRestartTheBonusWindow) {
     EXPECT_EQ(game.getScore(), 0);
     EXPECT_EQ(game.numberOfWordsFound(), 0);
     play(game, 2000);
-    const game::gameScoreRecord r = game.submitWord("repaint").score;
+    const game::gameScoreRecord r = game.submitWord("REPAINT").score;
     EXPECT_TRUE(r.gotSpeedBonus) << "5 s after the puzzle appeared, wrong tries included";
     // Another arrangement of the letters than the puzzle's scores all the same; the next
     // puzzle's window starts afresh.
@@ -322,9 +322,9 @@ TEST_F(GameSessionTest, AGivenFirstPuzzleAndTheAnagramsOfTheLastOne) {
     gameSession game({.gameModeId = "classic",
                       .gameModes = &shipped().gameModes,
                       .atlas = &*atlas_,
-                      .firstPuzzleEntry = json{{"word", "repaint"}}});
+                      .firstPuzzleEntry = json{{"word", "REPAINT"}}});
     EXPECT_EQ(game.beginPlay(), "REPAINT");
-    EXPECT_EQ(game.wordEntry()["word"], "repaint");
+    EXPECT_EQ(game.wordEntry()["word"], "REPAINT");
     EXPECT_EQ(game.findAnagrams(finder),
               (std::vector<std::string>{"painter", "pertain", "repaint"}));
     // A new puzzle drops them: they are found again for it.
@@ -336,7 +336,7 @@ TEST_F(GameSessionTest, AGivenFirstPuzzleAndTheAnagramsOfTheLastOne) {
 TEST_F(GameSessionTest, KeepsTheRunningMeanOfSolveTimesAndEachWordOnce) {
     gameSession game = newGame("timeTrial");
     game.beginPlay();
-    solve(game, "painter", 2000);
+    solve(game, "PAINTER", 2000);
     solve(game, "REPAINT", 7000);
     solve(game, "PAINTER", 3000);
     EXPECT_NEAR(game.averageSolveTimeInSeconds(), 4.0, 1e-9);
