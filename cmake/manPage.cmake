@@ -7,6 +7,10 @@
 #   VERSION    DATE   what the page's header shows
 #   GZIP       the tool
 #   OUT        the .6.gz file to write
+# The policies of this CMake: "@NAME@" in a quoted argument is text, not a variable reference
+# (with the old rule, CMP0053 unset, the placeholders below were expanded before the replace, so
+# they were never found, and every run printed a policy warning).
+cmake_minimum_required(VERSION 3.25)
 foreach(required PROGRAM TEMPLATE VERSION DATE GZIP OUT)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "${required} must be given")

@@ -60,6 +60,8 @@ debs=("$work"/package/*.deb)
 deb=${debs[0]}
 package=$(dpkg-deb -f "$deb" Package)
 architecture=$(dpkg-deb -f "$deb" Architecture)
+upstream_version=$(dpkg-deb -f "$deb" Version)
+upstream_version=${upstream_version%%-*}
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes, for $architecture"
 
 # Dependencies come from the program's shared libraries, and this machine has them all.
@@ -140,6 +142,16 @@ fi
 if command -v man >/dev/null 2>&1; then
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man6/brisk-tile-words.6.gz" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
+  # The frame's placeholders are all filled in: the header names this version.
+  page=$(gzip -dc "$root/usr/share/man/man6/brisk-tile-words.6.gz")
+  page_head=${page%%$'\n'*}
+  if [[ "$page" =~ @[A-Z]+@ ]]; then
+    fail "the manual page keeps a placeholder of its frame: $page_head"
+  fi
+  case "$page_head" in
+    *"Brisk Tile Words $upstream_version\""*) ;;
+    *) fail "the manual page's header does not name version $upstream_version: $page_head" ;;
+  esac
   # The page lists every flag that --help lists.
   LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$root/usr/share/man/man6/brisk-tile-words.6.gz" 2>/dev/null |
     sed 's/\x1b\[[0-9;]*m//g; s/.\x08//g' >"$work/man.txt"

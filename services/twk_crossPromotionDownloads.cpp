@@ -122,7 +122,11 @@ void twk_crossPromotionDownloads::keepOnly(const json& descriptors) const {
         if (name == keep || name == Descriptors::kRemoteDescriptorsFilename) {
             continue;
         }
-        const std::string path = std::string(kFolder) + "/" + name;
+        // Appended piece by piece: GCC 12 reports a false -Warray-bounds for the rvalue string +
+        // literal + string form once it is inlined here.
+        std::string path(kFolder);
+        path += '/';
+        path += name;
         if (options_.files->isDirectory(options_.files->pathFor(path, kDocuments))) {
             options_.files->removeDirectoryTree(path, kDocuments, false);
         } else {

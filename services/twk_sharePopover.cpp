@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kFile = "twk_sharePopover";
 
 constexpr double kPanelSideMargin = 70;
-constexpr double kPanelHeight = 522;
+constexpr double kSharePanelHeight = 522;
 constexpr double kTitleBandHeight = 80;
 constexpr double kTitleLeftInset = 20;
 constexpr double kDividerThickness = 4;
@@ -81,7 +81,7 @@ twk_sharePopover::twk_sharePopover(Options options)
     const double centerY = globals.actualContentCenterY;
     const double panelWidth = 2 * centerX - kPanelSideMargin;
     const double panelLeft = centerX - panelWidth / 2;
-    const double panelTop = centerY - kPanelHeight / 2;
+    const double panelTop = centerY - kSharePanelHeight / 2;
 
     view = std::make_shared<platform::Group>();
     view->name = kFile;
@@ -119,7 +119,7 @@ twk_sharePopover::twk_sharePopover(Options options)
     });
 
     // Panel, title, divider and scroll area.
-    panel_ = makeImage(globals.paths.images + "white.png", panelWidth, kPanelHeight);
+    panel_ = makeImage(globals.paths.images + "white.png", panelWidth, kSharePanelHeight);
     panel_->setPosition(static_cast<float>(centerX), static_cast<float>(centerY));
     panel_->name = "panel";
     panel_->touchHandler = [](const platform::TouchEvent&) { return true; };
@@ -150,7 +150,7 @@ twk_sharePopover::twk_sharePopover(Options options)
 
     const double scrollTop = panelTop + kTitleBandHeight + kDividerThickness + kScrollPaddingY;
     const double scrollWidth = panelWidth - 2 * kScrollPaddingX;
-    const double scrollHeight = panelTop + kPanelHeight - kScrollPaddingY - scrollTop;
+    const double scrollHeight = panelTop + kSharePanelHeight - kScrollPaddingY - scrollTop;
     platform::ScrollView::Options scrollOptions;
     scrollOptions.width = static_cast<float>(scrollWidth);
     scrollOptions.height = static_cast<float>(scrollHeight);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/bitmap_font.h"
 #include "platform/image.h"
 #include "tests/support/tempFolder.h"
 
@@ -16,6 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(AppPlatform, TheFoldersGoToTheFilesAndTheRuntimeAndTheServicesAreLive) {
+    // Fonts are registered for the whole process: one left by an earlier test's boot would draw
+    // the alert below in the game, where it waits for a press.
+    platform::BitmapFonts::unregisterAll();
     TempFolder temp;
     const fs::path resources = temp.path / "resources";
     fs::create_directories(resources);

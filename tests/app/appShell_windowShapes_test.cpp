@@ -29,7 +29,7 @@ const std::set<std::string> kWindowCovers = {"background",          "pauseCover"
                                              "modalBackground",     "popoverBackground",
                                              "adInterstitialCover", "localGameServiceCover"};
 
-bool bootToMenu(screenHarness& h) {
+bool bootToShownMenu(screenHarness& h) {
     if (!h.open("scene_splash")) {
         return false;
     }
@@ -163,7 +163,7 @@ TEST(WindowShapes, EveryScreenKeepsItsShapeInTheMiddleWithBackgroundOnTheBars) {
     options.windowWidth = 1024;
     options.windowHeight = 768;
     screenHarness h(options);
-    ASSERT_TRUE(bootToMenu(h));
+    ASSERT_TRUE(bootToShownMenu(h));
     const nlohmann::json back = {{"backSceneName", "scene_mainMenu"}};
     const std::vector<std::pair<std::string, nlohmann::json>> screens = {
         {"scene_mainMenu", nullptr},
@@ -193,7 +193,7 @@ TEST(WindowShapes, PressesReachTheButtonUnderThemInAWideWindow) {
     options.windowWidth = 1024;
     options.windowHeight = 768;
     screenHarness h(options);
-    ASSERT_TRUE(bootToMenu(h));
+    ASSERT_TRUE(bootToShownMenu(h));
     const platform::DisplayObject* play = h.find("play");
     ASSERT_NE(play, nullptr);
     const platform::Bounds bounds = play->contentBounds();
@@ -224,7 +224,7 @@ TEST(WindowShapes, PressesReachTheButtonUnderThemInAWideWindow) {
 // leaderboards in the top layer, an overlay and the game's pause cover all follow at once.
 TEST(WindowShapes, ALiveResizeReLaysOutAtOnceOnEveryLayer) {
     screenHarness h;  // 480 x 720
-    ASSERT_TRUE(bootToMenu(h));
+    ASSERT_TRUE(bootToShownMenu(h));
     h.resizeWindow(1024, 768);
     expectCentredContent(h, 1024, 768);
     expectBarsHoldOnlyBackground(h, "menu, portrait to landscape");

@@ -46,17 +46,11 @@ constexpr double kFrameMs = 1000.0 / 60;
 constexpr const char* kToday = "2023-11-14";
 constexpr const char* kServiceFile = "localGameServiceData.json";
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The build's configuration, as the program reads it.
 json buildConfiguration() {
     const char* root = std::getenv("BTW_RESOURCE_DIR");
-    return json::parse(readFile(fs::path(root ? root : ".") / "assets/config/buildConfig.json"));
+    return json::parse(
+        readWholeFile(fs::path(root ? root : ".") / "assets/config/buildConfig.json"));
 }
 
 // Opens the splash and runs frames until the main menu is on show; the time from the splash being
@@ -290,7 +284,7 @@ TEST(BootGameService, ADamagedServiceFileIsKeptAsideAndTheGameGoesOn) {
         options.windowHeight = 240;
         testsupport::screenHarness h(options);
         ASSERT_TRUE(bootToMenu(h)) << what;
-        EXPECT_EQ(readFile(h.documents() / (std::string(kServiceFile) + ".corrupt")), content)
+        EXPECT_EQ(readWholeFile(h.documents() / (std::string(kServiceFile) + ".corrupt")), content)
             << what;
         const double made = playClassicGame(h, 1);
         ASSERT_TRUE(h.open("scene_mainMenu")) << what;
@@ -379,7 +373,7 @@ TEST(BootCrossPromotion, TheRemoteDescriptorsArriveAfterTheMenuAndAreStored) {
 
     ASSERT_TRUE(waitForHttp(h, [&] { return controller->useRemoteDescriptors(); }));
     EXPECT_EQ(endpoint.requestCount(), 1);
-    EXPECT_EQ(json::parse(readFile(h.documents() / kStoredCopy))["version"], "7");
+    EXPECT_EQ(json::parse(readWholeFile(h.documents() / kStoredCopy))["version"], "7");
     EXPECT_EQ(controller->getPeekImageInfo().baseDir, platform::Directory::Documents);
     EXPECT_EQ(controller->getUpsellTargetUrl(), "https://remote.example.invalid/orchard");
 }

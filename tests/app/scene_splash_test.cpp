@@ -33,13 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 app::scene_splash* splashOf(testsupport::screenHarness& h) {
     return dynamic_cast<app::scene_splash*>(h.scenes().getScene("scene_splash"));
 }
@@ -224,9 +217,9 @@ TEST(Boot, AFirstStartWritesTheOptionsAndStatisticsWithTheirDefaults) {
     testsupport::screenHarness h;
     ASSERT_TRUE(h.open("scene_splash"));
     ASSERT_TRUE(runUntilMenu(h));
-    EXPECT_EQ(nlohmann::json::parse(readFile(h.documents() / "appOptionsDataVault.json")),
+    EXPECT_EQ(nlohmann::json::parse(readWholeFile(h.documents() / "appOptionsDataVault.json")),
               h.globals().defaultAppOptionsData);
-    EXPECT_EQ(nlohmann::json::parse(readFile(h.documents() / "appStatsDataVault.json")),
+    EXPECT_EQ(nlohmann::json::parse(readWholeFile(h.documents() / "appStatsDataVault.json")),
               h.globals().defaultAppStatsData);
     EXPECT_TRUE(fs::exists(h.documents() / "rateAppUpsellControllerData.json"));
 }
@@ -258,7 +251,7 @@ TEST(Boot, HostileStoredFilesReachTheMenuWithTheDefaultsAndAreKept) {
         EXPECT_EQ(s.appStatsDataVault->data.value("allTimeScore", nlohmann::json()), 0) << what;
         EXPECT_FALSE(s.rateAppUpsellController->savedData().hasRatedApp) << what;
         for (const char* file : {"appOptionsDataVault.json", "appStatsDataVault.json"}) {
-            EXPECT_EQ(readFile(h.documents() / (std::string(file) + ".corrupt")), content)
+            EXPECT_EQ(readWholeFile(h.documents() / (std::string(file) + ".corrupt")), content)
                 << what << ": " << file;
         }
     }
@@ -363,7 +356,7 @@ TEST(Boot, LeavingOrGoingToTheBackgroundSavesTheVaultsWithUnsavedChanges) {
         ASSERT_TRUE(runUntilMenu(h));
         const fs::path options = h.documents() / "appOptionsDataVault.json";
         const fs::path stats = h.documents() / "appStatsDataVault.json";
-        const std::string statsBefore = readFile(stats);
+        const std::string statsBefore = readWholeFile(stats);
         h.services().appOptionsDataVault->data["isSoundEnabled"] = false;
         EXPECT_TRUE(h.services().appOptionsDataVault->hasUnsavedChanges());
         EXPECT_FALSE(h.services().appStatsDataVault->hasUnsavedChanges());
@@ -372,11 +365,11 @@ TEST(Boot, LeavingOrGoingToTheBackgroundSavesTheVaultsWithUnsavedChanges) {
         event.type = type;
         h.runtime().pushEvent(event);
         h.runtime().stepFrame();
-        EXPECT_EQ(nlohmann::json::parse(readFile(options))["isSoundEnabled"], false) << type;
+        EXPECT_EQ(nlohmann::json::parse(readWholeFile(options))["isSoundEnabled"], false) << type;
         EXPECT_FALSE(h.services().appOptionsDataVault->hasUnsavedChanges()) << type;
         // A vault without changes is not written again.
         EXPECT_EQ(fs::last_write_time(stats), fs::file_time_type{}) << type;
-        EXPECT_EQ(readFile(stats), statsBefore);
+        EXPECT_EQ(readWholeFile(stats), statsBefore);
     }
 }
 
@@ -393,8 +386,9 @@ TEST(Boot, TheShellSavesUnsavedChangesBeforeItTearsDown) {
         vault->data = {{"allTimeScore", 12}};
         shell.services().appStatsDataVault = std::move(vault);
     }
-    EXPECT_EQ(nlohmann::json::parse(readFile(data.path / "documents" / "appStatsDataVault.json")),
-              (nlohmann::json{{"allTimeScore", 12}}));
+    EXPECT_EQ(
+        nlohmann::json::parse(readWholeFile(data.path / "documents" / "appStatsDataVault.json")),
+        (nlohmann::json{{"allTimeScore", 12}}));
 }
 
 TEST(Boot, TheRatingPromptOpensItsOverlayAboveTheMenu) {

@@ -215,68 +215,71 @@ TEST(MainMenu, ThePeekImageSitsTopLeftWithinItsBoundsAndItsTouchAcceptsTheOffer)
 // The corner picture leaves every letter of the title uncovered: with the title hidden, the
 // screen drawn with the peek and without it is the same wherever a title line stands (its
 // bounds widened by its wobble), for every store, with and without a banner, on a small, the
-// default and a tall window.
-TEST(MainMenu, ThePeekCoversNoTitleLetterOnAnyStoreOrWindow) {
+// default and a tall window. One case per store, so that the parts of a sharded run share the work.
+class MainMenuPeek : public ::testing::TestWithParam<std::string_view> {};
+
+TEST_P(MainMenuPeek, CoversNoTitleLetterOnAnyWindow) {
     struct Size {
         int width;
         int height;
     };
-    for (const std::string_view store : res::appStoreIds.all()) {
-        for (const bool ads : {false, true}) {
-            for (const Size size : {Size{360, 640}, Size{480, 720}, Size{720, 1280}}) {
-                SCOPED_TRACE(std::string(store) + (ads ? " with ads " : " without ads ") +
-                             std::to_string(size.width) + "x" + std::to_string(size.height));
-                world w({.store = std::string(store),
-                         .ads = ads,
-                         .windowWidth = size.width,
-                         .windowHeight = size.height});
-                ASSERT_TRUE(w.harness.open("scene_mainMenu"));
-                w.harness.advanceMs(1500);  // the title has flown in
-                std::vector<platform::Bounds> lines;
-                for (int i = 1; w.harness.find("title" + std::to_string(i)) != nullptr; ++i) {
-                    platform::DisplayObject* line = w.harness.find("title" + std::to_string(i));
-                    platform::Bounds b = line->contentBounds();
-                    const float slack = 0.05f * (b.xMax - b.xMin);
-                    lines.push_back(
-                        {b.xMin - slack, b.yMin - slack, b.xMax + slack, b.yMax + slack});
-                    line->isVisible = false;
-                }
-                ASSERT_EQ(lines.size(), 3u);
-                platform::DisplayObject* peek = w.harness.find("crossPromotionPeek");
-                ASSERT_NE(peek, nullptr);
-                // It overlaps the first line's box: the check below is not empty.
-                EXPECT_GT(peek->contentBounds().xMax, lines[0].xMin);
-                EXPECT_GT(peek->contentBounds().yMax, lines[0].yMin);
-                auto draw = [&] {
-                    w.harness.advanceFrames(1);
-                    const testsupport::screenHarness::frame frame = w.harness.readFrame();
-                    std::vector<platform::Color> colours;
-                    for (const platform::Bounds& b : lines) {
-                        for (float y = b.yMin; y <= b.yMax; y += 2) {
-                            for (float x = std::max(b.xMin, 0.0f); x <= b.xMax; x += 2) {
-                                colours.push_back(frame.at(x, y));
-                            }
+    const std::string_view store = GetParam();
+    for (const bool ads : {false, true}) {
+        for (const Size size : {Size{360, 640}, Size{480, 720}, Size{720, 1280}}) {
+            SCOPED_TRACE(std::string(store) + (ads ? " with ads " : " without ads ") +
+                         std::to_string(size.width) + "x" + std::to_string(size.height));
+            world w({.store = std::string(store),
+                     .ads = ads,
+                     .windowWidth = size.width,
+                     .windowHeight = size.height});
+            ASSERT_TRUE(w.harness.open("scene_mainMenu"));
+            w.harness.advanceMs(1500);  // the title has flown in
+            std::vector<platform::Bounds> lines;
+            for (int i = 1; w.harness.find("title" + std::to_string(i)) != nullptr; ++i) {
+                platform::DisplayObject* line = w.harness.find("title" + std::to_string(i));
+                platform::Bounds b = line->contentBounds();
+                const float slack = 0.05f * (b.xMax - b.xMin);
+                lines.push_back({b.xMin - slack, b.yMin - slack, b.xMax + slack, b.yMax + slack});
+                line->isVisible = false;
+            }
+            ASSERT_EQ(lines.size(), 3u);
+            platform::DisplayObject* peek = w.harness.find("crossPromotionPeek");
+            ASSERT_NE(peek, nullptr);
+            // It overlaps the first line's box: the check below is not empty.
+            EXPECT_GT(peek->contentBounds().xMax, lines[0].xMin);
+            EXPECT_GT(peek->contentBounds().yMax, lines[0].yMin);
+            auto draw = [&] {
+                w.harness.advanceFrames(1);
+                const testsupport::screenHarness::frame frame = w.harness.readFrame();
+                std::vector<platform::Color> colours;
+                for (const platform::Bounds& b : lines) {
+                    for (float y = b.yMin; y <= b.yMax; y += 2) {
+                        for (float x = std::max(b.xMin, 0.0f); x <= b.xMax; x += 2) {
+                            colours.push_back(frame.at(x, y));
                         }
                     }
-                    return colours;
-                };
-                const auto withPeek = draw();
-                peek->isVisible = false;
-                const auto withoutPeek = draw();
-                ASSERT_EQ(withPeek.size(), withoutPeek.size());
-                int covered = 0;
-                for (size_t i = 0; i < withPeek.size(); ++i) {
-                    const platform::Color a = withPeek[i];
-                    const platform::Color b = withoutPeek[i];
-                    covered +=
-                        std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.03f ? 1
-                                                                                                : 0;
                 }
-                EXPECT_EQ(covered, 0);
+                return colours;
+            };
+            const auto withPeek = draw();
+            peek->isVisible = false;
+            const auto withoutPeek = draw();
+            ASSERT_EQ(withPeek.size(), withoutPeek.size());
+            int covered = 0;
+            for (size_t i = 0; i < withPeek.size(); ++i) {
+                const platform::Color a = withPeek[i];
+                const platform::Color b = withoutPeek[i];
+                covered +=
+                    std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.03f ? 1 : 0;
             }
+            EXPECT_EQ(covered, 0);
         }
     }
 }
+INSTANTIATE_TEST_SUITE_P(EveryStore, MainMenuPeek, ::testing::ValuesIn(res::appStoreIds.all()),
+                         [](const ::testing::TestParamInfo<std::string_view>& info) {
+                             return std::string(info.param);
+                         });
 
 TEST(MainMenu, TheTestMenuIsThereOnlyWhenAskedForAndItsGameOverShowsANewBest) {
     {

@@ -5,11 +5,20 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+// The whole of a file, as bytes; empty when it cannot be read.
+inline std::string readWholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 class TempFolder {
   public:
@@ -17,8 +26,11 @@ class TempFolder {
     // which tells apart two folders of one test.
     explicit TempFolder(const std::string& tag = "") {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string owner =
+        std::string owner =
             info ? std::string(info->test_suite_name()) + "-" + info->name() : "run";
+        // A parameterised test's names hold slashes ("Stores/Peek.Covers/iOS"): one folder, not
+        // a tree whose upper folders would be left behind.
+        std::replace(owner.begin(), owner.end(), '/', '.');
         path = std::filesystem::temp_directory_path() /
                ("btw-" + owner + (tag.empty() ? "" : "-" + tag) + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(path);
@@ -39,12 +51,7 @@ class TempFolder {
     void write(const std::string& name, const std::string& text) const {
         std::ofstream(path / name, std::ios::binary) << text;
     }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path / name, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string read(const std::string& name) const { return readWholeFile(path / name); }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
         for (const auto& entry : std::filesystem::directory_iterator(path)) {

@@ -20,7 +20,7 @@ using effects_test::Headless;
 using platform::ParticleSystem;
 using platform::ParticleTypeOptions;
 
-const ParticleTypeOptions& typeOf(const char* key) {
+const ParticleTypeOptions& layerTypeOf(const char* key) {
     static const game::particleTypes types;
     return types.find(key)->options;
 }
@@ -77,9 +77,9 @@ double shareDiffering(const platform::Pixels& a, const platform::Pixels& b, int 
 }
 
 TEST(ParticleLayers, ManyParticlesDrawnAsOneLookAsWhenDrawnAlone) {
-    ParticleTypeOptions shortFlares = typeOf("gameOverStarFlare");
+    ParticleTypeOptions shortFlares = layerTypeOf("gameOverStarFlare");
     shortFlares.lifetimeMs = 4500;  // the first ones die: the accumulation is made again
-    ParticleTypeOptions shortGlows = typeOf("circularFlare");
+    ParticleTypeOptions shortGlows = layerTypeOf("circularFlare");
     shortGlows.lifetimeMs = 4500;
     struct Case {
         const char* what;
@@ -89,11 +89,11 @@ TEST(ParticleLayers, ManyParticlesDrawnAsOneLookAsWhenDrawnAlone) {
         double earlierMs = -1;
     };
     const Case cases[] = {
-        {"circular flares, 5 s", typeOf("circularFlare"), 999999, 5000, 6},
-        {"circular flares, 60 s", typeOf("circularFlare"), 999999, 60000, 61},
+        {"circular flares, 5 s", layerTypeOf("circularFlare"), 999999, 5000, 6},
+        {"circular flares, 60 s", layerTypeOf("circularFlare"), 999999, 60000, 61},
         {"circular flares, some dead", shortGlows, 999999, 12300, 5, 6000},
-        {"star flares, 3.3 s", typeOf("gameOverStarFlare"), 99999, 3300, 4},
-        {"star flares, 60 s", typeOf("gameOverStarFlare"), 99999, 60300, 61},
+        {"star flares, 3.3 s", layerTypeOf("gameOverStarFlare"), 99999, 3300, 4},
+        {"star flares, 60 s", layerTypeOf("gameOverStarFlare"), 99999, 60300, 61},
         {"star flares, some dead", shortFlares, 99999, 12300, 5, 6000},
     };
     for (const Case& c : cases) {
@@ -121,7 +121,7 @@ TEST(ParticleLayers, ManyParticlesDrawnAsOneLookAsWhenDrawnAlone) {
 TEST(ParticleLayers, TheLayeredPictureGoesWithItsLastParticle) {
     for (const char* key : {"circularFlare", "gameOverStarFlare"}) {
         SCOPED_TRACE(key);
-        ParticleTypeOptions type = typeOf(key);
+        ParticleTypeOptions type = layerTypeOf(key);
         type.lifetimeMs = 2000;
         // Born at 0, 1 and 2 s, layered by 1.5 s, all gone by 4 s.
         const Frame frame = drawAt(type, 3000, 6000, 1500);

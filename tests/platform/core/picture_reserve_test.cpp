@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,7 +27,8 @@ constexpr size_t kPicture = 10 * 10 * 4;
 struct PictureReserveTest : ::testing::Test {
     fs::path dir = fs::temp_directory_path() /
                    ("btw-reserve-" +
-                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                    "-" + std::to_string(::getpid()));
     Runtime rt{[] {
         Runtime::Options o;
         o.clock = std::make_shared<VirtualClock>();

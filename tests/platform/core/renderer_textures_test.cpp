@@ -5,6 +5,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,7 +29,8 @@ namespace fs = std::filesystem;
 struct TextureLife : ::testing::Test {
     fs::path dir = fs::temp_directory_path() /
                    ("btw-textures-" +
-                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                    "-" + std::to_string(::getpid()));
     Runtime rt{[] {
         Runtime::Options o;
         o.clock = std::make_shared<VirtualClock>();

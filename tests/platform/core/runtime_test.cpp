@@ -12,10 +12,10 @@
 namespace platform {
 namespace {
 
-struct Headless {
+struct ClockedHeadless {
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
     Runtime runtime;
-    explicit Headless(Runtime::Options o = {}) : runtime(withClock(std::move(o), clock)) {}
+    explicit ClockedHeadless(Runtime::Options o = {}) : runtime(withClock(std::move(o), clock)) {}
     static Runtime::Options withClock(Runtime::Options o, std::shared_ptr<VirtualClock> c) {
         o.clock = std::move(c);
         o.headless = true;
@@ -45,7 +45,7 @@ SDL_Event userEvent(int code) {
 }
 
 TEST(Runtime, OneFrameRunsInputTimersTransitionsListenersDrawingThenBetweenFrames) {
-    Headless h;
+    ClockedHeadless h;
     Runtime& rt = h.runtime;
     EXPECT_EQ(Runtime::current(), &rt);
     std::vector<std::string> log;
@@ -70,7 +70,7 @@ TEST(Runtime, OneFrameRunsInputTimersTransitionsListenersDrawingThenBetweenFrame
 }
 
 TEST(Runtime, FramesAreAtExactTimesAndFractionsCarryOver) {
-    Headless a;
+    ClockedHeadless a;
     std::vector<FrameEvent> frames;
     a.runtime.addFrameListener(processWide, [&](const FrameEvent& e) { frames.push_back(e); });
     for (int i = 0; i < 10; ++i) {
@@ -82,7 +82,7 @@ TEST(Runtime, FramesAreAtExactTimesAndFractionsCarryOver) {
     EXPECT_NEAR(frames.back().deltaMs, Runtime::kFrameMs, 1e-9);
     EXPECT_NEAR(a.runtime.getTimer(), 100.0, 1e-9);
 
-    Headless b;
+    ClockedHeadless b;
     b.runtime.advanceMs(100);
     EXPECT_EQ(b.runtime.frameCount(), 6u);
     b.runtime.advanceMs(8);  // half a frame: nothing yet
@@ -94,7 +94,7 @@ TEST(Runtime, FramesAreAtExactTimesAndFractionsCarryOver) {
 }
 
 TEST(Runtime, RunOnVirtualTimeStopsAtQuitWithItsCode) {
-    Headless h;
+    ClockedHeadless h;
     Runtime& rt = h.runtime;
     rt.addFrameListener(processWide, [&](const FrameEvent& e) {
         if (e.frame == 5) {
@@ -114,7 +114,7 @@ TEST(Runtime, RunOnVirtualTimeStopsAtQuitWithItsCode) {
 }
 
 TEST(Runtime, ListenersAddedOrRemovedDuringAFrameChangeAfterIt) {
-    Headless h;
+    ClockedHeadless h;
     Runtime& rt = h.runtime;
     std::vector<std::string> log;
     ListenerHandle second;
@@ -144,7 +144,7 @@ TEST(Runtime, ListenersAddedOrRemovedDuringAFrameChangeAfterIt) {
 }
 
 TEST(Runtime, ScopedListenersAndBetweenFrameWorkEndWithTheirOwner) {
-    Headless h;
+    ClockedHeadless h;
     Runtime& rt = h.runtime;
     int frames = 0, work = 0;
     {

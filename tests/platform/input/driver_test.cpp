@@ -291,9 +291,8 @@ TEST_F(DriverTest, HeadlessWaitsRunTheirFramesWithoutDrawing) {
 }
 
 TEST_F(DriverTest, AScriptThatCannotBeReadIsAnErrorWithStatus2) {
-    const auto dir =
-        std::filesystem::temp_directory_path() /
-        ("btw-driver-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const TempFolder temp;
+    const std::filesystem::path& dir = temp.path;
     std::filesystem::create_directories(dir / "folder.script");
     std::ofstream(dir / "huge.script") << std::string(ScriptRunner::kMaxScriptBytes + 1, '#');
     std::ofstream(dir / "bom.script") << "\xEF\xBB\xBFwait 100\n";
@@ -313,7 +312,6 @@ TEST_F(DriverTest, AScriptThatCannotBeReadIsAnErrorWithStatus2) {
     EXPECT_EQ(runtime.frameCount(), 0u) << "nothing ran";
     EXPECT_EQ(runner.runFile((dir / "bom.script").string()), 0) << err.str();
     EXPECT_EQ(runtime.frameCount(), 6u);
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(DriverTest, TheRunEndsWhenTheAppQuits) {

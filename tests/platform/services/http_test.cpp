@@ -38,7 +38,7 @@ void pumpUntilIdle(HttpClient& client, int maxPolls = 500) {
     }
 }
 
-std::string readRaw(const fs::path& p) {
+std::string readRawBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -163,8 +163,8 @@ TEST_F(HttpTest, DownloadWritesTheFileOnlyWhenComplete) {
             EXPECT_TRUE(r.path.empty());
         }
     }
-    EXPECT_EQ(readRaw(target), bigBody(300'000));
-    EXPECT_EQ(readRaw(old), "good old image");
+    EXPECT_EQ(readRawBytes(target), bigBody(300'000));
+    EXPECT_EQ(readRawBytes(old), "good old image");
     EXPECT_FALSE(fs::exists(tmp.path / "refused.png"));
     EXPECT_FALSE(fs::exists(tmp.path / "none" / "x.png"));  // cancelled before it ran
     // No partial files are left in any folder.
@@ -262,7 +262,7 @@ TEST_F(HttpTest, CompressedRepliesAreNotUnpacked) {
     pumpUntilIdle(client);
     ASSERT_TRUE(got);
     EXPECT_FALSE(got->isError) << got->errorText;
-    EXPECT_EQ(readRaw(tmp.path / "g.bin"), gzipStored("unpacked text"));
+    EXPECT_EQ(readRawBytes(tmp.path / "g.bin"), gzipStored("unpacked text"));
 }
 
 TEST_F(HttpTest, EachPollTakesInAtMostItsByteBudget) {
@@ -282,7 +282,7 @@ TEST_F(HttpTest, EachPollTakesInAtMostItsByteBudget) {
     EXPECT_FALSE(got->isError) << got->errorText;
     EXPECT_EQ(total, 2u << 20);
     EXPECT_LE(most, kBudget + platform::kMaxReadBytes);
-    EXPECT_EQ(readRaw(tmp.path / "large.bin"), bigBody(2u << 20)) << "nothing lost by pausing";
+    EXPECT_EQ(readRawBytes(tmp.path / "large.bin"), bigBody(2u << 20)) << "nothing lost by pausing";
 }
 
 TEST_F(HttpTest, SilentServerTimesOut) {

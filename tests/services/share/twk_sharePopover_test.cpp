@@ -18,7 +18,7 @@ using services::twk_sharePopover;
 using testsupport::NativeCall;
 using testsupport::NativeCallLog;
 
-const std::string kMessage = "Can you beat my score? Get the app now! #BriskTileWords";
+const std::string kShareMessage = "Can you beat my score? Get the app now! #BriskTileWords";
 
 class SharePopoverTest : public uitest::UiTest {
   protected:
@@ -33,7 +33,7 @@ class SharePopoverTest : public uitest::UiTest {
         twk_sharePopover::Options o;
         o.parentView = runtime.stagePtr();
         o.appStoreId = store;
-        o.message = kMessage;
+        o.message = kShareMessage;
         o.image = {{"shareSnapshot.png", platform::Directory::Temporary}};
         o.url = {"https://example.invalid/brisk-tile-words"};
         o.native = &native.services;
@@ -75,11 +75,11 @@ TEST_F(SharePopoverTest, EachTargetStartsItsShareAndThePopoverStaysOpen) {
     const std::vector<NativeCall> expected = {
         {"openUrl",
          {"instagram://library?AssetPath=999999999&InstagramCaption=" +
-          tarnwickLib::urlEncode(kMessage)}},
-        {"social", {"facebook", kMessage}},
-        {"social", {"twitter", kMessage}},
+          tarnwickLib::urlEncode(kShareMessage)}},
+        {"social", {"facebook", kShareMessage}},
+        {"social", {"twitter", kShareMessage}},
         {"share",
-         {"image:shareSnapshot.png", "text:" + kMessage,
+         {"image:shareSnapshot.png", "text:" + kShareMessage,
           "url:https://example.invalid/brisk-tile-words"}},
     };
     for (size_t i = 0; i < ids.size(); ++i) {
@@ -149,7 +149,7 @@ TEST_F(SharePopoverTest, DraggingAcrossTheTargetsScrollsAndSharesNothing) {
     const auto d = centreOf(*popover, 1);
     native.clearCalls();
     drag({{d[0], d[1]}, {d[0] + 8, d[1] - 8}, {d[0] + 8, d[1] - 8}});
-    EXPECT_EQ(native.calls(), (NativeCallLog{{"social", {"facebook", kMessage}}}));
+    EXPECT_EQ(native.calls(), (NativeCallLog{{"social", {"facebook", kShareMessage}}}));
     native.clearCalls();
     // Sideways too.
     drag({{d[0], d[1]}, {d[0] + 30, d[1]}, {d[0], d[1]}});

@@ -11,7 +11,7 @@ namespace buttontest {
 namespace {
 
 using ui::twk_widget_actionButton;
-using Event = twk_widget_actionButton::Event;
+using ActionEvent = twk_widget_actionButton::Event;
 using Look = twk_widget_actionButton::Look;
 
 // Centred on (200, 300), hit box 100 x 60.
@@ -28,8 +28,8 @@ class ActionButtonTest : public ButtonTest {
         o.fontId = "tiny";
         o.bitmapTextDefaults = &globals.defaultBitmapTextOptions;
         o.textDefaults = &textDefaults;
-        o.onPress = recorder<Event>(seen, "press");
-        o.onRelease = recorder<Event>(seen, "release");
+        o.onPress = recorder<ActionEvent>(seen, "press");
+        o.onRelease = recorder<ActionEvent>(seen, "release");
         return o;
     }
     // The configured defaults name the app's typeface; the tests draw with the system font.
@@ -60,7 +60,7 @@ TEST_F(ActionButtonTest, ATouchReleasedAnywhereInTheHitBoxReleasesTheButton) {
                 o.defaultAppearance.iconImage = {.file = image(kGreen), .width = 10, .height = 10};
             }
             std::vector<nlohmann::json> data;
-            o.onRelease = [&](const Event& e) {
+            o.onRelease = [&](const ActionEvent& e) {
                 seen.push_back({"release", e.phaseName(), e.target->id, e.x, e.y});
                 data.push_back(e.target->data);
                 EXPECT_EQ(e.target->objectType, "twk_widget_actionButton");
@@ -281,7 +281,7 @@ TEST_F(ActionButtonTest, DeletingTheButtonInItsReleaseHandlerIsSafe) {
     auto o = options();
     o.label = "AB";
     o.defaultAppearance.backgroundImage.file = image(kRed);
-    o.onRelease = [&](const Event&) { button.reset(); };
+    o.onRelease = [&](const ActionEvent&) { button.reset(); };
     button = std::make_unique<twk_widget_actionButton>(o);
     drag({{200, 300}, {200, 300}});
     EXPECT_EQ(button, nullptr);
