@@ -30,9 +30,12 @@ platform::Runtime::Options runtimeOptions(const appPlatform::Options& options,
     runtime.fullscreen = options.fullscreen && !options.headless;
     runtime.resourceDir = files.path(platform::Directory::Resource).string();
     runtime.content = displaySettings();
-    // Pictures of a screen left a moment ago are kept for its next visit, within the per-scene
-    // texture budget (64 MiB) with room to spare for captures and off-screen targets.
-    runtime.pictureReserveBytes = size_t{48} << 20;
+    // Pictures of a screen left a moment ago are kept for its next visit while they and the ones
+    // on show stay within 16 MiB; beyond that a revisit decodes them again during its fade, as a
+    // first visit does (the decoder below), which costs the same frames and less memory.
+    runtime.pictureReserveBytes = size_t{16} << 20;
+    // A screen's pictures are decoded while the fade that brings it runs (or the pause before it).
+    runtime.aheadDecoderThreads = 2;
     return runtime;
 }
 

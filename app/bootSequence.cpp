@@ -263,7 +263,8 @@ void bootSequence::loadAssets() {
             .showOverlay =
                 [scenes = options_.scenes](bool startOnLikeScreen) {
                     showRatingOverlay(scenes, startOnLikeScreen);
-                }});
+                },
+            .saveInBackground = true});
 
     // The particle package is the platform's shared system; its types are registered by the
     // screens that use them, from the catalogue.

@@ -1,6 +1,9 @@
 // The game's executable: builds the platform, the configuration and the (still empty) services
 // record, runs the start-up and then either the play loop or a driver script.
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -20,6 +23,12 @@
 #include "screens/sceneRequests.h"
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // One malloc arena for every thread: pictures decoded on the picture decoder's threads are
+    // freed on the UI thread once uploaded, and arenas of their own kept those pages (about
+    // 10 MiB more resident at the game over).
+    mallopt(M_ARENA_MAX, 1);
+#endif
     const std::string program = argc > 0 ? argv[0] : "brisk-tile-words";
     app::parsedCommandLine commandLine =
         app::parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));

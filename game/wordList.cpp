@@ -702,6 +702,50 @@ void WordList::decode(std::string_view sourceName, const LoadOptions& options) {
         }
         list.entries_.push_back(entry);
     }
+    compact();
+}
+
+void WordList::compact() {
+    // What the entries show: the words, parts of speech, definitions, reference words and
+    // examples. The keys, quotes, commas and the bytes left behind by unescaping go, which is
+    // more than half of the master list's file.
+    auto used = [](auto& e, auto&& visit) {
+        visit(e.word);
+        if (e.flags & kHasPartOfSpeech)
+            visit(e.partOfSpeech);
+        if (e.flags & kHasDefinition)
+            visit(e.definition);
+        if (e.flags & kHasReferenceWord)
+            visit(e.referenceWord);
+    };
+    size_t needed = 0;
+    for (const Entry& e : entries_) {
+        used(e, [&](const Span& span) { needed += span.length; });
+    }
+    for (const Span& span : examples_) {
+        needed += span.length;
+    }
+    entries_.shrink_to_fit();  // the reserve above was a guess
+    examples_.shrink_to_fit();
+    if (needed >= bufferSize_) {
+        return;
+    }
+    auto packed = std::make_unique_for_overwrite<char[]>(needed + 1);
+    uint32_t at = 0;
+    auto move = [&](Span& span) {
+        std::memcpy(packed.get() + at, buffer_.get() + span.offset, span.length);
+        span.offset = at;
+        at += span.length;
+    };
+    for (Entry& e : entries_) {
+        used(e, move);
+    }
+    for (Span& span : examples_) {
+        move(span);
+    }
+    packed[at] = '\0';
+    buffer_ = std::move(packed);
+    bufferSize_ = at;
 }
 
 std::optional<WordList> WordList::load(const std::filesystem::path& file,

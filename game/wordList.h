@@ -5,9 +5,11 @@
 // fields we keep (word, partOfSpeech, definition, referenceWord, examples) stay where they are
 // in the buffer, and the few with escapes are unescaped over themselves (an unescaped text is
 // never longer than its escaped form), so the buffer doubles as the arena the entries point
-// into. Each entry is a few offsets into that buffer. This keeps a list of 80,000 entries at a
-// little more than the file's size in memory, and loading at a small multiple of the cost of
-// reading the file.
+// into while the file is decoded. Each entry is a few offsets into that buffer. Once decoded,
+// the texts the entries show are copied into a buffer of their own size and the file's buffer
+// goes: keys, quotes and commas are more than half of the master list's bytes, so the list then
+// holds less than its file's size, and loading stays a small multiple of the cost of reading
+// the file.
 
 #include <cstdint>
 #include <filesystem>
@@ -94,8 +96,11 @@ class WordList {
     friend class WordListDecoder;
 
     std::string_view text(Span s) const { return {buffer_.get() + s.offset, s.length}; }
-    // Decodes buffer_ into entries_ and examples_.
+    // Decodes buffer_ into entries_ and examples_, then compacts them.
     void decode(std::string_view sourceName, const LoadOptions& options);
+    // Keeps only the bytes the entries show, in a buffer of their size, and the entry and
+    // example arrays at their size.
+    void compact();
 
     std::unique_ptr<char[]> buffer_;
     size_t bufferSize_ = 0;

@@ -162,7 +162,15 @@ std::shared_ptr<Picture> BitmapFont::atlas() const {
     }
     auto picture = sharedAtlas_.lock();
     if (!picture) {
-        picture = std::make_shared<Picture>(atlasFile_, atlasWidth_, atlasHeight_);
+        // The runtime's decoder (when it has threads) decodes the pixels meanwhile: a text is
+        // usually laid out some frames before it is first drawn.
+        Runtime* runtime = Runtime::current();
+        picture = std::make_shared<Picture>(
+            atlasFile_, atlasWidth_, atlasHeight_,
+            runtime ? runtime->aheadDecoder().decode(atlasFile_) : nullptr);
+        if (runtime && runtime->aheadDecoder().enabled()) {
+            runtime->renderer().uploadWhenDecoded(picture);
+        }
         sharedAtlas_ = picture;
     }
     // The runtime's reserve may keep the atlas (and its texture) for the next texts.

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ahead_decoder.h"
 #include "platform/display_settings.h"
 #include "platform/draw_context.h"
 #include "platform/log.h"
@@ -70,6 +71,25 @@ void keepForReuse(const std::shared_ptr<Picture>& picture) {
     }
 }
 
+// The current runtime's decoder when it decodes `file` ahead: a picture of the program's own
+// resources. Any other file (a download, a saved picture) is decoded when it is read, so one that
+// does not decode is known at once and shown as a placeholder.
+AheadDecoder* decoderAheadFor(const std::string& file) {
+    Runtime* runtime = Runtime::current();
+    if (!runtime || !runtime->aheadDecoder().enabled() || !runtime->resourceDir()) {
+        return nullptr;
+    }
+    std::string folder = *runtime->resourceDir();
+    if (folder.empty()) {
+        return nullptr;
+    }
+    if (folder.back() != '/') {
+        folder += '/';
+    }
+    const bool own = file.starts_with(folder) && file.find("/../") == std::string::npos;
+    return own ? &runtime->aheadDecoder() : nullptr;
+}
+
 std::shared_ptr<Picture> loadPicture(const std::string& file) {
     auto& cache = pictureCache();
     std::error_code ec;
@@ -90,20 +110,30 @@ std::shared_ptr<Picture> loadPicture(const std::string& file) {
     }
     // No picture of the program is larger: a file that claims more is refused before a pixel is
     // decoded (a small file may declare a picture of gigabytes).
-    if (const auto header = readImageFileHeader(file);
-        header && (header->width > kMaxPictureSide || header->height > kMaxPictureSide)) {
+    const auto header = readImageFileHeader(file);
+    if (header && (header->width > kMaxPictureSide || header->height > kMaxPictureSide)) {
         logError("image: " + file + " declares " + std::to_string(header->width) + " x " +
                  std::to_string(header->height) + " pixels, more than " +
                  std::to_string(kMaxPictureSide) + " a side; not decoded");
         return nullptr;
     }
-    SDL_Surface* surface = IMG_Load(file.c_str());
-    if (!surface) {
-        return nullptr;
-    }
-    auto picture = std::make_shared<Picture>(surface, file);
-    if (!picture->holdsPixels()) {
-        return nullptr;
+    std::shared_ptr<Picture> picture;
+    if (AheadDecoder* decoder = decoderAheadFor(file); decoder && header) {
+        picture =
+            std::make_shared<Picture>(file, static_cast<int>(header->width),
+                                      static_cast<int>(header->height), decoder->decode(file));
+        if (Runtime* runtime = Runtime::current()) {
+            runtime->renderer().uploadWhenDecoded(picture);
+        }
+    } else {
+        SDL_Surface* surface = IMG_Load(file.c_str());
+        if (!surface) {
+            return nullptr;
+        }
+        picture = std::make_shared<Picture>(surface, file);
+        if (!picture->holdsPixels()) {
+            return nullptr;
+        }
     }
     if (!ec) {
         cache.emplace(file, CachedPicture{picture, modified, size});
@@ -149,8 +179,17 @@ Picture::Picture(SDL_Surface* owned, std::string sourceFile)
     }
 }
 
-Picture::Picture(std::string sourceFile, int width, int height)
-    : surface_(nullptr), sourceFile_(std::move(sourceFile)), width_(width), height_(height) {}
+Picture::Picture(std::string sourceFile, int width, int height,
+                 std::shared_ptr<PendingPixels> pending)
+    : surface_(nullptr),
+      pending_(std::move(pending)),
+      sourceFile_(std::move(sourceFile)),
+      width_(width),
+      height_(height) {}
+
+bool Picture::pixelsReady() const {
+    return surface_ != nullptr || (pending_ && pending_->ready());
+}
 
 Picture::~Picture() {
     SDL_FreeSurface(surface_);
@@ -158,13 +197,14 @@ Picture::~Picture() {
 
 SDL_Surface* Picture::surface() const {
     if (!surface_ && !sourceFile_.empty() && width_ > 0) {
-        SDL_Surface* again = asRgba(IMG_Load(sourceFile_.c_str()));
+        SDL_Surface* again = pending_ ? pending_->take() : decodePictureFile(sourceFile_);
+        pending_.reset();
         if (again && (again->w != width_ || again->h != height_)) {
             logError("Picture: '" + sourceFile_ + "' changed size since it was read");
             SDL_FreeSurface(again);
             again = nullptr;
         } else if (!again) {
-            logError("Picture: cannot read '" + sourceFile_ + "' again: " + IMG_GetError());
+            logError("Picture: cannot decode '" + sourceFile_ + "'");
         }
         surface_ = again;
     }
@@ -381,10 +421,18 @@ std::optional<ImageFileHeader> readImageFileHeader(const std::string& file) {
     if (!in) {
         return std::nullopt;
     }
+    // A PNG's size is in its first 24 bytes; only a JPEG needs more of the file.
+    static constexpr std::size_t kPngHead = 24;
     static constexpr std::size_t kScan = 64 * 1024;
-    std::vector<unsigned char> head(kScan);
+    std::vector<unsigned char> head(kPngHead);
     in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(in.gcount()));
+    if (head.size() == kPngHead && head[0] == 0xff && head[1] == 0xd8) {  // shorter: all read
+        head.resize(kScan);
+        in.read(reinterpret_cast<char*>(head.data() + kPngHead),
+                static_cast<std::streamsize>(kScan - kPngHead));
+        head.resize(kPngHead + static_cast<std::size_t>(in.gcount()));
+    }
     static constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (head.size() >= 24 && std::memcmp(head.data(), kPng, 8) == 0) {
         if (std::memcmp(head.data() + 12, "IHDR", 4) != 0) {

@@ -23,6 +23,7 @@ struct SDL_Surface;
 namespace platform {
 
 struct Pixels;
+class PendingPixels;
 
 // A decoded picture shared between images (and between the texture caches of renderers).
 struct Picture {
@@ -30,8 +31,10 @@ struct Picture {
     // and are read again from that file when next asked for.
     explicit Picture(SDL_Surface* owned, std::string sourceFile = {});
     // A picture of a file known to be width x height pixels, not decoded yet: its pixels are
-    // read when first asked for.
-    Picture(std::string sourceFile, int width, int height);
+    // read when first asked for, or taken from `pending` when the runtime's decoder was given the
+    // file (ahead_decoder.h).
+    Picture(std::string sourceFile, int width, int height,
+            std::shared_ptr<PendingPixels> pending = nullptr);
     ~Picture();
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
@@ -43,6 +46,9 @@ struct Picture {
     size_t byteSize() const { return static_cast<size_t>(width_) * height_ * 4; }
     // Whether the decoded pixels are held now.
     bool holdsPixels() const { return surface_ != nullptr; }
+    // Whether asking for the pixels now costs no decoding: they are held, or decoded ahead and
+    // waiting to be taken.
+    bool pixelsReady() const;
     // Frees the decoded pixels of a picture read from a file; a picture without a source file
     // keeps them. Returns whether they were freed.
     bool releasePixels();
@@ -61,6 +67,7 @@ struct Picture {
 
   private:
     mutable SDL_Surface* surface_;
+    mutable std::shared_ptr<PendingPixels> pending_;
     std::string sourceFile_;
     int width_ = 0, height_ = 0;
     uint64_t revision_ = 0;

@@ -106,6 +106,18 @@ ParticleSystem& ParticleSystem::shared() {
     return system;
 }
 
+void ParticleSystem::loadPicture(const Type& type) {
+    if (type.loaded) {
+        return;
+    }
+    const ParticleTypeOptions& o = type.options;
+    const Image first(Image::Options{o.imagePath, o.width, o.height, {}});
+    type.loaded = true;
+    type.picture = first.picture();
+    type.width = first.width();
+    type.height = first.height();
+}
+
 void ParticleSystem::registerType(const std::string& typeName, ParticleTypeOptions options) {
     auto type = std::make_shared<Type>();
     const ParticleTypeOptions& o = options;
@@ -156,6 +168,10 @@ bool ParticleSystem::attach(const std::string& emitterName, const std::string& t
                  "'");
         return false;
     }
+    // The picture is read when the type is first attached (a screen usually does it while it is
+    // built), so with the runtime's decoder its pixels are decoded before the first particle is
+    // drawn; a type registered but never attached reads nothing.
+    loadPicture(*t->second);
     e->second->attachments.push_back(
         Attachment{t->second, perSecond, std::max(0.0, durationMs), std::max(0.0, delayMs), 0, 0});
     return true;
@@ -461,13 +477,7 @@ void ParticleSystem::birth(EmitterState& e, const std::shared_ptr<const Type>& t
                            double nowMs) {
     Group* group = e.view->parent();
     const ParticleTypeOptions& o = type->options;
-    if (!type->loaded) {
-        const Image first(Image::Options{o.imagePath, o.width, o.height, {}});
-        type->loaded = true;
-        type->picture = first.picture();
-        type->width = first.width();
-        type->height = first.height();
-    }
+    loadPicture(*type);
     float rotationAtBirth = o.rotationStart;
     if (o.rotationStartMax) {
         rotationAtBirth += (*o.rotationStartMax - o.rotationStart) * randomUnit();

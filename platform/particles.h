@@ -131,7 +131,9 @@ class ParticleSystem {
     // The process-wide system the game's screens share.
     static ParticleSystem& shared();
 
-    // Registers (or replaces) a type. Living particles keep the options they were born with.
+    // Registers (or replaces) a type; its picture is read when it is first attached and shared
+    // by its particles while it stays registered. Living particles keep the options they were
+    // born with.
     void registerType(const std::string& typeName, ParticleTypeOptions options);
     bool hasType(const std::string& typeName) const;
 
@@ -178,6 +180,8 @@ class ParticleSystem {
         mutable std::shared_ptr<Picture> picture;
         mutable float width = 0, height = 0;
     };
+    // Reads the type's picture and size once, shared by its particles.
+    static void loadPicture(const Type& type);
     struct Attachment {
         std::shared_ptr<const Type> type;
         double perSecond;

@@ -58,6 +58,10 @@ struct PictureDecoder::Shared {
     }
 
     static void work(std::shared_ptr<Shared> self) {
+        // SDL keeps per-thread data (its error text) for a thread it did not make until told.
+        struct ThreadDataCleanup {
+            ~ThreadDataCleanup() { SDL_TLSCleanup(); }
+        } cleanup;
         for (;;) {
             Job job;
             {

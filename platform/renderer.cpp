@@ -689,6 +689,35 @@ void Renderer::redrawForReading() const {
     }
 }
 
+void Renderer::uploadWhenDecoded(const std::shared_ptr<Picture>& picture) {
+    if (picture && textures_) {
+        uploadAhead_.push_back(picture);
+    }
+}
+
+size_t Renderer::uploadDecoded(size_t budgetBytes) {
+    if (!textures_ || uploadAhead_.empty()) {
+        return 0;
+    }
+    size_t uploaded = 0;
+    std::erase_if(uploadAhead_, [&](const std::weak_ptr<Picture>& weak) {
+        const std::shared_ptr<Picture> picture = weak.lock();
+        if (!picture) {
+            return true;
+        }
+        if (uploaded > 0 && uploaded + picture->byteSize() > budgetBytes) {
+            return false;  // the next frame's
+        }
+        if (!picture->pixelsReady()) {
+            return false;
+        }
+        textures_->get(picture);
+        uploaded += picture->byteSize();
+        return true;
+    });
+    return uploaded;
+}
+
 size_t Renderer::textureBytes() const {
     if (!textures_) {
         return 0;

@@ -24,6 +24,7 @@ namespace platform {
 
 class Image;
 class TextureCache;
+struct Picture;
 
 // RGBA pixels, 4 bytes each, row after row.
 struct Pixels {
@@ -119,6 +120,13 @@ class Renderer {
     // Bytes of the textures this renderer holds for live pictures (4 per pixel), as of the last
     // frame.
     size_t textureBytes() const;
+    // A picture whose pixels are being decoded ahead (ahead_decoder.h): uploadDecoded() makes
+    // its texture once they are ready, so the frame that first draws it does not. Held weakly.
+    void uploadWhenDecoded(const std::shared_ptr<Picture>& picture);
+    // Makes the textures of the pictures handed to uploadWhenDecoded() whose pixels are ready,
+    // up to about `budgetBytes` of them (one at least when any is ready), and forgets the ones
+    // that died. Returns the bytes uploaded. The runtime calls it after each frame's drawing.
+    size_t uploadDecoded(size_t budgetBytes);
 
     const Letterbox& letterbox() const { return letterbox_; }
     double contentWidth() const { return letterbox_.contentWidth; }
@@ -181,6 +189,7 @@ class Renderer {
     SDL_Surface* surface_ = nullptr;  // headless target
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<TextureCache> textures_;
+    std::vector<std::weak_ptr<Picture>> uploadAhead_;
     Letterbox letterbox_;
     RendererKind kind_ = RendererKind::Software;
 };

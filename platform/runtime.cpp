@@ -26,7 +26,10 @@ Runtime* Runtime::current() {
 }
 
 Runtime::Runtime(Options options)
-    : options_(std::move(options)), pictureReserve_({.budgetBytes = options_.pictureReserveBytes}) {
+    : options_(std::move(options)),
+      pictureReserve_({.budgetBytes = options_.pictureReserveBytes}),
+      aheadDecoder_(std::make_unique<AheadDecoder>(
+          AheadDecoder::Options{.threads = options_.aheadDecoderThreads})) {
     if (!options_.resourceDir || options_.resourceDir->empty()) {
         options_.resourceDir = resolveResourceDirectory().string();
     }
@@ -85,6 +88,7 @@ Runtime::~Runtime() {
     stage_.reset();
     pictureReserve_.clear();
     renderer_.reset();
+    aheadDecoder_.reset();  // its workers stop before SDL does
     if (sdlStarted_) {
         SDL_Quit();
     }
@@ -240,6 +244,9 @@ void Runtime::runFrameAt(double clockMs) {
     if (drawsFrames_) {
         renderer_->drawIfChanged(stage_);
     }
+    // Pictures decoded ahead get their textures in the frames before they are first drawn (a
+    // fade's first half), a few megabytes a frame.
+    renderer_->uploadDecoded(size_t{8} << 20);
 
     // Work queued from here on waits for the next frame.
     auto work = std::move(betweenFrames_);

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ahead_decoder.h"
 #include "platform/callback_list.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -69,6 +70,10 @@ class Runtime {
         // Bytes of file pictures kept for reuse after their last user goes (picture_reserve.h);
         // default 0: every picture goes with its last user.
         size_t pictureReserveBytes = 0;
+        // Worker threads that decode the program's own picture files (those of the resource
+        // directory) ahead of the frame that first draws them (ahead_decoder.h); default 0:
+        // every picture is decoded when it is read.
+        int aheadDecoderThreads = 0;
     };
     explicit Runtime(Options options);
     ~Runtime();
@@ -84,6 +89,7 @@ class Runtime {
     // What the generator was seeded with.
     uint32_t seedUsed() const { return seed_; }
     PictureReserve& pictureReserve() { return pictureReserve_; }
+    AheadDecoder& aheadDecoder() { return *aheadDecoder_; }
     Renderer& renderer() { return *renderer_; }
     Clock& clock() { return *clock_; }
     // The root of everything drawn.
@@ -184,6 +190,7 @@ class Runtime {
     Events events_;
     Random random_;
     PictureReserve pictureReserve_;
+    std::unique_ptr<AheadDecoder> aheadDecoder_;
     std::unique_ptr<Renderer> renderer_;
     std::shared_ptr<Group> stage_;
     std::shared_ptr<Group> topLayer_;

@@ -46,7 +46,9 @@ void readInto(const json& stored, const char* key, T& field) {
 
 twk_rateAppUpsellController::twk_rateAppUpsellController(twk_rateAppUpsellControllerOptions options)
     : options_(std::move(options)),
-      vault_({.filename = options_.dataFilename, .baseDir = options_.baseDir}) {
+      vault_({.filename = options_.dataFilename,
+              .baseDir = options_.baseDir,
+              .saveInBackground = options_.saveInBackground}) {
     savedData_ = initialData();
     loadDataFromFile();
 }

@@ -29,6 +29,9 @@ struct twk_rateAppUpsellControllerOptions {
     // Shows the prompt; `startOnLikeScreen` opens it on the rating invitation. Nothing is shown
     // when absent.
     std::function<void(bool startOnLikeScreen)> showOverlay{};
+    // Saves written off the UI thread (lib::twk_dataVaultOptions::saveInBackground): a request is
+    // counted while the game over is built, which must not wait on the disk.
+    bool saveInBackground = false;
 };
 
 struct twk_rateAppUpsellSavedData {

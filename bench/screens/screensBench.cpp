@@ -9,8 +9,15 @@
 //            laid out and drawn), which is what a fade to the screen shows first.
 //   cold:0   a visit again: the runtime's picture reserve still holds the pictures and font
 //            atlases of the last visit, as in the program after a short trip elsewhere.
-//   cold:1   a first visit: the reserve is emptied before each run, so every picture and atlas
-//            the screen shows is read from its file and decoded again.
+//   cold:1   a first visit with nothing ahead: the reserve is emptied before each run, so every
+//            picture and atlas the screen shows is read from its file and decoded again, and the
+//            first frame waits for the decoder.
+//   cold:2   a first visit as the program makes it: the reserve emptied, and between the build
+//            and the first frame (frame:1) the wait, untimed, until the runtime's decoder has
+//            decoded what the build asked for and the textures of it are made, which in the
+//            program happens while the first half of the fade runs (125 ms, seven frames) before
+//            the screen is first drawn. The counter aheadMs is that wait in real time (it must
+//            stay well within 125 ms).
 // BM_gameOverFrame: one whole frame of the game-over screen after it has been on screen for
 // `seconds` (its glow and star flares built up meanwhile), on the default 480 x 720 surface or a
 // phone's 1280 x 1920 (`phone`, @2x pictures). The time on screen is run without drawing.
@@ -22,6 +29,8 @@
 // delay, on a timer) and is in neither figure.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -32,6 +41,9 @@ namespace {
 void buildScreen(benchmark::State& state, const std::string& scene, const nlohmann::json& params) {
     const bool withFrame = state.range(0) != 0;
     const bool cold = state.range(1) != 0;
+    const bool decodedAhead = state.range(1) == 2;
+    double aheadMs = 0;
+    int runs = 0;
     looptest::world w({.windowWidth = 640, .windowHeight = 960, .saveInBackground = true});
     w.harness.services().appOptionsDataVault->data["hasViewedClassicTutorial"] = true;
     platform::SceneManager& scenes = w.harness.scenes();
@@ -59,6 +71,18 @@ void buildScreen(benchmark::State& state, const std::string& scene, const nlohma
             runtime.advanceFrames(1);
         } while (scenes.isChanging());
         if (withFrame) {
+            if (decodedAhead) {
+                state.PauseTiming();
+                const auto start = std::chrono::steady_clock::now();
+                runtime.aheadDecoder().waitIdle();
+                // The fade's frames before the first drawn one upload what was decoded.
+                runtime.renderer().uploadDecoded(SIZE_MAX);
+                aheadMs += std::chrono::duration<double, std::milli>(
+                               std::chrono::steady_clock::now() - start)
+                               .count();
+                ++runs;
+                state.ResumeTiming();
+            }
             runtime.advanceFrames(1);
         }
         state.PauseTiming();
@@ -68,6 +92,9 @@ void buildScreen(benchmark::State& state, const std::string& scene, const nlohma
             state.SkipWithError("the scene did not open");
             break;
         }
+    }
+    if (runs > 0) {
+        state.counters["aheadMs"] = aheadMs / runs;
     }
 }
 
@@ -114,7 +141,7 @@ BENCHMARK(BM_gameOverFrame)
     ->Unit(benchmark::kMillisecond);
 
 void variants(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"frame", "cold"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+    b->ArgNames({"frame", "cold"})->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_mainMenu)->Apply(variants);

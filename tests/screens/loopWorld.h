@@ -201,7 +201,9 @@ class world {
                 .player = player});
         s.rateAppUpsellController = std::make_unique<services::twk_rateAppUpsellController>(
             services::twk_rateAppUpsellControllerOptions{
-                .baseDir = documents, .showOverlay = [this](bool) { ++ratingPrompts; }});
+                .baseDir = documents,
+                .showOverlay = [this](bool) { ++ratingPrompts; },
+                .saveInBackground = options.saveInBackground});
         s.particleTypes = std::make_unique<game::particleTypes>();
         s.anagramFinder = std::make_unique<game::anagramFinder>(game::anagramFinderOptions{
             .dictionaryRef = s.dictionaryAtlas->getDictionaryReference("master")});
