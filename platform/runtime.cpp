@@ -17,7 +17,7 @@ namespace {
 Runtime* gCurrent = nullptr;
 
 // Frame times are multiples of a non-representable fraction; compare with a little slack.
-constexpr double kTimeSlackMs = 1e-6;
+constexpr double kFrameTimeSlackMs = 1e-6;
 
 }  // namespace
 
@@ -281,7 +281,7 @@ void Runtime::advanceMs(double ms) {
     targetMs_ = std::max(targetMs_, frameTimeMs_) + std::max(0.0, ms);
     while (!quitRequested_) {
         const double at = static_cast<double>(frame_ + 1) * kFrameMs;
-        if (at > targetMs_ + kTimeSlackMs) {
+        if (at > targetMs_ + kFrameTimeSlackMs) {
             break;
         }
         clock->set(startMs_ + at);
