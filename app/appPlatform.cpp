@@ -8,8 +8,6 @@
 namespace app {
 namespace {
 
-appPlatform* gCurrent = nullptr;
-
 platform::Files::Options filesOptions(const appPlatform::Options& options) {
     platform::Files::Options files;
     files.resourceDir = options.resourceDir;
@@ -79,23 +77,10 @@ appPlatform::appPlatform(Options options)
       http_(options.http),
       audio_(audioOptions(options)),
       native_(platform::makeDesktopNativeServices(nativeOptions(options, files_, runtime_))) {
-    if (gCurrent) {
-        platform::logError("appPlatform: a second one was made; the first one stays current");
-    } else {
-        gCurrent = this;
-    }
     http_.attach(runtime_);
     decoder_.attach(runtime_);
 }
 
-appPlatform::~appPlatform() {
-    if (gCurrent == this) {
-        gCurrent = nullptr;
-    }
-}
-
-appPlatform* appPlatform::current() {
-    return gCurrent;
-}
+appPlatform::~appPlatform() = default;
 
 }  // namespace app

@@ -5,8 +5,7 @@
 // manager, the one HTTP client (polled by every frame), the one sound mixer and the native
 // services. They go in the reverse order, so nothing that holds SDL resources outlives SDL.
 //
-// appPlatform::current() is the live one (at most one exists). The app shell (appShell.h) owns
-// it and hands its pieces to the screens through their context.
+// The app shell (appShell.h) owns it and hands its pieces to the screens through their context.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -55,8 +54,6 @@ class appPlatform {
     ~appPlatform();
     appPlatform(const appPlatform&) = delete;
     appPlatform& operator=(const appPlatform&) = delete;
-
-    static appPlatform* current();
 
     platform::Files& files() { return files_; }
     platform::Runtime& runtime() { return runtime_; }

@@ -229,9 +229,9 @@ void bootSequence::loadAssets() {
                                        globals.selectedAppStoreId + "; no ads in this run",
                                    kFile, "loadAssets()");
         } else {
-            services::adsManagerOptions ads{.adConfiguration = configuration->second,
-                                            .isAdTestMode = globals.isAdTestMode,
-                                            .timers = &options_.runtime->timers()};
+            services::adsManagerOptions ads = services::adsManagerOptionsOver(*options_.runtime);
+            ads.adConfiguration = configuration->second;
+            ads.isAdTestMode = globals.isAdTestMode;
             if (configuration->second.bannerAd.providerName != "native") {
                 ads.adProvider = options_.makeAdProvider();
             }

@@ -1,7 +1,6 @@
 #include "lib/twk_desktopNativeHost.h"
 
 #include "lib/tarnwickLib.h"
-#include "platform/runtime.h"
 
 namespace lib {
 
@@ -37,9 +36,6 @@ std::optional<platform::Directory> twk_desktopNativeHost::directoryOf(const std:
 
 twk_desktopNativeHost::twk_desktopNativeHost(twk_desktopNativeHostOptions options)
     : options_(std::move(options)) {
-    if (options_.events == nullptr && platform::Runtime::current() != nullptr) {
-        options_.events = &platform::Runtime::current()->events();
-    }
     if (options_.events == nullptr) {
         tarnwickLib::printError("No events to listen on", kFile, "new()");
         return;

@@ -20,7 +20,7 @@
 namespace lib {
 
 struct twk_desktopNativeHostOptions {
-    // The application-wide events; the running platform's when null.
+    // The application-wide events (required: without them nothing is sent or heard).
     platform::Events* events = nullptr;
     // The directories that baseDirId names. Directory requests fail (false) without it.
     const platform::Files* files = nullptr;

@@ -3,7 +3,6 @@
 #include <type_traits>
 
 #include "lib/tarnwickLib.h"
-#include "platform/runtime.h"
 
 namespace lib {
 
@@ -35,11 +34,7 @@ namespace names = twk_nativeHostEventNames;
 using nlohmann::json;
 
 twk_nativeHostEvents::twk_nativeHostEvents(twk_nativeHostEventsOptions options)
-    : events_(options.events) {
-    if (events_ == nullptr && platform::Runtime::current() != nullptr) {
-        events_ = &platform::Runtime::current()->events();
-    }
-}
+    : events_(options.events) {}
 
 json twk_nativeHostEvents::send(const char* name, const json& payload) {
     if (events_ == nullptr) {

@@ -47,7 +47,7 @@ struct twk_interstitialAdEvent {
 };
 
 struct twk_nativeHostEventsOptions {
-    // The application-wide events; the running platform's when null.
+    // The application-wide events (required: without them nothing is sent or heard).
     platform::Events* events = nullptr;
 };
 

@@ -4,7 +4,6 @@
 
 #include "lib/tarnwickLib.h"
 #include "platform/files.h"
-#include "platform/runtime.h"
 
 namespace lib {
 
@@ -28,9 +27,7 @@ class silentSoundPlayer final : public twk_soundPlayer {
 };
 
 std::filesystem::path defaultResourceDirectory() {
-    const platform::Runtime* runtime = platform::Runtime::current();
-    return runtime && runtime->resourceDir() ? std::filesystem::path(*runtime->resourceDir())
-                                             : platform::resolveResourceDirectory();
+    return platform::resolveResourceDirectory();
 }
 
 // `top` laid over `base`, the fields `top` has winning.

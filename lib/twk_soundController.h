@@ -77,8 +77,8 @@ struct twk_soundControllerOptions {
     // Loaded in this order; a later descriptor with an id already loaded replaces the earlier.
     std::vector<twk_soundDescriptor> soundDescriptors{};
     bool isSoundEnabled = true;
-    // Folder the descriptors' file names are relative to; when absent, the running runtime's
-    // resource directory, or the working directory without a runtime.
+    // Folder the descriptors' file names are relative to; when absent, the one
+    // platform::resolveResourceDirectory() finds.
     std::optional<std::filesystem::path> resourceDirectory{};
     // When absent, the controller keeps a mixer of its own without a device: files are still
     // checked when loaded, and nothing is heard.

@@ -13,7 +13,7 @@ namespace platform {
 namespace {
 
 // Births this close to the end of their window count as at the end (1000 / rate rounds).
-constexpr double kTimeSlackMs = 1e-6;
+constexpr double kEmitSlackMs = 1e-6;
 constexpr float kMarkerSize = 8;
 
 // Compaction step: moves p down to *kept (a weak_ptr must not be moved onto itself).
@@ -437,7 +437,7 @@ void ParticleSystem::emit(EmitterState& e, double nowMs) {
                 a.born = static_cast<uint64_t>(std::ceil((firstAlive - windowStart) / intervalMs));
             }
             const double at = windowStart + static_cast<double>(a.born) * intervalMs;
-            if (at >= windowEnd - kTimeSlackMs) {
+            if (at >= windowEnd - kEmitSlackMs) {
                 if (loops) {
                     if (windowEnd > nowMs) {
                         break;

@@ -553,10 +553,12 @@ bool Renderer::drawIfChanged(const std::shared_ptr<Group>& root) {
                 textures_->purge();
                 return false;
             }
-            // Each part costs a walk of the tree: parts close together are drawn as one.
+            // Each part costs a walk of the tree: parts close together are drawn as one unless
+            // that draws many more pixels (about what a walk costs, 64 x 64).
             constexpr int kGap = 16;
+            constexpr long long kSlack = 64 * 64;
             constexpr size_t kMaxParts = 8;
-            parts = gatherDamage(changed, kGap, kMaxParts);
+            parts = gatherDamage(changed, kGap, kSlack, kMaxParts);
             long long area = 0;
             for (const PixelRect& part : parts) {
                 area += part.area();
@@ -631,17 +633,22 @@ std::vector<Renderer::PixelRect> Renderer::damageBetween(const std::vector<Drawn
 }
 
 std::vector<Renderer::PixelRect> gatherDamage(const std::vector<Renderer::PixelRect>& rects,
-                                              int gap, size_t maxParts) {
+                                              int gap, long long slack, size_t maxParts) {
     auto near = [gap](const PixelRect& a, const PixelRect& b) {
         return a.x0 - gap < b.x1 && b.x0 - gap < a.x1 && a.y0 - gap < b.y1 && b.y0 - gap < a.y1;
     };
+    // Pixels the rectangle around both covers beyond what the two cover.
+    auto added = [](const PixelRect& a, const PixelRect& b) {
+        return unite(a, b).area() - a.area() - b.area() + intersect(a, b).area();
+    };
     std::vector<PixelRect> parts;
-    // Adds r, joined with every part near it (and so on), so that no two parts are near.
+    // Adds r, joined with every part near it whose joining adds at most `slack` pixels (and so
+    // on with the joined rectangle).
     auto place = [&](PixelRect r) {
         for (bool grew = true; grew;) {
             grew = false;
             for (size_t i = 0; i < parts.size();) {
-                if (near(parts[i], r)) {
+                if (near(parts[i], r) && added(parts[i], r) <= slack) {
                     r = unite(r, parts[i]);
                     parts[i] = parts.back();
                     parts.pop_back();
@@ -663,10 +670,9 @@ std::vector<Renderer::PixelRect> gatherDamage(const std::vector<Renderer::PixelR
         long long bestAdded = -1;
         for (size_t i = 0; i < parts.size(); ++i) {
             for (size_t j = i + 1; j < parts.size(); ++j) {
-                const long long added =
-                    unite(parts[i], parts[j]).area() - parts[i].area() - parts[j].area();
-                if (bestAdded < 0 || added < bestAdded) {
-                    bestAdded = added;
+                const long long more = added(parts[i], parts[j]);
+                if (bestAdded < 0 || more < bestAdded) {
+                    bestAdded = more;
                     bestI = i;
                     bestJ = j;
                 }

@@ -115,7 +115,7 @@ class Renderer {
     // What the last frame drawn by drawIfChanged() redrew: all of the target after a full redraw,
     // else the rectangle around the parts it redrew.
     PixelRect lastRedrawn() const { return lastRedrawn_; }
-    // The parts themselves (one rectangle after a full redraw); they do not overlap.
+    // The parts themselves (one rectangle after a full redraw); they may overlap.
     const std::vector<PixelRect>& lastRedrawnParts() const { return lastRedrawnParts_; }
     // Bytes of the textures this renderer holds for live pictures (4 per pixel), as of the last
     // frame.
@@ -194,12 +194,13 @@ class Renderer {
     RendererKind kind_ = RendererKind::Software;
 };
 
-// The parts of a frame to redraw, from the rectangles around what changed: rectangles that
-// overlap or lie within `gap` pixels of each other become the one around both, and while more
-// than `maxParts` are left, the two whose joining adds the fewest pixels are joined. Empty
-// rectangles are dropped; no two of the result overlap.
+// The parts of a frame to redraw, from the rectangles around what changed: two that overlap or
+// lie within `gap` pixels of each other become the one around both when that covers at most
+// `slack` pixels more than the two do (else both stay, and their overlap is drawn twice), and
+// while more than `maxParts` are left, the two whose joining adds the fewest pixels are joined.
+// Empty rectangles are dropped.
 std::vector<Renderer::PixelRect> gatherDamage(const std::vector<Renderer::PixelRect>& rects,
-                                              int gap, size_t maxParts);
+                                              int gap, long long slack, size_t maxParts);
 
 // An off-screen picture to draw display objects into, then save or turn into an image.
 // Always drawn with the software renderer, so it works the same windowed and headless.

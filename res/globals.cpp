@@ -141,11 +141,7 @@ bool Globals::selectSkin(std::string_view skinId) {
 }
 
 std::filesystem::path defaultBuildConfigFile() {
-    const platform::Runtime* runtime = platform::Runtime::current();
-    const std::filesystem::path root = runtime && runtime->resourceDir()
-                                           ? std::filesystem::path(*runtime->resourceDir())
-                                           : platform::resolveResourceDirectory();
-    return root / kBuildConfigRelativePath;
+    return platform::resolveResourceDirectory() / kBuildConfigRelativePath;
 }
 
 Globals makeGlobals(const GlobalsOptions& options) {
@@ -155,8 +151,6 @@ Globals makeGlobals(const GlobalsOptions& options) {
     // Read first: a bad configuration stops the start before anything else is made.
     BuildConfig config = loadBuildConfig(options.buildConfigFile.empty() ? defaultBuildConfigFile()
                                                                          : options.buildConfigFile);
-    const platform::Runtime* runtime = platform::Runtime::current();
-
     Globals g;
     // Identity and store selection
     g.supportEmail = config.supportEmail;
@@ -187,10 +181,8 @@ Globals makeGlobals(const GlobalsOptions& options) {
         .windowsPhone = config.moreFromPublisherStoreHosts.at("windowsPhone")};
 
     // Screen geometry
-    g.actualContentCenterX =
-        options.actualContentWidth.value_or(runtime ? runtime->contentWidth() : 640) / 2;
-    g.actualContentCenterY =
-        options.actualContentHeight.value_or(runtime ? runtime->contentHeight() : 960) / 2;
+    g.actualContentCenterX = options.actualContentWidth.value_or(640) / 2;
+    g.actualContentCenterY = options.actualContentHeight.value_or(960) / 2;
 
     // Paths, fonts, bitmap fonts
     g.paths = Paths{};

@@ -200,17 +200,15 @@ struct RateAppUpsellControllerOptions {
     int minimumNumberOfRequestsBetweenUpsells = 6;
 };
 
-// What the record is built from: the build configuration and what the platform tells at start.
-// Entries left absent are read from the running platform runtime (Runtime::current()) when there
-// is one.
+// What the record is built from: the build configuration and what the platform tells at start
+// (the app shell passes every entry from its platform).
 struct GlobalsOptions {
-    // The build-configuration file. Empty: kBuildConfigRelativePath in the runtime's resource
-    // directory (the working directory without one).
+    // The build-configuration file. Empty: kBuildConfigRelativePath in the resource directory
+    // platform::resolveResourceDirectory() finds.
     std::filesystem::path buildConfigFile = {};
     // The store this build targets.
     std::string selectedAppStoreId = "google";
-    // The platform's actual content size at build time; absent: the runtime's (640 x 960
-    // without one).
+    // The platform's actual content size at build time; absent: 640 x 960.
     std::optional<double> actualContentWidth = std::nullopt;
     std::optional<double> actualContentHeight = std::nullopt;
     // Running in the development simulator (shortens the splash wait).

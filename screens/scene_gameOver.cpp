@@ -586,12 +586,8 @@ void scene_gameOver::leave() {
     const screenContext& c = context();
     kit::playSound(c, "menuTransition");
     // The controller counts the request and decides whether its interstitial is due now.
-    services::twk_crossPromotionController* promotion =
-        c.services.twk_crossPromotionController.get();
-    if (promotion == nullptr) {
-        tarnwickLib::printError("No cross promotion controller: no offer before the menu", kScreen,
-                                "leave");
-    } else if (promotion->isAppStoreSupported() && promotion->requestUpsell()) {
+    services::twk_crossPromotionController& promotion = *c.services.twk_crossPromotionController;
+    if (promotion.isAppStoreSupported() && promotion.requestUpsell()) {
         kit::gotoScene(c, "scene_interstitialCrossPromotion", {{"nextScene", "scene_mainMenu"}});
         return;
     }

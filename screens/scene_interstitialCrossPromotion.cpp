@@ -21,9 +21,7 @@ scene_interstitialCrossPromotion::scene_interstitialCrossPromotion(const screenC
 scene_interstitialCrossPromotion::~scene_interstitialCrossPromotion() = default;
 
 void scene_interstitialCrossPromotion::playMenuTransition() const {
-    if (const auto& sound = context().services.twk_soundController) {
-        sound->playSound("menuTransition");
-    }
+    context().services.twk_soundController->playSound("menuTransition");
 }
 
 void scene_interstitialCrossPromotion::create(const platform::SceneEvent& event) {
@@ -41,25 +39,20 @@ void scene_interstitialCrossPromotion::create(const platform::SceneEvent& event)
     const double height = 2 * globals.actualContentCenterY;
     const double top = topOffset(0);
     const double areaHeight = height - top;
-    double right = width;
 
-    if (const auto& controller = context().services.twk_crossPromotionController) {
-        const std::string orientation = width / height > 1 ? "landscape" : "portrait";
-        image_ = controller->createInterstitialImage(
-            orientation,
-            platform::guarded<const platform::TouchEvent&>(
-                [this](const platform::TouchEvent&) { playMenuTransition(); }, &scope()));
-        image_->setAnchor(0.5f, 0.5f);
-        image_->setPosition(static_cast<float>(width / 2),
-                            static_cast<float>(top + areaHeight / 2));
-        const ui::twk_image::ScaleResult fit =
-            ui::twk_image::scaleAspectFit(*image_, width, areaHeight);
-        const double factor = fit.didScale ? fit.scaleFactor : 1;
-        right = width / 2 + image_->width() * factor / 2;
-        view().insert(image_);
-    } else {
-        tarnwickLib::printError("No cross promotion controller: no offer to show", kFile, "create");
-    }
+    services::twk_crossPromotionController& controller =
+        *context().services.twk_crossPromotionController;
+    const std::string orientation = width / height > 1 ? "landscape" : "portrait";
+    image_ = controller.createInterstitialImage(
+        orientation, platform::guarded<const platform::TouchEvent&>(
+                         [this](const platform::TouchEvent&) { playMenuTransition(); }, &scope()));
+    image_->setAnchor(0.5f, 0.5f);
+    image_->setPosition(static_cast<float>(width / 2), static_cast<float>(top + areaHeight / 2));
+    const ui::twk_image::ScaleResult fit =
+        ui::twk_image::scaleAspectFit(*image_, width, areaHeight);
+    const double factor = fit.didScale ? fit.scaleFactor : 1;
+    const double right = width / 2 + image_->width() * factor / 2;
+    view().insert(image_);
 
     ui::twk_widget_actionButton::Options close;
     close.parentView = viewPtr();

@@ -224,14 +224,9 @@ void scene_mainMenu::create(const platform::SceneEvent&) {
 
 void scene_mainMenu::addPeekImage() {
     const screenContext& c = context();
-    services::twk_crossPromotionController* promotion =
-        c.services.twk_crossPromotionController.get();
-    if (promotion == nullptr) {
-        tarnwickLib::printError("No cross promotion controller: no peek image", kScreen, "create");
-        return;
-    }
+    services::twk_crossPromotionController& promotion = *c.services.twk_crossPromotionController;
     // The controller records the accepted offer and opens the store page after this listener.
-    peek_ = promotion->createPeekImage(platform::guarded<const platform::TouchEvent&>(
+    peek_ = promotion.createPeekImage(platform::guarded<const platform::TouchEvent&>(
         [this](const platform::TouchEvent&) { kit::playSound(context(), "menuTransition"); },
         &scope()));
     peek_->setAnchor(0, 0);
@@ -374,12 +369,8 @@ bool scene_mainMenu::onBackKeyPressed(const platform::KeyEvent&) {
         return true;
     }
     kit::playSound(c, "menuTransition");
-    services::twk_crossPromotionController* promotion =
-        c.services.twk_crossPromotionController.get();
-    if (promotion == nullptr) {
-        tarnwickLib::printError("No cross promotion controller: leaving without an offer", kScreen,
-                                "onBackKey");
-    } else if (promotion->isAppStoreSupported() && !promotion->hasAcceptedOffer()) {
+    services::twk_crossPromotionController& promotion = *c.services.twk_crossPromotionController;
+    if (promotion.isAppStoreSupported() && !promotion.hasAcceptedOffer()) {
         kit::gotoScene(c, "scene_interstitialCrossPromotion", {{"nextScene", "quit"}});
         return true;
     }

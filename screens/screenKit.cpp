@@ -91,9 +91,7 @@ std::shared_ptr<platform::Rect> separator(double width, double height,
 }
 
 void playSound(const screenContext& context, const std::string& soundId) {
-    if (context.services.twk_soundController) {
-        context.services.twk_soundController->playSound(soundId);
-    }
+    context.services.twk_soundController->playSound(soundId);
 }
 
 void playMenuTransition(const screenContext& context) {

@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "lib/tarnwickLib.h"
-#include "platform/runtime.h"
 #include "platform/timers.h"
 #include "services/nativeHostAdProvider.h"
 
@@ -14,11 +13,8 @@ constexpr const char* kFile = "adsController";
 }
 
 adsController::adsController(adsControllerOptions options) : options_(std::move(options)) {
-    if (options_.timers == nullptr && platform::Runtime::current() != nullptr) {
-        options_.timers = &platform::Runtime::current()->timers();
-    }
     if (options_.timers == nullptr) {
-        throw std::invalid_argument("adsController needs timers (no runtime is running)");
+        throw std::invalid_argument("adsController needs timers");
     }
 }
 
@@ -41,7 +37,9 @@ bool adsController::init(adsControllerInitOptions options) {
     const bool nativeListener = init_.adConfiguration.bannerAd.providerName == "native" ||
                                 init_.adConfiguration.interstitialAd.providerName == "native";
     if ((nativeListener || isNative()) && !options_.nativeAdProvider) {
-        options_.nativeAdProvider = std::make_shared<nativeHostAdProvider>();
+        options_.nativeAdProvider =
+            std::make_shared<nativeHostAdProvider>(nativeHostAdProviderOptions{
+                .events = options_.events, .contentScaleY = options_.contentScaleY});
     }
     if (!isNative() && !options_.adProvider) {
         tarnwickLib::printError("No ad plug-in for the provider " + init_.providerName, kFile,

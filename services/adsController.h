@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/ads.h"
+#include "platform/events.h"
 #include "platform/scope.h"
 #include "res/res_adConfigurations.h"
 
@@ -36,11 +37,13 @@ struct adsShowParams {
 struct adsControllerOptions {
     // The ad plug-in, for every provider but "native". Required by init() for such a provider.
     std::shared_ptr<platform::AdProvider> adProvider{};
-    // The native host's provider; default: a nativeHostAdProvider over the running platform's
-    // events, made when init() needs one.
+    // The native host's provider; default: a nativeHostAdProvider over `events` and
+    // `contentScaleY`, made when init() needs one.
     std::shared_ptr<platform::AdProvider> nativeAdProvider{};
-    // Timers of the banner retry; default: the running runtime's (required).
+    // Required: the timers of the banner retry.
     platform::Timers* timers = nullptr;
+    platform::Events* events = nullptr;
+    std::function<double()> contentScaleY{};
     // The screen's left and top edges in content units (the defaults of a position).
     float screenOriginX = 0;
     float screenOriginY = 0;
@@ -58,7 +61,7 @@ class adsController {
   public:
     static constexpr double bannerRetryDelayInMilliseconds = 30000;
 
-    // Throws std::invalid_argument without timers (no runtime is running and none given).
+    // Throws std::invalid_argument without timers.
     explicit adsController(adsControllerOptions options = {});
     ~adsController();
     adsController(const adsController&) = delete;

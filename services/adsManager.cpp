@@ -25,17 +25,21 @@ std::unique_ptr<adsManager> adsManager::create(adsManagerOptions options) {
     return manager;
 }
 
+adsManagerOptions adsManagerOptionsOver(platform::Runtime& runtime) {
+    return {.timers = &runtime.timers(),
+            .nowInMilliseconds = [&runtime] { return runtime.getTimer(); },
+            .events = &runtime.events(),
+            .contentScaleY =
+                [&runtime] {
+                    const double ppcu = runtime.pixelsPerContentUnit();
+                    return ppcu > 0 ? 1.0 / ppcu : 1.0;
+                }};
+}
+
 adsManager::adsManager(adsManagerOptions options, res::AdConfiguration configuration)
     : options_(std::move(options)), configuration_(std::move(configuration)) {
-    platform::Runtime* runtime = platform::Runtime::current();
-    if (options_.timers == nullptr && runtime != nullptr) {
-        options_.timers = &runtime->timers();
-    }
-    if (!options_.nowInMilliseconds && runtime != nullptr) {
-        options_.nowInMilliseconds = [runtime] { return runtime->getTimer(); };
-    }
     if (options_.timers == nullptr || !options_.nowInMilliseconds) {
-        throw std::invalid_argument("adsManager needs timers and a clock (no runtime is running)");
+        throw std::invalid_argument("adsManager needs timers and a clock");
     }
     const std::string& provider = configuration_.bannerAd.providerName;
     const bool admob = provider == "admob";
@@ -43,6 +47,8 @@ adsManager::adsManager(adsManagerOptions options, res::AdConfiguration configura
         .adProvider = options_.adProvider,
         .nativeAdProvider = options_.nativeAdProvider,
         .timers = options_.timers,
+        .events = options_.events,
+        .contentScaleY = options_.contentScaleY,
     });
     controller_->init({
         .providerName = provider,

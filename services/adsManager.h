@@ -22,6 +22,10 @@ namespace platform {
 class Timers;
 }
 
+namespace platform {
+class Runtime;
+}
+
 namespace services {
 
 // What the manager expects of a video-ad controller.
@@ -42,21 +46,29 @@ struct adsManagerOptions {
     // Asks the provider for test ads.
     bool isAdTestMode = false;
     // The ad plug-in (required unless the configuration's provider is "native") and the native
-    // host's provider (default: one over the running platform's events); see adsController.
+    // host's provider (default: one over `events`); see adsController.
     std::shared_ptr<platform::AdProvider> adProvider{};
     std::shared_ptr<platform::AdProvider> nativeAdProvider{};
-    // Timers of the banner retry; default: the running runtime's (required).
+    // Required: the timers of the banner retry and the application clock in ms since start (the
+    // runtime's timers and frame time).
     platform::Timers* timers = nullptr;
-    // The application clock in ms since start; default: the running runtime's frame time.
     std::function<double()> nowInMilliseconds{};
+    // Where the default native host's provider listens, and its content units per device pixel
+    // on the vertical axis; see nativeHostAdProvider.
+    platform::Events* events = nullptr;
+    std::function<double()> contentScaleY{};
     // Makes the video-ad controller when the configuration asks for video ads; optional.
     std::function<std::unique_ptr<adsVideoController>()> makeVideoAdController{};
 };
 
+// Options whose timers, clock, events and content scale are the runtime's; the caller adds the
+// configuration and the plug-in.
+adsManagerOptions adsManagerOptionsOver(platform::Runtime& runtime);
+
 class adsManager {
   public:
     // The manager, or null with an error line when there is no configuration or its controller
-    // cannot start. Throws std::invalid_argument without timers or a clock (no runtime).
+    // cannot start. Throws std::invalid_argument without timers or a clock.
     static std::unique_ptr<adsManager> create(adsManagerOptions options);
     ~adsManager();
     adsManager(const adsManager&) = delete;

@@ -46,9 +46,6 @@ bool isPointerOrKey(uint32_t type) {
 desktopAdProvider::desktopAdProvider(desktopAdProviderOptions options)
     : options_(std::move(options)) {
     if (options_.runtime == nullptr) {
-        options_.runtime = platform::Runtime::current();
-    }
-    if (options_.runtime == nullptr) {
         throw std::invalid_argument("desktopAdProvider needs a runtime");
     }
 }

@@ -31,7 +31,7 @@ class Rect;
 namespace services {
 
 struct desktopAdProviderOptions {
-    // Where the ads are drawn and timed; default: the running runtime (required).
+    // Required: where the ads are drawn and timed.
     platform::Runtime* runtime = nullptr;
     // The banner's height in content units.
     double bannerHeight = 100;
@@ -49,7 +49,7 @@ struct desktopAdProviderOptions {
 class desktopAdProvider : public platform::AdProvider {
   public:
     // Throws std::invalid_argument without a runtime.
-    explicit desktopAdProvider(desktopAdProviderOptions options = {});
+    explicit desktopAdProvider(desktopAdProviderOptions options);
     ~desktopAdProvider() override;
     desktopAdProvider(const desktopAdProvider&) = delete;
     desktopAdProvider& operator=(const desktopAdProvider&) = delete;

@@ -1,17 +1,11 @@
 #include "services/nativeHostAdProvider.h"
 
-#include "platform/runtime.h"
-
 namespace services {
 
 nativeHostAdProvider::nativeHostAdProvider(nativeHostAdProviderOptions options)
     : options_(std::move(options)), host_({.events = options_.events}) {
     if (!options_.contentScaleY) {
-        options_.contentScaleY = [] {
-            const platform::Runtime* runtime = platform::Runtime::current();
-            const double ppcu = runtime ? runtime->pixelsPerContentUnit() : 1.0;
-            return ppcu > 0 ? 1.0 / ppcu : 1.0;
-        };
+        options_.contentScaleY = [] { return 1.0; };
     }
 }
 

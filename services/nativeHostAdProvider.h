@@ -16,10 +16,10 @@
 namespace services {
 
 struct nativeHostAdProviderOptions {
-    // The application-wide events the host listens on; the running platform's when null.
+    // The application-wide events the host listens on; without them nothing is sent or heard.
     platform::Events* events = nullptr;
-    // Content units per device pixel on the vertical axis; default: the running runtime's
-    // (1 / pixels per content unit), read at each height query.
+    // Content units per device pixel on the vertical axis (1 / the runtime's pixels per content
+    // unit), read at each height query; default: 1.
     std::function<double()> contentScaleY{};
 };
 

@@ -34,7 +34,7 @@ TEST(AppPlatform, TheFoldersGoToTheFilesAndTheRuntimeAndTheServicesAreLive) {
     options.headless = true;
     {
         app::appPlatform shell(options);
-        EXPECT_EQ(app::appPlatform::current(), &shell);
+        EXPECT_EQ(platform::Runtime::current(), &shell.runtime());
         EXPECT_EQ(shell.files().path(platform::Directory::Resource), resources);
         EXPECT_EQ(shell.runtime().resourceDir(), resources.string());
         EXPECT_TRUE(fs::is_directory(temp.path / "data" / "documents"));
@@ -61,7 +61,7 @@ TEST(AppPlatform, TheFoldersGoToTheFilesAndTheRuntimeAndTheServicesAreLive) {
                                          [&](int chosen) { button = chosen; });
         EXPECT_EQ(button, 1);
     }
-    EXPECT_EQ(app::appPlatform::current(), nullptr);
+    EXPECT_EQ(platform::Runtime::current(), nullptr);
 }
 
 }  // namespace

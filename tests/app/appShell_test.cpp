@@ -54,12 +54,12 @@ TEST(AppShell, ClosesTheScenesBeforeTheServicesAndTheServicesBeforeThePlatform) 
     TempFolder folder;
     Events events;
     auto shell = std::make_unique<app::appShell>(headless(folder));
-    EXPECT_EQ(app::appPlatform::current(), &shell->platform());
+    EXPECT_EQ(platform::Runtime::current(), &shell->platform().runtime());
     auto configurations = res::res_adConfigurations(shell->globals().buildConfig);
-    shell->services().adsManager =
-        services::adsManager::create({.adConfiguration = configurations.at("google"),
-                                      .adProvider = std::make_shared<probeProvider>(events),
-                                      .timers = &shell->platform().runtime().timers()});
+    services::adsManagerOptions ads = services::adsManagerOptionsOver(shell->platform().runtime());
+    ads.adConfiguration = configurations.at("google");
+    ads.adProvider = std::make_shared<probeProvider>(events);
+    shell->services().adsManager = services::adsManager::create(std::move(ads));
     ASSERT_NE(shell->services().adsManager, nullptr);
     screens::registerScreen(shell->context(), "probe", [&events](const screens::screenContext& c) {
         return std::make_unique<probeScreen>(c, events);
@@ -70,7 +70,7 @@ TEST(AppShell, ClosesTheScenesBeforeTheServicesAndTheServicesBeforeThePlatform) 
 
     shell.reset();
     EXPECT_EQ(events, (Events{"scene destroyed, services alive", "ads manager destroyed"}));
-    EXPECT_EQ(app::appPlatform::current(), nullptr);
+    EXPECT_EQ(platform::Runtime::current(), nullptr);
 }
 
 TEST(AppShell, BuildsTheConfigurationFromThePlatformAndStopsOnABadOne) {
@@ -85,7 +85,7 @@ TEST(AppShell, BuildsTheConfigurationFromThePlatformAndStopsOnABadOne) {
     app::appShell::Options bad = headless(folder);
     bad.buildConfigFile = folder / "missing.json";
     EXPECT_THROW(app::appShell{bad}, res::BuildConfigError);
-    EXPECT_EQ(app::appPlatform::current(), nullptr);
+    EXPECT_EQ(platform::Runtime::current(), nullptr);
 }
 
 }  // namespace

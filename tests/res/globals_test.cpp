@@ -251,7 +251,10 @@ TEST(Globals, ABadConfigurationStopsTheBuild) {
                  res::BuildConfigError);
 }
 
-TEST(Globals, WhatTheCallerLeavesOutComesFromTheRunningProgram) {
+// The record reaches no running runtime for what its caller leaves out: the content size is the
+// design's 640 x 960 even under a runtime of another content area; only the calendar time
+// comes from the one clock fallback (the runtime's clock while one runs).
+TEST(Globals, WhatTheCallerLeavesOutHasFixedDefaults) {
     platform::Runtime::Options options;
     options.headless = true;
     options.clock = std::make_shared<platform::VirtualClock>(
@@ -259,31 +262,17 @@ TEST(Globals, WhatTheCallerLeavesOutComesFromTheRunningProgram) {
     options.windowWidth = 800;
     options.windowHeight = 960;
     options.content.width = 800;  // another content area than the default 640 x 960
-    options.resourceDir = exampleBuildConfigFile().parent_path().parent_path().parent_path();
-    {
-        platform::Runtime runtime(options);
-        ASSERT_EQ(runtime.contentWidth(), 800);
-        const res::Globals g = res::makeGlobals({});
-        EXPECT_EQ(g.supportEmail, "support@example.invalid");
-        EXPECT_DOUBLE_EQ(g.actualContentCenterX, runtime.contentWidth() / 2);
-        EXPECT_DOUBLE_EQ(g.actualContentCenterY, runtime.contentHeight() / 2);
-        EXPECT_EQ(g.defaultCrossPromotionData, json({{"installTime", 1234567890}}));
-    }
-    // A resource directory without the file: the error names where it was looked for.
-    const std::filesystem::path empty = std::filesystem::temp_directory_path() /
-                                        ("btw_no_config_" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(empty);
-    options.resourceDir = empty.string();
-    {
-        platform::Runtime runtime(options);
-        try {
-            (void)res::makeGlobals({});
-            ADD_FAILURE() << "built without a configuration file";
-        } catch (const res::BuildConfigError& e) {
-            EXPECT_THAT(e.what(), HasSubstr((empty / res::kBuildConfigRelativePath).string()));
-        }
-    }
-    std::filesystem::remove_all(empty);
+    platform::Runtime runtime(options);
+    ASSERT_EQ(runtime.contentWidth(), 800);
+    const res::Globals g = res::makeGlobals({});
+    EXPECT_EQ(g.supportEmail, "support@example.invalid");
+    EXPECT_DOUBLE_EQ(g.actualContentCenterX, 320);
+    EXPECT_DOUBLE_EQ(g.actualContentCenterY, 480);
+    EXPECT_EQ(g.defaultCrossPromotionData, json({{"installTime", 1234567890}}));
+    const res::Globals given = res::makeGlobals(
+        {.actualContentWidth = 800, .actualContentHeight = 960, .calendarTimeInSeconds = 7});
+    EXPECT_DOUBLE_EQ(given.actualContentCenterX, 400);
+    EXPECT_EQ(given.defaultCrossPromotionData, json({{"installTime", 7}}));
 }
 
 // The configuration is found in the resource directory, never relative to the working folder:

@@ -298,16 +298,6 @@ TEST(GameOver, LeavingShowsTheCrossPromotionOnEverySecondRequestUntilAccepted) {
         EXPECT_EQ(w.current(), "scene_mainMenu");
     }
     EXPECT_EQ(w.opened->creates["scene_interstitialCrossPromotion"], 2);
-
-    // Without a controller: straight to the menu, with an error line.
-    world none({.crossPromotion = false});
-    none.finishGame("classic", 3, none.entryOf("amazing"));
-    ASSERT_TRUE(none.openGameOver());
-    none.harness.advanceMs(400);
-    ASSERT_TRUE(none.harness.tap("menu"));
-    none.settle();
-    EXPECT_EQ(none.current(), "scene_mainMenu");
-    EXPECT_TRUE(none.logged("No cross promotion controller"));
 }
 
 TEST(GameOver, StarsAppearWithTheirSoundsOnTheirBeats) {

@@ -119,8 +119,6 @@ struct worldOptions {
     // Written as the statistics file before the services start; null: none.
     nlohmann::json statsFile = nullptr;
     nlohmann::json optionsFile = nullptr;
-    // Whether the services hold a cross-promotion controller.
-    bool crossPromotion = true;
     // Ads on, with an ads manager over a recording provider whose banner is `bannerHeight` tall
     // (stores without an ad configuration get no manager).
     bool ads = false;
@@ -214,7 +212,7 @@ class world {
             adProvider->height = options.bannerHeight;
             s.adsManager = harness.makeAdsManager(adProvider);
         }
-        if (options.crossPromotion) {
+        {
             const screens::screenContext& c = harness.context();
             s.twk_crossPromotionController =
                 std::make_unique<services::twk_crossPromotionController>(

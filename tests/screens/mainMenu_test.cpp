@@ -137,19 +137,17 @@ TEST(MainMenu, TheListScreensOpenWithTheirBackScene) {
 TEST(MainMenu, OnAndroidStoresTheBackKeyShowsTheOfferUntilAcceptedElseLeavesElsewhereNothing) {
     struct Case {
         const char* store;
-        bool controller;
         bool accepted;
         bool offer;
         bool leaves;
     };
     for (const Case& c :
-         {Case{"google", true, false, true, false}, Case{"google", true, true, false, true},
-          Case{"google", false, false, false, true}, Case{"amazon", true, true, false, true},
-          Case{"androidOther", true, false, true, false}, Case{"iOS", true, false, false, false},
-          Case{"iOS", true, true, false, false}, Case{"windowsPhone", true, true, false, false}}) {
-        SCOPED_TRACE(std::string(c.store) + (c.controller ? "" : ", no controller") +
-                     (c.accepted ? ", offer accepted" : ""));
-        world w({.store = c.store, .crossPromotion = c.controller});
+         {Case{"google", false, true, false}, Case{"google", true, false, true},
+          Case{"amazon", true, false, true}, Case{"androidOther", false, true, false},
+          Case{"iOS", false, false, false}, Case{"iOS", true, false, false},
+          Case{"windowsPhone", true, false, false}}) {
+        SCOPED_TRACE(std::string(c.store) + (c.accepted ? ", offer accepted" : ""));
+        world w({.store = c.store});
         if (c.accepted) {
             w.harness.services().twk_crossPromotionController->acceptedOffer();
         }
@@ -163,7 +161,6 @@ TEST(MainMenu, OnAndroidStoresTheBackKeyShowsTheOfferUntilAcceptedElseLeavesElse
             EXPECT_EQ(w.opened->params["scene_interstitialCrossPromotion"],
                       (nlohmann::json{{"nextScene", "quit"}}));
         }
-        EXPECT_EQ(w.logged("No cross promotion controller: leaving"), !c.controller);
         const bool android = c.offer || c.leaves;
         EXPECT_EQ(w.player->count("button_push"), android ? 2 : 0);
 
@@ -213,11 +210,6 @@ TEST(MainMenu, ThePeekImageSitsTopLeftWithinItsBoundsAndItsTouchAcceptsTheOffer)
     // Accepted: the back key now leaves at once.
     w.harness.pressKey("back");
     EXPECT_TRUE(w.harness.runtime().quitRequested());
-
-    world none({.crossPromotion = false});
-    ASSERT_TRUE(none.harness.open("scene_mainMenu"));
-    EXPECT_EQ(none.harness.find("crossPromotionPeek"), nullptr);
-    EXPECT_TRUE(none.logged("No cross promotion controller: no peek image"));
 }
 
 // The corner picture leaves every letter of the title uncovered: with the title hidden, the

@@ -13,9 +13,11 @@
 #include "platform/native.h"
 #include "platform/runtime.h"
 #include "res/res_crossPromotionDescriptors.h"
+#include "res/res_soundDescriptors.h"
 #include "services/twk_crossPromotionController.h"
 #include "tests/support/recordingAdProvider.h"
 #include "tests/support/recordingNativeServices.h"
+#include "tests/support/recordingSoundPlayer.h"
 #include "tests/support/screenHarness.h"
 
 namespace {
@@ -44,21 +46,22 @@ testsupport::screenHarness::Options harnessOptions(const std::string& store) {
     return options;
 }
 
-// The harness with the controller the boot makes, a banner of 100 units and recording link and
-// exit services.
+// The harness with the controller the boot makes, a banner of 100 units, a sound controller over
+// a recording player and recording link and exit services.
 struct World {
-    explicit World(bool withController = true, const std::string& store = "google")
-        : h(harnessOptions(store)) {
+    explicit World(const std::string& store = "google") : h(harnessOptions(store)) {
         platform::NativeServices& native = h.shell().platform().native();
         native.links = std::make_unique<testsupport::RecordingLinkOpener>(calls);
         native.exit = std::make_unique<testsupport::RecordingAppExit>(calls);
         auto provider = std::make_shared<testsupport::RecordingAdProvider>();
         provider->height = 100;
         h.services().adsManager = h.makeAdsManager(provider);
-        if (!withController) {
-            return;
-        }
         const screenContext& c = h.context();
+        h.services().twk_soundController =
+            std::make_unique<lib::twk_soundController>(lib::twk_soundControllerOptions{
+                .soundDescriptors = lib::twk_soundDescriptorsFrom(res::res_soundDescriptors()),
+                .resourceDirectory = std::nullopt,
+                .player = std::make_shared<testsupport::recordingSoundPlayer>()});
         services::twk_crossPromotionControllerOptions o;
         o.appStoreId = c.globals.selectedAppStoreId;
         o.crossPromotionAppId = c.globals.crossPromotionAppId;
@@ -143,7 +146,7 @@ TEST(InterstitialCrossPromotion, ShowsTheOfferBelowTheBandAndMovesOnWhenClosed) 
 TEST(InterstitialCrossPromotion, BackKeyQuitsOrStaysWhenThereIsNowhereToGo) {
     for (const char* store : {"google", "androidOther", "iOS", "windowsPhone"}) {
         SCOPED_TRACE(store);
-        World w(true, store);
+        World w(store);
         ASSERT_TRUE(w.h.open("scene_interstitialCrossPromotion", {{"nextScene", "quit"}}));
         w.h.pressKey("back");
         w.h.advanceMs(500);
@@ -163,13 +166,6 @@ TEST(InterstitialCrossPromotion, BackKeyQuitsOrStaysWhenThereIsNowhereToGo) {
                   "scene_interstitialCrossPromotion");
         EXPECT_TRUE(w.callsOf("exit").empty());
     }
-    World w(false);
-    ASSERT_TRUE(w.h.open("scene_interstitialCrossPromotion", {{"nextScene", "scene_mainMenu"}}));
-    EXPECT_TRUE(w.logged("No cross promotion controller"));
-    EXPECT_EQ(w.h.find("crossPromotionInterstitial"), nullptr);
-    ASSERT_TRUE(w.h.tap("decline"));
-    w.h.advanceMs(500);
-    EXPECT_EQ(w.h.scenes().getSceneName(platform::SceneSlot::current), "scene_mainMenu");
 }
 
 }  // namespace

@@ -108,11 +108,11 @@ std::filesystem::path screenHarness::documents() const {
 std::unique_ptr<services::adsManager> screenHarness::makeAdsManager(
     std::shared_ptr<platform::AdProvider> provider) {
     const res::Globals& globals = shell_->globals();
-    return services::adsManager::create(
-        {.adConfiguration =
-             res::res_adConfigurations(globals.buildConfig).at(globals.selectedAppStoreId),
-         .adProvider = std::move(provider),
-         .timers = &runtime().timers()});
+    services::adsManagerOptions options = services::adsManagerOptionsOver(runtime());
+    options.adConfiguration =
+        res::res_adConfigurations(globals.buildConfig).at(globals.selectedAppStoreId);
+    options.adProvider = std::move(provider);
+    return services::adsManager::create(std::move(options));
 }
 
 platform::Scene* screenHarness::current() const {

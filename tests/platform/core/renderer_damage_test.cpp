@@ -214,6 +214,7 @@ TEST(DamageRedraw, GatheringJoinsWhatIsCloseAndKeepsTheCountBounded) {
         size_t maxParts;
         std::vector<R> expected;  // in any order
     };
+    // Gap 5, slack 64 pixels.
     const std::vector<Case> cases = {
         {"nothing", {}, 8, {}},
         {"empty ones dropped", {{5, 5, 5, 9}, {0, 0, 4, 4}}, 8, {{0, 0, 4, 4}}},
@@ -221,7 +222,12 @@ TEST(DamageRedraw, GatheringJoinsWhatIsCloseAndKeepsTheCountBounded) {
          {{0, 0, 10, 10}, {100, 100, 110, 110}},
          8,
          {{0, 0, 10, 10}, {100, 100, 110, 110}}},
-        {"overlapping joined", {{0, 0, 10, 10}, {5, 5, 20, 20}}, 8, {{0, 0, 20, 20}}},
+        {"overlapping joined", {{0, 0, 10, 10}, {5, 5, 14, 14}}, 8, {{0, 0, 14, 14}}},
+        {"one inside another joined", {{0, 0, 30, 30}, {5, 5, 9, 9}}, 8, {{0, 0, 30, 30}}},
+        {"overlapping, but the join would cover 100 pixels more: both kept",
+         {{0, 0, 10, 10}, {5, 5, 20, 20}},
+         8,
+         {{0, 0, 10, 10}, {5, 5, 20, 20}}},
         {"within the gap joined", {{0, 0, 10, 10}, {14, 0, 20, 10}}, 8, {{0, 0, 20, 10}}},
         {"just beyond the gap apart",
          {{0, 0, 10, 10}, {15, 0, 20, 10}},
@@ -238,7 +244,7 @@ TEST(DamageRedraw, GatheringJoinsWhatIsCloseAndKeepsTheCountBounded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<R> got = gatherDamage(c.rects, 5, c.maxParts);
+        std::vector<R> got = gatherDamage(c.rects, 5, 64, c.maxParts);
         auto key = [](const R& r) { return std::tuple(r.x0, r.y0, r.x1, r.y1); };
         auto order = [&](std::vector<R> v) {
             std::sort(v.begin(), v.end(), [&](const R& a, const R& b) { return key(a) < key(b); });

@@ -187,13 +187,12 @@ TEST_F(AdsTest, TheShownCallbackIsCalledWhileSet) {
 
 TEST_F(AdsTest, WithoutAConfigurationOrAPlugInTheManagerRefuses) {
     btw_test::LogCapture logs;
-    EXPECT_EQ(services::adsManager::create({.adProvider = provider}), nullptr);
+    EXPECT_EQ(services::adsManager::create(options(std::nullopt, provider)), nullptr);
     ASSERT_EQ(logs.lines.size(), 1u);
     EXPECT_EQ(logs.lines[0],
               "ERROR: No ad configuration was given; ads are off-adsManager-- new()");
     logs.lines.clear();
-    EXPECT_EQ(services::adsManager::create({.adConfiguration = configurationOf("google")}),
-              nullptr);
+    EXPECT_EQ(services::adsManager::create(options(configurationOf("google"))), nullptr);
     EXPECT_EQ(logs.lines.size(), 2u) << "no plug-in, then the refusal";
     provider->startResult = false;
     EXPECT_EQ(manager("google"), nullptr) << "a plug-in that does not start";
@@ -205,7 +204,7 @@ TEST(AdsControllerAlone, NeedsTimers) {
 
 TEST_F(AdsTest, EveryOperationOfAnUninitialisedControllerFails) {
     btw_test::LogCapture logs;
-    services::adsController controller({.adProvider = provider});
+    services::adsController controller({.adProvider = provider, .timers = &runtime.timers()});
     EXPECT_FALSE(controller.showAd("banner"));
     EXPECT_FALSE(controller.hideAd());
     EXPECT_FALSE(controller.preloadInterstitialAd());
@@ -249,8 +248,7 @@ TEST_F(AdsTest, TheNativeProviderTalksToTheHostThroughNamedEvents) {
                 return nullptr;
             });
     }
-    auto ads = services::adsManager::create({.adConfiguration = configurationOf("windowsPhone"),
-                                             .nowInMilliseconds = [this] { return now; }});
+    auto ads = services::adsManager::create(options(configurationOf("windowsPhone")));
     ASSERT_NE(ads, nullptr) << "no plug-in needed";
     EXPECT_EQ(logs.lines[0],
               "INFO: adsController-init()-- Ad handling is native. NOT initializing ads plugin.");
@@ -293,7 +291,7 @@ TEST_F(AdsTest, TheNativeProviderTalksToTheHostThroughNamedEvents) {
 // The desktop stand-in host answers the same events, so a windowsPhone run works on the desktop.
 TEST_F(AdsTest, TheDesktopStandInHostServesTheNativeProvider) {
     lib::twk_desktopNativeHost host({.events = &runtime.events(), .bannerAdHeightInPixels = 60});
-    auto ads = services::adsManager::create({.adConfiguration = configurationOf("windowsPhone")});
+    auto ads = services::adsManager::create(options(configurationOf("windowsPhone")));
     ASSERT_NE(ads, nullptr);
     int shown = 0;
     ads->setAdListenerForInterstitialAd_onShown([&shown] { ++shown; });
@@ -331,10 +329,9 @@ TEST_F(AdsTest, VideoAdsGoThroughAVideoControllerOnlyWhenConfigured) {
     for (const char* store : {"google", "windowsPhone"}) {
         res::AdConfiguration configuration = configurationOf(store);
         configuration.videoAd = res::VideoAdConfiguration{.appId = "vungle-id"};
-        auto ads = services::adsManager::create({.adConfiguration = configuration,
-                                                 .adProvider = provider,
-                                                 .nowInMilliseconds = [this] { return now; },
-                                                 .makeVideoAdController = make});
+        services::adsManagerOptions o = options(configuration, provider);
+        o.makeVideoAdController = make;
+        auto ads = services::adsManager::create(std::move(o));
         ASSERT_NE(ads, nullptr);
         EXPECT_EQ(ads->hasVideoAdController(), std::string(store) == "google") << store;
     }
@@ -343,10 +340,9 @@ TEST_F(AdsTest, VideoAdsGoThroughAVideoControllerOnlyWhenConfigured) {
     video.clear();
     res::AdConfiguration configuration = configurationOf("google");
     configuration.videoAd = res::VideoAdConfiguration{.appId = "vungle-id"};
-    auto ads = services::adsManager::create({.adConfiguration = configuration,
-                                             .adProvider = provider,
-                                             .nowInMilliseconds = [this] { return now; },
-                                             .makeVideoAdController = make});
+    services::adsManagerOptions o = options(configuration, provider);
+    o.makeVideoAdController = make;
+    auto ads = services::adsManager::create(std::move(o));
     ads->showAd("banner");
     ads->showAd("video");
     EXPECT_FALSE(ads->isBannerAdShowing());

@@ -31,11 +31,19 @@ class AdsTest : public ::testing::Test {
     // 480 x 720 window points for 640 x 960 content units: 0.75 pixels per content unit.
     AdsTest() : runtime(btw_test::headlessOptions({.windowWidth = 480, .windowHeight = 720})) {}
 
+    // The runtime's timers, events and content scale, the test's application clock.
+    services::adsManagerOptions options(std::optional<res::AdConfiguration> configuration,
+                                        std::shared_ptr<platform::AdProvider> plugIn = nullptr) {
+        services::adsManagerOptions o = services::adsManagerOptionsOver(runtime);
+        o.adConfiguration = std::move(configuration);
+        o.adProvider = std::move(plugIn);
+        o.nowInMilliseconds = [this] { return now; };
+        return o;
+    }
     std::unique_ptr<services::adsManager> manager(const std::string& store, bool testMode = false) {
-        return services::adsManager::create({.adConfiguration = configurationOf(store),
-                                             .isAdTestMode = testMode,
-                                             .adProvider = provider,
-                                             .nowInMilliseconds = [this] { return now; }});
+        services::adsManagerOptions o = options(configurationOf(store), provider);
+        o.isAdTestMode = testMode;
+        return services::adsManager::create(std::move(o));
     }
 
     platform::Runtime runtime;

@@ -66,7 +66,8 @@ class DesktopAdsTest : public ::testing::Test {
         scenes.registerScene("red2", [this] { return std::make_unique<RedScene>(sceneTouches); });
         scenes.gotoScene("red");
         runtime.advanceFrames(1);
-        ads = std::make_unique<services::desktopAdProvider>();
+        ads = std::make_unique<services::desktopAdProvider>(
+            services::desktopAdProviderOptions{.runtime = &runtime});
         ads->start(
             "admob", "banner-id",
             [this](const platform::AdEvent& e) {
