@@ -70,6 +70,7 @@ platform::DesktopNativeOptions nativeOptions(const appPlatform::Options& options
 appPlatform::appPlatform(Options options)
     : files_(filesOptions(options)),
       runtime_(runtimeOptions(options, files_)),
+      random_(runtime_),
       touch_({&runtime_, nullptr, true}),
       keys_({&runtime_, true, std::nullopt}),
       focus_({.runtime = &runtime_, .keys = &keys_}),

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "lib/tarnwickLib.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -70,6 +71,8 @@ class appPlatform {
   private:
     platform::Files files_;
     platform::Runtime runtime_;
+    // The lib's random numbers (shuffles, shakes) come from the runtime's seeded generator.
+    lib::tarnwickLib::RandomIntSourceBinding random_;
     platform::TouchDispatcher touch_;
     platform::KeyDispatcher keys_;
     // Before every screen's key handler: Tab, the arrows, Enter and Space on the focused control.

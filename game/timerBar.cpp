@@ -15,17 +15,18 @@ namespace {
 constexpr double kFullUnits = 100;
 constexpr float kFlareInset = 2;
 
-float contentCentreY() {
-    if (const platform::Runtime* rt = platform::Runtime::current()) {
-        return static_cast<float>(rt->contentHeight() / 2);
+platform::Runtime& barRuntime(platform::Runtime* given) {
+    if (given == nullptr) {
+        throw std::invalid_argument("timerBar needs its runtime");
     }
-    return 480;
+    return *given;
 }
 
 }  // namespace
 
 timerBar::timerBar(timerBarOptions options)
-    : particles_(options.particleSystem ? options.particleSystem
+    : runtime_(barRuntime(options.runtime)),
+      particles_(options.particleSystem ? options.particleSystem
                                         : &platform::ParticleSystem::shared()) {
     if (options.catalogue == nullptr) {
         throw std::invalid_argument("timerBar needs its particle catalogue");
@@ -41,7 +42,8 @@ timerBar::timerBar(timerBarOptions options)
 
     view_ = std::make_shared<platform::Group>();
     view_->name = "timerBar";
-    view_->setPosition(options.left, options.y ? *options.y : contentCentreY());
+    view_->setPosition(options.left,
+                       options.y ? *options.y : static_cast<float>(runtime_.contentHeight() / 2));
     view_->alpha = 0;
 
     background_ = std::make_shared<platform::Image>(platform::Image::Options{
@@ -92,14 +94,13 @@ void timerBar::startFlare(const timerBarOptions& options) {
 }
 
 void timerBar::doCreateAnima() {
-    platform::Runtime* rt = platform::Runtime::current();
-    if (!rt || !view_) {
+    if (!view_) {
         return;
     }
     platform::TransitionOptions o;
     o.alpha = 1;
     o.timeMs = 1000;
-    rt->transitions().to(scope_, view_, o);
+    runtime_.transitions().to(scope_, view_, o);
 }
 
 void timerBar::updateTime(double secondsLeft) {

@@ -15,6 +15,10 @@
 #include "platform/particles.h"
 #include "platform/scope.h"
 
+namespace platform {
+class Runtime;
+}
+
 namespace game {
 
 class particleTypes;
@@ -23,7 +27,7 @@ struct timerBarOptions {
     // The group the bar inserts itself into (none: the bar stands alone).
     std::shared_ptr<platform::Group> parentView{};
     float left = 10;
-    // Vertical centre; half the running runtime's content height when absent (480 without one).
+    // Vertical centre; half the runtime's content height when absent.
     std::optional<float> y{};
     float width = 620;
     float height = 50;
@@ -35,6 +39,9 @@ struct timerBarOptions {
     const particleTypes* catalogue = nullptr;
     // The particle system the flare lives in; the shared one when null.
     platform::ParticleSystem* particleSystem = nullptr;
+    // Required: the runtime whose content area places the bar and whose transitions fade it in.
+    // The bar refuses to be built without one (std::invalid_argument).
+    platform::Runtime* runtime = nullptr;
 };
 
 class timerBar {
@@ -69,6 +76,7 @@ class timerBar {
   private:
     void startFlare(const timerBarOptions& options);
 
+    platform::Runtime& runtime_;
     platform::ParticleSystem* particles_;
     std::shared_ptr<platform::Group> view_;
     std::shared_ptr<platform::Image> background_;

@@ -28,6 +28,7 @@ namespace platform {
 class DisplayObject;
 class Group;
 struct Pixels;
+class Runtime;
 }  // namespace platform
 
 namespace lib::tarnwickLib {
@@ -141,10 +142,25 @@ std::vector<std::pair<std::string, const nlohmann::json*>> pairsByKeys(
 
 // Returns a uniform whole number from lo to hi inclusive.
 using RandomIntSource = std::function<std::int64_t(std::int64_t lo, std::int64_t hi)>;
-// By default draws from the running platform runtime's seeded generator (a fixed-seed generator
-// when there is no runtime). Tests inject their own; an empty function restores the default.
+// By default draws from a fixed-seed generator of its own (tools and tests without a runtime);
+// the program binds it to its runtime (RandomIntSourceBinding). Tests inject their own; an empty
+// function restores the default.
 void setRandomIntSource(RandomIntSource source);
 std::int64_t randomInt(std::int64_t lo, std::int64_t hi);
+
+// While it lives, randomInt draws from `runtime`'s one seeded generator (a range wider than an
+// int from the fixed-seed one); when it ends, the source set before it comes back. The runtime
+// must outlive it.
+class RandomIntSourceBinding {
+  public:
+    explicit RandomIntSourceBinding(platform::Runtime& runtime);
+    ~RandomIntSourceBinding();
+    RandomIntSourceBinding(const RandomIntSourceBinding&) = delete;
+    RandomIntSourceBinding& operator=(const RandomIntSourceBinding&) = delete;
+
+  private:
+    RandomIntSource previous_;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Strings

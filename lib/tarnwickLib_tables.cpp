@@ -13,15 +13,8 @@ namespace lib::tarnwickLib {
 
 namespace {
 
-// The running program's one seeded generator when there is a runtime; a fixed-seed generator of
-// its own otherwise (tools and tests without a runtime).
+// A fixed-seed generator of its own, for tools and tests without a runtime.
 std::int64_t builtInRandomInt(std::int64_t lo, std::int64_t hi) {
-    constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
-    constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
-    if (platform::Runtime* runtime = platform::Runtime::current();
-        runtime && lo >= kIntMin && hi <= kIntMax) {
-        return runtime->random().range(static_cast<int>(lo), static_cast<int>(hi));
-    }
     static std::mt19937_64 generator(20240601u);
     return std::uniform_int_distribution<std::int64_t>(lo, hi)(generator);
 }
@@ -97,6 +90,23 @@ std::size_t tableLength(const nlohmann::json& record) {
 
 void setRandomIntSource(RandomIntSource source) {
     randomSource() = source ? std::move(source) : RandomIntSource(builtInRandomInt);
+}
+
+RandomIntSourceBinding::RandomIntSourceBinding(platform::Runtime& runtime)
+    : previous_(randomSource()) {
+    randomSource() = [&runtime](std::int64_t lo, std::int64_t hi) {
+        constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
+        constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
+        if (lo >= kIntMin && hi <= kIntMax) {
+            return static_cast<std::int64_t>(
+                runtime.random().range(static_cast<int>(lo), static_cast<int>(hi)));
+        }
+        return builtInRandomInt(lo, hi);
+    };
+}
+
+RandomIntSourceBinding::~RandomIntSourceBinding() {
+    randomSource() = std::move(previous_);
 }
 
 std::int64_t randomInt(std::int64_t lo, std::int64_t hi) {

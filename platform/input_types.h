@@ -6,6 +6,7 @@
 namespace platform {
 
 class DisplayObject;
+class TouchDispatcher;
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
@@ -19,6 +20,9 @@ struct TouchEvent {
     int64_t id = 0;                   // stable for the life of one touch
     DisplayObject* target = nullptr;  // the object whose handler is being called
     double timeMs = 0;
+    // The dispatcher that delivered the event: the one whose focus a handler takes or releases.
+    // None for an event that no dispatcher delivered.
+    TouchDispatcher* dispatcher = nullptr;
 };
 
 enum class KeyPhase { down, up };

@@ -229,6 +229,7 @@ bool TouchDispatcher::dispatch(TouchPhase phase, float x, float y, int64_t id) {
     event.yStart = found->second.yStart;
     event.id = id;
     event.timeMs = nowMs();
+    event.dispatcher = this;
 
     ++depth_;
     bool consumed = deliver(event);
@@ -299,6 +300,7 @@ void TouchDispatcher::handOver(DisplayObject& newHolder, const TouchEvent& event
         cancel.generation = old->lifetimeGeneration();
         cancel.event = event;
         cancel.event.phase = TouchPhase::Cancelled;
+        cancel.event.dispatcher = this;
         deferred_.push_back(std::move(cancel));
     }
     setFocus(newHolder, event.id);

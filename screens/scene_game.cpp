@@ -175,7 +175,7 @@ void scene_game::build(const platform::SceneEvent& event) {
                       .alpha = 1,
                       .timeMs = 300,
                       .easing = platform::easing::outQuad};
-    scoreLabel_->setInOutAnimation(scoreIn);
+    scoreLabel_->setInOutAnimation(context().runtime, scoreIn);
     playGroup_->insert(scoreLabel_);
     score_ = std::make_shared<ui::twk_bitmapText>(bitmapOptions(
         tarnwickLib::numberToString(session_->getScore()), textSize::large, 78, top_ + 92));
@@ -202,7 +202,8 @@ void scene_game::build(const platform::SceneEvent& event) {
             .startTimeInSeconds = static_cast<double>(session_->gameMode().gameTimeInSeconds),
             .imageFolder = globals.selectedSkin.paths.images,
             .catalogue = svc.particleTypes.get(),
-            .particleSystem = nullptr});
+            .particleSystem = nullptr,
+            .runtime = &context().runtime});
     }
 
     // The board.
@@ -268,7 +269,7 @@ void scene_game::beginStarting() {
                  .alpha = 1,
                  .timeMs = 500,
                  .easing = platform::easing::outQuad};
-    playText_->setInOutAnimation(in);
+    playText_->setInOutAnimation(context().runtime, in);
     view().insert(playText_);
     playSound("beginGame");
     if (request_.skipCountdown) {
@@ -425,7 +426,7 @@ void scene_game::showFloatingText(const std::string& text) {
                .alpha = 0,
                .timeMs = 100,
                .easing = platform::easing::outQuad};
-    floating->setInOutAnimation(a);
+    floating->setInOutAnimation(context().runtime, a);
     // The screen's view draws it; it removes itself when done and goes with the screen.
     view().insert(floating);
 }
@@ -497,14 +498,14 @@ void scene_game::timeUp() {
     t.y = (height_ - top_) / 2 + top_;
     timeUpText_ = std::make_shared<ui::twk_bitmapText>(t);
     timeUpText_->name = "timeUpText";
-    timeUpText_->setIdleAnimation({.startAtOnce = true,
-                                   .restartOnTextChange = false,
-                                   .perCharacter = true,
-                                   .cycleTime = 150,
-                                   .moveRangeX = 2,
-                                   .moveRangeY = 2,
-                                   .scaleRangeX = 0.05,
-                                   .scaleRangeY = 0.05});
+    timeUpText_->setIdleAnimation(context().runtime, {.startAtOnce = true,
+                                                      .restartOnTextChange = false,
+                                                      .perCharacter = true,
+                                                      .cycleTime = 150,
+                                                      .moveRangeX = 2,
+                                                      .moveRangeY = 2,
+                                                      .scaleRangeX = 0.05,
+                                                      .scaleRangeY = 0.05});
     view().insert(timeUpText_);
     const auto s = static_cast<float>(timeUpText_->fontScale());
     platform::TransitionOptions grow;

@@ -333,7 +333,7 @@ void scene_gameOver::buildScore(bool forceNew) {
         idle.perCharacter = true;
         idle.moveRangeY = 10;
         idle.cycleTime = 250;
-        newText_->setIdleAnimation(idle);
+        newText_->setIdleAnimation(c.runtime, idle);
         scoreSection_->insert(newText_);
         bestY = 90 + 68 + 40;
     }
@@ -411,7 +411,8 @@ void scene_gameOver::renderSharePicture() {
     ui::twk_image::save(*picture, {.fileName = std::string(kShareFileName),
                                    .baseDir = platform::Directory::Temporary,
                                    .isFullResolution = true,
-                                   .files = &c.files});
+                                   .files = &c.files,
+                                   .runtime = &c.runtime});
 }
 
 void scene_gameOver::onShow(const platform::SceneEvent& event) {

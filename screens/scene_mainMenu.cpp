@@ -126,7 +126,7 @@ void scene_mainMenu::create(const platform::SceneEvent&) {
         idle.scaleRangeX = 0.05;
         idle.scaleRangeY = 0.05;
         idle.cycleTime = i == 0 ? 300 : 500;
-        line->setIdleAnimation(idle);
+        line->setIdleAnimation(c.runtime, idle);
         ui::twk_bitmapText::InOutAnimation entrance;
         entrance.hideBefore = true;
         entrance.startAtOnce = true;
@@ -136,7 +136,7 @@ void scene_mainMenu::create(const platform::SceneEvent&) {
         entrance.inFrom.y = -(height / 2) / line->fontScale();
         entrance.inFrom.timeMs = 300;
         entrance.inFrom.easing = platform::easing::outQuad;
-        line->setInOutAnimation(entrance);
+        line->setInOutAnimation(c.runtime, entrance);
         view().insert(line);
         titleLines_.push_back(line);
     }

@@ -190,7 +190,7 @@ void scene_tutorial::showStep(int index, Direction direction) {
                        .alpha = 1,
                        .timeMs = kLetterFlyMs,
                        .easing = platform::easing::outQuad};
-    slot->text->setInOutAnimation(entrance);
+    slot->text->setInOutAnimation(context().runtime, entrance);
 
     slots_.push_back(std::move(slot));
 }

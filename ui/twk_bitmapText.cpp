@@ -226,8 +226,8 @@ void twk_bitmapText::changeText(const std::string& newText) {
     if (idle_ && idleRunning_) {
         if (idle_->restartOnTextChange) {
             startIdle();
-        } else if (const platform::Runtime* rt = platform::Runtime::current()) {
-            applyIdle(rt->getTimer() - idleStartMs_);
+        } else {
+            applyIdle(idleRuntime_->getTimer() - idleStartMs_);
         }
     }
 }
@@ -259,9 +259,11 @@ void twk_bitmapText::restAll() {
     }
 }
 
-void twk_bitmapText::setInOutAnimation(const InOutAnimation& animation) {
+void twk_bitmapText::setInOutAnimation(platform::Runtime& runtime,
+                                       const InOutAnimation& animation) {
     inOutScope_.cancelAll();
     inOut_ = animation;
+    inOutRuntime_ = &runtime;
     inOutStarted_ = false;
     inOutRunning_ = false;
     restAll();
@@ -284,11 +286,7 @@ void twk_bitmapText::startInOutAnimation() {
 }
 
 void twk_bitmapText::startInOut() {
-    platform::Runtime* rt = platform::Runtime::current();
-    if (!rt) {
-        printError("no runtime to animate on", kFile, "startInOutAnimation");
-        return;
-    }
+    platform::Runtime* rt = inOutRuntime_;
     inOutScope_.cancelAll();
     restAll();
     inOutStarted_ = true;
@@ -366,10 +364,11 @@ void twk_bitmapText::finishCycle(uint64_t cycle) {
     }
 }
 
-void twk_bitmapText::setIdleAnimation(const IdleAnimation& animation) {
+void twk_bitmapText::setIdleAnimation(platform::Runtime& runtime, const IdleAnimation& animation) {
     idleScope_.cancelAll();
     idleRunning_ = false;
     idle_ = animation;
+    idleRuntime_ = &runtime;
     for (const auto& c : characters()) {
         c.glyph->setPosition(0, 0);
         c.glyph->setScale(1, 1);
@@ -380,11 +379,7 @@ void twk_bitmapText::setIdleAnimation(const IdleAnimation& animation) {
 }
 
 void twk_bitmapText::startIdle() {
-    platform::Runtime* rt = platform::Runtime::current();
-    if (!rt) {
-        printError("no runtime to animate on", kFile, "setIdleAnimation");
-        return;
-    }
+    platform::Runtime* rt = idleRuntime_;
     idleScope_.cancelAll();
     idleRunning_ = true;
     idleStartMs_ = rt->getTimer();

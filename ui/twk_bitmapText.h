@@ -11,7 +11,9 @@
 // steps) and, when it has an out part, from rest to an end state (disappear steps), one after
 // another or all together. An idle animation wobbles the characters (or the text as a whole)
 // until the text is removed. The appear and disappear steps animate the characters, the wobble
-// their glyphs, so both run at once. All of it is scheduled under the text's own scope and on
+// their glyphs, so both run at once. Each animation is set with the runtime whose transitions,
+// timers and frames run it (it must outlive the text). All of it is scheduled under the text's
+// own scope and on
 // its characters: removing the text, from its parent or with remove(), or destroying it ends
 // every animation quietly, without any completion.
 #include <map>
@@ -24,6 +26,10 @@
 #include "platform/bitmap_text.h"
 #include "platform/easing.h"
 #include "platform/scope.h"
+
+namespace platform {
+class Runtime;
+}
 
 namespace res {
 struct BitmapFont;
@@ -117,9 +123,9 @@ class twk_bitmapText : public platform::BitmapText {
     void changeColor(double r, double g, double b, double a = 1);
     // Wrap width in the text's own units (before its scaling).
     void setWrapWidth(double width);
-    void setInOutAnimation(const InOutAnimation& animation);
+    void setInOutAnimation(platform::Runtime& runtime, const InOutAnimation& animation);
     void startInOutAnimation();
-    void setIdleAnimation(const IdleAnimation& animation);
+    void setIdleAnimation(platform::Runtime& runtime, const IdleAnimation& animation);
     // Stops every animation and takes the text off the display.
     void remove();
 
@@ -150,11 +156,13 @@ class twk_bitmapText : public platform::BitmapText {
     platform::Scope inOutScope_;
     platform::Scope idleScope_;
     std::optional<InOutAnimation> inOut_;
+    platform::Runtime* inOutRuntime_ = nullptr;  // set with inOut_
     bool inOutStarted_ = false;
     bool inOutRunning_ = false;
     uint64_t cycle_ = 0;
     uint32_t inOutGeneration_ = 0;
     std::optional<IdleAnimation> idle_;
+    platform::Runtime* idleRuntime_ = nullptr;  // set with idle_
     bool idleRunning_ = false;
     double idleStartMs_ = 0;
     uint32_t idleGeneration_ = 0;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -55,13 +54,6 @@ std::string lowerExtension(const std::string& name) {
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext;
-}
-
-int64_t calendarSeconds() {
-    if (platform::Runtime* rt = platform::Runtime::current()) {
-        return rt->calendarSeconds();
-    }
-    return static_cast<int64_t>(std::time(nullptr));
 }
 
 }  // namespace
@@ -172,13 +164,14 @@ ScaleFactorResult scaleDownToBoundsAspectFit(platform::DisplayObject& src, doubl
     return r;
 }
 
-std::shared_ptr<platform::Image> crop(std::shared_ptr<platform::DisplayObject> src, double x,
+std::shared_ptr<platform::Image> crop(platform::Runtime& runtime,
+                                      std::shared_ptr<platform::DisplayObject> src, double x,
                                       double y, double width, double height) {
-    platform::Runtime* rt = platform::Runtime::current();
-    if (!rt || !src) {
-        tarnwickLib::printError(rt ? "Nothing to crop" : "No runtime to crop with", kFile, "crop");
+    if (!src) {
+        tarnwickLib::printError("Nothing to crop", kFile, "crop");
         return nullptr;
     }
+    platform::Runtime* rt = &runtime;
     auto group = std::make_shared<platform::Group>();
     rt->stage().insert(group);
     group->insert(src);
@@ -225,12 +218,17 @@ std::shared_ptr<platform::Image> crop(std::shared_ptr<platform::DisplayObject> s
 }
 
 bool save(platform::DisplayObject& src, const SaveOptions& options) {
-    const std::string fileName =
-        options.fileName.value_or("image-createdate-" + std::to_string(calendarSeconds()) + ".jpg");
     if (!options.files) {
         tarnwickLib::printError("No directories to save into", kFile, "save");
         return false;
     }
+    if (!options.runtime) {
+        tarnwickLib::printError("No runtime to draw with", kFile, "save");
+        return false;
+    }
+    const platform::Runtime& rt = *options.runtime;
+    const std::string fileName = options.fileName.value_or(
+        "image-createdate-" + std::to_string(rt.calendarSeconds()) + ".jpg");
     if (options.baseDir == platform::Directory::Resource) {
         tarnwickLib::printError("The resource directory is read-only: " + fileName, kFile, "save");
         return false;
@@ -252,8 +250,7 @@ bool save(platform::DisplayObject& src, const SaveOptions& options) {
     }
 
     const platform::Bounds bounds = src.contentBounds();
-    platform::Runtime* rt = platform::Runtime::current();
-    const double density = options.isFullResolution && rt ? rt->pixelsPerContentUnit() : 1.0;
+    const double density = options.isFullResolution ? rt.pixelsPerContentUnit() : 1.0;
     platform::RenderTarget picture({.width = std::max(1.f, bounds.width()),
                                     .height = std::max(1.f, bounds.height()),
                                     .pixelsPerContentUnit = density,
@@ -284,6 +281,7 @@ std::shared_ptr<platform::Image> copy(platform::DisplayObject& src, const CopyOp
     saving.backgroundColor = options.backgroundColor;
     saving.jpegQuality = options.jpegQuality;
     saving.files = options.files;
+    saving.runtime = options.runtime;
     if (!save(src, saving)) {
         return nullptr;
     }
@@ -302,10 +300,8 @@ std::shared_ptr<platform::Image> copy(platform::DisplayObject& src, const CopyOp
     auto image = std::make_shared<platform::Image>(std::make_shared<platform::Picture>(surface),
                                                    std::max(1.f, bounds.width()),
                                                    std::max(1.f, bounds.height()));
-    if (platform::Runtime* rt = platform::Runtime::current()) {
-        image->setPosition(static_cast<float>(rt->contentWidth() / 2),
-                           static_cast<float>(rt->contentHeight() / 2));
-    }
+    image->setPosition(static_cast<float>(options.runtime->contentWidth() / 2),
+                       static_cast<float>(options.runtime->contentHeight() / 2));
     return image;
 }
 

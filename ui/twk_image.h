@@ -12,8 +12,8 @@
 // and writes it as PNG or JPEG by the file name's extension; the file is written beside its
 // target and renamed over it, so a failed save never leaves half a file. crop() and copy() make
 // new images that the caller inserts where it wants them; both are centred on the content area.
-// Every function here needs a running platform::Runtime for sizes and densities; without one they
-// do nothing (or return nothing) and log why.
+// The picture functions are handed the platform::Runtime whose content area, pixel density and
+// calendar clock they use.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,6 +22,10 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/image.h"
+
+namespace platform {
+class Runtime;
+}
 
 namespace ui::twk_image {
 
@@ -81,8 +85,10 @@ ScaleFactorResult scaleDownToBoundsAspectFit(platform::DisplayObject& src, doubl
 // screen's density. The source is fitted into the content area (never enlarged) and drawn with
 // the stage, and what the stage shows within the scaled rectangle becomes the new image, sized
 // as that rectangle on screen. `src` is consumed: it is taken out of its group (its scale and
-// rotation reset) and released. Null without a runtime.
-std::shared_ptr<platform::Image> crop(std::shared_ptr<platform::DisplayObject> src, double x,
+// rotation reset) and released. Drawn with `runtime`'s stage at its density. Null without a
+// source.
+std::shared_ptr<platform::Image> crop(platform::Runtime& runtime,
+                                      std::shared_ptr<platform::DisplayObject> src, double x,
                                       double y, double width, double height);
 
 struct SaveOptions {
@@ -96,18 +102,22 @@ struct SaveOptions {
     double jpegQuality = 1;  // 0..1, 1 the highest
     // Resolves baseDir; required.
     const platform::Files* files = nullptr;
+    // Its pixel density and calendar clock (the default name); required.
+    const platform::Runtime* runtime = nullptr;
 };
 
 // Writes the object's rendering (its content bounds) to filePath + fileName under baseDir, as PNG
 // for ".png" and JPEG for ".jpg" or ".jpeg" (any case). The object is left as it was. False, with
-// an error line, when the name is refused, the format unknown or the file cannot be written.
+// an error line, when the files or the runtime are missing, the name is refused, the format
+// unknown or the file cannot be written.
 bool save(platform::DisplayObject& src, const SaveOptions& options);
 
 struct CopyOptions {
     bool isFullResolution = true;
     platform::Color backgroundColor = {1, 1, 1, 1};
     double jpegQuality = 1;
-    const platform::Files* files = nullptr;  // required
+    const platform::Files* files = nullptr;      // required
+    const platform::Runtime* runtime = nullptr;  // required: density, the content area's centre
 };
 
 inline constexpr const char* kCopyFileName = "copyImage.jpg";

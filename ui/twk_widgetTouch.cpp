@@ -58,11 +58,16 @@ void twk_tintImage(platform::DisplayObject& image, const std::vector<double>& co
     image.alpha = color.a;
 }
 
-void twk_releaseFocusIfHeld(const platform::DisplayObject& holder, int64_t touchId) {
-    platform::TouchDispatcher* dispatcher = platform::TouchDispatcher::current();
-    if (dispatcher != nullptr && dispatcher->focusOf(touchId) == &holder) {
-        dispatcher->releaseFocus(touchId);
+void twk_releaseFocusIfHeld(platform::TouchDispatcher& dispatcher,
+                            const platform::DisplayObject& holder, int64_t touchId) {
+    if (dispatcher.focusOf(touchId) == &holder) {
+        dispatcher.releaseFocus(touchId);
     }
+}
+
+void twk_refuseUndispatchedTouch() {
+    tarnwickLib::printError("a touch event without its dispatcher", "twk_widgetTouch",
+                            "handleButtonTouch");
 }
 
 }  // namespace ui

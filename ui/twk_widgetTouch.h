@@ -73,9 +73,13 @@ platform::Color twk_colorFrom255(const std::vector<double>& components);
 // Tints an image: the colour's red, green and blue tint it, its alpha is the image's opacity.
 void twk_tintImage(platform::DisplayObject& image, const std::vector<double>& components);
 
-// Releases the touch's focus when `holder` holds it; a focus that was handed over to another
-// object (a scroll view) stays with it.
-void twk_releaseFocusIfHeld(const platform::DisplayObject& holder, int64_t touchId);
+// Releases the touch's focus in `dispatcher` when `holder` holds it; a focus that was handed over
+// to another object (a scroll view) stays with it.
+void twk_releaseFocusIfHeld(platform::TouchDispatcher& dispatcher,
+                            const platform::DisplayObject& holder, int64_t touchId);
+
+// Logs that a button was handed a touch event no dispatcher delivered.
+void twk_refuseUndispatchedTouch();
 
 // The state of the touch model inside a button.
 struct twk_buttonTouchState {
@@ -96,7 +100,9 @@ struct twk_buttonHandlers {
 
 // Runs the touch model for one event that reached the hit box. `widget` shows its looks through
 // setToOverAppearance() / setToDefaultAppearance(); `boundsOf` gives the object whose screen
-// bounds decide whether the finger is on the button. Returns whether the event was handled.
+// bounds decide whether the finger is on the button. The focus is taken and released in the
+// event's dispatcher; an event that no dispatcher delivered is not handled (false, with a log
+// line). Returns whether the event was handled.
 template <class Widget>
 bool twk_handleButtonTouch(Widget& widget, twk_buttonTouchState& state,
                            const twk_buttonHandlers<Widget>& handlers,
@@ -105,8 +111,13 @@ bool twk_handleButtonTouch(Widget& widget, twk_buttonTouchState& state,
                            const platform::TouchEvent& touch) {
     using platform::TouchPhase;
     const platform::ScopeToken alive = state.alive.token();
+    if (touch.dispatcher == nullptr) {
+        twk_refuseUndispatchedTouch();
+        return false;
+    }
+    platform::TouchDispatcher& dispatcher = *touch.dispatcher;
     if (!state.isEnabled) {
-        twk_releaseFocusIfHeld(hitBox, touch.id);
+        twk_releaseFocusIfHeld(dispatcher, hitBox, touch.id);
         state.isFocus = false;
         return false;
     }
@@ -124,7 +135,7 @@ bool twk_handleButtonTouch(Widget& widget, twk_buttonTouchState& state,
         if (handlers.onPress && !call(handlers.onPress)) {
             return true;
         }
-        platform::setFocus(hitBox, touch.id);
+        dispatcher.setFocus(hitBox, touch.id);
         state.isFocus = true;
         state.focusTouchId = touch.id;
     } else if (state.isFocus && state.focusTouchId == touch.id) {
@@ -137,7 +148,7 @@ bool twk_handleButtonTouch(Widget& widget, twk_buttonTouchState& state,
             }
         } else {
             widget.setToDefaultAppearance();
-            twk_releaseFocusIfHeld(hitBox, touch.id);
+            twk_releaseFocusIfHeld(dispatcher, hitBox, touch.id);
             state.isFocus = false;
             if (handlers.onRelease && within && !call(handlers.onRelease)) {
                 return true;

@@ -181,6 +181,8 @@ TEST_F(BoardTest, ScrambleIsAPermutationReproducibleFromTheSeedAndCoversEveryOrd
     }
     EXPECT_EQ(seen.size(), 6u);  // the unchanged word included
 
+    // Drawn from the runtime's generator, as the program binds it.
+    tarnwickLib::RandomIntSourceBinding fromRuntime(runtime);
     runtime.random().seed(42);
     const std::string first = boardController::scrambleLetters("PLAYERS");
     runtime.random().seed(42);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "effects_fixture.h"
 #include "game/particleTypes.h"
@@ -28,6 +29,7 @@ struct BarFixture : ::testing::Test {
         o.height = 30;
         o.startTimeInSeconds = startTimeInSeconds;
         o.particleSystem = &particles;
+        o.runtime = &h.runtime;
         return o;
     }
 };
@@ -161,7 +163,7 @@ TEST(TimerBarDefaults, TheSharedSystemAndTheSkinsImages) {
     Headless h;
     const game::particleTypes catalogue;
     {
-        timerBar bar({.parentView = h.layer, .catalogue = &catalogue});
+        timerBar bar({.parentView = h.layer, .catalogue = &catalogue, .runtime = &h.runtime});
         EXPECT_FLOAT_EQ(bar.view()->x(), 10);
         EXPECT_FLOAT_EQ(bar.view()->y(), 480);
         EXPECT_FLOAT_EQ(bar.clipView()->width(), 620);
@@ -173,12 +175,19 @@ TEST(TimerBarDefaults, TheSharedSystemAndTheSkinsImages) {
     platform::ParticleSystem::shared().clear();
 }
 
-TEST_F(BarFixture, ABarWithoutItsParticleCatalogueIsNotBuilt) {
-    timerBarOptions o = options();
-    o.catalogue = nullptr;
-    EXPECT_THROW(timerBar{o}, std::invalid_argument);
-    EXPECT_EQ(h.layer->numChildren(), 0u);
-    EXPECT_EQ(particles.emitter("TIMERBAR_EMITTER"), nullptr);
+TEST_F(BarFixture, ABarWithoutItsParticleCatalogueOrItsRuntimeIsNotBuilt) {
+    const std::pair<const char*, void (*)(timerBarOptions&)> cases[] = {
+        {"no catalogue", [](timerBarOptions& o) { o.catalogue = nullptr; }},
+        {"no runtime", [](timerBarOptions& o) { o.runtime = nullptr; }},
+    };
+    for (const auto& [name, leaveOut] : cases) {
+        SCOPED_TRACE(name);
+        timerBarOptions o = options();
+        leaveOut(o);
+        EXPECT_THROW(timerBar{o}, std::invalid_argument);
+        EXPECT_EQ(h.layer->numChildren(), 0u);
+        EXPECT_EQ(particles.emitter("TIMERBAR_EMITTER"), nullptr);
+    }
 }
 
 }  // namespace

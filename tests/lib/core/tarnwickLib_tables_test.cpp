@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/tarnwickLib.h"
+#include "platform/runtime.h"
+#include "tests/support/headlessRuntime.h"
 
 using nlohmann::json;
 namespace tl = tarnwickLib;
@@ -128,6 +130,28 @@ TEST(TableShuffle, KeepsEveryElementWithTheRealGenerator) {
     std::vector<int> values = shuffled.get<std::vector<int>>();
     std::sort(values.begin(), values.end());
     EXPECT_EQ(json(values), list);
+}
+
+TEST(RandomIntSourceBinding, DrawsFromTheRuntimesGeneratorWhileItLivesThenRestores) {
+    btw_test::HeadlessRuntime bound({.seed = 7});
+    RandomScope injected([](std::int64_t lo, std::int64_t) { return lo; });
+    {
+        platform::Random twin = bound.runtime.random();  // the same state, drawn in step
+        tl::RandomIntSourceBinding binding(bound.runtime);
+        std::vector<std::int64_t> drawn, expected;
+        for (int i = 0; i < 20; ++i) {
+            drawn.push_back(tl::randomInt(1, 1000));
+            expected.push_back(twin.range(1, 1000));
+        }
+        EXPECT_EQ(drawn, expected);
+        // A range wider than an int is drawn elsewhere, still within it.
+        constexpr std::int64_t kWide = std::int64_t{1} << 40;
+        const std::int64_t wide = tl::randomInt(kWide, kWide + 3);
+        EXPECT_GE(wide, kWide);
+        EXPECT_LE(wide, kWide + 3);
+        EXPECT_EQ(twin.range(1, 1000), bound.runtime.random().range(1, 1000));
+    }
+    EXPECT_EQ(tl::randomInt(5, 9), 5);  // the injected source is back
 }
 
 TEST(PairsByKeys, WalksKeysInByteOrderOrByComparator) {

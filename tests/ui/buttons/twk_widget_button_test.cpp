@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "lib/tarnwickLib.h"
+#include "tests/support/logCapture.h"
 #include "tests/ui/buttons/buttons_fixture.h"
 #include "ui/twk_widget_button.h"
 
@@ -322,6 +323,27 @@ TEST_F(WidgetButtonTest, AFocusHandedOverStaysWithItsNewHolder) {
     EXPECT_EQ(touch.focusOf(id), scroller.get());
     EXPECT_FALSE(button.getIsFocus());
     EXPECT_EQ(shown(button), "1000");
+}
+
+TEST_F(WidgetButtonTest, TheFocusIsTakenInTheDispatcherThatDeliveredTheTouch) {
+    twk_widget_button button(withPressAndRelease(options()));
+    const int64_t id = touch.nextTouchId();
+    touch.dispatch(TouchPhase::Began, 200, 300, id);
+    EXPECT_EQ(touch.focusOf(id), button.hitBox());
+    touch.dispatch(TouchPhase::Ended, 200, 300, id);
+    EXPECT_EQ(count(seen, "release"), 1u);
+
+    // An event no dispatcher delivered has no focus to take: it is refused, with a line.
+    btw_test::LogCapture logs{btw_test::kBothLogs};
+    platform::TouchEvent stray;
+    stray.id = touch.nextTouchId();
+    stray.x = 200;
+    stray.y = 300;
+    stray.target = button.hitBox();
+    EXPECT_FALSE(button.hitBox()->touchHandler(stray));
+    EXPECT_EQ(count(seen, "press"), 1u);
+    EXPECT_FALSE(button.getIsFocus());
+    EXPECT_EQ(logs.containing("without its dispatcher"), 1u);
 }
 
 TEST_F(WidgetButtonTest, DestroyingOrDeletingTheButtonFromItsOwnHandlersIsSafe) {

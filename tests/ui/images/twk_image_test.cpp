@@ -275,7 +275,7 @@ TEST_F(ImageTest, CropTakesTheRectangleInSourceUnitsAndConsumesTheSource) {
     holder->insert(big);
     std::weak_ptr<platform::Image> gone = big;
 
-    auto piece = img::crop(std::move(big), 590, 430, 100, 100);
+    auto piece = img::crop(runtime, std::move(big), 590, 430, 100, 100);
     ASSERT_TRUE(piece);
     EXPECT_TRUE(gone.expired());
     EXPECT_EQ(holder->numChildren(), 0u);
@@ -295,7 +295,7 @@ TEST_F(ImageTest, CropTakesTheRectangleInSourceUnitsAndConsumesTheSource) {
 
     // A source that fits the screen is not enlarged: the rectangle keeps its size.
     auto small = quadrants(100, 60);
-    auto right = img::crop(small, 50, 0, 50, 30);
+    auto right = img::crop(runtime, small, 50, 0, 50, 30);
     ASSERT_TRUE(right);
     EXPECT_FLOAT_EQ(right->width(), 50.0f);
     EXPECT_FLOAT_EQ(right->height(), 30.0f);
@@ -305,7 +305,7 @@ TEST_F(ImageTest, CropTakesTheRectangleInSourceUnitsAndConsumesTheSource) {
 }
 
 TEST_F(DenseImageTest, CropKeepsTheScreensDensity) {
-    auto piece = img::crop(quadrants(100, 60), 0, 30, 50, 30);
+    auto piece = img::crop(runtime, quadrants(100, 60), 0, 30, 50, 30);
     ASSERT_TRUE(piece);
     EXPECT_FLOAT_EQ(piece->width(), 50.0f);
     const platform::Pixels p = piece->picture()->pixels();
@@ -346,7 +346,8 @@ TEST_F(ImageTest, SaveWritesTheBoundsOntoTheBackgroundByTheNamesFormat) {
         ASSERT_TRUE(img::save(*g, {.filePath = "shares/",
                                    .fileName = c.name,
                                    .backgroundColor = c.background,
-                                   .files = &files}));
+                                   .files = &files,
+                                   .runtime = &runtime}));
         const platform::Pixels p = readBack(
             files.pathFor(std::string("shares/") + c.name, platform::Directory::Temporary));
         ASSERT_EQ(p.width, 60);
@@ -363,20 +364,24 @@ TEST_F(ImageTest, SaveWritesTheBoundsOntoTheBackgroundByTheNamesFormat) {
 
 TEST_F(ImageTest, SaveRefusesUnknownFormatsAndNamesOutsideItsFolder) {
     auto g = twoSquares();
-    EXPECT_FALSE(img::save(*g, {.fileName = "snap.gif", .files = &files}));
-    EXPECT_FALSE(img::save(*g, {.fileName = "../snap.png", .files = &files}));
-    EXPECT_FALSE(
-        img::save(*g, {.filePath = "/absolute/", .fileName = "snap.png", .files = &files}));
-    EXPECT_FALSE(img::save(*g, {.fileName = "snap.png", .files = nullptr}));
+    EXPECT_FALSE(img::save(*g, {.fileName = "snap.gif", .files = &files, .runtime = &runtime}));
+    EXPECT_FALSE(img::save(*g, {.fileName = "../snap.png", .files = &files, .runtime = &runtime}));
     EXPECT_FALSE(img::save(
-        *g, {.fileName = "snap.png", .baseDir = platform::Directory::Resource, .files = &files}));
+        *g,
+        {.filePath = "/absolute/", .fileName = "snap.png", .files = &files, .runtime = &runtime}));
+    EXPECT_FALSE(img::save(*g, {.fileName = "snap.png", .files = nullptr, .runtime = &runtime}));
+    EXPECT_FALSE(img::save(*g, {.fileName = "snap.png", .files = &files, .runtime = nullptr}));
+    EXPECT_FALSE(img::save(*g, {.fileName = "snap.png",
+                                .baseDir = platform::Directory::Resource,
+                                .files = &files,
+                                .runtime = &runtime}));
     EXPECT_TRUE(files.list("", platform::Directory::Temporary).empty());
     EXPECT_FALSE(fs::exists(dataDir / "snap.png"));
 }
 
 TEST_F(ImageTest, SaveNamesTheFileByTheCalendarTimeByDefault) {
     auto g = twoSquares();
-    ASSERT_TRUE(img::save(*g, {.files = &files}));
+    ASSERT_TRUE(img::save(*g, {.files = &files, .runtime = &runtime}));
     const std::string expected =
         "image-createdate-" + std::to_string(runtime.calendarSeconds()) + ".jpg";
     const auto names = files.list("", platform::Directory::Temporary);
@@ -386,9 +391,11 @@ TEST_F(ImageTest, SaveNamesTheFileByTheCalendarTimeByDefault) {
 
 TEST_F(DenseImageTest, FullResolutionSavesTheDevicesPixels) {
     auto g = twoSquares();
-    ASSERT_TRUE(img::save(*g, {.fileName = "full.png", .files = &files}));
-    ASSERT_TRUE(
-        img::save(*g, {.fileName = "units.png", .isFullResolution = false, .files = &files}));
+    ASSERT_TRUE(img::save(*g, {.fileName = "full.png", .files = &files, .runtime = &runtime}));
+    ASSERT_TRUE(img::save(*g, {.fileName = "units.png",
+                               .isFullResolution = false,
+                               .files = &files,
+                               .runtime = &runtime}));
     const auto full = readBack(files.pathFor("full.png", platform::Directory::Temporary));
     const auto units = readBack(files.pathFor("units.png", platform::Directory::Temporary));
     EXPECT_EQ(full.width, 120);
@@ -401,7 +408,7 @@ TEST_F(DenseImageTest, FullResolutionSavesTheDevicesPixels) {
 
 TEST_F(ImageTest, CopyShowsTheCurrentPictureEvenWhenAnEarlierCopyIsAlive) {
     auto g = twoSquares();
-    auto first = img::copy(*g, {.files = &files});
+    auto first = img::copy(*g, {.files = &files, .runtime = &runtime});
     ASSERT_TRUE(first);
     EXPECT_FLOAT_EQ(first->width(), 60.0f);
     EXPECT_FLOAT_EQ(first->height(), 20.0f);
@@ -411,7 +418,7 @@ TEST_F(ImageTest, CopyShowsTheCurrentPictureEvenWhenAnEarlierCopyIsAlive) {
     EXPECT_TRUE(near(first->picture()->pixels().at(8, 10), kRed, 0.08f));
 
     auto green = std::make_shared<platform::Rect>(30, 30, kGreen);
-    auto second = img::copy(*green, {.files = &files});
+    auto second = img::copy(*green, {.files = &files, .runtime = &runtime});
     ASSERT_TRUE(second);
     EXPECT_FLOAT_EQ(second->width(), 30.0f);
     EXPECT_TRUE(near(second->picture()->pixels().at(15, 15), kGreen, 0.08f));

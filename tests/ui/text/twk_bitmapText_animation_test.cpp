@@ -65,7 +65,7 @@ void expectAtRest(const twk_bitmapText& text) {
 
 TEST_F(AnimationTest, StaggeredEntranceRevealsCharactersInTurnAndEndsAtRest) {
     auto text = makeText("ABW");
-    text->setInOutAnimation(entrance());
+    text->setInOutAnimation(runtime, entrance());
     ASSERT_EQ(text->numCharacters(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_FALSE(text->character(i).isVisible) << i;
@@ -117,7 +117,7 @@ TEST_F(AnimationTest, TogetherGrowStayShrinkAndRemoveThemselvesWhenDone) {
         a.outTo.xScale = a.outTo.yScale = 0.01;
         a.outTo.timeMs = 500;
         a.outTo.easing = platform::easing::outQuad;
-        text->setInOutAnimation(a);
+        text->setInOutAnimation(runtime, a);
         weak = text;
     }
     const auto scales = [&] {
@@ -163,7 +163,7 @@ TEST_F(AnimationTest, DisappearingCharactersStayHiddenOrAtTheirEndState) {
         a.outTo.x = 30;
         a.outTo.alpha = 0.25;
         a.outTo.timeMs = 100;
-        text->setInOutAnimation(a);
+        text->setInOutAnimation(runtime, a);
         const double start = runtime.getTimer();
         runUntil(start + 250);  // the first character's disappear step has ended at 250
         const auto& first = text->characters()[0];
@@ -182,7 +182,7 @@ TEST_F(AnimationTest, AnAnimationNotStartedAtOnceWaitsForItsStart) {
     auto text = makeText("AB");
     InOut a = entrance();
     a.startAtOnce = false;
-    text->setInOutAnimation(a);
+    text->setInOutAnimation(runtime, a);
     runtime.advanceFrames(60);
     EXPECT_FALSE(text->isInOutAnimationRunning());
     EXPECT_FALSE(text->character(0).isVisible);
@@ -202,7 +202,7 @@ TEST_F(AnimationTest, ChangeTextRestartsTheAppearOnlyWhenAskedTo) {
         auto text = makeText("AB");
         InOut a = entrance();
         a.restartOnTextChange = restart;
-        text->setInOutAnimation(a);
+        text->setInOutAnimation(runtime, a);
         runtime.advanceMs(1000);
         expectAtRest(*text);
         text->changeText("WAB");
@@ -252,7 +252,7 @@ TEST_F(AnimationTest, IdleWobbleStaysWithinItsRangesAndRepeatsEachCycle) {
         idle.moveRangeY = c.moveY;
         idle.scaleRangeX = c.scaleX;
         idle.scaleRangeY = c.scaleY;
-        text->setIdleAnimation(idle);
+        text->setIdleAnimation(runtime, idle);
         std::vector<Extent> extents(3);
         std::vector<float> firstYs;
         for (int frame = 0; frame < 60; ++frame) {
@@ -295,7 +295,7 @@ TEST_F(AnimationTest, AWholeTextWobbleScalesTheTextAboutItsCentre) {
     idle.startAtOnce = true;
     idle.cycleTime = 400;
     idle.scaleRangeX = idle.scaleRangeY = 0.2;
-    text->setIdleAnimation(idle);
+    text->setIdleAnimation(runtime, idle);
     runtime.advanceFrames(5);
     const float s = text->glyph(0).xScale();
     ASSERT_GT(std::fabs(s - 1), 0.05f);
@@ -312,13 +312,13 @@ TEST_F(AnimationTest, EntranceAndWobbleRunTogether) {
     auto text = makeText("AB");
     InOut in = entrance();
     in.startAtOnce = false;
-    text->setInOutAnimation(in);
+    text->setInOutAnimation(runtime, in);
     Idle idle;
     idle.startAtOnce = false;  // started with the entrance
     idle.perCharacter = true;
     idle.cycleTime = 300;
     idle.scaleRangeX = idle.scaleRangeY = 0.05;
-    text->setIdleAnimation(idle);
+    text->setIdleAnimation(runtime, idle);
     runtime.advanceFrames(3);
     EXPECT_FALSE(text->isIdleAnimationRunning());
     text->startInOutAnimation();
@@ -359,8 +359,8 @@ Idle wobble() {
 
 TEST_F(AnimationTest, ATextTakenOffTheDisplayEndsItsAnimationsQuietly) {
     auto text = makeText("ABW");
-    text->setInOutAnimation(endlessCycle());
-    text->setIdleAnimation(wobble());
+    text->setInOutAnimation(runtime, endlessCycle());
+    text->setIdleAnimation(runtime, wobble());
     runtime.advanceMs(1000);  // past the first cycle: it repeats
     EXPECT_TRUE(text->isInOutAnimationRunning());
 
@@ -388,8 +388,8 @@ TEST_F(AnimationTest, RemovingOrDestroyingATextLeavesNothingScheduled) {
     for (bool destroy : {false, true}) {
         SCOPED_TRACE(destroy ? "destroyed" : "remove()");
         auto text = makeText("ABW");
-        text->setInOutAnimation(endlessCycle());
-        text->setIdleAnimation(wobble());
+        text->setInOutAnimation(runtime, endlessCycle());
+        text->setIdleAnimation(runtime, wobble());
         runtime.advanceMs(150);
         ASSERT_GT(runtime.transitions().activeCount(), 0u);
         if (destroy) {
