@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/image.h"
+#include "platform/turned_blit.h"
 
 namespace platform {
 namespace {
@@ -143,8 +144,10 @@ SDL_Texture* TextureCache::upload(SDL_Surface* surface, bool& opaque) {
     if (options_.textureFormat == 0 || surface->format->BytesPerPixel != 4) {
         return SDL_CreateTextureFromSurface(renderer_, surface);
     }
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, options_.textureFormat,
-                                             SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+    SDL_Texture* texture = SDL_CreateTexture(
+        renderer_, options_.textureFormat,
+        options_.readableTextures ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+        surface->w, surface->h);
     if (texture && !update(texture, surface, opaque)) {
         SDL_DestroyTexture(texture);
         return nullptr;
@@ -370,14 +373,15 @@ void DrawContext::drawPicture(const Affine& m, const Bounds& local,
                     pixelRect(m, local), c, mode);
         return;
     }
+    const Point p[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
+                        m.apply(local.xMax, local.yMax), m.apply(local.xMin, local.yMax)};
+    if (outside(p, clips_) || blitTurned(texture, p, SDL_FRect{0, 0, 1, 1}, c, mode)) {
+        return;
+    }
     SDL_SetTextureBlendMode(texture, toSdl(mode));
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
-    const Point p[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
-                        m.apply(local.xMax, local.yMax), m.apply(local.xMin, local.yMax)};
-    if (!outside(p, clips_)) {
-        quad(renderer_, texture, p, c);
-    }
+    quad(renderer_, texture, p, c);
 }
 
 void DrawContext::drawPictureRegion(const Affine& m, const Bounds& local,
@@ -396,17 +400,70 @@ void DrawContext::drawPictureRegion(const Affine& m, const Bounds& local,
         copyAligned(picture, texture, source, pixelRect(m, local), c, mode);
         return;
     }
-    SDL_SetTextureBlendMode(texture, toSdl(mode));
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
     const float w = static_cast<float>(picture->pixelWidth());
     const float h = static_cast<float>(picture->pixelHeight());
     const SDL_FRect uv{source.x / w, source.y / h, source.w / w, source.h / h};
     const Point p[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
                         m.apply(local.xMax, local.yMax), m.apply(local.xMin, local.yMax)};
-    if (!outside(p, clips_)) {
-        quad(renderer_, texture, p, c, uv);
+    if (outside(p, clips_) || blitTurned(texture, p, uv, c, mode)) {
+        return;
     }
+    SDL_SetTextureBlendMode(texture, toSdl(mode));
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    quad(renderer_, texture, p, c, uv);
+}
+
+bool DrawContext::blitTurned(SDL_Texture* texture, const Point (&p)[4], const SDL_FRect& uv,
+                             SDL_Color color, BlendMode mode) {
+    if (!turnedTarget_ || SDL_GetRenderTarget(renderer_)) {
+        return false;
+    }
+    bool hasAlpha = false;
+    Uint32 format = 0;
+    int access = 0, w = 0, h = 0;
+    if (!turnedBlitTargetFormat(turnedTarget_->format->format, hasAlpha) ||
+        SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 ||
+        access != SDL_TEXTUREACCESS_STREAMING || !turnedBlitSourceFormat(format)) {
+        return false;
+    }
+    const SDL_FPoint corners[4] = {
+        {p[0].x, p[0].y}, {p[1].x, p[1].y}, {p[2].x, p[2].y}, {p[3].x, p[3].y}};
+    if (!drawnAsTriangles(corners)) {
+        return false;
+    }
+    // A software renderer's streaming texture hands out its own pixels, which stay where they
+    // are after the unlock.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        return false;
+    }
+    SDL_UnlockTexture(texture);
+    // What was queued before is drawn first.
+    SDL_RenderFlush(renderer_);
+    TurnedTarget target{.pixels = static_cast<uint32_t*>(turnedTarget_->pixels),
+                        .pitch = turnedTarget_->pitch,
+                        .width = turnedTarget_->w,
+                        .height = turnedTarget_->h,
+                        .hasAlpha = hasAlpha,
+                        .clip = SDL_Rect{0, 0, turnedTarget_->w, turnedTarget_->h}};
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_RenderGetClipRect(renderer_, &target.clip);
+    }
+    const bool locks = SDL_MUSTLOCK(turnedTarget_);
+    if (locks && SDL_LockSurface(turnedTarget_) != 0) {
+        return false;
+    }
+    target.pixels = static_cast<uint32_t*>(turnedTarget_->pixels);
+    const bool drawn =
+        blitTurnedQuad(target, TurnedSource{static_cast<const uint32_t*>(pixels), pitch, w, h},
+                       corners, uv, color, toSdl(mode));
+    if (locks) {
+        SDL_UnlockSurface(turnedTarget_);
+    }
+    turnedBlits_ += drawn ? 1 : 0;
+    return drawn;
 }
 
 void DrawContext::copyAligned(const std::shared_ptr<Picture>& picture, SDL_Texture* texture,

@@ -38,6 +38,9 @@ class TextureCache {
         // The pixel format of the textures (SDL_PIXELFORMAT_*); 0 takes the picture's own. A
         // software renderer blends fastest between textures and a target of the same layout.
         uint32_t textureFormat = 0;
+        // Textures whose pixels can be read (streaming ones: a software renderer then hands out
+        // the texture's own memory), for drawing them turned without SDL (turned_blit.h).
+        bool readableTextures = false;
     };
     TextureCache(SDL_Renderer* renderer, Options options);
     explicit TextureCache(SDL_Renderer* renderer, bool releasePixels = false)
@@ -120,6 +123,13 @@ class DrawContext {
     // false (and pushes nothing) when the visible area is empty.
     bool pushClip(const Affine& toPixels, const Bounds& local);
     void popClip();
+    // Pictures drawn turned go straight into `target`, the surface the renderer draws into, by
+    // blitTurnedQuad() (the same pixels as SDL's triangles, for a fraction of the cost) when its
+    // format and the texture's allow it; null leaves them to SDL.
+    void drawTurnedInto(SDL_Surface* target) { turnedTarget_ = target; }
+    // Pictures drawn by blitTurnedQuad() so far.
+    uint64_t turnedBlits() const { return turnedBlits_; }
+
     // Limits every draw to `area` (pixels), as the outermost clip.
     void limitTo(const SDL_Rect& area) {
         clips_.assign(1, area);
@@ -128,6 +138,9 @@ class DrawContext {
 
   private:
     void applyClip();
+    // A turned picture drawn by blitTurnedQuad(); false when it must be left to SDL.
+    bool blitTurned(SDL_Texture* texture, const Point (&corners)[4], const SDL_FRect& uv,
+                    SDL_Color color, BlendMode mode);
     // An axis-aligned copy of `source` onto the pixel rectangle `r`.
     void copyAligned(const std::shared_ptr<Picture>& picture, SDL_Texture* texture,
                      const SDL_Rect& source, const SDL_FRect& r, SDL_Color c, BlendMode mode);
@@ -135,6 +148,8 @@ class DrawContext {
     TextureCache& textures_;
     double pixelsPerContentUnit_;
     std::vector<SDL_Rect> clips_;
+    SDL_Surface* turnedTarget_ = nullptr;
+    uint64_t turnedBlits_ = 0;
 };
 
 // The affine that maps content units onto pixels at a density, with an offset in content units.

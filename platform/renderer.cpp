@@ -413,6 +413,7 @@ std::unique_ptr<TextureCache> Renderer::makeTextureCache() const {
         // its generated modulating ones apply between the two (with RGBA textures it took its
         // slow generic blitter for every modulated or added picture on the headless target).
         textures.textureFormat = SDL_PIXELFORMAT_ARGB8888;
+        textures.readableTextures = options_.turnedBlits;
     }
     if (kind_ == RendererKind::Software && options_.scaledCopies) {
         // Room for pictures drawn at another size than their own: twice the target's pixels,
@@ -425,6 +426,14 @@ std::unique_ptr<TextureCache> Renderer::makeTextureCache() const {
             std::max(size_t{4} << 20, static_cast<size_t>(std::max(w, 1)) * std::max(h, 1) * 8);
     }
     return std::make_unique<TextureCache>(renderer_, textures);
+}
+
+SDL_Surface* Renderer::turnedTarget() const {
+    if (!options_.turnedBlits || kind_ != RendererKind::Software || !renderer_) {
+        return nullptr;
+    }
+    // The software renderer of a window draws into the window's surface.
+    return options_.headless ? surface_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
 }
 
 void Renderer::updateLetterbox() {
@@ -478,19 +487,24 @@ void Renderer::render(DisplayObject& root, const std::vector<PixelRect>* areas) 
     const Affine toPixels =
         contentToPixels(letterbox_.pixelsPerContentUnit, static_cast<float>(-letterbox_.originX),
                         static_cast<float>(-letterbox_.originY));
+    SDL_Surface* turned = turnedTarget();
     if (!areas) {
         DrawContext context(renderer_, *textures_, letterbox_.pixelsPerContentUnit);
+        context.drawTurnedInto(turned);
         clearTo(renderer_, options_.clearColor);
         root.draw(context, toPixels, 1.0f);
+        turnedBlits_ += context.turnedBlits();
     }
     for (const PixelRect& area : areas ? *areas : std::vector<PixelRect>{}) {
         DrawContext context(renderer_, *textures_, letterbox_.pixelsPerContentUnit);
+        context.drawTurnedInto(turned);
         const SDL_Rect rect{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
         useClearColor(renderer_, options_.clearColor);
         SDL_RenderSetClipRect(renderer_, &rect);
         SDL_RenderFillRect(renderer_, &rect);
         context.limitTo(rect);
         root.draw(context, toPixels, 1.0f);
+        turnedBlits_ += context.turnedBlits();
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
