@@ -250,20 +250,16 @@ void bootSequence::loadAssets() {
             .resourceDirectory = resources,
             .player = std::make_shared<lib::twk_audioSoundPlayer>(*options_.audio)});
 
-    const res::RateAppUpsellControllerOptions& rating = globals.rateAppUpsellControllerOptions;
-    record.rateAppUpsellController = std::make_unique<services::twk_rateAppUpsellController>(
-        services::twk_rateAppUpsellControllerOptions{
-            .dataFilename = rating.dataFilename,
-            .amountOfTimeBeforeFirstUpsell = rating.amountOfTimeBeforeFirstUpsell,
-            .minimumTimeBetweenUpsells = rating.minimumTimeBetweenUpsells,
-            .minimumNumberOfRequestsBetweenUpsells = rating.minimumNumberOfRequestsBetweenUpsells,
-            .baseDir = documents,
-            .calendarSeconds = [runtime = options_.runtime] { return runtime->calendarSeconds(); },
-            .showOverlay =
-                [scenes = options_.scenes](bool startOnLikeScreen) {
-                    showRatingOverlay(*scenes, startOnLikeScreen);
-                },
-            .saveInBackground = true});
+    services::twk_rateAppUpsellControllerOptions rating =
+        services::rateAppUpsellControllerOptionsFrom(globals.rateAppUpsellControllerOptions);
+    rating.baseDir = documents;
+    rating.calendarSeconds = [runtime = options_.runtime] { return runtime->calendarSeconds(); };
+    rating.showOverlay = [scenes = options_.scenes](bool startOnLikeScreen) {
+        showRatingOverlay(*scenes, startOnLikeScreen);
+    };
+    rating.saveInBackground = true;
+    record.rateAppUpsellController =
+        std::make_unique<services::twk_rateAppUpsellController>(std::move(rating));
 
     // The particle package is the platform's shared system; its types are registered by the
     // screens that use them, from the catalogue.

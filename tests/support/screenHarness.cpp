@@ -164,20 +164,15 @@ void screenHarness::completeServices() {
                 .player = std::make_shared<lib::twk_audioSoundPlayer>(platform.audio())});
     }
     if (!s.rateAppUpsellController) {
-        const res::RateAppUpsellControllerOptions& rating = g.rateAppUpsellControllerOptions;
-        s.rateAppUpsellController = std::make_unique<services::twk_rateAppUpsellController>(
-            services::twk_rateAppUpsellControllerOptions{
-                .dataFilename = rating.dataFilename,
-                .amountOfTimeBeforeFirstUpsell = rating.amountOfTimeBeforeFirstUpsell,
-                .minimumTimeBetweenUpsells = rating.minimumTimeBetweenUpsells,
-                .minimumNumberOfRequestsBetweenUpsells =
-                    rating.minimumNumberOfRequestsBetweenUpsells,
-                .baseDir = docs,
-                .calendarSeconds = [&runtime = runtime()] { return runtime.calendarSeconds(); },
-                .showOverlay =
-                    [&scenes = scenes()](bool startOnLikeScreen) {
-                        app::showRatingOverlay(scenes, startOnLikeScreen);
-                    }});
+        services::twk_rateAppUpsellControllerOptions rating =
+            services::rateAppUpsellControllerOptionsFrom(g.rateAppUpsellControllerOptions);
+        rating.baseDir = docs;
+        rating.calendarSeconds = [&runtime = runtime()] { return runtime.calendarSeconds(); };
+        rating.showOverlay = [&scenes = scenes()](bool startOnLikeScreen) {
+            app::showRatingOverlay(scenes, startOnLikeScreen);
+        };
+        s.rateAppUpsellController =
+            std::make_unique<services::twk_rateAppUpsellController>(std::move(rating));
     }
     if (!s.particleTypes) {
         s.particleTypes = std::make_unique<game::particleTypes>(
