@@ -416,14 +416,12 @@ void DrawContext::drawPictureRegion(const Affine& m, const Bounds& local,
 
 bool DrawContext::blitTurned(SDL_Texture* texture, const Point (&p)[4], const SDL_FRect& uv,
                              SDL_Color color, BlendMode mode) {
-    if (!turnedTarget_ || SDL_GetRenderTarget(renderer_)) {
+    if (!blitsTurned_ || !target_) {
         return false;
     }
-    bool hasAlpha = false;
     Uint32 format = 0;
     int access = 0, w = 0, h = 0;
-    if (!turnedBlitTargetFormat(turnedTarget_->format->format, hasAlpha) ||
-        SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 ||
+    if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 ||
         access != SDL_TEXTUREACCESS_STREAMING || !turnedBlitSourceFormat(format)) {
         return false;
     }
@@ -440,28 +438,24 @@ bool DrawContext::blitTurned(SDL_Texture* texture, const Point (&p)[4], const SD
         return false;
     }
     SDL_UnlockTexture(texture);
-    // What was queued before is drawn first.
-    SDL_RenderFlush(renderer_);
-    TurnedTarget target{.pixels = static_cast<uint32_t*>(turnedTarget_->pixels),
-                        .pitch = turnedTarget_->pitch,
-                        .width = turnedTarget_->w,
-                        .height = turnedTarget_->h,
+    SDL_Surface* surface = targetPixels();  // what was queued before is drawn first
+    bool hasAlpha = false;
+    if (!surface || !turnedBlitTargetFormat(surface->format->format, hasAlpha)) {
+        return false;
+    }
+    TurnedTarget target{.pixels = static_cast<uint32_t*>(surface->pixels),
+                        .pitch = surface->pitch,
+                        .width = surface->w,
+                        .height = surface->h,
                         .hasAlpha = hasAlpha,
-                        .clip = SDL_Rect{0, 0, turnedTarget_->w, turnedTarget_->h}};
+                        .clip = SDL_Rect{0, 0, surface->w, surface->h}};
+    // The clip SDL applies (the renderer's), as the triangles would be clipped to it.
     if (SDL_RenderIsClipEnabled(renderer_)) {
         SDL_RenderGetClipRect(renderer_, &target.clip);
     }
-    const bool locks = SDL_MUSTLOCK(turnedTarget_);
-    if (locks && SDL_LockSurface(turnedTarget_) != 0) {
-        return false;
-    }
-    target.pixels = static_cast<uint32_t*>(turnedTarget_->pixels);
     const bool drawn =
         blitTurnedQuad(target, TurnedSource{static_cast<const uint32_t*>(pixels), pitch, w, h},
                        corners, uv, color, toSdl(mode));
-    if (locks) {
-        SDL_UnlockSurface(turnedTarget_);
-    }
     turnedBlits_ += drawn ? 1 : 0;
     return drawn;
 }
@@ -551,6 +545,28 @@ void DrawContext::popClip() {
         clips_.pop_back();
     }
     applyClip();
+}
+
+SDL_Rect DrawContext::drawableArea() const {
+    if (!clips_.empty()) {
+        return clips_.back();
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return SDL_Rect{0, 0, w, h};
+}
+
+SDL_Surface* DrawContext::targetPixels() {
+    if (!target_ || SDL_GetRenderTarget(renderer_)) {
+        return nullptr;
+    }
+    const Uint32 format = target_->format->format;
+    if ((format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) ||
+        SDL_MUSTLOCK(target_)) {
+        return nullptr;
+    }
+    SDL_RenderFlush(renderer_);
+    return target_;
 }
 
 void DrawContext::applyClip() {

@@ -123,10 +123,10 @@ class DrawContext {
     // false (and pushes nothing) when the visible area is empty.
     bool pushClip(const Affine& toPixels, const Bounds& local);
     void popClip();
-    // Pictures drawn turned go straight into `target`, the surface the renderer draws into, by
-    // blitTurnedQuad() (the same pixels as SDL's triangles, for a fraction of the cost) when its
-    // format and the texture's allow it; null leaves them to SDL.
-    void drawTurnedInto(SDL_Surface* target) { turnedTarget_ = target; }
+    // Pictures drawn turned go straight into the target surface (setTargetSurface()), by
+    // blitTurnedQuad() (the same pixels as SDL's triangles, for a fraction of the cost), when the
+    // formats of both allow it; off, or without a target, they are left to SDL.
+    void blitTurnedPictures(bool on) { blitsTurned_ = on; }
     // Pictures drawn by blitTurnedQuad() so far.
     uint64_t turnedBlits() const { return turnedBlits_; }
 
@@ -135,6 +135,15 @@ class DrawContext {
         clips_.assign(1, area);
         applyClip();
     }
+    // The pixels a draw may touch now: the current clip, or the whole target.
+    SDL_Rect drawableArea() const;
+
+    // Direct access to a software target's memory, for objects that blend into it themselves:
+    // the surface the renderer draws into (its queued draws done first), or null where there is
+    // none to write (a GPU renderer, a texture target, a layout other than 32-bit xRGB). The
+    // renderer hands the surface in; nothing else draws into it while an object writes.
+    void setTargetSurface(SDL_Surface* surface) { target_ = surface; }
+    SDL_Surface* targetPixels();
 
   private:
     void applyClip();
@@ -148,7 +157,8 @@ class DrawContext {
     TextureCache& textures_;
     double pixelsPerContentUnit_;
     std::vector<SDL_Rect> clips_;
-    SDL_Surface* turnedTarget_ = nullptr;
+    SDL_Surface* target_ = nullptr;
+    bool blitsTurned_ = false;
     uint64_t turnedBlits_ = 0;
 };
 

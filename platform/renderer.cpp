@@ -428,14 +428,6 @@ std::unique_ptr<TextureCache> Renderer::makeTextureCache() const {
     return std::make_unique<TextureCache>(renderer_, textures);
 }
 
-SDL_Surface* Renderer::turnedTarget() const {
-    if (!options_.turnedBlits || kind_ != RendererKind::Software || !renderer_) {
-        return nullptr;
-    }
-    // The software renderer of a window draws into the window's surface.
-    return options_.headless ? surface_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
-}
-
 void Renderer::updateLetterbox() {
     int ww = options_.windowWidth, wh = options_.windowHeight;
     int dw = ww, dh = wh;
@@ -487,17 +479,23 @@ void Renderer::render(DisplayObject& root, const std::vector<PixelRect>* areas) 
     const Affine toPixels =
         contentToPixels(letterbox_.pixelsPerContentUnit, static_cast<float>(-letterbox_.originX),
                         static_cast<float>(-letterbox_.originY));
-    SDL_Surface* turned = turnedTarget();
+    // The memory a software renderer draws into, for objects that blend into it themselves.
+    SDL_Surface* target = nullptr;
+    if (kind_ == RendererKind::Software || options_.headless) {
+        target = surface_ ? surface_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    }
     if (!areas) {
         DrawContext context(renderer_, *textures_, letterbox_.pixelsPerContentUnit);
-        context.drawTurnedInto(turned);
+        context.setTargetSurface(target);
+        context.blitTurnedPictures(options_.turnedBlits);
         clearTo(renderer_, options_.clearColor);
         root.draw(context, toPixels, 1.0f);
         turnedBlits_ += context.turnedBlits();
     }
     for (const PixelRect& area : areas ? *areas : std::vector<PixelRect>{}) {
         DrawContext context(renderer_, *textures_, letterbox_.pixelsPerContentUnit);
-        context.drawTurnedInto(turned);
+        context.setTargetSurface(target);
+        context.blitTurnedPictures(options_.turnedBlits);
         const SDL_Rect rect{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
         useClearColor(renderer_, options_.clearColor);
         SDL_RenderSetClipRect(renderer_, &rect);

@@ -169,8 +169,6 @@ class Renderer {
   private:
     void updateLetterbox();
     std::unique_ptr<TextureCache> makeTextureCache() const;
-    // The surface turned pictures are drawn into (Options::turnedBlits), or null.
-    SDL_Surface* turnedTarget() const;
     // Draws the tree; with `areas`, only inside each of them (cleared first), else everything.
     void render(DisplayObject& root, const std::vector<PixelRect>* areas = nullptr) const;
     PixelRect outputRect() const;
