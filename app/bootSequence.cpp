@@ -32,22 +32,21 @@ T* required(T* piece, const char* what) {
     return piece;
 }
 
-// The rating controller outlives the boot: its prompt reaches the scene manager, not the boot.
-void showRatingOverlay(platform::SceneManager* scenes, bool startOnLikeScreen) {
-    if (!scenes->isRegistered(kRatingOverlayScene)) {
+}  // namespace
+
+void showRatingOverlay(platform::SceneManager& scenes, bool startOnLikeScreen) {
+    if (!scenes.isRegistered(kRatingOverlayScene)) {
         tarnwickLib::printInfo(
             std::string("No ") + kRatingOverlayScene + " to show; the rating prompt is skipped",
             kFile, "showRatingOverlay()");
         return;
     }
-    scenes->showOverlay(kRatingOverlayScene,
-                        {.effect = platform::SceneEffect::Fade,
-                         .timeMs = 250,
-                         .params = nlohmann::json{{"startOnLikeScreen", startOnLikeScreen}},
-                         .isModal = true});
+    scenes.showOverlay(kRatingOverlayScene,
+                       {.effect = platform::SceneEffect::Fade,
+                        .timeMs = 250,
+                        .params = nlohmann::json{{"startOnLikeScreen", startOnLikeScreen}},
+                        .isModal = true});
 }
-
-}  // namespace
 
 bootSequence::bootSequence(bootSequenceOptions options) : options_(std::move(options)) {
     required(options_.runtime, "a runtime");
@@ -262,7 +261,7 @@ void bootSequence::loadAssets() {
             .calendarSeconds = [runtime = options_.runtime] { return runtime->calendarSeconds(); },
             .showOverlay =
                 [scenes = options_.scenes](bool startOnLikeScreen) {
-                    showRatingOverlay(scenes, startOnLikeScreen);
+                    showRatingOverlay(*scenes, startOnLikeScreen);
                 },
             .saveInBackground = true});
 

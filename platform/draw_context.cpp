@@ -496,6 +496,28 @@ void DrawContext::popClip() {
     applyClip();
 }
 
+SDL_Rect DrawContext::drawableArea() const {
+    if (!clips_.empty()) {
+        return clips_.back();
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return SDL_Rect{0, 0, w, h};
+}
+
+SDL_Surface* DrawContext::targetPixels() {
+    if (!target_ || SDL_GetRenderTarget(renderer_)) {
+        return nullptr;
+    }
+    const Uint32 format = target_->format->format;
+    if ((format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) ||
+        SDL_MUSTLOCK(target_)) {
+        return nullptr;
+    }
+    SDL_RenderFlush(renderer_);
+    return target_;
+}
+
 void DrawContext::applyClip() {
     SDL_RenderSetClipRect(renderer_, clips_.empty() ? nullptr : &clips_.back());
 }

@@ -125,6 +125,15 @@ class DrawContext {
         clips_.assign(1, area);
         applyClip();
     }
+    // The pixels a draw may touch now: the current clip, or the whole target.
+    SDL_Rect drawableArea() const;
+
+    // Direct access to a software target's memory, for objects that blend into it themselves:
+    // the surface the renderer draws into (its queued draws done first), or null where there is
+    // none to write (a GPU renderer, a texture target, a layout other than 32-bit xRGB). The
+    // renderer hands the surface in; nothing else draws into it while an object writes.
+    void setTargetSurface(SDL_Surface* surface) { target_ = surface; }
+    SDL_Surface* targetPixels();
 
   private:
     void applyClip();
@@ -135,6 +144,7 @@ class DrawContext {
     TextureCache& textures_;
     double pixelsPerContentUnit_;
     std::vector<SDL_Rect> clips_;
+    SDL_Surface* target_ = nullptr;
 };
 
 // The affine that maps content units onto pixels at a density, with an offset in content units.
