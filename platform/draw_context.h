@@ -27,6 +27,12 @@ struct Picture;
 // frame only (an animated scale) gets none. Copies go with their picture, when its pixels are
 // rewritten, when they were not drawn for a while, and when a new one needs their room in the
 // budget (least recently drawn first); they count in bytes().
+//
+// Full-size textures drawn only through copies: with `fullTextureIdleFrames`, a picture read from
+// a file whose full-size texture was not needed for that many drawn frames while one of its
+// copies was drawn (a background or a font atlas at a window's size) lets that texture go; it is
+// made again from the file when something needs it (a new size, a turned draw). Its copies then
+// stay while the picture lives, unless the budget needs their room.
 class TextureCache {
   public:
     struct Options {
@@ -35,6 +41,10 @@ class TextureCache {
         size_t scaledCopyBudget = 0;
         // Drawn frames a copy stays without being drawn.
         uint64_t scaledCopyIdleFrames = 300;
+        // Drawn frames after which a full-size texture needed by no draw but its copies' goes (see
+        // above); 0 keeps them. Only pictures of at least `fullTextureMinBytes` let theirs go.
+        uint64_t fullTextureIdleFrames = 0;
+        size_t fullTextureMinBytes = 512 << 10;
         // The pixel format of the textures (SDL_PIXELFORMAT_*); 0 takes the picture's own. A
         // software renderer blends fastest between textures and a target of the same layout.
         uint32_t textureFormat = 0;
@@ -46,9 +56,10 @@ class TextureCache {
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
+    // The full-size texture of the picture (made now if it has none).
     SDL_Texture* get(const std::shared_ptr<Picture>& picture);
-    // The copy of `source` (pixels of the picture, whose texture `get` gave) at w x h pixels, or
-    // null when there is none to draw (first frame at that size, no room): then stretch.
+    // The copy of `source` (pixels of the picture) at w x h pixels, or null when there is none to
+    // draw (first frame at that size, no room): then stretch the full-size texture.
     SDL_Texture* scaledCopy(const std::shared_ptr<Picture>& picture, const SDL_Rect& source, int w,
                             int h);
     bool keepsScaledCopies() const { return options_.scaledCopyBudget > 0; }
@@ -64,6 +75,8 @@ class TextureCache {
     // Bytes of the scaled copies alone, and how many there are.
     size_t scaledBytes() const { return scaledBytes_; }
     size_t scaledCount() const;
+    // How many pictures are drawn from their copies alone, their full-size texture let go.
+    size_t fullTexturesLetGo() const;
 
   private:
     struct Scaled {
@@ -74,14 +87,19 @@ class TextureCache {
     };
     struct Entry {
         std::weak_ptr<Picture> picture;
-        SDL_Texture* texture;
-        size_t bytes;
+        SDL_Texture* texture;  // null once let go (see above)
+        size_t bytes;          // of the full-size texture
         uint64_t revision;
         bool opaque;
         // Keyed by source rectangle and drawn size.
         std::map<std::array<int, 6>, Scaled> scaled;
+        uint64_t lastFull = 0;  // the last drawn frame that needed the full-size texture
+        bool mayLetGo = false;  // its picture's pixels can be read again from their file
     };
     void dropScaled(Entry& entry);
+    // The entry's full-size texture, made again from the picture's pixels if it was let go.
+    SDL_Texture* full(Entry& entry, const std::shared_ptr<Picture>& picture);
+    void letGoOfIdleFullTextures();
     // A texture of the picture's pixels, in the texture format; whether they are all opaque.
     SDL_Texture* upload(SDL_Surface* surface, bool& opaque);
     bool update(SDL_Texture* texture, SDL_Surface* surface, bool& opaque);
@@ -138,8 +156,8 @@ class DrawContext {
   private:
     void applyClip();
     // An axis-aligned copy of `source` onto the pixel rectangle `r`.
-    void copyAligned(const std::shared_ptr<Picture>& picture, SDL_Texture* texture,
-                     const SDL_Rect& source, const SDL_FRect& r, SDL_Color c, BlendMode mode);
+    void copyAligned(const std::shared_ptr<Picture>& picture, const SDL_Rect& source,
+                     const SDL_FRect& r, SDL_Color c, BlendMode mode);
     SDL_Renderer* renderer_;
     TextureCache& textures_;
     double pixelsPerContentUnit_;

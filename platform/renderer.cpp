@@ -423,6 +423,9 @@ std::unique_ptr<TextureCache> Renderer::makeTextureCache() const {
         }
         textures.scaledCopyBudget =
             std::max(size_t{4} << 20, static_cast<size_t>(std::max(w, 1)) * std::max(h, 1) * 8);
+        // A background or a font atlas drawn only through its copies for 30 drawn frames lets
+        // its full-size texture go (3 MiB each for a background and the large font at 1x).
+        textures.fullTextureIdleFrames = 30;
     }
     return std::make_unique<TextureCache>(renderer_, textures);
 }

@@ -21,7 +21,6 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "res/res_adConfigurations.h"
-#include "res/res_crossPromotionDescriptors.h"
 #include "res/res_soundDescriptors.h"
 #include "tests/support/nameResolvers.h"
 
@@ -164,20 +163,15 @@ void screenHarness::completeServices() {
                 .player = std::make_shared<lib::twk_audioSoundPlayer>(platform.audio())});
     }
     if (!s.rateAppUpsellController) {
-        const res::RateAppUpsellControllerOptions& rating = g.rateAppUpsellControllerOptions;
-        s.rateAppUpsellController = std::make_unique<services::twk_rateAppUpsellController>(
-            services::twk_rateAppUpsellControllerOptions{
-                .dataFilename = rating.dataFilename,
-                .amountOfTimeBeforeFirstUpsell = rating.amountOfTimeBeforeFirstUpsell,
-                .minimumTimeBetweenUpsells = rating.minimumTimeBetweenUpsells,
-                .minimumNumberOfRequestsBetweenUpsells =
-                    rating.minimumNumberOfRequestsBetweenUpsells,
-                .baseDir = docs,
-                .calendarSeconds = [&runtime = runtime()] { return runtime.calendarSeconds(); },
-                .showOverlay =
-                    [&scenes = scenes()](bool startOnLikeScreen) {
-                        app::showRatingOverlay(scenes, startOnLikeScreen);
-                    }});
+        services::twk_rateAppUpsellControllerOptions rating =
+            services::rateAppUpsellControllerOptionsFrom(g.rateAppUpsellControllerOptions);
+        rating.baseDir = docs;
+        rating.calendarSeconds = [&runtime = runtime()] { return runtime.calendarSeconds(); };
+        rating.showOverlay = [&scenes = scenes()](bool startOnLikeScreen) {
+            app::showRatingOverlay(scenes, startOnLikeScreen);
+        };
+        s.rateAppUpsellController =
+            std::make_unique<services::twk_rateAppUpsellController>(std::move(rating));
     }
     if (!s.particleTypes) {
         s.particleTypes = std::make_unique<game::particleTypes>(
@@ -189,19 +183,15 @@ void screenHarness::completeServices() {
                 s.dictionaryAtlas->getDictionaryReference(game::dictionaryIds::master)});
     }
     if (!s.twk_crossPromotionController) {
-        s.twk_crossPromotionController = std::make_unique<services::twk_crossPromotionController>(
-            services::twk_crossPromotionControllerOptions{
-                .appStoreId = g.selectedAppStoreId,
-                .crossPromotionAppId = g.crossPromotionAppId,
-                .crossPromotionDataVaultFilename = g.files.crossPromotionDataVault,
-                .crossPromotionDefaultData = g.defaultCrossPromotionData,
-                .crossPromotionDescriptors = res::res_crossPromotionDescriptors(g.buildConfig),
-                .crossPromotionDescriptorsDataUrl = "",
-                .files = &platform.files(),
-                .http = &platform.http(),
-                .links = native.links.get(),
-                .timers = &runtime().timers(),
-                .calendarSeconds = [&runtime = runtime()] { return runtime.calendarSeconds(); }});
+        services::twk_crossPromotionControllerOptions promotion =
+            services::crossPromotionControllerOptionsFrom(g);
+        promotion.files = &platform.files();
+        promotion.http = &platform.http();
+        promotion.links = native.links.get();
+        promotion.timers = &runtime().timers();
+        promotion.calendarSeconds = [&runtime = runtime()] { return runtime.calendarSeconds(); };
+        s.twk_crossPromotionController =
+            std::make_unique<services::twk_crossPromotionController>(std::move(promotion));
     }
 }
 
