@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -169,7 +170,8 @@ struct Blend {
 // One triangle, as SDL_SW_BlitTriangle draws it with its generic (modulating, blending) path.
 void blitTriangle(const TurnedTarget& target, const TurnedSource& source, FixedPoint d0,
                   FixedPoint d1, FixedPoint d2, SDL_Point s0, SDL_Point s1, SDL_Point s2,
-                  const Blend& blend) {
+                  const Blend& blendIn) {
+    const Blend blend = blendIn;  // a copy of its own: no store through the target reaches it
     int area = crossProduct(d0, d1, d2.x, d2.y);
     if (area == 0) {
         return;
@@ -248,12 +250,23 @@ void blitTriangle(const TurnedTarget& target, const TurnedSource& source, FixedP
             u.start(w0 * uFrom0 + w1 * uFrom1 + uBase, uStep, area);
             v.start(w0 * vFrom0 + w1 * vFrom1 + vBase, vStep, area);
             auto* out = reinterpret_cast<uint32_t*>(targetRow) + visible.x + from;
+            // The texel's place in bytes, stepped as both quotients are: by their whole steps,
+            // and by one texel or one row more when a remainder carries.
+            const uint8_t* at = texels + static_cast<ptrdiff_t>(v.quotient) * pitch +
+                                static_cast<ptrdiff_t>(u.quotient) * 4;
+            const ptrdiff_t wholeStep = static_cast<ptrdiff_t>(v.stepQuotient) * pitch +
+                                        static_cast<ptrdiff_t>(u.stepQuotient) * 4;
+            int32_t uRemainder = u.remainder, vRemainder = v.remainder;
+            const int32_t uCarry = u.stepRemainder, vCarry = v.stepRemainder, divisor = u.divisor;
             const auto texelAt = [&]() {
-                const uint32_t texel = *reinterpret_cast<const uint32_t*>(
-                    texels + static_cast<ptrdiff_t>(v.quotient) * pitch +
-                    static_cast<ptrdiff_t>(u.quotient) * 4);
-                u.advance();
-                v.advance();
+                uint32_t texel;
+                std::memcpy(&texel, at, 4);
+                uRemainder += uCarry;
+                vRemainder += vCarry;
+                const bool uOver = uRemainder >= divisor, vOver = vRemainder >= divisor;
+                uRemainder -= uOver ? divisor : 0;
+                vRemainder -= vOver ? divisor : 0;
+                at += wholeStep + (uOver ? 4 : 0) + (vOver ? pitch : 0);
                 return texel;
             };
             int64_t left = to - from + 1;
