@@ -48,8 +48,8 @@ int64_t ceilDiv(int64_t n, int64_t d) {  // d > 0
     return -floorDiv(-n, d);
 }
 
-// A quotient followed along a row: value / divisor for a value growing by a constant step. The
-// divisor (a triangle's doubled area) and every remainder fit 32 bits.
+// value / divisor at a row's first pixel, and the whole and remainder parts of its step per pixel.
+// The divisor (a triangle's doubled area) and every remainder fit 32 bits.
 struct Stepper {
     int32_t quotient = 0, remainder = 0, stepQuotient = 0, stepRemainder = 0, divisor = 1;
     void start(int64_t value, int64_t step, int64_t by) {
@@ -59,13 +59,6 @@ struct Stepper {
         remainder = static_cast<int32_t>(value - q * by);
         stepQuotient = static_cast<int32_t>(dq);
         stepRemainder = static_cast<int32_t>(step - dq * by);
-    }
-    void advance() {
-        quotient += stepQuotient;
-        remainder += stepRemainder;
-        const int32_t carry = remainder >= divisor ? 1 : 0;
-        remainder -= carry * divisor;
-        quotient += carry;
     }
 };
 
