@@ -640,8 +640,15 @@ void WordList::decode(std::string_view sourceName, const LoadOptions& options,
                       std::vector<Span>* lines) {
     WordList& list = *this;
     const size_t size = list.bufferSize_;
-    // Entries are about 100 bytes a line in the master list; a guess saves most regrowth.
-    list.entries_.reserve(size / 64 + 1);
+    // Entries are about 100 bytes a line in the master list; a guess saves most regrowth. With
+    // `lines` only the words and lines are kept, not the entries' other fields.
+    if (lines) {
+        list.words_.reserve(size / 64 + 1);
+        lines->reserve(size / 64 + 1);
+    } else {
+        list.entries_.reserve(size / 64 + 1);
+    }
+    std::optional<Span> previous;  // the word of the last entry kept
 
     WordListDecoder decoder(list);
     const char* base = list.buffer_.get();
@@ -690,22 +697,26 @@ void WordList::decode(std::string_view sourceName, const LoadOptions& options,
             }
             continue;
         }
-        if (options.checkSorted && !list.entries_.empty() && list.sorted_ &&
-            !(list.text(list.entries_.back().word) < list.text(entry.word))) {
+        if (options.checkSorted && previous && list.sorted_ &&
+            !(list.text(*previous) < list.text(entry.word))) {
             list.sorted_ = false;
             if (options.onError && !reportedOrder) {
                 reportedOrder = true;
                 options.onError(std::string(sourceName) + " is not sorted at line " +
                                 std::to_string(lineNumber) + ": '" +
                                 std::string(list.text(entry.word)) + "' does not come after '" +
-                                std::string(list.text(list.entries_.back().word)) +
+                                std::string(list.text(*previous)) +
                                 "'; lookups in it will miss words");
             }
         }
-        list.entries_.push_back(entry);
+        previous = entry.word;
         if (lines) {
+            list.words_.push_back(entry.word);
             lines->push_back(Span{static_cast<uint32_t>(lineStart - base),
                                   static_cast<uint32_t>(lineEnd - lineStart)});
+            list.examples_.clear();  // read again with the line (each line marks its own start)
+        } else {
+            list.entries_.push_back(entry);
         }
     }
     if (!lines) {
@@ -777,18 +788,17 @@ struct WordList::OpenFile {
 void WordList::keepDetailsInFile(std::vector<Span> lines, std::shared_ptr<const OpenFile> file,
                                  std::function<void(const std::string&)> onError) {
     size_t needed = 0;
-    for (const Entry& e : entries_) {
-        needed += e.word.length;
+    for (const Span& word : words_) {
+        needed += word.length;
     }
     auto packed = std::make_unique_for_overwrite<char[]>(needed + 1);
-    words_.clear();
-    words_.reserve(entries_.size());
     uint32_t at = 0;
-    for (const Entry& e : entries_) {
-        std::memcpy(packed.get() + at, buffer_.get() + e.word.offset, e.word.length);
-        words_.push_back(Span{at, e.word.length});
-        at += e.word.length;
+    for (Span& word : words_) {
+        std::memcpy(packed.get() + at, buffer_.get() + word.offset, word.length);
+        word.offset = at;
+        at += word.length;
     }
+    words_.shrink_to_fit();
     packed[at] = '\0';
     buffer_ = std::move(packed);
     bufferSize_ = at;

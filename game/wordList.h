@@ -105,8 +105,8 @@ class WordList {
     struct OpenFile;
 
     std::string_view text(Span s) const { return {buffer_.get() + s.offset, s.length}; }
-    // Decodes buffer_ into entries_ and examples_; with `lines`, also where each entry's line
-    // lies in the buffer.
+    // Decodes buffer_ into entries_ and examples_; with `lines`, into words_ and where each
+    // entry's line lies in the buffer instead.
     void decode(std::string_view sourceName, const LoadOptions& options,
                 std::vector<Span>* lines = nullptr);
     // Keeps only the bytes the entries show, in a buffer of their size, and the entry and
