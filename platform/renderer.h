@@ -74,6 +74,9 @@ class Renderer {
         // Software targets keep a copy of each picture drawn at a constant size other than its
         // own, at that size, rather than stretching it on every frame (TextureCache).
         bool scaledCopies = true;
+        // Software targets draw turned pictures themselves, with the pixels SDL's triangles
+        // give (turned_blit.h); false leaves them to SDL.
+        bool turnedBlits = true;
     };
     explicit Renderer(Options options);
     ~Renderer();
@@ -158,6 +161,8 @@ class Renderer {
     };
 
     // The scaled copies held now (see Options::scaledCopies): how many, and their bytes.
+    // Turned pictures drawn by blitTurnedQuad() so far (Options::turnedBlits).
+    uint64_t turnedBlitCount() const { return turnedBlits_; }
     size_t scaledCopyCount() const;
     size_t scaledCopyBytes() const;
 
@@ -189,6 +194,7 @@ class Renderer {
     SDL_Surface* surface_ = nullptr;  // headless target
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<TextureCache> textures_;
+    mutable uint64_t turnedBlits_ = 0;
     std::vector<std::weak_ptr<Picture>> uploadAhead_;
     Letterbox letterbox_;
     RendererKind kind_ = RendererKind::Software;
