@@ -236,6 +236,25 @@ void RadialParticleStack::draw(DrawContext& context, const Affine& parentToPixel
                         composed_, Color{1, 1, 1, alphaHere}, BlendMode::Normal);
 }
 
+namespace {
+
+// floor(a x b / 255) for two bytes, as SDL's blend steps round.
+int byteProduct(int a, int b) {
+    const int n = a * b;
+    return (n + 1 + (n >> 8)) >> 8;
+}
+
+// The share of what lies below that a copy of opacity a (0..255) lets through.
+const std::array<float, 256> kShowsThrough = [] {
+    std::array<float, 256> shares{};
+    for (size_t a = 0; a < shares.size(); ++a) {
+        shares[a] = static_cast<float>(255 - a) / 255.0f;
+    }
+    return shares;
+}();
+
+}  // namespace
+
 void RadialParticleStack::compose(double pixelScale, size_t samples) {
     const TableKey key{version_, pixelScale, samples};
     if (key == tableKey_) {
@@ -282,8 +301,8 @@ void RadialParticleStack::compose(double pixelScale, size_t samples) {
                 continue;
             }
             entry[i] = &profileBytes_[at];
-            opacity[i] = (*entry[i])[3] * prepared[i].modulate / 255;
-            through *= static_cast<float>(255 - opacity[i]) / 255.0f;
+            opacity[i] = byteProduct((*entry[i])[3], prepared[i].modulate);
+            through *= kShowsThrough[static_cast<size_t>(opacity[i])];
             if (through * 255.0f < 0.5f) {
                 first = i;
                 break;
@@ -299,15 +318,15 @@ void RadialParticleStack::compose(double pixelScale, size_t samples) {
             for (int c = 0; c < 3; ++c) {
                 int colour = s[static_cast<size_t>(c)];
                 if (sourceA < 255) {
-                    colour = colour * sourceA / 255;
+                    colour = byteProduct(colour, sourceA);
                 }
-                low[c] = colour + (255 - sourceA) * low[c] / 255;
-                high[c] = colour + (255 - sourceA) * high[c] / 255;
+                low[c] = colour + byteProduct(255 - sourceA, low[c]);
+                high[c] = colour + byteProduct(255 - sourceA, high[c]);
             }
         }
         const int spans = (high[0] - low[0]) + (high[1] - low[1]) + (high[2] - low[2]);
-        const auto keep = static_cast<uint32_t>(
-            std::clamp(static_cast<int>(std::lround(256.0 * spans / (3.0 * 255.0))), 0, 256));
+        // round(256 x spans / 765), spans being 0..765.
+        const auto keep = static_cast<uint32_t>((256 * std::clamp(spans, 0, 765) + 382) / 765);
         // What d = 255 keeps; the added part is bounded so that no channel passes 255.
         const auto kept = static_cast<uint32_t>(255 * keep >> 8);
         uint32_t add = (255 - kept) << 24;
