@@ -85,7 +85,7 @@ double shareDiffering(const platform::Pixels& a, const platform::Pixels& b, int 
 
 TEST(ParticleLayers, ManyParticlesDrawnAsOneLookAsWhenDrawnAlone) {
     ParticleTypeOptions shortFlares = layerTypeOf("gameOverStarFlare");
-    shortFlares.lifetimeMs = 4500;  // the first ones die: the accumulation is made again
+    shortFlares.lifetimeMs = 4500;  // the first ones die: they are taken out of the accumulation
     ParticleTypeOptions shortGlows = layerTypeOf("circularFlare");
     shortGlows.lifetimeMs = 4500;
     struct Case {
