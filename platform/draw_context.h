@@ -24,7 +24,11 @@ struct Picture;
 // copy budget, a picture (or a part of it, a glyph of an atlas) asked for at one pixel size on two
 // drawn frames in a row gets a copy at that size, made once by the renderer's own stretch (so it
 // holds the very pixels a stretch would give) and then drawn unscaled. A size asked for on one
-// frame only (an animated scale) gets none. Copies go with their picture, when its pixels are
+// frame only (an animated scale) gets none, unless the draw says its size is periodic (a wobble
+// that comes back to the same sizes every cycle): such a size gets a copy when it is asked for
+// again within a while, if the budget has room for it without letting other copies go (so
+// periodic sizes never push each other out, to be made again each cycle). Copies go with their
+// picture, when its pixels are
 // rewritten, when they were not drawn for a while, and when a new one needs their room in the
 // budget (least recently drawn first); they count in bytes().
 class TextureCache {
@@ -35,9 +39,15 @@ class TextureCache {
         size_t scaledCopyBudget = 0;
         // Drawn frames a copy stays without being drawn.
         uint64_t scaledCopyIdleFrames = 300;
+        // Drawn frames a periodic size asked for without a copy is remembered.
+        uint64_t periodicSizeFrames = 120;
         // The pixel format of the textures (SDL_PIXELFORMAT_*); 0 takes the picture's own. A
         // software renderer blends fastest between textures and a target of the same layout.
         uint32_t textureFormat = 0;
+        // The layout of textures of pictures whose pixels are all opaque; 0 takes textureFormat.
+        // The target's own layout (without alpha) makes drawing them a row copy where the
+        // texture format would mask every pixel's alpha away on the way.
+        uint32_t opaqueTextureFormat = 0;
     };
     TextureCache(SDL_Renderer* renderer, Options options);
     explicit TextureCache(SDL_Renderer* renderer, bool releasePixels = false)
@@ -49,8 +59,9 @@ class TextureCache {
     SDL_Texture* get(const std::shared_ptr<Picture>& picture);
     // The copy of `source` (pixels of the picture, whose texture `get` gave) at w x h pixels, or
     // null when there is none to draw (first frame at that size, no room): then stretch.
+    // `periodic`: the size comes back every cycle of an animation (see above).
     SDL_Texture* scaledCopy(const std::shared_ptr<Picture>& picture, const SDL_Rect& source, int w,
-                            int h);
+                            int h, bool periodic = false);
     bool keepsScaledCopies() const { return options_.scaledCopyBudget > 0; }
     // Whether every pixel of the picture's texture is opaque (known once it was uploaded).
     bool isOpaque(const Picture* picture) const;
@@ -71,6 +82,7 @@ class TextureCache {
         uint64_t firstFrame = 0;
         uint64_t lastFrame = 0;
         size_t bytes = 0;
+        bool periodic = false;
     };
     struct Entry {
         std::weak_ptr<Picture> picture;
@@ -84,7 +96,8 @@ class TextureCache {
     void dropScaled(Entry& entry);
     // A texture of the picture's pixels, in the texture format; whether they are all opaque.
     SDL_Texture* upload(SDL_Surface* surface, bool& opaque);
-    bool update(SDL_Texture* texture, SDL_Surface* surface, bool& opaque);
+    // Writes the pixels into the texture, converted to its format.
+    static bool update(SDL_Texture* texture, SDL_Surface* surface);
     SDL_Texture* makeScaledCopy(SDL_Texture* full, const SDL_Rect& source, int w, int h);
     // Frees copies not drawn this frame, least recently drawn first, until `bytes` more fit.
     bool makeRoom(size_t bytes);
@@ -109,9 +122,10 @@ class DrawContext {
     void drawPicture(const Affine& toPixels, const Bounds& local,
                      const std::shared_ptr<Picture>& picture, Color modulate, BlendMode mode);
     // The part `source` of the picture (in its pixels) stretched over `local`, as drawPicture.
+    // `periodicSize`: its drawn size comes back every cycle of an animation (TextureCache).
     void drawPictureRegion(const Affine& toPixels, const Bounds& local,
                            const std::shared_ptr<Picture>& picture, const SDL_Rect& source,
-                           Color modulate, BlendMode mode);
+                           Color modulate, BlendMode mode, bool periodicSize = false);
     // A thick segment between two local points; width in local units.
     void drawSegment(const Affine& toPixels, Point from, Point to, float width, Color color,
                      BlendMode mode);
@@ -130,7 +144,8 @@ class DrawContext {
     void applyClip();
     // An axis-aligned copy of `source` onto the pixel rectangle `r`.
     void copyAligned(const std::shared_ptr<Picture>& picture, SDL_Texture* texture,
-                     const SDL_Rect& source, const SDL_FRect& r, SDL_Color c, BlendMode mode);
+                     const SDL_Rect& source, const SDL_FRect& r, SDL_Color c, BlendMode mode,
+                     bool periodicSize = false);
     SDL_Renderer* renderer_;
     TextureCache& textures_;
     double pixelsPerContentUnit_;
