@@ -40,6 +40,7 @@ class BitmapGlyphImage : public DisplayObject {
     // renderer then keeps copies of the sizes it comes back to (draw_context.h).
     void setPeriodicSize(bool periodic) { periodicSize_ = periodic; }
     bool periodicSize() const { return periodicSize_; }
+    const std::shared_ptr<Picture>& atlas() const { return atlas_; }
 
   private:
     std::shared_ptr<Picture> atlas_;
