@@ -636,7 +636,8 @@ WordList WordList::parse(std::string text, std::string_view sourceName,
     return list;
 }
 
-void WordList::decode(std::string_view sourceName, const LoadOptions& options) {
+void WordList::decode(std::string_view sourceName, const LoadOptions& options,
+                      std::vector<Span>* lines) {
     WordList& list = *this;
     const size_t size = list.bufferSize_;
     // Entries are about 100 bytes a line in the master list; a guess saves most regrowth.
@@ -656,6 +657,7 @@ void WordList::decode(std::string_view sourceName, const LoadOptions& options) {
         bool hasWord = false;
         const char* problem = nullptr;
         const char* lineEnd = nullptr;
+        const char* const lineStart = p;
         if (decoder.decodeCompactLine(p, end, entry)) {
             // The compact layout has no escapes, so nothing was rewritten, and it ends at its
             // own line break.
@@ -701,8 +703,14 @@ void WordList::decode(std::string_view sourceName, const LoadOptions& options) {
             }
         }
         list.entries_.push_back(entry);
+        if (lines) {
+            lines->push_back(Span{static_cast<uint32_t>(lineStart - base),
+                                  static_cast<uint32_t>(lineEnd - lineStart)});
+        }
     }
-    compact();
+    if (!lines) {
+        compact();
+    }
 }
 
 void WordList::compact() {
@@ -727,7 +735,15 @@ void WordList::compact() {
     }
     entries_.shrink_to_fit();  // the reserve above was a guess
     examples_.shrink_to_fit();
+    auto keepWords = [this] {
+        words_.clear();
+        words_.reserve(entries_.size());
+        for (const Entry& e : entries_) {
+            words_.push_back(e.word);
+        }
+    };
     if (needed >= bufferSize_) {
+        keepWords();
         return;
     }
     auto packed = std::make_unique_for_overwrite<char[]>(needed + 1);
@@ -746,6 +762,77 @@ void WordList::compact() {
     packed[at] = '\0';
     buffer_ = std::move(packed);
     bufferSize_ = at;
+    keepWords();
+}
+
+struct WordList::OpenFile {
+    int fd = -1;
+    std::string name;
+    OpenFile(int fd, std::string name) : fd(fd), name(std::move(name)) {}
+    ~OpenFile() { ::close(fd); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+};
+
+void WordList::keepDetailsInFile(std::vector<Span> lines, std::shared_ptr<const OpenFile> file,
+                                 std::function<void(const std::string&)> onError) {
+    size_t needed = 0;
+    for (const Entry& e : entries_) {
+        needed += e.word.length;
+    }
+    auto packed = std::make_unique_for_overwrite<char[]>(needed + 1);
+    words_.clear();
+    words_.reserve(entries_.size());
+    uint32_t at = 0;
+    for (const Entry& e : entries_) {
+        std::memcpy(packed.get() + at, buffer_.get() + e.word.offset, e.word.length);
+        words_.push_back(Span{at, e.word.length});
+        at += e.word.length;
+    }
+    packed[at] = '\0';
+    buffer_ = std::move(packed);
+    bufferSize_ = at;
+    std::vector<Entry>().swap(entries_);  // (assigning {} would keep their capacity)
+    std::vector<Span>().swap(examples_);
+    lines.shrink_to_fit();
+    lines_ = std::move(lines);
+    file_ = std::move(file);
+    onError_ = std::move(onError);
+}
+
+WordEntryView WordList::entryFromFile(size_t index) const {
+    const Span line = lines_[index];
+    std::string text(line.length, '\0');
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::pread(file_->fd, text.data() + got, text.size() - got,
+                                  static_cast<off_t>(line.offset + got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    std::optional<WordList> one;
+    if (got == text.size()) {
+        text.resize(got);
+        one = parse(std::move(text), file_->name, LoadOptions{});
+    }
+    if (!one || one->size() != 1 || one->word(0) != word(index)) {
+        if (onError_) {
+            onError_(file_->name + " changed since it was loaded: '" + std::string(word(index)) +
+                     "' shown without its definition");
+        }
+        WordEntryView alone;
+        alone.word = word(index);
+        return alone;
+    }
+    auto held = std::make_shared<const WordList>(std::move(*one));
+    WordEntryView view = held->entry(0);
+    view.storage = std::move(held);
+    return view;
 }
 
 std::optional<WordList> WordList::load(const std::filesystem::path& file,
@@ -782,13 +869,19 @@ std::optional<WordList> WordList::load(const std::filesystem::path& file,
         }
         got += static_cast<size_t>(n);
     }
-    ::close(fd);
     list.bufferSize_ = got;
-    list.decode(file.filename().string(), options);
+    std::vector<Span> lines;
+    list.decode(file.filename().string(), options, &lines);
+    list.keepDetailsInFile(std::move(lines),
+                           std::make_shared<const OpenFile>(fd, file.filename().string()),
+                           options.onError);
     return list;
 }
 
 WordEntryView WordList::entry(size_t index) const {
+    if (file_) {
+        return entryFromFile(index);
+    }
     const Entry& e = entries_[index];
     WordEntryView v;
     v.word = text(e.word);
@@ -807,12 +900,11 @@ WordEntryView WordList::entry(size_t index) const {
 }
 
 std::optional<size_t> WordList::find(std::string_view word) const {
-    auto it =
-        std::lower_bound(entries_.begin(), entries_.end(), word,
-                         [this](const Entry& e, std::string_view w) { return text(e.word) < w; });
-    if (it == entries_.end() || text(it->word) != word)
+    auto it = std::lower_bound(words_.begin(), words_.end(), word,
+                               [this](const Span& s, std::string_view w) { return text(s) < w; });
+    if (it == words_.end() || text(*it) != word)
         return std::nullopt;
-    return static_cast<size_t>(it - entries_.begin());
+    return static_cast<size_t>(it - words_.begin());
 }
 
 nlohmann::json WordEntryView::toJson() const {

@@ -75,7 +75,9 @@ TextureCache::TextureCache(SDL_Renderer* renderer, Options options)
 TextureCache::~TextureCache() {
     for (auto& [key, entry] : entries_) {
         dropScaled(entry);
-        SDL_DestroyTexture(entry.texture);
+        if (entry.texture) {
+            SDL_DestroyTexture(entry.texture);
+        }
     }
 }
 
@@ -170,6 +172,29 @@ bool TextureCache::isOpaque(const Picture* picture) const {
     return it != entries_.end() && it->second.opaque;
 }
 
+SDL_Texture* TextureCache::full(Entry& entry, const std::shared_ptr<Picture>& picture) {
+    entry.lastFull = frame_;
+    if (entry.texture) {
+        return entry.texture;
+    }
+    // Let go while only its copies were drawn: made again from the file's pixels.
+    SDL_Surface* surface = picture->surface();
+    if (!surface) {
+        return nullptr;
+    }
+    entry.texture = upload(surface, entry.opaque);
+    if (!entry.texture) {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+    bytes_ += entry.bytes;
+    if (options_.releasePixels) {
+        picture->releasePixels();
+    }
+    return entry.texture;
+}
+
 SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
     if (!picture) {
         return nullptr;
@@ -178,7 +203,7 @@ SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
     if (it != entries_.end()) {
         if (it->second.picture.lock() == picture) {
             Entry& entry = it->second;
-            if (entry.revision != picture->revision()) {
+            if (entry.revision != picture->revision() && entry.texture) {
                 // Pixels rewritten in place (a picture made in memory keeps them).
                 dropScaled(entry);
                 SDL_Surface* surface = picture->surface();
@@ -199,12 +224,14 @@ SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
                 }
                 entry.revision = picture->revision();
             }
-            return entry.texture;
+            return full(entry, picture);
         }
         // A dead picture whose address was reused.
         dropScaled(it->second);
-        SDL_DestroyTexture(it->second.texture);
-        bytes_ -= it->second.bytes;
+        if (it->second.texture) {
+            SDL_DestroyTexture(it->second.texture);
+            bytes_ -= it->second.bytes;
+        }
         entries_.erase(it);
     }
     SDL_Surface* surface = picture->surface();
@@ -218,8 +245,16 @@ SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    entries_.emplace(picture.get(),
-                     Entry{picture, texture, picture->byteSize(), picture->revision(), opaque, {}});
+    const bool mayLetGo = options_.fullTextureIdleFrames > 0 && picture->readsAgainFromFile() &&
+                          picture->byteSize() >= options_.fullTextureMinBytes;
+    entries_.emplace(picture.get(), Entry{picture,
+                                          texture,
+                                          picture->byteSize(),
+                                          picture->revision(),
+                                          opaque,
+                                          {},
+                                          frame_,
+                                          mayLetGo});
     bytes_ += picture->byteSize();
     if (options_.releasePixels) {
         picture->releasePixels();
@@ -289,8 +324,14 @@ SDL_Texture* TextureCache::scaledCopy(const std::shared_ptr<Picture>& picture,
         return nullptr;
     }
     auto it = entries_.find(picture.get());
-    if (it == entries_.end()) {
-        return nullptr;
+    if (it == entries_.end() || it->second.picture.lock() != picture) {
+        // Not drawn before: its full-size texture first (drawn stretched this frame).
+        if (!get(picture)) {
+            return nullptr;
+        }
+        it = entries_.find(picture.get());
+    } else if (it->second.revision != picture->revision()) {
+        get(picture);  // pixels rewritten in place: the texture updated, its copies gone
     }
     Entry& entry = it->second;
     Scaled& copy = entry.scaled[{source.x, source.y, source.w, source.h, w, h}];
@@ -312,7 +353,11 @@ SDL_Texture* TextureCache::scaledCopy(const std::shared_ptr<Picture>& picture,
     if (!makeRoom(bytes)) {
         return nullptr;
     }
-    copy.texture = makeScaledCopy(entry.texture, source, w, h);
+    SDL_Texture* whole = full(entry, picture);
+    if (!whole) {
+        return nullptr;
+    }
+    copy.texture = makeScaledCopy(whole, source, w, h);
     if (copy.texture) {
         copy.bytes = bytes;
         bytes_ += bytes;
@@ -326,10 +371,13 @@ void TextureCache::beginFrame() {
     for (auto& [picture, entry] : entries_) {
         for (auto it = entry.scaled.begin(); it != entry.scaled.end();) {
             Scaled& copy = it->second;
-            const uint64_t kept = copy.texture    ? options_.scaledCopyIdleFrames
-                                  : copy.periodic ? options_.periodicSizeFrames
-                                                  : 1;
-            const bool idle = copy.lastFrame + kept < frame_;
+            // The copies of a picture whose full-size texture went stay (making one again would
+            // read the file).
+            const bool idle =
+                copy.texture ? entry.texture != nullptr &&
+                                   copy.lastFrame + options_.scaledCopyIdleFrames < frame_
+                             : copy.lastFrame + (copy.periodic ? options_.periodicSizeFrames : 1) <
+                                   frame_;
             if (idle) {
                 if (copy.texture) {
                     SDL_DestroyTexture(copy.texture);
@@ -342,6 +390,33 @@ void TextureCache::beginFrame() {
             }
         }
     }
+    letGoOfIdleFullTextures();
+}
+
+void TextureCache::letGoOfIdleFullTextures() {
+    if (options_.fullTextureIdleFrames == 0) {
+        return;
+    }
+    for (auto& [picture, entry] : entries_) {
+        if (!entry.texture || !entry.mayLetGo ||
+            entry.lastFull + options_.fullTextureIdleFrames >= frame_) {
+            continue;
+        }
+        const bool copyDrawn = std::any_of(entry.scaled.begin(), entry.scaled.end(), [&](auto& c) {
+            return c.second.texture && c.second.lastFrame + 1 >= frame_;
+        });
+        if (copyDrawn) {
+            SDL_DestroyTexture(entry.texture);
+            entry.texture = nullptr;
+            bytes_ -= entry.bytes;
+        }
+    }
+}
+
+size_t TextureCache::fullTexturesLetGo() const {
+    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](auto& e) {
+        return e.second.texture == nullptr && !e.second.picture.expired();
+    }));
 }
 
 size_t TextureCache::scaledCount() const {
@@ -358,8 +433,10 @@ void TextureCache::purge() {
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.picture.expired()) {
             dropScaled(it->second);
-            SDL_DestroyTexture(it->second.texture);
-            bytes_ -= it->second.bytes;
+            if (it->second.texture) {
+                SDL_DestroyTexture(it->second.texture);
+                bytes_ -= it->second.bytes;
+            }
             it = entries_.erase(it);
         } else {
             ++it;
@@ -392,17 +469,17 @@ void DrawContext::fillRect(const Affine& m, const Bounds& local, Color color, Bl
 void DrawContext::drawPicture(const Affine& m, const Bounds& local,
                               const std::shared_ptr<Picture>& picture, Color modulate,
                               BlendMode mode) {
-    if (modulate.a <= 0 || local.width() <= 0 || local.height() <= 0) {
-        return;
-    }
-    SDL_Texture* texture = textures_.get(picture);
-    if (!texture) {
+    if (modulate.a <= 0 || local.width() <= 0 || local.height() <= 0 || !picture) {
         return;
     }
     SDL_Color c = toSdl(modulate);
     if (axisAligned(m)) {
-        copyAligned(picture, texture, SDL_Rect{0, 0, picture->pixelWidth(), picture->pixelHeight()},
+        copyAligned(picture, SDL_Rect{0, 0, picture->pixelWidth(), picture->pixelHeight()},
                     pixelRect(m, local), c, mode);
+        return;
+    }
+    SDL_Texture* texture = textures_.get(picture);
+    if (!texture) {
         return;
     }
     SDL_SetTextureBlendMode(texture, toSdl(mode));
@@ -419,16 +496,16 @@ void DrawContext::drawPictureRegion(const Affine& m, const Bounds& local,
                                     const std::shared_ptr<Picture>& picture, const SDL_Rect& source,
                                     Color modulate, BlendMode mode, bool periodicSize) {
     if (modulate.a <= 0 || local.width() <= 0 || local.height() <= 0 || source.w <= 0 ||
-        source.h <= 0) {
-        return;
-    }
-    SDL_Texture* texture = textures_.get(picture);
-    if (!texture) {
+        source.h <= 0 || !picture) {
         return;
     }
     SDL_Color c = toSdl(modulate);
     if (axisAligned(m)) {
-        copyAligned(picture, texture, source, pixelRect(m, local), c, mode, periodicSize);
+        copyAligned(picture, source, pixelRect(m, local), c, mode, periodicSize);
+        return;
+    }
+    SDL_Texture* texture = textures_.get(picture);
+    if (!texture) {
         return;
     }
     SDL_SetTextureBlendMode(texture, toSdl(mode));
@@ -444,9 +521,8 @@ void DrawContext::drawPictureRegion(const Affine& m, const Bounds& local,
     }
 }
 
-void DrawContext::copyAligned(const std::shared_ptr<Picture>& picture, SDL_Texture* texture,
-                              const SDL_Rect& source, const SDL_FRect& r, SDL_Color c,
-                              BlendMode mode, bool periodicSize) {
+void DrawContext::copyAligned(const std::shared_ptr<Picture>& picture, const SDL_Rect& source,
+                              const SDL_FRect& r, SDL_Color c, BlendMode mode, bool periodicSize) {
     // Whole pixels, as the software renderer takes a drawn rectangle (it drops the fractions).
     const SDL_Rect drawn{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
                          static_cast<int>(r.h)};
@@ -456,6 +532,11 @@ void DrawContext::copyAligned(const std::shared_ptr<Picture>& picture, SDL_Textu
     SDL_Texture* copy = nullptr;
     if (textures_.keepsScaledCopies() && (drawn.w != source.w || drawn.h != source.h)) {
         copy = textures_.scaledCopy(picture, source, drawn.w, drawn.h, periodicSize);
+    }
+    // The full-size texture only when no copy serves (it may have been let go).
+    SDL_Texture* texture = copy ? nullptr : textures_.get(picture);
+    if (!copy && !texture) {
+        return;
     }
     SDL_Texture* used = copy ? copy : texture;
     // An opaque picture drawn at full strength replaces what is below: blending it gives the
@@ -529,6 +610,28 @@ void DrawContext::popClip() {
         clips_.pop_back();
     }
     applyClip();
+}
+
+SDL_Rect DrawContext::drawableArea() const {
+    if (!clips_.empty()) {
+        return clips_.back();
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return SDL_Rect{0, 0, w, h};
+}
+
+SDL_Surface* DrawContext::targetPixels() {
+    if (!target_ || SDL_GetRenderTarget(renderer_)) {
+        return nullptr;
+    }
+    const Uint32 format = target_->format->format;
+    if ((format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) ||
+        SDL_MUSTLOCK(target_)) {
+        return nullptr;
+    }
+    SDL_RenderFlush(renderer_);
+    return target_;
 }
 
 void DrawContext::applyClip() {

@@ -31,6 +31,12 @@ struct Picture;
 // picture, when its pixels are
 // rewritten, when they were not drawn for a while, and when a new one needs their room in the
 // budget (least recently drawn first); they count in bytes().
+//
+// Full-size textures drawn only through copies: with `fullTextureIdleFrames`, a picture read from
+// a file whose full-size texture was not needed for that many drawn frames while one of its
+// copies was drawn (a background or a font atlas at a window's size) lets that texture go; it is
+// made again from the file when something needs it (a new size, a turned draw). Its copies then
+// stay while the picture lives, unless the budget needs their room.
 class TextureCache {
   public:
     struct Options {
@@ -41,6 +47,10 @@ class TextureCache {
         uint64_t scaledCopyIdleFrames = 300;
         // Drawn frames a periodic size asked for without a copy is remembered.
         uint64_t periodicSizeFrames = 120;
+        // Drawn frames after which a full-size texture needed by no draw but its copies' goes (see
+        // above); 0 keeps them. Only pictures of at least `fullTextureMinBytes` let theirs go.
+        uint64_t fullTextureIdleFrames = 0;
+        size_t fullTextureMinBytes = 512 << 10;
         // The pixel format of the textures (SDL_PIXELFORMAT_*); 0 takes the picture's own. A
         // software renderer blends fastest between textures and a target of the same layout.
         uint32_t textureFormat = 0;
@@ -56,9 +66,10 @@ class TextureCache {
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
+    // The full-size texture of the picture (made now if it has none).
     SDL_Texture* get(const std::shared_ptr<Picture>& picture);
-    // The copy of `source` (pixels of the picture, whose texture `get` gave) at w x h pixels, or
-    // null when there is none to draw (first frame at that size, no room): then stretch.
+    // The copy of `source` (pixels of the picture) at w x h pixels, or null when there is none to
+    // draw (first frame at that size, no room): then stretch the full-size texture.
     // `periodic`: the size comes back every cycle of an animation (see above).
     SDL_Texture* scaledCopy(const std::shared_ptr<Picture>& picture, const SDL_Rect& source, int w,
                             int h, bool periodic = false);
@@ -75,6 +86,8 @@ class TextureCache {
     // Bytes of the scaled copies alone, and how many there are.
     size_t scaledBytes() const { return scaledBytes_; }
     size_t scaledCount() const;
+    // How many pictures are drawn from their copies alone, their full-size texture let go.
+    size_t fullTexturesLetGo() const;
 
   private:
     struct Scaled {
@@ -86,14 +99,19 @@ class TextureCache {
     };
     struct Entry {
         std::weak_ptr<Picture> picture;
-        SDL_Texture* texture;
-        size_t bytes;
+        SDL_Texture* texture;  // null once let go (see above)
+        size_t bytes;          // of the full-size texture
         uint64_t revision;
         bool opaque;
         // Keyed by source rectangle and drawn size.
         std::map<std::array<int, 6>, Scaled> scaled;
+        uint64_t lastFull = 0;  // the last drawn frame that needed the full-size texture
+        bool mayLetGo = false;  // its picture's pixels can be read again from their file
     };
     void dropScaled(Entry& entry);
+    // The entry's full-size texture, made again from the picture's pixels if it was let go.
+    SDL_Texture* full(Entry& entry, const std::shared_ptr<Picture>& picture);
+    void letGoOfIdleFullTextures();
     // A texture of the picture's pixels, in the texture format; whether they are all opaque.
     SDL_Texture* upload(SDL_Surface* surface, bool& opaque);
     // Writes the pixels into the texture, converted to its format.
@@ -139,17 +157,26 @@ class DrawContext {
         clips_.assign(1, area);
         applyClip();
     }
+    // The pixels a draw may touch now: the current clip, or the whole target.
+    SDL_Rect drawableArea() const;
+
+    // Direct access to a software target's memory, for objects that blend into it themselves:
+    // the surface the renderer draws into (its queued draws done first), or null where there is
+    // none to write (a GPU renderer, a texture target, a layout other than 32-bit xRGB). The
+    // renderer hands the surface in; nothing else draws into it while an object writes.
+    void setTargetSurface(SDL_Surface* surface) { target_ = surface; }
+    SDL_Surface* targetPixels();
 
   private:
     void applyClip();
     // An axis-aligned copy of `source` onto the pixel rectangle `r`.
-    void copyAligned(const std::shared_ptr<Picture>& picture, SDL_Texture* texture,
-                     const SDL_Rect& source, const SDL_FRect& r, SDL_Color c, BlendMode mode,
-                     bool periodicSize = false);
+    void copyAligned(const std::shared_ptr<Picture>& picture, const SDL_Rect& source,
+                     const SDL_FRect& r, SDL_Color c, BlendMode mode, bool periodicSize = false);
     SDL_Renderer* renderer_;
     TextureCache& textures_;
     double pixelsPerContentUnit_;
     std::vector<SDL_Rect> clips_;
+    SDL_Surface* target_ = nullptr;
 };
 
 // The affine that maps content units onto pixels at a density, with an offset in content units.

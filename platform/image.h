@@ -54,6 +54,8 @@ struct Picture {
     // Frees the decoded pixels of a picture read from a file; a picture without a source file
     // keeps them. Returns whether they were freed.
     bool releasePixels();
+    // Whether its pixels are read again from its file when asked for after releasePixels().
+    bool readsAgainFromFile() const { return !sourceFile_.empty(); }
 
     // A copy of the picture's pixels (RGBA, rows without padding); empty for a picture without
     // a surface.

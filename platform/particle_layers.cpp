@@ -155,110 +155,241 @@ void RadialParticleStack::draw(DrawContext& context, const Affine& parentToPixel
     }
     const double cx = m.tx, cy = m.ty;
     const double reach = width() / 2.0 * pixelScale;  // pixels from the centre
-    int targetW = 0, targetH = 0;
-    SDL_GetRendererOutputSize(context.renderer(), &targetW, &targetH);
-    const int x0 = std::max(0, static_cast<int>(std::floor(cx - reach)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(cy - reach)));
-    const int x1 = std::min(targetW, static_cast<int>(std::ceil(cx + reach)));
-    const int y1 = std::min(targetH, static_cast<int>(std::ceil(cy + reach)));
+    const SDL_Rect area = context.drawableArea();
+    const int x0 = std::max(area.x, static_cast<int>(std::floor(cx - reach)));
+    const int y0 = std::max(area.y, static_cast<int>(std::floor(cy - reach)));
+    const int x1 = std::min(area.x + area.w, static_cast<int>(std::ceil(cx + reach)));
+    const int y1 = std::min(area.y + area.h, static_cast<int>(std::ceil(cy + reach)));
     if (x1 <= x0 || y1 <= y0) {
         return;
     }
-    const Key key{version_, x0, y0, x1, y1, cx, cy, pixelScale};
-    if (!(key == key_) || !composed_) {
-        // The stack along one radius, every half pixel, oldest layer first, in the 8-bit
-        // arithmetic of SDL's modulated blend: each copy's colour and opacity are bytes, the
-        // opacity is modulated, the colour premultiplied and the destination scaled, each step
-        // rounding down. Those steps make many faint copies settle darker than exact blending
-        // would, which is the look to keep. The stack maps a destination value d to F(d); it is
-        // followed from d = 0 and d = 255 and drawn as the one blend that maps those two alike.
-        const double sourcePerUnit = source_->pixelWidth() / static_cast<double>(width_);
-        struct Prepared {
-            float sourcePerPixel;
-            int modulate;
-        };
-        std::vector<Prepared> prepared;
-        prepared.reserve(layers_.size());
-        for (const Layer& layer : layers_) {
-            const int modulate =
-                static_cast<int>(std::lround(std::clamp(layer.alpha, 0.0f, 1.0f) * 255.0f));
-            if (modulate > 0 && layer.scale > 0) {
-                prepared.push_back(
-                    {static_cast<float>(sourcePerUnit / (layer.scale * pixelScale)), modulate});
-            }
-        }
-        const size_t samples = static_cast<size_t>(std::ceil(reach * 2)) + 2;
-        table_.assign(samples, 0);
-        for (size_t k = 0; k < samples; ++k) {
-            const float radius = static_cast<float>(k) * 0.5f;
-            int low[3] = {0, 0, 0}, high[3] = {255, 255, 255};
-            for (const Prepared& layer : prepared) {
-                const auto at = static_cast<size_t>(radius * layer.sourcePerPixel *
-                                                        static_cast<float>(kBytesPerSourcePixel) +
-                                                    0.5f);
-                if (at >= profileBytes_.size()) {
-                    continue;
-                }
-                const std::array<uint8_t, 4>& s = profileBytes_[at];
-                const int sourceA = s[3] * layer.modulate / 255;
-                if (sourceA == 0) {
-                    continue;
-                }
-                for (int i = 0; i < 3; ++i) {
-                    int c = s[static_cast<size_t>(i)];
-                    if (sourceA < 255) {
-                        c = c * sourceA / 255;
-                    }
-                    low[i] = c + (255 - sourceA) * low[i] / 255;
-                    high[i] = c + (255 - sourceA) * high[i] / 255;
-                }
-            }
-            // The drawing blend: d + (s - d) x a / 256.
-            const double through =
-                ((high[0] - low[0]) + (high[1] - low[1]) + (high[2] - low[2])) / (3.0 * 255.0);
-            const int a =
-                static_cast<int>(std::lround(std::clamp(256.0 * (1.0 - through), 0.0, 255.0)));
-            if (a == 0) {
-                continue;
-            }
-            uint8_t rgba[4] = {0, 0, 0, static_cast<uint8_t>(a)};
-            for (int i = 0; i < 3; ++i) {
-                rgba[i] = a == 255 ? static_cast<uint8_t>(low[i]) : toByte(low[i] * 256.0 / a);
-            }
-            std::memcpy(&table_[k], rgba, 4);
-        }
-
-        // The covered pixels, each from the sample nearest its distance to the centre.
-        const int w = x1 - x0, h = y1 - y0;
-        if (!composed_ || composed_->pixelWidth() != w || composed_->pixelHeight() != h) {
-            SDL_Surface* surface = newSurface(w, h);
-            if (!surface) {
-                return;
-            }
-            composed_ = std::make_shared<Picture>(surface);
-        }
-        SDL_Surface* surface = composed_->surface();
-        SDL_LockSurface(surface);
-        for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                                    static_cast<size_t>(surface->pitch) *
-                                                        static_cast<size_t>(y));
-            const double dy = y0 + y + 0.5 - cy;
-            const double dy2 = dy * dy;
-            for (int x = 0; x < w; ++x) {
-                const double dx = x0 + x + 0.5 - cx;
-                const auto k = static_cast<size_t>(std::sqrt(dx * dx + dy2) * 2 + 0.5);
-                row[x] = k < samples ? table_[k] : 0;
-            }
-        }
-        SDL_UnlockSurface(surface);
-        composed_->pixelsChanged();
-        key_ = key;
+    compose(pixelScale, static_cast<size_t>(std::ceil(reach * 2)) + 2);
+    if (SDL_Surface* target = context.targetPixels()) {
+        blendInto(target, SDL_Rect{x0, y0, x1 - x0, y1 - y0}, cx, cy, alphaHere);
+        return;
+    }
+    // Elsewhere: one picture of the covered pixels, blended by the renderer.
+    int targetW = 0, targetH = 0;
+    SDL_GetRendererOutputSize(context.renderer(), &targetW, &targetH);
+    const int px0 = std::max(0, static_cast<int>(std::floor(cx - reach)));
+    const int py0 = std::max(0, static_cast<int>(std::floor(cy - reach)));
+    const int px1 = std::min(targetW, static_cast<int>(std::ceil(cx + reach)));
+    const int py1 = std::min(targetH, static_cast<int>(std::ceil(cy + reach)));
+    if (px1 <= px0 || py1 <= py0 || !fillPicture(px0, py0, px1, py1, cx, cy)) {
+        return;
     }
     context.drawPicture(Affine{},
-                        Bounds{static_cast<float>(x0), static_cast<float>(y0),
-                               static_cast<float>(x1), static_cast<float>(y1)},
+                        Bounds{static_cast<float>(px0), static_cast<float>(py0),
+                               static_cast<float>(px1), static_cast<float>(py1)},
                         composed_, Color{1, 1, 1, alphaHere}, BlendMode::Normal);
+}
+
+void RadialParticleStack::compose(double pixelScale, size_t samples) {
+    const TableKey key{version_, pixelScale, samples};
+    if (key == tableKey_) {
+        return;
+    }
+    tableKey_ = key;
+    // The stack along one radius, every half pixel, oldest layer first, in the 8-bit arithmetic
+    // of SDL's modulated blend: each copy's colour and opacity are bytes, the opacity is
+    // modulated, the colour premultiplied and the destination scaled, each step rounding down.
+    // Those steps make many faint copies settle darker than exact blending would, which is the
+    // look to keep. The stack maps a destination value d to F(d); it is followed from d = 0 and
+    // d = 255 and applied as the one linear map taking those two alike.
+    const double sourcePerUnit = source_->pixelWidth() / static_cast<double>(width_);
+    struct Prepared {
+        float sourcePerPixel;
+        int modulate;
+    };
+    std::vector<Prepared> prepared;
+    prepared.reserve(layers_.size());
+    for (const Layer& layer : layers_) {
+        const int modulate =
+            static_cast<int>(std::lround(std::clamp(layer.alpha, 0.0f, 1.0f) * 255.0f));
+        if (modulate > 0 && layer.scale > 0) {
+            prepared.push_back(
+                {static_cast<float>(sourcePerUnit / (layer.scale * pixelScale)), modulate});
+        }
+    }
+    // Per layer at the sample: its profile entry (or none) and its modulated opacity.
+    std::vector<const std::array<uint8_t, 4>*> entry(prepared.size());
+    std::vector<int> opacity(prepared.size());
+    table_.assign(samples + 1, Blend{});
+    for (size_t k = 0; k < samples; ++k) {
+        const float radius = static_cast<float>(k) * 0.5f;
+        // From the newest layer down: the layers under which less than half a level of any
+        // destination still shows through cannot change the result, and are left out.
+        size_t first = 0;
+        float through = 1;
+        for (size_t i = prepared.size(); i-- > 0;) {
+            const auto at = static_cast<size_t>(radius * prepared[i].sourcePerPixel *
+                                                    static_cast<float>(kBytesPerSourcePixel) +
+                                                0.5f);
+            if (at >= profileBytes_.size()) {
+                entry[i] = nullptr;
+                continue;
+            }
+            entry[i] = &profileBytes_[at];
+            opacity[i] = (*entry[i])[3] * prepared[i].modulate / 255;
+            through *= static_cast<float>(255 - opacity[i]) / 255.0f;
+            if (through * 255.0f < 0.5f) {
+                first = i;
+                break;
+            }
+        }
+        int low[3] = {0, 0, 0}, high[3] = {255, 255, 255};
+        for (size_t i = first; i < prepared.size(); ++i) {
+            if (!entry[i] || opacity[i] == 0) {
+                continue;
+            }
+            const std::array<uint8_t, 4>& s = *entry[i];
+            const int sourceA = opacity[i];
+            for (int c = 0; c < 3; ++c) {
+                int colour = s[static_cast<size_t>(c)];
+                if (sourceA < 255) {
+                    colour = colour * sourceA / 255;
+                }
+                low[c] = colour + (255 - sourceA) * low[c] / 255;
+                high[c] = colour + (255 - sourceA) * high[c] / 255;
+            }
+        }
+        const int spans = (high[0] - low[0]) + (high[1] - low[1]) + (high[2] - low[2]);
+        const auto keep = static_cast<uint32_t>(
+            std::clamp(static_cast<int>(std::lround(256.0 * spans / (3.0 * 255.0))), 0, 256));
+        // What d = 255 keeps; the added part is bounded so that no channel passes 255.
+        const auto kept = static_cast<uint32_t>(255 * keep >> 8);
+        uint32_t add = (255 - kept) << 24;
+        for (int c = 0; c < 3; ++c) {
+            add |= std::min(static_cast<uint32_t>(low[c]), 255 - kept) << (16 - 8 * c);
+        }
+        table_[k] = Blend{add, keep};
+    }
+}
+
+void RadialParticleStack::blendInto(SDL_Surface* target, const SDL_Rect& area, double cx, double cy,
+                                    float alpha) {
+    const double reach = static_cast<double>(table_.size() - 1) / 2.0;
+    if (distances_.empty() || cx != distanceCx_ || cy != distanceCy_ || reach > distanceReach_ ||
+        target->w != distanceTargetW_ || target->h != distanceTargetH_) {
+        // With room to grow, so that a stack growing over a few frames is not measured again on
+        // each of them.
+        distanceReach_ = reach * 1.5 + 2;
+        distanceCx_ = cx;
+        distanceCy_ = cy;
+        distanceTargetW_ = target->w;
+        distanceTargetH_ = target->h;
+        const int dx0 = std::max(0, static_cast<int>(std::floor(cx - distanceReach_)));
+        const int dy0 = std::max(0, static_cast<int>(std::floor(cy - distanceReach_)));
+        const int dx1 = std::min(target->w, static_cast<int>(std::ceil(cx + distanceReach_)));
+        const int dy1 = std::min(target->h, static_cast<int>(std::ceil(cy + distanceReach_)));
+        distanceArea_ = SDL_Rect{dx0, dy0, std::max(0, dx1 - dx0), std::max(0, dy1 - dy0)};
+        distances_.assign(
+            static_cast<size_t>(distanceArea_.w) * static_cast<size_t>(distanceArea_.h), 0);
+        for (int y = 0; y < distanceArea_.h; ++y) {
+            const double dy = dy0 + y + 0.5 - cy;
+            uint16_t* row =
+                &distances_[static_cast<size_t>(y) * static_cast<size_t>(distanceArea_.w)];
+            for (int x = 0; x < distanceArea_.w; ++x) {
+                const double dx = dx0 + x + 0.5 - cx;
+                row[x] = static_cast<uint16_t>(
+                    std::min(std::sqrt(dx * dx + dy * dy) * 2 + 0.5, 65535.0));
+            }
+        }
+    }
+    SDL_Rect inside{};
+    if (!SDL_IntersectRect(&area, &distanceArea_, &inside)) {
+        return;
+    }
+    const Blend* table = table_.data();
+    std::vector<Blend> faded;
+    if (const int modulate = static_cast<int>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
+        modulate < 255) {
+        // The stack drawn at part strength: what it adds and what it hides both scaled.
+        faded = table_;
+        for (Blend& b : faded) {
+            uint32_t add = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                add |= (((b.add >> shift) & 0xFF) * static_cast<uint32_t>(modulate) / 255) << shift;
+            }
+            b = Blend{add, 256 - (256 - b.keep) * static_cast<uint32_t>(modulate) / 255};
+        }
+        table = faded.data();
+    }
+    const auto last = static_cast<uint16_t>(table_.size() - 1);
+    const double radius = reach;
+    SDL_LockSurface(target);
+    for (int y = inside.y; y < inside.y + inside.h; ++y) {
+        // Only the pixels of the row within the stack's circle.
+        const double dy = y + 0.5 - cy;
+        if (std::fabs(dy) > radius) {
+            continue;
+        }
+        const double half = std::sqrt(radius * radius - dy * dy) + 1;
+        const int xa = std::max(inside.x, static_cast<int>(std::floor(cx - half)));
+        const int xb = std::min(inside.x + inside.w, static_cast<int>(std::ceil(cx + half)));
+        auto* pixels = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                                   static_cast<size_t>(target->pitch) *
+                                                       static_cast<size_t>(y));
+        const uint16_t* index = &distances_[static_cast<size_t>(y - distanceArea_.y) *
+                                            static_cast<size_t>(distanceArea_.w)];
+        for (int x = xa; x < xb; ++x) {
+            const Blend b = table[std::min(index[x - distanceArea_.x], last)];
+            const uint32_t d = pixels[x];
+            pixels[x] = b.add + ((((d & 0xFF00FFu) * b.keep) >> 8) & 0xFF00FFu) +
+                        ((((d >> 8) & 0xFF00FFu) * b.keep) & 0xFF00FF00u);
+        }
+    }
+    SDL_UnlockSurface(target);
+}
+
+bool RadialParticleStack::fillPicture(int x0, int y0, int x1, int y1, double cx, double cy) {
+    const PictureKey key{version_, x0, y0, x1, y1, cx, cy, tableKey_.pixelScale};
+    if (key == pictureKey_ && composed_) {
+        return true;
+    }
+    const int w = x1 - x0, h = y1 - y0;
+    if (!composed_ || composed_->pixelWidth() != w || composed_->pixelHeight() != h) {
+        SDL_Surface* surface = newSurface(w, h);
+        if (!surface) {
+            return false;
+        }
+        composed_ = std::make_shared<Picture>(surface);
+    }
+    // Each sample as the straight colour and opacity the renderer's blend d + (s - d) x a / 256
+    // takes to the same map.
+    std::vector<uint32_t> colours(table_.size(), 0);
+    for (size_t k = 0; k < table_.size(); ++k) {
+        const Blend& b = table_[k];
+        const auto a = static_cast<int>(std::min<uint32_t>(256 - b.keep, 255));
+        if (a == 0) {
+            continue;
+        }
+        uint8_t rgba[4] = {0, 0, 0, static_cast<uint8_t>(a)};
+        for (int c = 0; c < 3; ++c) {
+            const auto low = static_cast<int>((b.add >> (16 - 8 * c)) & 0xFF);
+            rgba[c] = a == 255 ? static_cast<uint8_t>(low) : toByte(low * 256.0 / a);
+        }
+        std::memcpy(&colours[k], rgba, 4);
+    }
+    const size_t samples = colours.size() - 1;
+    SDL_Surface* surface = composed_->surface();
+    SDL_LockSurface(surface);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                static_cast<size_t>(surface->pitch) *
+                                                    static_cast<size_t>(y));
+        const double dy = y0 + y + 0.5 - cy;
+        const double dy2 = dy * dy;
+        for (int x = 0; x < w; ++x) {
+            const double dx = x0 + x + 0.5 - cx;
+            const auto k = static_cast<size_t>(std::sqrt(dx * dx + dy2) * 2 + 0.5);
+            row[x] = k < samples ? colours[k] : 0;
+        }
+    }
+    SDL_UnlockSurface(surface);
+    composed_->pixelsChanged();
+    pictureKey_ = key;
+    return true;
 }
 
 SpinningAccumulation::SpinningAccumulation(std::shared_ptr<Picture> picture, float width,

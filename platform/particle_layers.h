@@ -6,15 +6,19 @@
 // normal blending at scales s_1..s_n and opacities a_1..a_n, oldest first. At a distance r from
 // the centre every copy shows its picture's radial profile at r / s_i, so the whole stack is the
 // "over" operator applied n times along one radius: the stack composes the n layers at every half
-// pixel of the radius, once per change, and fills one picture of the pixels the largest layer
-// covers, drawn unscaled. A frame costs one pass of n layers along the radius and one picture of
-// the covered pixels, instead of n stretched and blended pictures.
+// pixel of the radius, once per change, as one map of what lies below. On a software target it
+// blends that map straight into the target's pixels (each pixel's sample found in a table of
+// distances kept while the centre stays); elsewhere it fills one picture of the covered pixels,
+// drawn unscaled. A frame costs one pass of n layers along the radius and one pass over the
+// covered pixels, instead of n stretched and blended pictures.
 //
 // SpinningAccumulation: copies of a picture drawn with additive blending at one constant opacity
 // and scale, each at its own start angle and all spinning at one speed. Additive blending with
 // clamping gives the same pixels summed first and clamped once, so each copy is added once into an
 // accumulation (turned by its own angle) and the accumulation is drawn turned by the common spin.
 // The only difference to drawing each copy is the resampling of the turned accumulation.
+#include <SDL_rect.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -41,7 +45,8 @@ class RadialParticleStack : public DisplayObject {
     // The copies, oldest (drawn first) first.
     void setLayers(std::vector<Layer> layers);
     const std::vector<Layer>& layers() const { return layers_; }
-    // The picture last filled for drawing (null before the first draw or with nothing to draw).
+    // The picture last filled for drawing where the target's pixels cannot be written (null
+    // before such a draw or with nothing to draw).
     const std::shared_ptr<Picture>& composed() const { return composed_; }
 
     const char* kindName() const override { return "particleStack"; }
@@ -70,16 +75,44 @@ class RadialParticleStack : public DisplayObject {
     std::vector<Layer> layers_;
     uint64_t version_ = 0;
 
-    // What the composed picture was filled for.
-    struct Key {
+    // The stack along one radius, every half pixel: each sample maps what lies below (each
+    // channel d, 0..255) to add + d x keep / 256, as xRGB bytes with no carry between channels.
+    struct Blend {
+        uint32_t add = 0;
+        uint32_t keep = 256;
+    };
+    void compose(double pixelScale, size_t samples);
+    // Blends the stack straight into a software target's pixels, within `area`.
+    void blendInto(SDL_Surface* target, const SDL_Rect& area, double cx, double cy, float alpha);
+    // Fills `composed_` for the pixels x0..x1, y0..y1 (a target that cannot be written).
+    bool fillPicture(int x0, int y0, int x1, int y1, double cx, double cy);
+
+    struct TableKey {
+        uint64_t version = ~0ull;
+        double pixelScale = 0;
+        size_t samples = 0;
+        bool operator==(const TableKey&) const = default;
+    };
+    TableKey tableKey_;
+    std::vector<Blend> table_;  // samples + 1, the last one leaving the pixel as it is
+
+    // The sample index (nearest half pixel of the distance to the centre) of each pixel of
+    // `distanceArea_`; made again only when the centre moves, the target changes or the stack
+    // outgrows it.
+    std::vector<uint16_t> distances_;
+    SDL_Rect distanceArea_{0, 0, 0, 0};
+    double distanceCx_ = 0, distanceCy_ = 0, distanceReach_ = 0;
+    int distanceTargetW_ = 0, distanceTargetH_ = 0;
+
+    // The picture drawn where the target cannot be written, and what it was filled for.
+    struct PictureKey {
         uint64_t version = ~0ull;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         double cx = 0, cy = 0, pixelScale = 0;
-        bool operator==(const Key&) const = default;
+        bool operator==(const PictureKey&) const = default;
     };
-    Key key_;
+    PictureKey pictureKey_;
     std::shared_ptr<Picture> composed_;
-    std::vector<uint32_t> table_;  // straight RGBA by half pixel of radius
 };
 
 class SpinningAccumulation {

@@ -439,6 +439,9 @@ std::unique_ptr<TextureCache> Renderer::makeTextureCache() const {
         }
         textures.scaledCopyBudget =
             std::max(size_t{4} << 20, static_cast<size_t>(std::max(w, 1)) * std::max(h, 1) * 8);
+        // A background or a font atlas drawn only through its copies for 30 drawn frames lets
+        // its full-size texture go (3 MiB each for a background and the large font at 1x).
+        textures.fullTextureIdleFrames = 30;
     }
     return std::make_unique<TextureCache>(renderer_, textures);
 }
@@ -494,13 +497,20 @@ void Renderer::render(DisplayObject& root, const std::vector<PixelRect>* areas) 
     const Affine toPixels =
         contentToPixels(letterbox_.pixelsPerContentUnit, static_cast<float>(-letterbox_.originX),
                         static_cast<float>(-letterbox_.originY));
+    // The memory a software renderer draws into, for objects that blend into it themselves.
+    SDL_Surface* target = nullptr;
+    if (kind_ == RendererKind::Software || options_.headless) {
+        target = surface_ ? surface_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    }
     if (!areas) {
         DrawContext context(renderer_, *textures_, letterbox_.pixelsPerContentUnit);
+        context.setTargetSurface(target);
         clearTo(renderer_, options_.clearColor);
         root.draw(context, toPixels, 1.0f);
     }
     for (const PixelRect& area : areas ? *areas : std::vector<PixelRect>{}) {
         DrawContext context(renderer_, *textures_, letterbox_.pixelsPerContentUnit);
+        context.setTargetSurface(target);
         const SDL_Rect rect{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
         useClearColor(renderer_, options_.clearColor);
         SDL_RenderSetClipRect(renderer_, &rect);

@@ -449,9 +449,7 @@ void scene_gameOver::onShow(const platform::SceneEvent& event) {
     }
     // The rating prompt is asked for first, then the banner; each visit asks for the banner again
     // (an interstitial may have taken it down).
-    if (context().services.rateAppUpsellController) {
-        context().services.rateAppUpsellController->requestUpsell();
-    }
+    context().services.rateAppUpsellController->requestUpsell();
     if (context().globals.isAdEnabled && context().services.adsManager) {
         context().services.adsManager->showAd("banner", {.x = 0, .y = 0});
     }

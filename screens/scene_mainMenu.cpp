@@ -24,8 +24,6 @@ constexpr double kLogoSize = 80;
 constexpr double kRowPitch = 140;
 constexpr double kDesignWidth = 640;
 
-const char* kScreen = "scene_mainMenu";
-
 // The store's game-service logo in the shared images folder, or empty.
 std::string logoFor(const std::string& store) {
     if (store == "google") {
@@ -298,9 +296,7 @@ void scene_mainMenu::onRelease(const ui::twk_widget_actionButton::Event& event) 
     } else if (id == "rate") {
         // Counted as rated (no periodic prompt any more) only once the rating page, or on the
         // desktop the notice with its link, was shown.
-        if (!c.services.twk_appRater) {
-            tarnwickLib::printError("no app rater to open the rating page", kScreen, "onRelease");
-        } else if (c.services.twk_appRater->open() && c.services.rateAppUpsellController) {
+        if (c.services.twk_appRater->open()) {
             c.services.rateAppUpsellController->setHasRatedApp(true);
         }
     } else if (id == "settings") {
@@ -332,9 +328,7 @@ void scene_mainMenu::onTestButton(testMenuItem item) {
             openSampleGameOver();
             return;
         case testMenuItem::rateUpsell:
-            if (c.services.rateAppUpsellController) {
-                c.services.rateAppUpsellController->forceUpsell();
-            }
+            c.services.rateAppUpsellController->forceUpsell();
             return;
         case testMenuItem::interstitialAd:
             kit::gotoScene(c, "scene_interstitialAd", {{"nextScene", "scene_mainMenu"}});
@@ -351,9 +345,6 @@ void scene_mainMenu::onTestButton(testMenuItem item) {
 
 void scene_mainMenu::openSampleGameOver() {
     const screenContext& c = context();
-    if (!c.services.dictionaryAtlas) {
-        return;
-    }
     // A sample finished game: 21 points with "amazing" on the board.
     std::optional<nlohmann::json> entry;
     if (auto found =
@@ -375,9 +366,6 @@ void scene_mainMenu::openSampleGameOver() {
 
 void scene_mainMenu::openRandomDefinition() {
     const screenContext& c = context();
-    if (!c.services.dictionaryAtlas) {
-        return;
-    }
     const std::string word = c.services.dictionaryAtlas->getRandomWord("wordListLength7");
     if (auto entry = c.services.dictionaryAtlas->getWordEntry("master", word)) {
         definition_.reset();
@@ -406,9 +394,7 @@ bool scene_mainMenu::onBackKeyPressed(const platform::KeyEvent&) {
         kit::gotoScene(c, "scene_interstitialCrossPromotion", {{"nextScene", "quit"}});
         return true;
     }
-    if (c.native.exit) {
-        c.native.exit->requestExit();
-    }
+    c.native.exit->requestExit();
     return true;
 }
 

@@ -2,6 +2,7 @@
 // that size, which shows the same pixels as stretching it on every frame, is made only for sizes
 // that stay, stays within its budget and goes with its picture.
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "platform/image.h"
 #include "platform/runtime.h"
 #include "tests/support/headlessRuntime.h"
+#include "tests/support/tempFolder.h"
 
 namespace platform {
 namespace {
@@ -184,6 +186,46 @@ TEST_F(ScaledCopies, PeriodicSizesGetCopiesOnceTheyComeBack) {
         EXPECT_EQ(frameDifference(), 0);
     }
     EXPECT_EQ(rt.renderer().scaledCopyCount(), 3u);  // the periodic glyph's three sizes
+}
+
+// A picture read from a file and drawn only through its copy lets its full-size texture go after
+// a while (one made in memory keeps its own), and reads its file again when a draw needs it (a
+// turn): every frame stays the one stretched every frame.
+TEST_F(ScaledCopies, AFilePictureDrawnOnlyFromItsCopyLetsItsFullTextureGo) {
+    TempFolder folder;
+    const std::string file = (folder.path / "ramps.png").string();
+    {
+        std::shared_ptr<Picture> pixels = ramps(400, 400);
+        ASSERT_EQ(IMG_SavePNG(pixels->surface(), file.c_str()), 0);
+    }
+    auto fromFile = std::make_shared<Image>(
+        Image::Options{.path = file, .width = 300, .height = 300, .pixelsPerContentUnit = {}});
+    ASSERT_FALSE(fromFile->isPlaceholder());
+    fromFile->setPosition(200, 300);
+    rt.stage().insert(fromFile);
+    picture = ramps(400, 400);  // the same pixels, made in memory
+    show(400, 700, 300, 300);
+    const size_t full = picture->byteSize();
+
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_EQ(frameDifference(), 0);
+    }
+    ASSERT_EQ(rt.renderer().scaledCopyCount(), 2u);
+    EXPECT_EQ(rt.renderer().textureBytes() - rt.renderer().scaledCopyBytes(), 2 * full);
+    for (int frame = 0; frame < 40; ++frame) {
+        ASSERT_EQ(frameDifference(), 0) << "frame " << frame;
+    }
+    EXPECT_EQ(rt.renderer().scaledCopyCount(), 2u);
+    EXPECT_EQ(rt.renderer().textureBytes() - rt.renderer().scaledCopyBytes(), full);
+    EXPECT_FALSE(fromFile->picture()->holdsPixels());
+
+    fromFile->setRotation(10);
+    EXPECT_EQ(frameDifference(), 0);
+    EXPECT_EQ(rt.renderer().textureBytes() - rt.renderer().scaledCopyBytes(), 2 * full);
+    // Unturned again, its copy is still there and drawn at once.
+    fromFile->setRotation(0);
+    EXPECT_EQ(frameDifference(), 0);
+    EXPECT_EQ(rt.renderer().scaledCopyCount(), 2u);
 }
 
 // The cache alone, over a software renderer of its own with a budget of two 20 x 20 copies.
