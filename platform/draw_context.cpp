@@ -374,10 +374,10 @@ void TextureCache::beginFrame() {
             // The copies of a picture whose full-size texture went stay (making one again would
             // read the file).
             const bool idle =
-                copy.texture ? entry.texture != nullptr &&
-                                   copy.lastFrame + options_.scaledCopyIdleFrames < frame_
-                             : copy.lastFrame + (copy.periodic ? options_.periodicSizeFrames : 1) <
-                                   frame_;
+                copy.texture
+                    ? entry.texture != nullptr &&
+                          copy.lastFrame + options_.scaledCopyIdleFrames < frame_
+                    : copy.lastFrame + (copy.periodic ? options_.periodicSizeFrames : 1) < frame_;
             if (idle) {
                 if (copy.texture) {
                     SDL_DestroyTexture(copy.texture);
