@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/image.h"
+#include "platform/turned_blit.h"
 
 namespace platform {
 namespace {
@@ -158,8 +159,10 @@ SDL_Texture* TextureCache::upload(SDL_Surface* surface, bool& opaque) {
     opaque = opaquePixels(surface);
     const Uint32 format = opaque && options_.opaqueTextureFormat != 0 ? options_.opaqueTextureFormat
                                                                       : options_.textureFormat;
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+    SDL_Texture* texture = SDL_CreateTexture(
+        renderer_, format,
+        options_.readableTextures ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+        surface->w, surface->h);
     if (texture && !update(texture, surface)) {
         SDL_DestroyTexture(texture);
         return nullptr;
@@ -482,14 +485,15 @@ void DrawContext::drawPicture(const Affine& m, const Bounds& local,
     if (!texture) {
         return;
     }
+    const Point p[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
+                        m.apply(local.xMax, local.yMax), m.apply(local.xMin, local.yMax)};
+    if (outside(p, clips_) || blitTurned(texture, p, SDL_FRect{0, 0, 1, 1}, c, mode)) {
+        return;
+    }
     SDL_SetTextureBlendMode(texture, toSdl(mode));
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
-    const Point p[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
-                        m.apply(local.xMax, local.yMax), m.apply(local.xMin, local.yMax)};
-    if (!outside(p, clips_)) {
-        quad(renderer_, texture, p, c);
-    }
+    quad(renderer_, texture, p, c);
 }
 
 void DrawContext::drawPictureRegion(const Affine& m, const Bounds& local,
@@ -508,17 +512,64 @@ void DrawContext::drawPictureRegion(const Affine& m, const Bounds& local,
     if (!texture) {
         return;
     }
-    SDL_SetTextureBlendMode(texture, toSdl(mode));
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
     const float w = static_cast<float>(picture->pixelWidth());
     const float h = static_cast<float>(picture->pixelHeight());
     const SDL_FRect uv{source.x / w, source.y / h, source.w / w, source.h / h};
     const Point p[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
                         m.apply(local.xMax, local.yMax), m.apply(local.xMin, local.yMax)};
-    if (!outside(p, clips_)) {
-        quad(renderer_, texture, p, c, uv);
+    if (outside(p, clips_) || blitTurned(texture, p, uv, c, mode)) {
+        return;
     }
+    SDL_SetTextureBlendMode(texture, toSdl(mode));
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    quad(renderer_, texture, p, c, uv);
+}
+
+bool DrawContext::blitTurned(SDL_Texture* texture, const Point (&p)[4], const SDL_FRect& uv,
+                             SDL_Color color, BlendMode mode) {
+    if (!blitsTurned_ || !target_) {
+        return false;
+    }
+    Uint32 format = 0;
+    int access = 0, w = 0, h = 0;
+    if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 ||
+        access != SDL_TEXTUREACCESS_STREAMING || !turnedBlitSourceFormat(format)) {
+        return false;
+    }
+    const SDL_FPoint corners[4] = {
+        {p[0].x, p[0].y}, {p[1].x, p[1].y}, {p[2].x, p[2].y}, {p[3].x, p[3].y}};
+    if (!drawnAsTriangles(corners)) {
+        return false;
+    }
+    // A software renderer's streaming texture hands out its own pixels, which stay where they
+    // are after the unlock.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        return false;
+    }
+    SDL_UnlockTexture(texture);
+    SDL_Surface* surface = targetPixels();  // what was queued before is drawn first
+    bool hasAlpha = false;
+    if (!surface || !turnedBlitTargetFormat(surface->format->format, hasAlpha)) {
+        return false;
+    }
+    TurnedTarget target{.pixels = static_cast<uint32_t*>(surface->pixels),
+                        .pitch = surface->pitch,
+                        .width = surface->w,
+                        .height = surface->h,
+                        .hasAlpha = hasAlpha,
+                        .clip = SDL_Rect{0, 0, surface->w, surface->h}};
+    // The clip SDL applies (the renderer's), as the triangles would be clipped to it.
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_RenderGetClipRect(renderer_, &target.clip);
+    }
+    const bool drawn =
+        blitTurnedQuad(target, TurnedSource{static_cast<const uint32_t*>(pixels), pitch, w, h},
+                       corners, uv, color, toSdl(mode));
+    turnedBlits_ += drawn ? 1 : 0;
+    return drawn;
 }
 
 void DrawContext::copyAligned(const std::shared_ptr<Picture>& picture, const SDL_Rect& source,

@@ -58,6 +58,9 @@ class TextureCache {
         // The target's own layout (without alpha) makes drawing them a row copy where the
         // texture format would mask every pixel's alpha away on the way.
         uint32_t opaqueTextureFormat = 0;
+        // Textures whose pixels can be read (streaming ones: a software renderer then hands out
+        // the texture's own memory), for drawing them turned without SDL (turned_blit.h).
+        bool readableTextures = false;
     };
     TextureCache(SDL_Renderer* renderer, Options options);
     explicit TextureCache(SDL_Renderer* renderer, bool releasePixels = false)
@@ -152,6 +155,13 @@ class DrawContext {
     // false (and pushes nothing) when the visible area is empty.
     bool pushClip(const Affine& toPixels, const Bounds& local);
     void popClip();
+    // Pictures drawn turned go straight into the target surface (setTargetSurface()), by
+    // blitTurnedQuad() (the same pixels as SDL's triangles, for a fraction of the cost), when the
+    // formats of both allow it; off, or without a target, they are left to SDL.
+    void blitTurnedPictures(bool on) { blitsTurned_ = on; }
+    // Pictures drawn by blitTurnedQuad() so far.
+    uint64_t turnedBlits() const { return turnedBlits_; }
+
     // Limits every draw to `area` (pixels), as the outermost clip.
     void limitTo(const SDL_Rect& area) {
         clips_.assign(1, area);
@@ -169,6 +179,9 @@ class DrawContext {
 
   private:
     void applyClip();
+    // A turned picture drawn by blitTurnedQuad(); false when it must be left to SDL.
+    bool blitTurned(SDL_Texture* texture, const Point (&corners)[4], const SDL_FRect& uv,
+                    SDL_Color color, BlendMode mode);
     // An axis-aligned copy of `source` onto the pixel rectangle `r`.
     void copyAligned(const std::shared_ptr<Picture>& picture, const SDL_Rect& source,
                      const SDL_FRect& r, SDL_Color c, BlendMode mode, bool periodicSize = false);
@@ -177,6 +190,8 @@ class DrawContext {
     double pixelsPerContentUnit_;
     std::vector<SDL_Rect> clips_;
     SDL_Surface* target_ = nullptr;
+    bool blitsTurned_ = false;
+    uint64_t turnedBlits_ = 0;
 };
 
 // The affine that maps content units onto pixels at a density, with an offset in content units.

@@ -429,6 +429,7 @@ std::unique_ptr<TextureCache> Renderer::makeTextureCache() const {
             // the alpha of every pixel away between the two layouts.
             textures.opaqueTextureFormat = target;
         }
+        textures.readableTextures = options_.turnedBlits;
     }
     if (kind_ == RendererKind::Software && options_.scaledCopies) {
         // Room for pictures drawn at another size than their own: twice the target's pixels,
@@ -505,18 +506,22 @@ void Renderer::render(DisplayObject& root, const std::vector<PixelRect>* areas) 
     if (!areas) {
         DrawContext context(renderer_, *textures_, letterbox_.pixelsPerContentUnit);
         context.setTargetSurface(target);
+        context.blitTurnedPictures(options_.turnedBlits);
         clearTo(renderer_, options_.clearColor);
         root.draw(context, toPixels, 1.0f);
+        turnedBlits_ += context.turnedBlits();
     }
     for (const PixelRect& area : areas ? *areas : std::vector<PixelRect>{}) {
         DrawContext context(renderer_, *textures_, letterbox_.pixelsPerContentUnit);
         context.setTargetSurface(target);
+        context.blitTurnedPictures(options_.turnedBlits);
         const SDL_Rect rect{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
         useClearColor(renderer_, options_.clearColor);
         SDL_RenderSetClipRect(renderer_, &rect);
         SDL_RenderFillRect(renderer_, &rect);
         context.limitTo(rect);
         root.draw(context, toPixels, 1.0f);
+        turnedBlits_ += context.turnedBlits();
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
