@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -33,8 +37,9 @@ SDL_Surface* newSurface(int width, int height) {
 
 }  // namespace
 
-RadialParticleStack::RadialParticleStack(std::shared_ptr<Picture> picture, float width)
-    : source_(std::move(picture)), width_(width) {
+RadialParticleStack::RadialParticleStack(std::shared_ptr<Picture> picture, float width,
+                                         bool eachAtItsOwnPlace)
+    : source_(std::move(picture)), width_(width), eachAtItsOwnPlace_(eachAtItsOwnPlace) {
     readProfile();
 }
 
@@ -85,6 +90,12 @@ void RadialParticleStack::readProfile() {
         }
     }
     profile_.resize(reach + 1);  // ends with a transparent sample
+    size_t hole = 0;
+    while (hole < profile_.size() && profile_[hole].a <= 0) {
+        ++hole;
+    }
+    // Interpolated samples reach a bin short of the first covered one.
+    innerReach_ = static_cast<float>(std::max<size_t>(hole, 1) - 1);
     profileBytes_.assign(profile_.size() * kBytesPerSourcePixel, {0, 0, 0, 0});
     for (size_t i = 0; i < profileBytes_.size(); ++i) {
         const Sample s = profileAt(static_cast<float>(i) / kBytesPerSourcePixel);
@@ -112,6 +123,39 @@ RadialParticleStack::Sample RadialParticleStack::profileAt(float radius) const {
     return Sample{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
                   a.a + (b.a - a.a) * t};
 }
+
+namespace {
+
+// For each of `out.size()` pixels of a row, the sample round(r x perUnit) of its distance r to
+// a centre, at most `last`: the i-th pixel lies u0 + i x du across from the centre and `v2`
+// squared along. Four square roots at a time where the processor has them.
+void sampleIndices(float u0, float du, float v2, float perUnit, uint32_t last,
+                   std::vector<uint32_t>& out) {
+    const size_t n = out.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 step = _mm_set1_ps(4.0f * du), scale = _mm_set1_ps(perUnit);
+    const __m128 half = _mm_set1_ps(0.5f), along = _mm_set1_ps(v2);
+    const __m128i bound = _mm_set1_epi32(static_cast<int>(std::min<uint32_t>(last, 1u << 30)));
+    __m128 u = _mm_add_ps(_mm_set1_ps(u0), _mm_mul_ps(_mm_set1_ps(du), _mm_set_ps(3, 2, 1, 0)));
+    for (; i + 4 <= n; i += 4) {
+        const __m128 r = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(u, u), along));
+        __m128i k = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(r, scale), half));
+        // min(k, bound), the values being far below 2^31.
+        const __m128i over = _mm_cmpgt_epi32(k, bound);
+        k = _mm_or_si128(_mm_and_si128(over, bound), _mm_andnot_si128(over, k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[i]), k);
+        u = _mm_add_ps(u, step);
+    }
+#endif
+    for (; i < n; ++i) {
+        const float u = u0 + du * static_cast<float>(i);
+        const float k = std::sqrt(u * u + v2) * perUnit + 0.5f;
+        out[i] = k >= static_cast<float>(last) ? last : static_cast<uint32_t>(k);
+    }
+}
+
+}  // namespace
 
 void RadialParticleStack::setLayers(std::vector<Layer> layers) {
     if (layers == layers_) {
@@ -162,6 +206,14 @@ void RadialParticleStack::draw(DrawContext& context, const Affine& parentToPixel
     const int y1 = std::min(area.y + area.h, static_cast<int>(std::ceil(cy + reach)));
     if (x1 <= x0 || y1 <= y0) {
         return;
+    }
+    if (eachAtItsOwnPlace_) {
+        if (SDL_Surface* target = context.targetPixels()) {
+            for (const Layer& layer : layers_) {
+                blendCopyInto(target, area, m, layer, alphaHere);
+            }
+            return;
+        }
     }
     compose(pixelScale, static_cast<size_t>(std::ceil(reach * 2)) + 2);
     if (SDL_Surface* target = context.targetPixels()) {
@@ -269,35 +321,9 @@ void RadialParticleStack::compose(double pixelScale, size_t samples) {
 void RadialParticleStack::blendInto(SDL_Surface* target, const SDL_Rect& area, double cx, double cy,
                                     float alpha) {
     const double reach = static_cast<double>(table_.size() - 1) / 2.0;
-    if (distances_.empty() || cx != distanceCx_ || cy != distanceCy_ || reach > distanceReach_ ||
-        target->w != distanceTargetW_ || target->h != distanceTargetH_) {
-        // With room to grow, so that a stack growing over a few frames is not measured again on
-        // each of them.
-        distanceReach_ = reach * 1.5 + 2;
-        distanceCx_ = cx;
-        distanceCy_ = cy;
-        distanceTargetW_ = target->w;
-        distanceTargetH_ = target->h;
-        const int dx0 = std::max(0, static_cast<int>(std::floor(cx - distanceReach_)));
-        const int dy0 = std::max(0, static_cast<int>(std::floor(cy - distanceReach_)));
-        const int dx1 = std::min(target->w, static_cast<int>(std::ceil(cx + distanceReach_)));
-        const int dy1 = std::min(target->h, static_cast<int>(std::ceil(cy + distanceReach_)));
-        distanceArea_ = SDL_Rect{dx0, dy0, std::max(0, dx1 - dx0), std::max(0, dy1 - dy0)};
-        distances_.assign(
-            static_cast<size_t>(distanceArea_.w) * static_cast<size_t>(distanceArea_.h), 0);
-        for (int y = 0; y < distanceArea_.h; ++y) {
-            const double dy = dy0 + y + 0.5 - cy;
-            uint16_t* row =
-                &distances_[static_cast<size_t>(y) * static_cast<size_t>(distanceArea_.w)];
-            for (int x = 0; x < distanceArea_.w; ++x) {
-                const double dx = dx0 + x + 0.5 - cx;
-                row[x] = static_cast<uint16_t>(
-                    std::min(std::sqrt(dx * dx + dy * dy) * 2 + 0.5, 65535.0));
-            }
-        }
-    }
     SDL_Rect inside{};
-    if (!SDL_IntersectRect(&area, &distanceArea_, &inside)) {
+    const SDL_Rect whole{0, 0, target->w, target->h};
+    if (!SDL_IntersectRect(&area, &whole, &inside)) {
         return;
     }
     const Blend* table = table_.data();
@@ -315,7 +341,7 @@ void RadialParticleStack::blendInto(SDL_Surface* target, const SDL_Rect& area, d
         }
         table = faded.data();
     }
-    const auto last = static_cast<uint16_t>(table_.size() - 1);
+    const auto last = static_cast<uint32_t>(table_.size() - 1);
     const double radius = reach;
     SDL_LockSurface(target);
     for (int y = inside.y; y < inside.y + inside.h; ++y) {
@@ -330,13 +356,156 @@ void RadialParticleStack::blendInto(SDL_Surface* target, const SDL_Rect& area, d
         auto* pixels = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
                                                    static_cast<size_t>(target->pitch) *
                                                        static_cast<size_t>(y));
-        const uint16_t* index = &distances_[static_cast<size_t>(y - distanceArea_.y) *
-                                            static_cast<size_t>(distanceArea_.w)];
+        if (xb <= xa) {
+            continue;
+        }
+        rowIndices_.resize(static_cast<size_t>(xb - xa));
+        sampleIndices(static_cast<float>(xa + 0.5 - cx), 1.0f, static_cast<float>(dy * dy), 2.0f,
+                      last, rowIndices_);
+        const uint32_t* index = rowIndices_.data() - xa;
         for (int x = xa; x < xb; ++x) {
-            const Blend b = table[std::min(index[x - distanceArea_.x], last)];
+            const Blend b = table[index[x]];
             const uint32_t d = pixels[x];
             pixels[x] = b.add + ((((d & 0xFF00FFu) * b.keep) >> 8) & 0xFF00FFu) +
                         ((((d >> 8) & 0xFF00FFu) * b.keep) & 0xFF00FF00u);
+        }
+    }
+    SDL_UnlockSurface(target);
+}
+
+namespace {
+
+// floor(x / 255 x keep) for two 8-bit values, in the low bytes of each 16-bit half of `pair`.
+uint32_t byteScaled(uint32_t pair, uint32_t keep) {
+    const uint32_t n = pair * keep;  // at most 255 x 255 per half: no carry
+    return ((n + 0x10001u + ((n >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+}
+
+// Where a software renderer's linear stretch of `source` pixels over `drawn` samples its n-th
+// pixel, in source pixels (pixel centres at whole numbers): the 16.16 steps it takes.
+double stretchSample(int source, int drawn, int n) {
+    const int64_t step = (static_cast<int64_t>(source) << 16) / drawn;
+    const int64_t first = (step + 1) / 2 - (1 << 15);
+    return static_cast<double>(first + step * n) / 65536.0;
+}
+
+}  // namespace
+
+void RadialParticleStack::blendCopyInto(SDL_Surface* target, const SDL_Rect& area, const Affine& m,
+                                        const Layer& layer, float alpha) {
+    const int modulate =
+        static_cast<int>(std::lround(std::clamp(layer.alpha * alpha, 0.0f, 1.0f) * 255.0f));
+    if (modulate == 0 || layer.scale <= 0) {
+        return;
+    }
+    // The rectangle as the renderer takes a picture drawn alone: its fractions dropped.
+    const int sourceW = source_->pixelWidth(), sourceH = source_->pixelHeight();
+    const double unitsW = width_;
+    const double unitsH = width_ * sourceH / static_cast<double>(sourceW);
+    const double a = m.a * layer.scale, d = m.d * layer.scale;
+    const SDL_FRect r{static_cast<float>(a * -unitsW / 2 + m.tx),
+                      static_cast<float>(d * -unitsH / 2 + m.ty), static_cast<float>(a * unitsW),
+                      static_cast<float>(d * unitsH)};
+    const SDL_Rect drawn{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
+                         static_cast<int>(r.h)};
+    SDL_Rect inside{};
+    if (drawn.w <= 0 || drawn.h <= 0 || !SDL_IntersectRect(&drawn, &area, &inside)) {
+        return;
+    }
+    const double centreX = (sourceW - 1) / 2.0, centreY = (sourceH - 1) / 2.0;
+    // Columns sample the source at even steps: the first column's offset from the centre and
+    // the step, in source pixels.
+    const double firstAcross = stretchSample(sourceW, drawn.w, inside.x - drawn.x) - centreX;
+    const double perColumn =
+        stretchSample(sourceW, drawn.w, 1) - stretchSample(sourceW, drawn.w, 0);
+    const auto outer = static_cast<double>(profile_.size());
+    const auto inner = static_cast<double>(innerReach_);
+    const auto last = static_cast<uint32_t>(profileBytes_.size());
+    const auto mod = static_cast<uint32_t>(modulate);
+    // The profile as the pixels the renderer's stretch and blend add: straight ARGB when drawn
+    // at full strength; else the opacity modulated and the colour premultiplied by it, in its
+    // byte steps. The last entry adds nothing.
+    packed_.assign(last + 1, 0);
+    for (uint32_t i = 0; i < last; ++i) {
+        const std::array<uint8_t, 4>& e = profileBytes_[i];
+        uint32_t c[3] = {e[0], e[1], e[2]};
+        uint32_t a = e[3];
+        if (mod < 255) {
+            a = a * mod / 255;
+            for (uint32_t& v : c) {
+                v = a < 255 ? v * a / 255 : v;
+            }
+        }
+        packed_[i] = (a << 24) | (c[0] << 16) | (c[1] << 8) | c[2];
+    }
+    const uint32_t* packed = packed_.data();
+    // The columns of a row within distance `reach` of the centre: [from, to).
+    const auto columnsWithin = [&](double reach, double v2, int& from, int& to) {
+        const double half = std::sqrt(std::max(0.0, reach * reach - v2));
+        from = std::clamp(static_cast<int>(std::floor((-half - firstAcross) / perColumn)), 0,
+                          inside.w);
+        to = std::clamp(static_cast<int>(std::ceil((half - firstAcross) / perColumn)) + 1, 0,
+                        inside.w);
+    };
+    SDL_LockSurface(target);
+    for (int y = inside.y; y < inside.y + inside.h; ++y) {
+        const double v = stretchSample(sourceH, drawn.h, y - drawn.y) - centreY;
+        if (std::fabs(v) >= outer) {
+            continue;
+        }
+        int from = 0, to = 0, holeFrom = 0, holeTo = 0;
+        columnsWithin(outer, v * v, from, to);
+        if (std::fabs(v) + 1 < inner) {
+            // Within a column of the transparent middle's edge nothing shows.
+            columnsWithin(inner - 1, v * v, holeFrom, holeTo);
+            holeFrom = std::max(holeFrom + 1, from);
+            holeTo = std::min(holeTo - 1, to);
+        }
+        if (holeTo <= holeFrom) {
+            holeFrom = holeTo = to;
+        }
+        auto* pixels = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                                   static_cast<size_t>(target->pitch) *
+                                                       static_cast<size_t>(y)) +
+                       inside.x;
+        for (const auto& [x0, x1] : {std::pair{from, holeFrom}, std::pair{holeTo, to}}) {
+            if (x1 <= x0) {
+                continue;
+            }
+            rowIndices_.resize(static_cast<size_t>(x1 - x0));
+            sampleIndices(static_cast<float>(firstAcross + perColumn * x0),
+                          static_cast<float>(perColumn), static_cast<float>(v * v),
+                          static_cast<float>(kBytesPerSourcePixel), last, rowIndices_);
+            const uint32_t* index = rowIndices_.data() - x0;
+            if (mod == 255) {
+                // The renderer's plain blend of a stretched picture, d + (s - d) x a / 256, two
+                // channels at a time.
+                for (int x = x0; x < x1; ++x) {
+                    const uint32_t src = packed[index[x]];
+                    const uint32_t a = src >> 24;
+                    const uint32_t d = pixels[x];
+                    if (a == 255) {
+                        pixels[x] = src;
+                        continue;
+                    }
+                    const uint32_t s1 = src & 0xFF00FFu, d1 = d & 0xFF00FFu;
+                    const uint32_t s2 = src & 0xFF00u, d2 = d & 0xFF00u;
+                    const uint32_t rb = (d1 + (((s1 - d1) * a) >> 8)) & 0xFF00FFu;
+                    const uint32_t g = (d2 + (((s2 - d2) * a) >> 8)) & 0xFF00u;
+                    const uint32_t da = a + (((d >> 24) * (a ^ 0xFFu)) >> 8);
+                    pixels[x] = rb | g | (da << 24);
+                }
+            } else {
+                // Its modulated blend: the premultiplied colour plus the destination scaled by
+                // (255 - a) / 255 rounding down, two channels at a time.
+                for (int x = x0; x < x1; ++x) {
+                    const uint32_t src = packed[index[x]];
+                    const uint32_t keep = 255 - (src >> 24);
+                    const uint32_t d = pixels[x];
+                    pixels[x] = src + byteScaled(d & 0xFF00FFu, keep) +
+                                (byteScaled((d >> 8) & 0xFF00FFu, keep) << 8);
+                }
+            }
         }
     }
     SDL_UnlockSurface(target);

@@ -7,8 +7,8 @@
 // the centre every copy shows its picture's radial profile at r / s_i, so the whole stack is the
 // "over" operator applied n times along one radius: the stack composes the n layers at every half
 // pixel of the radius, once per change, as one map of what lies below. On a software target it
-// blends that map straight into the target's pixels (each pixel's sample found in a table of
-// distances kept while the centre stays); elsewhere it fills one picture of the covered pixels,
+// blends that map straight into the target's pixels (each pixel taking the sample nearest its
+// distance to the centre); elsewhere it fills one picture of the covered pixels,
 // drawn unscaled. A frame costs one pass of n layers along the radius and one pass over the
 // covered pixels, instead of n stretched and blended pictures.
 //
@@ -39,7 +39,12 @@ class RadialParticleStack : public DisplayObject {
         bool operator==(const Layer&) const = default;
     };
     // `picture` drawn `width` content units wide at scale 1 (its height follows its pixels).
-    RadialParticleStack(std::shared_ptr<Picture> picture, float width);
+    // With `eachAtItsOwnPlace`, on a software target every copy is blended on its own, at the
+    // whole-pixel rectangle the renderer gives a picture drawn alone (for pictures with sharp
+    // rims, a ring, which a centre shared to the sub-pixel would visibly move); only the pixels
+    // its profile covers are touched, in one pass, instead of a stretch and a blend.
+    RadialParticleStack(std::shared_ptr<Picture> picture, float width,
+                        bool eachAtItsOwnPlace = false);
     ~RadialParticleStack() override;
 
     // The copies, oldest (drawn first) first.
@@ -74,6 +79,8 @@ class RadialParticleStack : public DisplayObject {
     std::vector<std::array<uint8_t, 4>> profileBytes_;
     std::vector<Layer> layers_;
     uint64_t version_ = 0;
+    bool eachAtItsOwnPlace_ = false;
+    float innerReach_ = 0;  // source pixels from the centre where the picture is transparent
 
     // The stack along one radius, every half pixel: each sample maps what lies below (each
     // channel d, 0..255) to add + d x keep / 256, as xRGB bytes with no carry between channels.
@@ -84,6 +91,10 @@ class RadialParticleStack : public DisplayObject {
     void compose(double pixelScale, size_t samples);
     // Blends the stack straight into a software target's pixels, within `area`.
     void blendInto(SDL_Surface* target, const SDL_Rect& area, double cx, double cy, float alpha);
+    // Blends one copy as the renderer draws it alone (whole-pixel rectangle, the picture
+    // sampled at its pixel centres, SDL's blend steps), within `area`.
+    void blendCopyInto(SDL_Surface* target, const SDL_Rect& area, const Affine& m,
+                       const Layer& layer, float alpha);
     // Fills `composed_` for the pixels x0..x1, y0..y1 (a target that cannot be written).
     bool fillPicture(int x0, int y0, int x1, int y1, double cx, double cy);
 
@@ -96,13 +107,8 @@ class RadialParticleStack : public DisplayObject {
     TableKey tableKey_;
     std::vector<Blend> table_;  // samples + 1, the last one leaving the pixel as it is
 
-    // The sample index (nearest half pixel of the distance to the centre) of each pixel of
-    // `distanceArea_`; made again only when the centre moves, the target changes or the stack
-    // outgrows it.
-    std::vector<uint16_t> distances_;
-    SDL_Rect distanceArea_{0, 0, 0, 0};
-    double distanceCx_ = 0, distanceCy_ = 0, distanceReach_ = 0;
-    int distanceTargetW_ = 0, distanceTargetH_ = 0;
+    std::vector<uint32_t> rowIndices_;  // scratch: each pixel's sample along a row
+    std::vector<uint32_t> packed_;      // scratch: a copy's profile as the pixels it adds
 
     // The picture drawn where the target cannot be written, and what it was filled for.
     struct PictureKey {

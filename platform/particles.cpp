@@ -384,7 +384,8 @@ ParticleSystem::Layered* ParticleSystem::layeredFor(EmitterState& e, const Type&
     l->y = y;
     std::shared_ptr<DisplayObject> view;
     if (type.stacked) {
-        l->stack = std::make_shared<RadialParticleStack>(type.picture, type.width);
+        l->stack = std::make_shared<RadialParticleStack>(type.picture, type.width,
+                                                         type.options.radialAtOwnPlaces);
         view = l->stack;
     } else {
         l->accumulation = std::make_unique<SpinningAccumulation>(type.picture, type.width,

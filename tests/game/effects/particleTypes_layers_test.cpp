@@ -1,6 +1,7 @@
 // The catalogue's long-lived types are drawn as one picture per emitter (a stack of round glows,
-// an accumulation of spinning flares): the frame must look as when every particle is drawn alone,
-// while the emitter's group holds a bounded number of objects however many particles live.
+// an accumulation of spinning flares), and its growing rings blended by a stack of their own:
+// the frame must look as when every particle is drawn alone, while the emitter's group holds a
+// bounded number of objects however many particles live.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,6 +93,8 @@ TEST(ParticleLayers, ManyParticlesDrawnAsOneLookAsWhenDrawnAlone) {
         {"circular flares, 5 s", layerTypeOf("circularFlare"), 999999, 5000, 6},
         {"circular flares, 60 s", layerTypeOf("circularFlare"), 999999, 60000, 61},
         {"circular flares, some dead", shortGlows, 999999, 12300, 5, 6000},
+        {"rings growing and fading in", layerTypeOf("ring"), 999999, 1700, 2},
+        {"rings growing and fading out", layerTypeOf("ring"), 999999, 2600, 3},
         {"star flares, 3.3 s", layerTypeOf("gameOverStarFlare"), 99999, 3300, 4},
         {"star flares, 60 s", layerTypeOf("gameOverStarFlare"), 99999, 60300, 61},
         {"star flares, some dead", shortFlares, 99999, 12300, 5, 6000},
