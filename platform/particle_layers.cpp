@@ -9,18 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "platform/draw_context.h"
 #include "platform/log.h"
 
 namespace platform {
 namespace {
-
-// The opacity a draw modulates by: SDL takes it as a byte.
-float asByteFraction(float alpha) {
-    return static_cast<float>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f)) / 255.0f;
-}
 
 uint8_t toByte(double v) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
@@ -559,127 +553,6 @@ bool RadialParticleStack::fillPicture(int x0, int y0, int x1, int y1, double cx,
     composed_->pixelsChanged();
     pictureKey_ = key;
     return true;
-}
-
-SpinningAccumulation::SpinningAccumulation(std::shared_ptr<Picture> picture, float width,
-                                           float height, float alpha)
-    : source_(std::move(picture)), alpha_(asByteFraction(alpha)) {
-    const int w = source_ ? source_->pixelWidth() : 0;
-    const int h = source_ ? source_->pixelHeight() : 0;
-    // Room for the picture at any angle.
-    size_ = static_cast<int>(std::ceil(std::hypot(w, h))) + 2;
-    sum_.assign(static_cast<size_t>(size_) * static_cast<size_t>(size_) * 3, 0.0f);
-    if (SDL_Surface* surface = w > 0 && h > 0 ? newSurface(size_, size_) : nullptr) {
-        picture_ = std::make_shared<Picture>(surface);
-        publish();
-    }
-    const float unitsPerPixelX = w > 0 ? width / static_cast<float>(w) : 0;
-    const float unitsPerPixelY = h > 0 ? height / static_cast<float>(h) : 0;
-    image_ = std::make_shared<Image>(picture_, static_cast<float>(size_) * unitsPerPixelX,
-                                     static_cast<float>(size_) * unitsPerPixelY);
-    image_->blendMode = BlendMode::Additive;
-}
-
-SpinningAccumulation::~SpinningAccumulation() = default;
-
-void SpinningAccumulation::add(float degrees) {
-    addInto(degrees);
-    ++count_;
-    publish();
-}
-
-void SpinningAccumulation::rebuild(const std::vector<float>& degrees) {
-    std::fill(sum_.begin(), sum_.end(), 0.0f);
-    for (float d : degrees) {
-        addInto(d);
-    }
-    count_ = degrees.size();
-    publish();
-}
-
-void SpinningAccumulation::addInto(float degrees) {
-    SDL_Surface* surface = source_ ? source_->surface() : nullptr;
-    if (!surface || !picture_) {
-        return;
-    }
-    const int w = surface->w, h = surface->h;
-    const double turn = degrees * std::numbers::pi / 180.0;
-    const auto cs = static_cast<float>(std::cos(turn)), sn = static_cast<float>(std::sin(turn));
-    const float half = static_cast<float>(size_) / 2.0f;
-    const int modulate = static_cast<int>(std::lround(alpha_ * 255.0f));
-    SDL_LockSurface(surface);
-    const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
-    const auto at = [&](int x, int y) {
-        return pixels + static_cast<size_t>(surface->pitch) * static_cast<size_t>(y) +
-               static_cast<size_t>(x) * 4;
-    };
-    for (int y = 0; y < size_; ++y) {
-        const float v = static_cast<float>(y) + 0.5f - half;
-        for (int x = 0; x < size_; ++x) {
-            const float u = static_cast<float>(x) + 0.5f - half;
-            // The point of the unturned picture that lands here, in pixel-centre coordinates.
-            const float sx = cs * u + sn * v + static_cast<float>(w) / 2.0f - 0.5f;
-            const float sy = -sn * u + cs * v + static_cast<float>(h) / 2.0f - 0.5f;
-            if (sx <= -1 || sy <= -1 || sx >= static_cast<float>(w) ||
-                sy >= static_cast<float>(h)) {
-                continue;
-            }
-            const int ix = static_cast<int>(std::floor(sx)), iy = static_cast<int>(std::floor(sy));
-            const float fx = sx - static_cast<float>(ix), fy = sy - static_cast<float>(iy);
-            float rgba[4] = {0, 0, 0, 0};
-            for (int j = 0; j < 2; ++j) {
-                for (int i = 0; i < 2; ++i) {
-                    const int px = ix + i, py = iy + j;
-                    if (px < 0 || py < 0 || px >= w || py >= h) {
-                        continue;
-                    }
-                    const float weight = (i ? fx : 1 - fx) * (j ? fy : 1 - fy);
-                    const uint8_t* p = at(px, py);
-                    for (int c = 0; c < 4; ++c) {
-                        rgba[c] += static_cast<float>(p[c]) * weight;
-                    }
-                }
-            }
-            // In the bytes of SDL's additive blend: the opacity modulated, then the colour
-            // scaled by it, each rounding down (faint edges add nothing, as when drawn alone).
-            const int sourceA = static_cast<int>(std::lround(rgba[3])) * modulate / 255;
-            if (sourceA == 0) {
-                continue;
-            }
-            float* out = &sum_[(static_cast<size_t>(y) * static_cast<size_t>(size_) +
-                                static_cast<size_t>(x)) *
-                               3];
-            for (int c = 0; c < 3; ++c) {
-                const int colour = static_cast<int>(std::lround(rgba[c]));
-                out[c] += static_cast<float>(sourceA < 255 ? colour * sourceA / 255 : colour);
-            }
-        }
-    }
-    SDL_UnlockSurface(surface);
-}
-
-void SpinningAccumulation::publish() {
-    SDL_Surface* surface = picture_ ? picture_->surface() : nullptr;
-    if (!surface) {
-        return;
-    }
-    SDL_LockSurface(surface);
-    for (int y = 0; y < size_; ++y) {
-        auto* row = static_cast<uint8_t*>(surface->pixels) +
-                    static_cast<size_t>(surface->pitch) * static_cast<size_t>(y);
-        const float* in = &sum_[static_cast<size_t>(y) * static_cast<size_t>(size_) * 3];
-        for (int x = 0; x < size_; ++x) {
-            row[x * 4] = toByte(in[x * 3]);
-            row[x * 4 + 1] = toByte(in[x * 3 + 1]);
-            row[x * 4 + 2] = toByte(in[x * 3 + 2]);
-            row[x * 4 + 3] = 255;  // additive: the colour is added as it stands
-        }
-    }
-    SDL_UnlockSurface(surface);
-    picture_->pixelsChanged();
-    if (image_) {
-        image_->markLookChanged();
-    }
 }
 
 }  // namespace platform

@@ -12,11 +12,8 @@
 // drawn unscaled. A frame costs one pass of n layers along the radius and one pass over the
 // covered pixels, instead of n stretched and blended pictures.
 //
-// SpinningAccumulation: copies of a picture drawn with additive blending at one constant opacity
-// and scale, each at its own start angle and all spinning at one speed. Additive blending with
-// clamping gives the same pixels summed first and clamped once, so each copy is added once into an
-// accumulation (turned by its own angle) and the accumulation is drawn turned by the common spin.
-// The only difference to drawing each copy is the resampling of the turned accumulation.
+// SpinningAccumulation (spinning_accumulation.h): additive copies spinning together, summed into
+// one picture.
 #include <SDL_rect.h>
 
 #include <array>
@@ -26,6 +23,7 @@
 
 #include "platform/display.h"
 #include "platform/image.h"
+#include "platform/spinning_accumulation.h"
 
 struct SDL_Surface;
 
@@ -119,35 +117,6 @@ class RadialParticleStack : public DisplayObject {
     };
     PictureKey pictureKey_;
     std::shared_ptr<Picture> composed_;
-};
-
-class SpinningAccumulation {
-  public:
-    // Copies of `picture` drawn width x height units at opacity `alpha` (additive blending).
-    SpinningAccumulation(std::shared_ptr<Picture> picture, float width, float height, float alpha);
-    ~SpinningAccumulation();
-    SpinningAccumulation(const SpinningAccumulation&) = delete;
-    SpinningAccumulation& operator=(const SpinningAccumulation&) = delete;
-
-    // The image to insert where the copies are drawn; its rotation is the common spin.
-    const std::shared_ptr<Image>& image() const { return image_; }
-    // Adds a copy turned by `degrees` relative to the image's own rotation.
-    void add(float degrees);
-    // Starts again from nothing with the copies at these angles.
-    void rebuild(const std::vector<float>& degrees);
-    size_t count() const { return count_; }
-
-  private:
-    void addInto(float degrees);
-    void publish();
-
-    std::shared_ptr<Picture> source_;
-    float alpha_;
-    int size_ = 0;            // the accumulation is size_ x size_ pixels
-    std::vector<float> sum_;  // rgb per pixel, 0..255 and beyond
-    std::shared_ptr<Picture> picture_;
-    std::shared_ptr<Image> image_;
-    size_t count_ = 0;
 };
 
 }  // namespace platform

@@ -296,7 +296,9 @@ void ParticleSystem::update(double timeMs) {
                 continue;  // its group was emptied under it
             }
             if (age >= p.type->options.lifetimeMs) {
-                p.layered->rebuild = p.layered->rebuild || p.merged;
+                if (p.merged) {
+                    p.layered->accumulation->remove(mergedAngle(p));
+                }
                 continue;
             }
             if (p.layered->stack) {
@@ -340,16 +342,6 @@ void ParticleSystem::update(double timeMs) {
             if (l->stack) {
                 l->stack->setLayers(l->layers);
                 continue;
-            }
-            if (l->rebuild) {
-                std::vector<float> angles;
-                for (const Particle& p : particles_) {
-                    if (p.layered == l.get()) {
-                        angles.push_back(mergedAngle(p));
-                    }
-                }
-                l->accumulation->rebuild(angles);
-                l->rebuild = false;
             }
             const double spin = l->type->options.spinDegreesPerSecond;
             l->accumulation->image()->setRotation(

@@ -202,7 +202,6 @@ class ParticleSystem {
         std::unique_ptr<SpinningAccumulation> accumulation;
         std::vector<RadialParticleStack::Layer> layers;  // collected by update()
         size_t alive = 0;                                // counted by update()
-        bool rebuild = false;
         DisplayObject* view() const {
             return stack ? static_cast<DisplayObject*>(stack.get())
                          : static_cast<DisplayObject*>(accumulation->image().get());
