@@ -181,6 +181,9 @@ bool isAscii(const char* p, const char* end) {
     return (high & 0x80) == 0;
 }
 
+// The bytes of a file read and decoded at a time (see WordList::load).
+constexpr size_t kPartBytes = size_t{1} << 20;
+
 std::string lineError(std::string_view source, size_t lineNumber, std::string_view what) {
     return std::string(what) + " in " + std::string(source) + " at line " +
            std::to_string(lineNumber) + ", line skipped";
@@ -637,18 +640,27 @@ WordList WordList::parse(std::string text, std::string_view sourceName,
 }
 
 void WordList::decode(std::string_view sourceName, const LoadOptions& options,
-                      std::vector<Span>* lines) {
+                      std::vector<Span>* lines, PartState* part) {
     WordList& list = *this;
     const size_t size = list.bufferSize_;
-    // Entries are about 100 bytes a line in the master list; a guess saves most regrowth.
-    list.entries_.reserve(size / 64 + 1);
+    // Entries are about 100 bytes a line in the master list; a guess saves most regrowth. With
+    // `lines` only the words and lines are kept, not the entries' other fields (a file read in
+    // parts reserves for the whole file).
+    if (lines && !part) {
+        list.words_.reserve(size / 64 + 1);
+        lines->reserve(size / 64 + 1);
+    } else if (!lines) {
+        list.entries_.reserve(size / 64 + 1);
+    }
+    std::optional<Span> previous;  // the word of the last entry kept in this buffer
+    const uint32_t fileOffset = part ? part->fileOffset : 0;
 
     WordListDecoder decoder(list);
     const char* base = list.buffer_.get();
     const char* const end = base + size;
     const char* p = base;
-    size_t lineNumber = 0;
-    bool reportedOrder = false;
+    size_t lineNumber = part ? part->lineNumber : 0;
+    bool reportedOrder = part && part->reportedOrder;
     // Bytes above ASCII must form UTF-8: a line that does not is skipped like any bad line.
     const bool allAscii = isAscii(base, end);
     while (p < end) {
@@ -690,22 +702,37 @@ void WordList::decode(std::string_view sourceName, const LoadOptions& options,
             }
             continue;
         }
-        if (options.checkSorted && !list.entries_.empty() && list.sorted_ &&
-            !(list.text(list.entries_.back().word) < list.text(entry.word))) {
+        const bool hasPrevious = previous || (part && part->hasPrevious);
+        const std::string_view previousWord = previous ? list.text(*previous)
+                                              : part   ? std::string_view(part->previous)
+                                                       : "";
+        if (options.checkSorted && hasPrevious && list.sorted_ &&
+            !(previousWord < list.text(entry.word))) {
             list.sorted_ = false;
             if (options.onError && !reportedOrder) {
                 reportedOrder = true;
                 options.onError(std::string(sourceName) + " is not sorted at line " +
                                 std::to_string(lineNumber) + ": '" +
                                 std::string(list.text(entry.word)) + "' does not come after '" +
-                                std::string(list.text(list.entries_.back().word)) +
-                                "'; lookups in it will miss words");
+                                std::string(previousWord) + "'; lookups in it will miss words");
             }
         }
-        list.entries_.push_back(entry);
+        previous = entry.word;
         if (lines) {
-            lines->push_back(Span{static_cast<uint32_t>(lineStart - base),
+            list.words_.push_back(entry.word);
+            lines->push_back(Span{fileOffset + static_cast<uint32_t>(lineStart - base),
                                   static_cast<uint32_t>(lineEnd - lineStart)});
+            list.examples_.clear();  // read again with the line (each line marks its own start)
+        } else {
+            list.entries_.push_back(entry);
+        }
+    }
+    if (part) {
+        part->lineNumber = lineNumber;
+        part->reportedOrder = reportedOrder;
+        if (previous) {
+            part->previous = list.text(*previous);
+            part->hasPrevious = true;
         }
     }
     if (!lines) {
@@ -774,24 +801,15 @@ struct WordList::OpenFile {
     OpenFile& operator=(const OpenFile&) = delete;
 };
 
-void WordList::keepDetailsInFile(std::vector<Span> lines, std::shared_ptr<const OpenFile> file,
+void WordList::keepDetailsInFile(const std::string& words, std::vector<Span> lines,
+                                 std::shared_ptr<const OpenFile> file,
                                  std::function<void(const std::string&)> onError) {
-    size_t needed = 0;
-    for (const Entry& e : entries_) {
-        needed += e.word.length;
-    }
-    auto packed = std::make_unique_for_overwrite<char[]>(needed + 1);
-    words_.clear();
-    words_.reserve(entries_.size());
-    uint32_t at = 0;
-    for (const Entry& e : entries_) {
-        std::memcpy(packed.get() + at, buffer_.get() + e.word.offset, e.word.length);
-        words_.push_back(Span{at, e.word.length});
-        at += e.word.length;
-    }
-    packed[at] = '\0';
+    auto packed = std::make_unique_for_overwrite<char[]>(words.size() + 1);
+    std::memcpy(packed.get(), words.data(), words.size());
+    packed[words.size()] = '\0';
     buffer_ = std::move(packed);
-    bufferSize_ = at;
+    bufferSize_ = words.size();
+    words_.shrink_to_fit();
     std::vector<Entry>().swap(entries_);  // (assigning {} would keep their capacity)
     std::vector<Span>().swap(examples_);
     lines.shrink_to_fit();
@@ -856,24 +874,67 @@ std::optional<WordList> WordList::load(const std::filesystem::path& file,
         return std::nullopt;
     }
     WordList list;
-    // The buffer is read into without being cleared first; every byte of it is overwritten.
-    list.buffer_ = std::make_unique_for_overwrite<char[]>(expected + 1);
-    size_t got = 0;
-    while (got < expected) {
-        const ssize_t n = ::read(fd, list.buffer_.get() + got, expected - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;  // the file shrank while being read, or a read error: keep what came
-        }
-        got += static_cast<size_t>(n);
-    }
-    list.bufferSize_ = got;
+    const std::string name = file.filename().string();
     std::vector<Span> lines;
-    list.decode(file.filename().string(), options, &lines);
-    list.keepDetailsInFile(std::move(lines),
-                           std::make_shared<const OpenFile>(fd, file.filename().string()),
+    list.words_.reserve(expected / 64 + 1);
+    lines.reserve(expected / 64 + 1);
+    std::string words;  // the words kept so far, one after another
+    PartState part;
+    // Read a part at a time, decoded up to its last line break; the rest is carried to the
+    // front of the next part. A line longer than a part makes the part grow to hold it.
+    size_t capacity = std::min(expected, kPartBytes);
+    // Read into without being cleared first; only the bytes read are decoded.
+    auto chunk = std::make_unique_for_overwrite<char[]>(capacity + 1);
+    size_t held = 0;
+    size_t readTotal = 0;
+    bool atEnd = expected == 0;
+    for (;;) {
+        while (!atEnd && held < capacity) {
+            const ssize_t n =
+                ::read(fd, chunk.get() + held, std::min(capacity - held, expected - readTotal));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                atEnd = true;  // the file shrank while being read, or a read error: keep what came
+                break;
+            }
+            held += static_cast<size_t>(n);
+            readTotal += static_cast<size_t>(n);
+            atEnd = readTotal >= expected;
+        }
+        size_t usable = held;
+        if (!atEnd) {
+            const void* nl = memrchr(chunk.get(), '\n', held);
+            if (!nl) {
+                capacity *= 2;
+                auto larger = std::make_unique_for_overwrite<char[]>(capacity + 1);
+                std::memcpy(larger.get(), chunk.get(), held);
+                chunk = std::move(larger);
+                continue;
+            }
+            usable = static_cast<size_t>(static_cast<const char*>(nl) - chunk.get()) + 1;
+        }
+        const size_t firstNew = list.words_.size();
+        list.buffer_ = std::move(chunk);
+        list.bufferSize_ = usable;
+        list.decode(name, options, &lines, &part);
+        for (size_t i = firstNew; i < list.words_.size(); ++i) {
+            Span& word = list.words_[i];
+            const uint32_t at = static_cast<uint32_t>(words.size());
+            words.append(list.buffer_.get() + word.offset, word.length);
+            word.offset = at;
+        }
+        chunk = std::move(list.buffer_);
+        std::memmove(chunk.get(), chunk.get() + usable, held - usable);
+        held -= usable;
+        part.fileOffset += static_cast<uint32_t>(usable);
+        if (atEnd && held == 0) {
+            break;
+        }
+    }
+    chunk.reset();
+    list.keepDetailsInFile(words, std::move(lines), std::make_shared<const OpenFile>(fd, name),
                            options.onError);
     return list;
 }

@@ -11,9 +11,10 @@
 // holds less than its file's size, and loading stays a small multiple of the cost of reading
 // the file.
 //
-// A list loaded from a file keeps only its words in memory, and where each entry's line lies in
-// the file: the other fields (definitions and examples, most of the master list) are read from
-// the file again, one line, when entry() asks for them. The file stays open while the list
+// A list loaded from a file is read a part of about 1 MiB at a time (whole lines), so loading
+// never holds the whole file, and keeps only its words in memory, and where each entry's line
+// lies in the file: the other fields (definitions and examples, most of the master list) are read
+// from the file again, one line, when entry() asks for them. The file stays open while the list
 // lives, so a file renamed over it changes nothing; a line that no longer decodes to its word
 // (the file was rewritten in place) gives the word alone and is reported.
 
@@ -105,15 +106,25 @@ class WordList {
     struct OpenFile;
 
     std::string_view text(Span s) const { return {buffer_.get() + s.offset, s.length}; }
-    // Decodes buffer_ into entries_ and examples_; with `lines`, also where each entry's line
-    // lies in the buffer.
+    // Where decoding a file read in parts stands between two parts.
+    struct PartState {
+        size_t lineNumber = 0;
+        bool reportedOrder = false;
+        bool hasPrevious = false;
+        std::string previous;     // the last word kept
+        uint32_t fileOffset = 0;  // of the part's first byte
+    };
+    // Decodes buffer_ into entries_ and examples_; with `lines`, into words_ and where each
+    // entry's line lies (in the file, with `part`) instead.
     void decode(std::string_view sourceName, const LoadOptions& options,
-                std::vector<Span>* lines = nullptr);
+                std::vector<Span>* lines = nullptr, PartState* part = nullptr);
     // Keeps only the bytes the entries show, in a buffer of their size, and the entry and
     // example arrays at their size.
     void compact();
-    // Keeps only the words, in a buffer of their size, and the lines they came from in `file`.
-    void keepDetailsInFile(std::vector<Span> lines, std::shared_ptr<const OpenFile> file,
+    // Keeps the words (words_ spans into `words`), in a buffer of their size, and the lines
+    // they came from in `file`.
+    void keepDetailsInFile(const std::string& words, std::vector<Span> lines,
+                           std::shared_ptr<const OpenFile> file,
                            std::function<void(const std::string&)> onError);
     // The entry whose line is read again from the file.
     WordEntryView entryFromFile(size_t index) const;

@@ -114,10 +114,20 @@ bool allOpaque(const SDL_Surface* surface) {
     return true;
 }
 
+bool opaquePixels(const SDL_Surface* surface) {
+    return surface->format->BytesPerPixel == 4 && allOpaque(surface);
+}
+
+// Whether the texture's format keeps an alpha channel.
+bool keepsAlpha(SDL_Texture* texture) {
+    Uint32 format = 0;
+    return SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0 ||
+           SDL_ISPIXELFORMAT_ALPHA(format);
+}
+
 }  // namespace
 
-bool TextureCache::update(SDL_Texture* texture, SDL_Surface* surface, bool& opaque) {
-    opaque = surface->format->BytesPerPixel == 4 && allOpaque(surface);
+bool TextureCache::update(SDL_Texture* texture, SDL_Surface* surface) {
     Uint32 format = 0;
     SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr);
     if (format == surface->format->format) {
@@ -146,11 +156,14 @@ SDL_Texture* TextureCache::upload(SDL_Surface* surface, bool& opaque) {
     if (options_.textureFormat == 0 || surface->format->BytesPerPixel != 4) {
         return SDL_CreateTextureFromSurface(renderer_, surface);
     }
+    opaque = opaquePixels(surface);
+    const Uint32 format = opaque && options_.opaqueTextureFormat != 0 ? options_.opaqueTextureFormat
+                                                                      : options_.textureFormat;
     SDL_Texture* texture = SDL_CreateTexture(
-        renderer_, options_.textureFormat,
+        renderer_, format,
         options_.readableTextures ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
         surface->w, surface->h);
-    if (texture && !update(texture, surface, opaque)) {
+    if (texture && !update(texture, surface)) {
         SDL_DestroyTexture(texture);
         return nullptr;
     }
@@ -167,7 +180,9 @@ SDL_Texture* TextureCache::full(Entry& entry, const std::shared_ptr<Picture>& pi
     if (entry.texture) {
         return entry.texture;
     }
-    // Let go while only its copies were drawn: made again from the file's pixels.
+    // Let go while only its copies were drawn: made again from the file's pixels, and kept from
+    // now on (a picture needed whole again is one that animates now and then: a tile's letters).
+    entry.mayLetGo = false;
     SDL_Surface* surface = picture->surface();
     if (!surface) {
         return nullptr;
@@ -192,15 +207,29 @@ SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
     auto it = entries_.find(picture.get());
     if (it != entries_.end()) {
         if (it->second.picture.lock() == picture) {
-            if (it->second.revision != picture->revision() && it->second.texture) {
+            Entry& entry = it->second;
+            if (entry.revision != picture->revision() && entry.texture) {
                 // Pixels rewritten in place (a picture made in memory keeps them).
-                if (SDL_Surface* surface = picture->surface()) {
-                    update(it->second.texture, surface, it->second.opaque);
+                dropScaled(entry);
+                SDL_Surface* surface = picture->surface();
+                if (surface) {
+                    entry.opaque = opaquePixels(surface);
                 }
-                it->second.revision = picture->revision();
-                dropScaled(it->second);
+                if (surface && !entry.opaque && !keepsAlpha(entry.texture)) {
+                    // No longer opaque: its texture in the opaque layout would lose the alpha.
+                    bool opaque = false;
+                    if (SDL_Texture* texture = upload(surface, opaque)) {
+                        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+                        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+                        SDL_DestroyTexture(entry.texture);
+                        entry.texture = texture;
+                    }
+                } else if (surface) {
+                    update(entry.texture, surface);
+                }
+                entry.revision = picture->revision();
             }
-            return full(it->second, picture);
+            return full(entry, picture);
         }
         // A dead picture whose address was reused.
         dropScaled(it->second);
@@ -295,7 +324,7 @@ bool TextureCache::makeRoom(size_t bytes) {
 }
 
 SDL_Texture* TextureCache::scaledCopy(const std::shared_ptr<Picture>& picture,
-                                      const SDL_Rect& source, int w, int h) {
+                                      const SDL_Rect& source, int w, int h, bool periodic) {
     if (!keepsScaledCopies() || !picture || w <= 0 || h <= 0) {
         return nullptr;
     }
@@ -313,13 +342,19 @@ SDL_Texture* TextureCache::scaledCopy(const std::shared_ptr<Picture>& picture,
     Scaled& copy = entry.scaled[{source.x, source.y, source.w, source.h, w, h}];
     if (copy.firstFrame == 0) {
         copy.firstFrame = copy.lastFrame = frame_;
+        copy.periodic = periodic;
         return nullptr;
     }
+    const bool lastFrameToo = copy.lastFrame + 1 >= frame_;
     copy.lastFrame = frame_;
+    copy.periodic = copy.periodic || periodic;
     if (copy.texture || copy.firstFrame == frame_) {
         return copy.texture;
     }
     const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    if (!lastFrameToo && scaledBytes_ + bytes > options_.scaledCopyBudget) {
+        return nullptr;  // a periodic size back again: only into room that is free
+    }
     if (!makeRoom(bytes)) {
         return nullptr;
     }
@@ -343,10 +378,11 @@ void TextureCache::beginFrame() {
             Scaled& copy = it->second;
             // The copies of a picture whose full-size texture went stay (making one again would
             // read the file).
-            const bool idle = copy.texture
-                                  ? entry.texture != nullptr &&
-                                        copy.lastFrame + options_.scaledCopyIdleFrames < frame_
-                                  : copy.lastFrame + 1 < frame_;
+            const bool idle =
+                copy.texture
+                    ? entry.texture != nullptr &&
+                          copy.lastFrame + options_.scaledCopyIdleFrames < frame_
+                    : copy.lastFrame + (copy.periodic ? options_.periodicSizeFrames : 1) < frame_;
             if (idle) {
                 if (copy.texture) {
                     SDL_DestroyTexture(copy.texture);
@@ -464,14 +500,14 @@ void DrawContext::drawPicture(const Affine& m, const Bounds& local,
 
 void DrawContext::drawPictureRegion(const Affine& m, const Bounds& local,
                                     const std::shared_ptr<Picture>& picture, const SDL_Rect& source,
-                                    Color modulate, BlendMode mode) {
+                                    Color modulate, BlendMode mode, bool periodicSize) {
     if (modulate.a <= 0 || local.width() <= 0 || local.height() <= 0 || source.w <= 0 ||
         source.h <= 0 || !picture) {
         return;
     }
     SDL_Color c = toSdl(modulate);
     if (axisAligned(m)) {
-        copyAligned(picture, source, pixelRect(m, local), c, mode);
+        copyAligned(picture, source, pixelRect(m, local), c, mode, periodicSize);
         return;
     }
     SDL_Texture* texture = textures_.get(picture);
@@ -539,7 +575,7 @@ bool DrawContext::blitTurned(SDL_Texture* texture, const Point (&p)[4], const SD
 }
 
 void DrawContext::copyAligned(const std::shared_ptr<Picture>& picture, const SDL_Rect& source,
-                              const SDL_FRect& r, SDL_Color c, BlendMode mode) {
+                              const SDL_FRect& r, SDL_Color c, BlendMode mode, bool periodicSize) {
     // Whole pixels, as the software renderer takes a drawn rectangle (it drops the fractions).
     const SDL_Rect drawn{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
                          static_cast<int>(r.h)};
@@ -548,7 +584,7 @@ void DrawContext::copyAligned(const std::shared_ptr<Picture>& picture, const SDL
     }
     SDL_Texture* copy = nullptr;
     if (textures_.keepsScaledCopies() && (drawn.w != source.w || drawn.h != source.h)) {
-        copy = textures_.scaledCopy(picture, source, drawn.w, drawn.h);
+        copy = textures_.scaledCopy(picture, source, drawn.w, drawn.h, periodicSize);
     }
     // The full-size texture only when no copy serves (it may have been let go).
     SDL_Texture* texture = copy ? nullptr : textures_.get(picture);

@@ -24,15 +24,19 @@ struct Picture;
 // copy budget, a picture (or a part of it, a glyph of an atlas) asked for at one pixel size on two
 // drawn frames in a row gets a copy at that size, made once by the renderer's own stretch (so it
 // holds the very pixels a stretch would give) and then drawn unscaled. A size asked for on one
-// frame only (an animated scale) gets none. Copies go with their picture, when its pixels are
+// frame only (an animated scale) gets none, unless the draw says its size is periodic (a wobble
+// that comes back to the same sizes every cycle): such a size gets a copy when it is asked for
+// again within a while, if the budget has room for it without letting other copies go (so
+// periodic sizes never push each other out, to be made again each cycle). Copies go with their
+// picture, when its pixels are
 // rewritten, when they were not drawn for a while, and when a new one needs their room in the
 // budget (least recently drawn first); they count in bytes().
 //
 // Full-size textures drawn only through copies: with `fullTextureIdleFrames`, a picture read from
 // a file whose full-size texture was not needed for that many drawn frames while one of its
 // copies was drawn (a background or a font atlas at a window's size) lets that texture go; it is
-// made again from the file when something needs it (a new size, a turned draw). Its copies then
-// stay while the picture lives, unless the budget needs their room.
+// made again from the file when something needs it (a new size, a turned draw), and then kept.
+// Its copies stay while the full-size texture is let go, unless the budget needs their room.
 class TextureCache {
   public:
     struct Options {
@@ -41,6 +45,8 @@ class TextureCache {
         size_t scaledCopyBudget = 0;
         // Drawn frames a copy stays without being drawn.
         uint64_t scaledCopyIdleFrames = 300;
+        // Drawn frames a periodic size asked for without a copy is remembered.
+        uint64_t periodicSizeFrames = 120;
         // Drawn frames after which a full-size texture needed by no draw but its copies' goes (see
         // above); 0 keeps them. Only pictures of at least `fullTextureMinBytes` let theirs go.
         uint64_t fullTextureIdleFrames = 0;
@@ -48,6 +54,10 @@ class TextureCache {
         // The pixel format of the textures (SDL_PIXELFORMAT_*); 0 takes the picture's own. A
         // software renderer blends fastest between textures and a target of the same layout.
         uint32_t textureFormat = 0;
+        // The layout of textures of pictures whose pixels are all opaque; 0 takes textureFormat.
+        // The target's own layout (without alpha) makes drawing them a row copy where the
+        // texture format would mask every pixel's alpha away on the way.
+        uint32_t opaqueTextureFormat = 0;
         // Textures whose pixels can be read (streaming ones: a software renderer then hands out
         // the texture's own memory), for drawing them turned without SDL (turned_blit.h).
         bool readableTextures = false;
@@ -63,8 +73,9 @@ class TextureCache {
     SDL_Texture* get(const std::shared_ptr<Picture>& picture);
     // The copy of `source` (pixels of the picture) at w x h pixels, or null when there is none to
     // draw (first frame at that size, no room): then stretch the full-size texture.
+    // `periodic`: the size comes back every cycle of an animation (see above).
     SDL_Texture* scaledCopy(const std::shared_ptr<Picture>& picture, const SDL_Rect& source, int w,
-                            int h);
+                            int h, bool periodic = false);
     bool keepsScaledCopies() const { return options_.scaledCopyBudget > 0; }
     // Whether every pixel of the picture's texture is opaque (known once it was uploaded).
     bool isOpaque(const Picture* picture) const;
@@ -87,6 +98,7 @@ class TextureCache {
         uint64_t firstFrame = 0;
         uint64_t lastFrame = 0;
         size_t bytes = 0;
+        bool periodic = false;
     };
     struct Entry {
         std::weak_ptr<Picture> picture;
@@ -105,7 +117,8 @@ class TextureCache {
     void letGoOfIdleFullTextures();
     // A texture of the picture's pixels, in the texture format; whether they are all opaque.
     SDL_Texture* upload(SDL_Surface* surface, bool& opaque);
-    bool update(SDL_Texture* texture, SDL_Surface* surface, bool& opaque);
+    // Writes the pixels into the texture, converted to its format.
+    static bool update(SDL_Texture* texture, SDL_Surface* surface);
     SDL_Texture* makeScaledCopy(SDL_Texture* full, const SDL_Rect& source, int w, int h);
     // Frees copies not drawn this frame, least recently drawn first, until `bytes` more fit.
     bool makeRoom(size_t bytes);
@@ -130,9 +143,10 @@ class DrawContext {
     void drawPicture(const Affine& toPixels, const Bounds& local,
                      const std::shared_ptr<Picture>& picture, Color modulate, BlendMode mode);
     // The part `source` of the picture (in its pixels) stretched over `local`, as drawPicture.
+    // `periodicSize`: its drawn size comes back every cycle of an animation (TextureCache).
     void drawPictureRegion(const Affine& toPixels, const Bounds& local,
                            const std::shared_ptr<Picture>& picture, const SDL_Rect& source,
-                           Color modulate, BlendMode mode);
+                           Color modulate, BlendMode mode, bool periodicSize = false);
     // A thick segment between two local points; width in local units.
     void drawSegment(const Affine& toPixels, Point from, Point to, float width, Color color,
                      BlendMode mode);
@@ -170,7 +184,7 @@ class DrawContext {
                     SDL_Color color, BlendMode mode);
     // An axis-aligned copy of `source` onto the pixel rectangle `r`.
     void copyAligned(const std::shared_ptr<Picture>& picture, const SDL_Rect& source,
-                     const SDL_FRect& r, SDL_Color c, BlendMode mode);
+                     const SDL_FRect& r, SDL_Color c, BlendMode mode, bool periodicSize = false);
     SDL_Renderer* renderer_;
     TextureCache& textures_;
     double pixelsPerContentUnit_;

@@ -40,6 +40,8 @@ struct Picture {
     Picture& operator=(const Picture&) = delete;
     // The decoded pixels (RGBA32), decoded again after releasePixels(); null for none.
     SDL_Surface* surface() const;
+    // The file the pixels come from; empty for a picture made in memory.
+    const std::string& sourceFile() const { return sourceFile_; }
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
     // Bytes of the pixels (and of one texture of them): width x height x 4.

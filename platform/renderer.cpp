@@ -332,12 +332,16 @@ Color Pixels::at(int px, int py) const {
     return Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
+Uint32 Renderer::headlessFormat() const {
+    return options_.headlessPixelFormat != 0 ? options_.headlessPixelFormat : kHeadlessFormat;
+}
+
 Renderer::Renderer(Options options) : options_(std::move(options)) {
     startImageCodecs();
     const int w = std::max(1, options_.windowWidth);
     const int h = std::max(1, options_.windowHeight);
     if (options_.headless) {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kHeadlessFormat);
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, headlessFormat());
         if (surface_) {
             renderer_ = SDL_CreateSoftwareRenderer(surface_);
         }
@@ -413,6 +417,18 @@ std::unique_ptr<TextureCache> Renderer::makeTextureCache() const {
         // its generated modulating ones apply between the two (with RGBA textures it took its
         // slow generic blitter for every modulated or added picture on the headless target).
         textures.textureFormat = SDL_PIXELFORMAT_ARGB8888;
+        Uint32 target = SDL_PIXELFORMAT_UNKNOWN;
+        if (surface_) {
+            target = surface_->format->format;
+        } else if (window_) {
+            target = SDL_GetWindowPixelFormat(window_);
+        }
+        if (options_.opaqueInTargetLayout && SDL_BYTESPERPIXEL(target) == 4 &&
+            !SDL_ISPIXELFORMAT_ALPHA(target) && !SDL_ISPIXELFORMAT_FOURCC(target)) {
+            // Opaque pictures (backgrounds) are then copied row by row where SDL would mask
+            // the alpha of every pixel away between the two layouts.
+            textures.opaqueTextureFormat = target;
+        }
         textures.readableTextures = options_.turnedBlits;
     }
     if (kind_ == RendererKind::Software && options_.scaledCopies) {
@@ -463,7 +479,7 @@ void Renderer::resize(int windowWidth, int windowHeight) {
             SDL_FreeSurface(surface_);
         }
         surface_ =
-            SDL_CreateRGBSurfaceWithFormat(0, windowWidth, windowHeight, 32, kHeadlessFormat);
+            SDL_CreateRGBSurfaceWithFormat(0, windowWidth, windowHeight, 32, headlessFormat());
         if (surface_) {
             renderer_ = SDL_CreateSoftwareRenderer(surface_);
         }

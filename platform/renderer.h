@@ -74,6 +74,12 @@ class Renderer {
         // Software targets keep a copy of each picture drawn at a constant size other than its
         // own, at that size, rather than stretching it on every frame (TextureCache).
         bool scaledCopies = true;
+        // Software targets: pictures whose pixels are all opaque get textures in the target's
+        // own layout when it has no alpha (an X window's memory), so drawing them copies rows.
+        bool opaqueInTargetLayout = true;
+        // Headless only: the pixel layout of the target (SDL_PIXELFORMAT_*); 0 is ARGB8888, the
+        // layout of the textures. XRGB8888 draws as into an X window's memory.
+        uint32_t headlessPixelFormat = 0;
         // Software targets draw turned pictures themselves, with the pixels SDL's triangles
         // give (turned_blit.h); false leaves them to SDL.
         bool turnedBlits = true;
@@ -169,6 +175,8 @@ class Renderer {
   private:
     void updateLetterbox();
     std::unique_ptr<TextureCache> makeTextureCache() const;
+    // The headless target's pixel layout (Options::headlessPixelFormat).
+    uint32_t headlessFormat() const;
     // Draws the tree; with `areas`, only inside each of them (cleared first), else everything.
     void render(DisplayObject& root, const std::vector<PixelRect>* areas = nullptr) const;
     PixelRect outputRect() const;

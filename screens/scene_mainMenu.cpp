@@ -89,6 +89,38 @@ const std::vector<std::string>& scene_mainMenu::testMenuLabels() {
     return labels;
 }
 
+platform::PicturesAhead::Options scene_mainMenu::picturesAhead(const screenContext& c) {
+    const res::Globals& g = c.globals;
+    platform::PicturesAhead::Options o;
+    o.runtime = &c.runtime;
+    for (const char* file :
+         {"background_mainMenu.png", "letterTile_teal.png", "icon_rateStar.png", "icon_gear.png",
+          "icon_statistics.png", "icon_questionMark.png", "icon_play.png"}) {
+        o.files.push_back(kit::skinImage(c, file));
+    }
+    if (c.services.twk_gameNetwork && c.services.twk_gameNetwork->isAppStoreSupported()) {
+        o.files.push_back(kit::skinImage(c, "icon_leaderboard.png"));
+        o.files.push_back(kit::skinImage(c, "icon_achievement.png"));
+        if (const std::string logo = logoFor(g.selectedAppStoreId); !logo.empty()) {
+            o.files.push_back(kit::sharedImage(c, logo));
+        }
+    }
+    if (g.enableTestMenu) {
+        o.files.push_back(kit::skinImage(c, "letterTile_yellow.png"));
+    }
+    const res::BitmapFontIds& ids = g.selectedSkin.bitmapFonts.defaultNormal.fontId;
+    o.fonts = {ids.large.value_or(ids.medium), ids.medium};
+    // The peek image's picture is the cross-promotion's to choose: an image of it made now
+    // leaves its picture in the per-file cache for the menu's own (only when the decoder can
+    // decode it off the frame).
+    if (c.services.twk_crossPromotionController && c.runtime.aheadDecoder().enabled()) {
+        if (const auto peek = c.services.twk_crossPromotionController->createPeekImage({})) {
+            o.pictures.push_back(peek->picture());
+        }
+    }
+    return o;
+}
+
 void scene_mainMenu::create(const platform::SceneEvent&) {
     const screenContext& c = context();
     const res::Globals& g = c.globals;

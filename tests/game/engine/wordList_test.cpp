@@ -269,3 +269,54 @@ TEST(WordListFromFile, ALineChangedSinceLoadingGivesTheWordAloneAndIsReported) {
             << errors[0];
     }
 }
+
+// A file is read a part of about a mebibyte at a time: across part boundaries, with a line longer
+// than a part, a bad line and an unsorted word past the first part, loading gives the entries and
+// the reports (line numbers included) that decoding the whole text at once gives; an empty file
+// gives an empty list.
+TEST(WordListFromFile, ReadInPartsDecodesAsTheWholeTextDoes) {
+    std::string text;
+    for (int i = 0; i < 40000; ++i) {
+        char word[16];
+        std::snprintf(word, sizeof word, "w%06d", i * 2);
+        text += std::string("{\"word\":\"") + word + "\",\"definition\":\"number " +
+                std::to_string(i) + "\"}\n";
+        if (i == 9000) {
+            text += "{\"word\":\"w018001\",\"definition\":\"" + std::string(1500000, 'x') + "\"}\n";
+        }
+        if (i == 21000) {
+            text += "not json\n{\"word\":\"a\"}\n";
+        }
+    }
+    TempFolder folder;
+    const auto file = folder.path / "parts.txt";
+    std::ofstream(file, std::ios::binary) << text;
+    std::vector<std::string> fromFileErrors;
+    WordList::LoadOptions options;
+    options.checkSorted = true;
+    options.onError = [&fromFileErrors](const std::string& m) { fromFileErrors.push_back(m); };
+    std::optional<WordList> loaded = WordList::load(file, options);
+    ASSERT_TRUE(loaded);
+    std::vector<std::string> wholeErrors;
+    WordList::LoadOptions named = options;
+    named.onError = [&wholeErrors](const std::string& m) { wholeErrors.push_back(m); };
+    Loaded held{WordList::parse(text, "parts.txt", named), {}};
+    ASSERT_EQ(held.list.size(), 40002u);
+    ASSERT_EQ(loaded->size(), held.list.size());
+    EXPECT_EQ(fromFileErrors, wholeErrors);
+    ASSERT_EQ(wholeErrors.size(), 2u);  // the bad line and the word out of order
+    EXPECT_FALSE(loaded->isSorted());
+    for (size_t i = 0; i < held.list.size(); ++i) {
+        ASSERT_EQ(loaded->word(i), held.list.word(i)) << i;
+    }
+    for (size_t i : {size_t{0}, size_t{9000}, size_t{9001}, size_t{9002}, size_t{21001},
+                     size_t{21002}, size_t{40001}}) {
+        EXPECT_EQ(loaded->entry(i).toJson(), held.list.entry(i).toJson()) << i;
+    }
+    EXPECT_EQ(loaded->entry(9001).definition->size(), 1500000u);
+
+    std::ofstream(folder.path / "empty.txt", std::ios::binary) << "";
+    std::optional<WordList> empty = WordList::load(folder.path / "empty.txt", options);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->empty());
+}
