@@ -535,8 +535,9 @@ bool DrawContext::blitTurned(SDL_Texture* texture, const Point (&p)[4], const SD
     }
     Uint32 format = 0;
     int access = 0, w = 0, h = 0;
+    bool sourceAlpha = true;
     if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 ||
-        access != SDL_TEXTUREACCESS_STREAMING || !turnedBlitSourceFormat(format)) {
+        access != SDL_TEXTUREACCESS_STREAMING || !turnedBlitSourceFormat(format, sourceAlpha)) {
         return false;
     }
     const SDL_FPoint corners[4] = {
@@ -567,9 +568,9 @@ bool DrawContext::blitTurned(SDL_Texture* texture, const Point (&p)[4], const SD
     if (SDL_RenderIsClipEnabled(renderer_)) {
         SDL_RenderGetClipRect(renderer_, &target.clip);
     }
-    const bool drawn =
-        blitTurnedQuad(target, TurnedSource{static_cast<const uint32_t*>(pixels), pitch, w, h},
-                       corners, uv, color, toSdl(mode));
+    const bool drawn = blitTurnedQuad(
+        target, TurnedSource{static_cast<const uint32_t*>(pixels), pitch, w, h, sourceAlpha},
+        corners, uv, color, toSdl(mode));
     turnedBlits_ += drawn ? 1 : 0;
     return drawn;
 }

@@ -221,6 +221,8 @@ void blitTriangle(const TurnedTarget& target, const TurnedSource& source, FixedP
 
     const auto* texels = reinterpret_cast<const uint8_t*>(source.pixels);
     const ptrdiff_t pitch = source.pitch;
+    // A source without alpha reads as opaque.
+    const uint32_t opaque = source.hasAlpha ? 0u : 0xff000000u;
     auto* targetRow = reinterpret_cast<uint8_t*>(target.pixels) +
                       static_cast<ptrdiff_t>(visible.y) * target.pitch;
     for (int y = 0; y < visible.h; ++y, targetRow += target.pitch) {
@@ -254,6 +256,7 @@ void blitTriangle(const TurnedTarget& target, const TurnedSource& source, FixedP
             const auto texelAt = [&]() {
                 uint32_t texel;
                 std::memcpy(&texel, at, 4);
+                texel |= opaque;
                 uRemainder += uCarry;
                 vRemainder += vCarry;
                 const bool uOver = uRemainder >= divisor, vOver = vRemainder >= divisor;
@@ -286,8 +289,8 @@ bool turnedBlitTargetFormat(uint32_t format, bool& hasAlpha) {
     return hasAlpha || format == SDL_PIXELFORMAT_RGB888;
 }
 
-bool turnedBlitSourceFormat(uint32_t format) {
-    return format == SDL_PIXELFORMAT_ARGB8888;
+bool turnedBlitSourceFormat(uint32_t format, bool& hasAlpha) {
+    return turnedBlitTargetFormat(format, hasAlpha);
 }
 
 bool drawnAsTriangles(const SDL_FPoint (&corners)[4]) {

@@ -13,19 +13,21 @@
 // removed: each row's covered span is solved from the edge functions once, the texel is followed
 // along the span by a quotient and remainder (no division per pixel), and the blend is SDL's
 // generic one written for 32-bit pixels. Only what SDL takes its generic path for is drawn here
-// (blend or add, 8-bit ARGB source, ARGB or XRGB target); the rest is refused and left to SDL.
+// (blend or add, 8-bit ARGB or XRGB source and target); the rest is refused and left to SDL.
 #include <SDL.h>
 
 #include <cstdint>
 
 namespace platform {
 
-// A 32-bit picture in memory, SDL_PIXELFORMAT_ARGB8888.
+// A 32-bit picture in memory, SDL_PIXELFORMAT_ARGB8888 (`hasAlpha`) or SDL_PIXELFORMAT_RGB888
+// (every texel opaque, whatever its fourth byte holds, as SDL reads a format without alpha).
 struct TurnedSource {
     const uint32_t* pixels = nullptr;
     int pitch = 0;  // bytes
     int width = 0;
     int height = 0;
+    bool hasAlpha = true;
 };
 
 // The target's pixels: SDL_PIXELFORMAT_ARGB8888 (`hasAlpha`) or SDL_PIXELFORMAT_RGB888 (the
@@ -42,7 +44,7 @@ struct TurnedTarget {
 
 // Whether blitTurnedQuad() draws into this surface's format, and from a texture of that format.
 bool turnedBlitTargetFormat(uint32_t format, bool& hasAlpha);
-bool turnedBlitSourceFormat(uint32_t format);
+bool turnedBlitSourceFormat(uint32_t format, bool& hasAlpha);
 
 // Whether SDL would draw this quad through its triangles, as blitTurnedQuad() does: it turns a
 // quad with two corners sharing an exact x or y (an upright rectangle) into a plain copy, and its

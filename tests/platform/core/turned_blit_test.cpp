@@ -60,6 +60,7 @@ struct Case {
     SDL_BlendMode blend = SDL_BLENDMODE_ADD;
     bool clipped = false;
     uint32_t targetFormat = SDL_PIXELFORMAT_ARGB8888;
+    uint32_t textureFormat = SDL_PIXELFORMAT_ARGB8888;  // RGB888: its fourth bytes are ignored
 };
 
 // The quad of a 41 x 29 texture region turned about its centre.
@@ -86,8 +87,8 @@ Drawn draw(const Case& c, bool bySdl) {
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, c.targetFormat);
     fillBackground(target);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STREAMING, kTexW, kTexH);
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, c.textureFormat, SDL_TEXTUREACCESS_STREAMING, kTexW, kTexH);
     void* texels = nullptr;
     int pitch = 0;
     SDL_LockTexture(texture, nullptr, &texels, &pitch);
@@ -112,13 +113,15 @@ Drawn draw(const Case& c, bool bySdl) {
     } else {
         SDL_LockTexture(texture, nullptr, &texels, &pitch);
         SDL_UnlockTexture(texture);
-        bool hasAlpha = false;
+        bool hasAlpha = false, textureAlpha = false;
         EXPECT_TRUE(turnedBlitTargetFormat(target->format->format, hasAlpha));
+        EXPECT_TRUE(turnedBlitSourceFormat(c.textureFormat, textureAlpha));
         const TurnedTarget t{
             static_cast<uint32_t*>(target->pixels),   target->pitch, kW, kH, hasAlpha,
             c.clipped ? clip : SDL_Rect{0, 0, kW, kH}};
-        out.ours = blitTurnedQuad(t, {static_cast<const uint32_t*>(texels), pitch, kTexW, kTexH}, p,
-                                  c.uv, c.modulate, c.blend);
+        out.ours = blitTurnedQuad(
+            t, {static_cast<const uint32_t*>(texels), pitch, kTexW, kTexH, textureAlpha}, p, c.uv,
+            c.modulate, c.blend);
     }
     for (int y = 0; y < kH; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(target->pixels) +
@@ -222,6 +225,19 @@ TEST(TurnedBlit, DrawsWhatSdlDrawsPixelForPixel) {
         c.scaleX = c.scaleY = 2.2f;
         c.degrees = 318;
     });
+    add("texture without alpha, added onto a target without", [](Case& c) {
+        c.textureFormat = SDL_PIXELFORMAT_RGB888;
+        c.targetFormat = SDL_PIXELFORMAT_RGB888;
+        c.modulate = {255, 255, 255, 128};
+        c.degrees = 71;
+    });
+    add("texture without alpha, blended, tinted", [](Case& c) {
+        c.textureFormat = SDL_PIXELFORMAT_RGB888;
+        c.blend = SDL_BLENDMODE_BLEND;
+        c.modulate = {90, 200, 255, 170};
+        c.scaleX = c.scaleY = 1.9f;
+        c.degrees = 222;
+    });
     // Every angle in steps that fall between whole degrees, both blends, at a size where
     // rounding at the edges and in the texel choice shows.
     for (int i = 0; i < 48; ++i) {
@@ -263,7 +279,7 @@ TEST(TurnedBlit, LeavesToSdlWhatItDoesNotDrawAsSdlDoes) {
     EXPECT_FALSE(blitTurnedQuad(target, source, turned, whole, white, SDL_BLENDMODE_ADD));
     bool hasAlpha = false;
     EXPECT_FALSE(turnedBlitTargetFormat(SDL_PIXELFORMAT_ABGR8888, hasAlpha));
-    EXPECT_FALSE(turnedBlitSourceFormat(SDL_PIXELFORMAT_RGBA32));
+    EXPECT_FALSE(turnedBlitSourceFormat(SDL_PIXELFORMAT_RGBA32, hasAlpha));
 }
 
 // The renderer draws turned images itself, and its frames equal those of a renderer leaving
