@@ -30,10 +30,11 @@ platform::Runtime::Options runtimeOptions(const appPlatform::Options& options,
     runtime.fullscreen = options.fullscreen && !options.headless;
     runtime.resourceDir = files.path(platform::Directory::Resource).string();
     runtime.content = displaySettings();
-    // Pictures of a screen left a moment ago are kept for its next visit while they and the ones
-    // on show stay within 16 MiB; beyond that a revisit decodes them again during its fade, as a
-    // first visit does (the decoder below), which costs the same frames and less memory.
-    runtime.pictureReserveBytes = size_t{16} << 20;
+    // No picture reserve: a screen's pictures go with it, and a revisit decodes them again during
+    // its fade, as a first visit does (the decoder below), which costs the same frames. Keeping
+    // the pictures of the screen left (16 MiB with those on show) held 3.3 MiB more at the game
+    // over, the menu's background among them.
+    runtime.pictureReserveBytes = 0;
     // A screen's pictures are decoded while the fade that brings it runs (or the pause before it).
     runtime.aheadDecoderThreads = 2;
     return runtime;

@@ -11,7 +11,6 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "res/res_adConfigurations.h"
-#include "res/res_crossPromotionDescriptors.h"
 #include "res/res_soundDescriptors.h"
 #include "services/desktopAdProvider.h"
 #include "services/twk_localGameService.h"
@@ -32,22 +31,21 @@ T* required(T* piece, const char* what) {
     return piece;
 }
 
-// The rating controller outlives the boot: its prompt reaches the scene manager, not the boot.
-void showRatingOverlay(platform::SceneManager* scenes, bool startOnLikeScreen) {
-    if (!scenes->isRegistered(kRatingOverlayScene)) {
+}  // namespace
+
+void showRatingOverlay(platform::SceneManager& scenes, bool startOnLikeScreen) {
+    if (!scenes.isRegistered(kRatingOverlayScene)) {
         tarnwickLib::printInfo(
             std::string("No ") + kRatingOverlayScene + " to show; the rating prompt is skipped",
             kFile, "showRatingOverlay()");
         return;
     }
-    scenes->showOverlay(kRatingOverlayScene,
-                        {.effect = platform::SceneEffect::Fade,
-                         .timeMs = 250,
-                         .params = nlohmann::json{{"startOnLikeScreen", startOnLikeScreen}},
-                         .isModal = true});
+    scenes.showOverlay(kRatingOverlayScene,
+                       {.effect = platform::SceneEffect::Fade,
+                        .timeMs = 250,
+                        .params = nlohmann::json{{"startOnLikeScreen", startOnLikeScreen}},
+                        .isModal = true});
 }
-
-}  // namespace
 
 bootSequence::bootSequence(bootSequenceOptions options) : options_(std::move(options)) {
     required(options_.runtime, "a runtime");
@@ -251,20 +249,16 @@ void bootSequence::loadAssets() {
             .resourceDirectory = resources,
             .player = std::make_shared<lib::twk_audioSoundPlayer>(*options_.audio)});
 
-    const res::RateAppUpsellControllerOptions& rating = globals.rateAppUpsellControllerOptions;
-    record.rateAppUpsellController = std::make_unique<services::twk_rateAppUpsellController>(
-        services::twk_rateAppUpsellControllerOptions{
-            .dataFilename = rating.dataFilename,
-            .amountOfTimeBeforeFirstUpsell = rating.amountOfTimeBeforeFirstUpsell,
-            .minimumTimeBetweenUpsells = rating.minimumTimeBetweenUpsells,
-            .minimumNumberOfRequestsBetweenUpsells = rating.minimumNumberOfRequestsBetweenUpsells,
-            .baseDir = documents,
-            .calendarSeconds = [runtime = options_.runtime] { return runtime->calendarSeconds(); },
-            .showOverlay =
-                [scenes = options_.scenes](bool startOnLikeScreen) {
-                    showRatingOverlay(scenes, startOnLikeScreen);
-                },
-            .saveInBackground = true});
+    services::twk_rateAppUpsellControllerOptions rating =
+        services::rateAppUpsellControllerOptionsFrom(globals.rateAppUpsellControllerOptions);
+    rating.baseDir = documents;
+    rating.calendarSeconds = [runtime = options_.runtime] { return runtime->calendarSeconds(); };
+    rating.showOverlay = [scenes = options_.scenes](bool startOnLikeScreen) {
+        showRatingOverlay(*scenes, startOnLikeScreen);
+    };
+    rating.saveInBackground = true;
+    record.rateAppUpsellController =
+        std::make_unique<services::twk_rateAppUpsellController>(std::move(rating));
 
     // The particle package is the platform's shared system; its types are registered by the
     // screens that use them, from the catalogue.
@@ -283,23 +277,19 @@ void bootSequence::createCrossPromotion() {
     const res::Globals& globals = *options_.globals;
     platform::Runtime* runtime = options_.runtime;
     auto& controller = options_.services->twk_crossPromotionController;
-    controller = std::make_unique<services::twk_crossPromotionController>(
-        services::twk_crossPromotionControllerOptions{
-            .appStoreId = globals.selectedAppStoreId,
-            .crossPromotionAppId = globals.crossPromotionAppId,
-            .crossPromotionDataVaultFilename = globals.files.crossPromotionDataVault,
-            .crossPromotionDefaultData = globals.defaultCrossPromotionData,
-            .crossPromotionDescriptors = res::res_crossPromotionDescriptors(globals.buildConfig),
-            // No host configured: no endpoint, so nothing is fetched.
-            .crossPromotionDescriptorsDataUrl = globals.buildConfig.crossPromotionHost.empty()
-                                                    ? std::string()
-                                                    : globals.urls.apiCrossPromotionDescriptorsData,
-            .files = options_.files,
-            .http = options_.http,
-            .links = options_.native->links.get(),
-            .decoder = options_.decoder,
-            .timers = &runtime->timers(),
-            .calendarSeconds = [runtime] { return runtime->calendarSeconds(); }});
+    services::twk_crossPromotionControllerOptions promotion =
+        services::crossPromotionControllerOptionsFrom(globals);
+    // No host configured: no endpoint, so nothing is fetched.
+    if (!globals.buildConfig.crossPromotionHost.empty()) {
+        promotion.crossPromotionDescriptorsDataUrl = globals.urls.apiCrossPromotionDescriptorsData;
+    }
+    promotion.files = options_.files;
+    promotion.http = options_.http;
+    promotion.links = options_.native->links.get();
+    promotion.decoder = options_.decoder;
+    promotion.timers = &runtime->timers();
+    promotion.calendarSeconds = [runtime] { return runtime->calendarSeconds(); };
+    controller = std::make_unique<services::twk_crossPromotionController>(std::move(promotion));
     // The reply arrives between later frames; until then (and when it fails) the built-in or
     // stored descriptors are in use, so the menu never waits for it.
     controller->retrieveAndProcessRemoteDescriptors();

@@ -52,6 +52,11 @@ struct bootSequenceOptions {
     lib::twk_saveFailures* saveFailures = nullptr;
 };
 
+// How the rating controller's prompt reaches the screen: scene_rateAppUpsellOverlay as a modal
+// overlay with a 250 ms fade (the controller outlives the boot, so it reaches the scene manager,
+// not the boot). Logs and shows nothing when that scene is not registered.
+void showRatingOverlay(platform::SceneManager& scenes, bool startOnLikeScreen);
+
 class bootSequence {
   public:
     // The status text of each step, in order.

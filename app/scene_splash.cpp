@@ -8,6 +8,7 @@
 #include "lib/tarnwickLib.h"
 #include "platform/renderer.h"
 #include "platform/runtime.h"
+#include "screens/scene_mainMenu.h"
 #include "ui/twk_bitmapText.h"
 
 namespace app {
@@ -146,6 +147,10 @@ void scene_splash::complete() {
     if (options_.onServicesReady) {
         options_.onServicesReady();
     }
+    // The menu comes next: its pictures are decoded during the rest of the wait, not during its
+    // fade.
+    menuAhead_ = std::make_unique<platform::PicturesAhead>(
+        screens::scene_mainMenu::picturesAhead(context()));
     const double loadTime = context().runtime.clock().nowMs() - startMs_;
     loadTimeMs_ = loadTime;
     tarnwickLib::printInfo(
@@ -166,6 +171,7 @@ void scene_splash::destroy(const platform::SceneEvent&) {
     if (loader_) {
         loader_->destroy();
     }
+    menuAhead_.reset();
     if (status_) {
         status_->remove();
         status_.reset();

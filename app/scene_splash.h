@@ -18,6 +18,7 @@
 
 #include "app/bootSequence.h"
 #include "lib/twk_genericLoader.h"
+#include "platform/pictures_ahead.h"
 #include "screens/screenBase.h"
 
 namespace ui {
@@ -72,6 +73,8 @@ class scene_splash : public screens::screenBase {
     scene_splashOptions options_;
     std::unique_ptr<bootSequence> boot_;
     std::unique_ptr<lib::twk_genericLoader> loader_;
+    // The menu's pictures, decoded while the splash waits for its minimum time.
+    std::unique_ptr<platform::PicturesAhead> menuAhead_;
     std::shared_ptr<ui::twk_bitmapText> status_;
     std::string statusTextValue_;
     double startMs_ = 0;

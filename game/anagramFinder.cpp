@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "game/dictionaryAtlas.h"
 #include "game/wordList.h"
 
 namespace game {
@@ -98,7 +99,7 @@ std::vector<std::string> anagramFinder::findAllWords(std::string_view letters,
     std::sort(found.begin(), found.end());
     result.reserve(found.size());
     for (uint32_t position : found)
-        result.emplace_back(list_->word(position));
+        result.push_back(dictionaryAtlas::gameSpelling(list_->word(position)));
     return result;
 }
 

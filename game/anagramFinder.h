@@ -23,7 +23,8 @@ class anagramFinder {
 
     // Every word of the list, in list order, of 3 or more characters and no longer than the
     // letters, that the letters (any case) spell using each letter at most as often as it occurs;
-    // only words of exactly specificWordLength characters when it is given.
+    // only words of exactly specificWordLength characters when it is given. The words are spelled
+    // as the dictionary atlas hands words out (dictionaryAtlas::gameSpelling: capitals).
     std::vector<std::string> findAllWords(std::string_view letters,
                                           std::optional<int> specificWordLength = {}) const;
 

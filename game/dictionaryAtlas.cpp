@@ -17,27 +17,27 @@ std::string lowered(std::string_view word) {
     return out;
 }
 
-std::string capitals(std::string_view word) {
-    std::string out(word);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
-
 // The entry as the game takes it: its words in capitals.
 nlohmann::json gameRecord(const WordEntryView& entry) {
     nlohmann::json record = entry.toJson();
     for (const char* key : {"word", "referenceWord"}) {
         if (auto it = record.find(key); it != record.end() && it->is_string()) {
-            *it = capitals(it->get<std::string>());
+            *it = dictionaryAtlas::gameSpelling(it->get<std::string>());
         }
     }
     return record;
 }
 
 }  // namespace
+
+std::string dictionaryAtlas::gameSpelling(std::string_view listWord) {
+    std::string out(listWord);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
 
 dictionaryAtlas::dictionaryAtlas(dictionaryAtlasOptions options) : options_(std::move(options)) {
     wordListLength7_ = load(options_.wordListLength7FileName, dictionaryIds::wordListLength7);
@@ -104,7 +104,7 @@ std::string dictionaryAtlas::getRandomWord(std::string_view dictionaryId) const 
     const std::string_view word = l->word(*index);
     tarnwickLib::printInfo("Selected random word = '" + std::string(word), kFile,
                            "getRandomWord()");
-    return capitals(word);
+    return dictionaryAtlas::gameSpelling(word);
 }
 
 std::optional<nlohmann::json> dictionaryAtlas::getRandomWordEntry(

@@ -5,7 +5,7 @@
 // The list files keep their words in lower case; the game spells words in capitals. The atlas is
 // where the two meet, and the one place that changes the case: a word handed to it is found in
 // any case, and every word it hands out is in capitals (a drawn word, an entry's "word" and
-// "referenceWord").
+// "referenceWord", and through gameSpelling the anagram finder's words).
 
 #include <cstdint>
 #include <filesystem>
@@ -55,6 +55,10 @@ class dictionaryAtlas {
     // benchmark uses the same options, so it measures the game's own load.
     static WordList::LoadOptions loadOptionsFor(std::string_view dictionaryId,
                                                 std::function<void(const std::string&)> onError);
+
+    // A list's word as the game spells it, in capitals. The anagram finder hands its words out
+    // through this too, so that a word leaves the lists in one case only.
+    static std::string gameSpelling(std::string_view listWord);
 
     // Whether the word (any case) is a word of the list.
     bool isWord(std::string_view dictionaryId, std::string_view word) const;

@@ -45,6 +45,10 @@ particleTypes::particleTypes(particleTypesOptions options) {
     ring.scaleInSpeed = 0.5f;
     ring.blendMode = BlendMode::Normal;
     ring.lifetimeMs = 6000;
+    // A round picture too, with sharp rims: each ring is blended straight into the target at
+    // its own whole-pixel place, touching only its rim, instead of stretched and then blended.
+    ring.radialPicture = true;
+    ring.radialAtOwnPlaces = true;
     particles_["ring"] = {"PARTICLE_RING", ring};
 
     ParticleTypeOptions starFlare;

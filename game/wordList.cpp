@@ -181,6 +181,9 @@ bool isAscii(const char* p, const char* end) {
     return (high & 0x80) == 0;
 }
 
+// The bytes of a file read and decoded at a time (see WordList::load).
+constexpr size_t kPartBytes = size_t{1} << 20;
+
 std::string lineError(std::string_view source, size_t lineNumber, std::string_view what) {
     return std::string(what) + " in " + std::string(source) + " at line " +
            std::to_string(lineNumber) + ", line skipped";
@@ -636,18 +639,28 @@ WordList WordList::parse(std::string text, std::string_view sourceName,
     return list;
 }
 
-void WordList::decode(std::string_view sourceName, const LoadOptions& options) {
+void WordList::decode(std::string_view sourceName, const LoadOptions& options,
+                      std::vector<Span>* lines, PartState* part) {
     WordList& list = *this;
     const size_t size = list.bufferSize_;
-    // Entries are about 100 bytes a line in the master list; a guess saves most regrowth.
-    list.entries_.reserve(size / 64 + 1);
+    // Entries are about 100 bytes a line in the master list; a guess saves most regrowth. With
+    // `lines` only the words and lines are kept, not the entries' other fields (a file read in
+    // parts reserves for the whole file).
+    if (lines && !part) {
+        list.words_.reserve(size / 64 + 1);
+        lines->reserve(size / 64 + 1);
+    } else if (!lines) {
+        list.entries_.reserve(size / 64 + 1);
+    }
+    std::optional<Span> previous;  // the word of the last entry kept in this buffer
+    const uint32_t fileOffset = part ? part->fileOffset : 0;
 
     WordListDecoder decoder(list);
     const char* base = list.buffer_.get();
     const char* const end = base + size;
     const char* p = base;
-    size_t lineNumber = 0;
-    bool reportedOrder = false;
+    size_t lineNumber = part ? part->lineNumber : 0;
+    bool reportedOrder = part && part->reportedOrder;
     // Bytes above ASCII must form UTF-8: a line that does not is skipped like any bad line.
     const bool allAscii = isAscii(base, end);
     while (p < end) {
@@ -656,6 +669,7 @@ void WordList::decode(std::string_view sourceName, const LoadOptions& options) {
         bool hasWord = false;
         const char* problem = nullptr;
         const char* lineEnd = nullptr;
+        const char* const lineStart = p;
         if (decoder.decodeCompactLine(p, end, entry)) {
             // The compact layout has no escapes, so nothing was rewritten, and it ends at its
             // own line break.
@@ -688,21 +702,42 @@ void WordList::decode(std::string_view sourceName, const LoadOptions& options) {
             }
             continue;
         }
-        if (options.checkSorted && !list.entries_.empty() && list.sorted_ &&
-            !(list.text(list.entries_.back().word) < list.text(entry.word))) {
+        const bool hasPrevious = previous || (part && part->hasPrevious);
+        const std::string_view previousWord = previous ? list.text(*previous)
+                                              : part   ? std::string_view(part->previous)
+                                                       : "";
+        if (options.checkSorted && hasPrevious && list.sorted_ &&
+            !(previousWord < list.text(entry.word))) {
             list.sorted_ = false;
             if (options.onError && !reportedOrder) {
                 reportedOrder = true;
                 options.onError(std::string(sourceName) + " is not sorted at line " +
                                 std::to_string(lineNumber) + ": '" +
                                 std::string(list.text(entry.word)) + "' does not come after '" +
-                                std::string(list.text(list.entries_.back().word)) +
-                                "'; lookups in it will miss words");
+                                std::string(previousWord) + "'; lookups in it will miss words");
             }
         }
-        list.entries_.push_back(entry);
+        previous = entry.word;
+        if (lines) {
+            list.words_.push_back(entry.word);
+            lines->push_back(Span{fileOffset + static_cast<uint32_t>(lineStart - base),
+                                  static_cast<uint32_t>(lineEnd - lineStart)});
+            list.examples_.clear();  // read again with the line (each line marks its own start)
+        } else {
+            list.entries_.push_back(entry);
+        }
     }
-    compact();
+    if (part) {
+        part->lineNumber = lineNumber;
+        part->reportedOrder = reportedOrder;
+        if (previous) {
+            part->previous = list.text(*previous);
+            part->hasPrevious = true;
+        }
+    }
+    if (!lines) {
+        compact();
+    }
 }
 
 void WordList::compact() {
@@ -727,7 +762,15 @@ void WordList::compact() {
     }
     entries_.shrink_to_fit();  // the reserve above was a guess
     examples_.shrink_to_fit();
+    auto keepWords = [this] {
+        words_.clear();
+        words_.reserve(entries_.size());
+        for (const Entry& e : entries_) {
+            words_.push_back(e.word);
+        }
+    };
     if (needed >= bufferSize_) {
+        keepWords();
         return;
     }
     auto packed = std::make_unique_for_overwrite<char[]>(needed + 1);
@@ -746,6 +789,68 @@ void WordList::compact() {
     packed[at] = '\0';
     buffer_ = std::move(packed);
     bufferSize_ = at;
+    keepWords();
+}
+
+struct WordList::OpenFile {
+    int fd = -1;
+    std::string name;
+    OpenFile(int fd, std::string name) : fd(fd), name(std::move(name)) {}
+    ~OpenFile() { ::close(fd); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+};
+
+void WordList::keepDetailsInFile(const std::string& words, std::vector<Span> lines,
+                                 std::shared_ptr<const OpenFile> file,
+                                 std::function<void(const std::string&)> onError) {
+    auto packed = std::make_unique_for_overwrite<char[]>(words.size() + 1);
+    std::memcpy(packed.get(), words.data(), words.size());
+    packed[words.size()] = '\0';
+    buffer_ = std::move(packed);
+    bufferSize_ = words.size();
+    words_.shrink_to_fit();
+    std::vector<Entry>().swap(entries_);  // (assigning {} would keep their capacity)
+    std::vector<Span>().swap(examples_);
+    lines.shrink_to_fit();
+    lines_ = std::move(lines);
+    file_ = std::move(file);
+    onError_ = std::move(onError);
+}
+
+WordEntryView WordList::entryFromFile(size_t index) const {
+    const Span line = lines_[index];
+    std::string text(line.length, '\0');
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::pread(file_->fd, text.data() + got, text.size() - got,
+                                  static_cast<off_t>(line.offset + got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    std::optional<WordList> one;
+    if (got == text.size()) {
+        text.resize(got);
+        one = parse(std::move(text), file_->name, LoadOptions{});
+    }
+    if (!one || one->size() != 1 || one->word(0) != word(index)) {
+        if (onError_) {
+            onError_(file_->name + " changed since it was loaded: '" + std::string(word(index)) +
+                     "' shown without its definition");
+        }
+        WordEntryView alone;
+        alone.word = word(index);
+        return alone;
+    }
+    auto held = std::make_shared<const WordList>(std::move(*one));
+    WordEntryView view = held->entry(0);
+    view.storage = std::move(held);
+    return view;
 }
 
 std::optional<WordList> WordList::load(const std::filesystem::path& file,
@@ -769,26 +874,75 @@ std::optional<WordList> WordList::load(const std::filesystem::path& file,
         return std::nullopt;
     }
     WordList list;
-    // The buffer is read into without being cleared first; every byte of it is overwritten.
-    list.buffer_ = std::make_unique_for_overwrite<char[]>(expected + 1);
-    size_t got = 0;
-    while (got < expected) {
-        const ssize_t n = ::read(fd, list.buffer_.get() + got, expected - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
+    const std::string name = file.filename().string();
+    std::vector<Span> lines;
+    list.words_.reserve(expected / 64 + 1);
+    lines.reserve(expected / 64 + 1);
+    std::string words;  // the words kept so far, one after another
+    PartState part;
+    // Read a part at a time, decoded up to its last line break; the rest is carried to the
+    // front of the next part. A line longer than a part makes the part grow to hold it.
+    size_t capacity = std::min(expected, kPartBytes);
+    // Read into without being cleared first; only the bytes read are decoded.
+    auto chunk = std::make_unique_for_overwrite<char[]>(capacity + 1);
+    size_t held = 0;
+    size_t readTotal = 0;
+    bool atEnd = expected == 0;
+    for (;;) {
+        while (!atEnd && held < capacity) {
+            const ssize_t n =
+                ::read(fd, chunk.get() + held, std::min(capacity - held, expected - readTotal));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                atEnd = true;  // the file shrank while being read, or a read error: keep what came
+                break;
+            }
+            held += static_cast<size_t>(n);
+            readTotal += static_cast<size_t>(n);
+            atEnd = readTotal >= expected;
         }
-        if (n <= 0) {
-            break;  // the file shrank while being read, or a read error: keep what came
+        size_t usable = held;
+        if (!atEnd) {
+            const void* nl = memrchr(chunk.get(), '\n', held);
+            if (!nl) {
+                capacity *= 2;
+                auto larger = std::make_unique_for_overwrite<char[]>(capacity + 1);
+                std::memcpy(larger.get(), chunk.get(), held);
+                chunk = std::move(larger);
+                continue;
+            }
+            usable = static_cast<size_t>(static_cast<const char*>(nl) - chunk.get()) + 1;
         }
-        got += static_cast<size_t>(n);
+        const size_t firstNew = list.words_.size();
+        list.buffer_ = std::move(chunk);
+        list.bufferSize_ = usable;
+        list.decode(name, options, &lines, &part);
+        for (size_t i = firstNew; i < list.words_.size(); ++i) {
+            Span& word = list.words_[i];
+            const uint32_t at = static_cast<uint32_t>(words.size());
+            words.append(list.buffer_.get() + word.offset, word.length);
+            word.offset = at;
+        }
+        chunk = std::move(list.buffer_);
+        std::memmove(chunk.get(), chunk.get() + usable, held - usable);
+        held -= usable;
+        part.fileOffset += static_cast<uint32_t>(usable);
+        if (atEnd && held == 0) {
+            break;
+        }
     }
-    ::close(fd);
-    list.bufferSize_ = got;
-    list.decode(file.filename().string(), options);
+    chunk.reset();
+    list.keepDetailsInFile(words, std::move(lines), std::make_shared<const OpenFile>(fd, name),
+                           options.onError);
     return list;
 }
 
 WordEntryView WordList::entry(size_t index) const {
+    if (file_) {
+        return entryFromFile(index);
+    }
     const Entry& e = entries_[index];
     WordEntryView v;
     v.word = text(e.word);
@@ -807,12 +961,11 @@ WordEntryView WordList::entry(size_t index) const {
 }
 
 std::optional<size_t> WordList::find(std::string_view word) const {
-    auto it =
-        std::lower_bound(entries_.begin(), entries_.end(), word,
-                         [this](const Entry& e, std::string_view w) { return text(e.word) < w; });
-    if (it == entries_.end() || text(it->word) != word)
+    auto it = std::lower_bound(words_.begin(), words_.end(), word,
+                               [this](const Span& s, std::string_view w) { return text(s) < w; });
+    if (it == words_.end() || text(*it) != word)
         return std::nullopt;
-    return static_cast<size_t>(it - entries_.begin());
+    return static_cast<size_t>(it - words_.begin());
 }
 
 nlohmann::json WordEntryView::toJson() const {

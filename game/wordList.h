@@ -10,6 +10,13 @@
 // goes: keys, quotes and commas are more than half of the master list's bytes, so the list then
 // holds less than its file's size, and loading stays a small multiple of the cost of reading
 // the file.
+//
+// A list loaded from a file is read a part of about 1 MiB at a time (whole lines), so loading
+// never holds the whole file, and keeps only its words in memory, and where each entry's line
+// lies in the file: the other fields (definitions and examples, most of the master list) are read
+// from the file again, one line, when entry() asks for them. The file stays open while the list
+// lives, so a file renamed over it changes nothing; a line that no longer decodes to its word
+// (the file was rewritten in place) gives the word alone and is reported.
 
 #include <cstdint>
 #include <filesystem>
@@ -24,7 +31,8 @@
 
 namespace game {
 
-// One entry as the callers see it: views into the list's buffer, valid while the list lives.
+// One entry as the callers see it: views into the list's buffer, valid while the list lives (an
+// entry read from the file holds the texts it shows itself, in `storage`).
 struct WordEntryView {
     std::string_view word;
     std::optional<std::string_view> partOfSpeech;
@@ -32,6 +40,7 @@ struct WordEntryView {
     std::optional<std::string_view> referenceWord;
     std::vector<std::string_view> examples;  // empty when the entry has none
     bool hasExamples = false;                // the field was present (possibly as an empty list)
+    std::shared_ptr<const void> storage;     // what the views point into when not the list
 
     // The entry as a JSON record with only the fields it has.
     nlohmann::json toJson() const;
@@ -44,26 +53,26 @@ class WordList {
     struct LoadOptions {
         // Called once for each problem found while loading (a line that is not valid UTF-8 or
         // not one JSON object, an entry without a word, an unsorted list), with the message to
-        // log. A bad line is skipped whole.
+        // log. A bad line is skipped whole. A list loaded from a file keeps it, for an entry whose
+        // line changed since (see entry()).
         std::function<void(const std::string&)> onError;
         // Check that the words ascend strictly in byte order; report the first place they do not.
         bool checkSorted = false;
     };
 
-    // Reads and decodes the file. Nothing when the file cannot be opened.
+    // Reads and decodes the file, keeping the words and where each entry's line lies (the other
+    // fields are read again per entry()). Nothing when the file cannot be opened.
     static std::optional<WordList> load(const std::filesystem::path& file,
                                         const LoadOptions& options);
     // Decodes text already in memory (the same format); `sourceName` names it in error messages.
     static WordList parse(std::string text, std::string_view sourceName,
                           const LoadOptions& options);
 
-    size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    size_t size() const { return words_.size(); }
+    bool empty() const { return words_.empty(); }
 
-    std::string_view word(size_t index) const {
-        const Entry& e = entries_[index];
-        return {buffer_.get() + e.word.offset, e.word.length};
-    }
+    std::string_view word(size_t index) const { return text(words_[index]); }
+    // Every field of the entry; for a list loaded from a file, its line read again from there.
     WordEntryView entry(size_t index) const;
 
     // Position of the entry whose word equals `word` exactly (binary search; the list must be
@@ -94,18 +103,40 @@ class WordList {
         uint8_t flags = 0;
     };
     friend class WordListDecoder;
+    struct OpenFile;
 
     std::string_view text(Span s) const { return {buffer_.get() + s.offset, s.length}; }
-    // Decodes buffer_ into entries_ and examples_, then compacts them.
-    void decode(std::string_view sourceName, const LoadOptions& options);
+    // Where decoding a file read in parts stands between two parts.
+    struct PartState {
+        size_t lineNumber = 0;
+        bool reportedOrder = false;
+        bool hasPrevious = false;
+        std::string previous;     // the last word kept
+        uint32_t fileOffset = 0;  // of the part's first byte
+    };
+    // Decodes buffer_ into entries_ and examples_; with `lines`, into words_ and where each
+    // entry's line lies (in the file, with `part`) instead.
+    void decode(std::string_view sourceName, const LoadOptions& options,
+                std::vector<Span>* lines = nullptr, PartState* part = nullptr);
     // Keeps only the bytes the entries show, in a buffer of their size, and the entry and
     // example arrays at their size.
     void compact();
+    // Keeps the words (words_ spans into `words`), in a buffer of their size, and the lines
+    // they came from in `file`.
+    void keepDetailsInFile(const std::string& words, std::vector<Span> lines,
+                           std::shared_ptr<const OpenFile> file,
+                           std::function<void(const std::string&)> onError);
+    // The entry whose line is read again from the file.
+    WordEntryView entryFromFile(size_t index) const;
 
     std::unique_ptr<char[]> buffer_;
     size_t bufferSize_ = 0;
-    std::vector<Entry> entries_;
+    std::vector<Span> words_;     // the word of every entry
+    std::vector<Entry> entries_;  // every field of every entry; empty when kept in a file
     std::vector<Span> examples_;
+    std::vector<Span> lines_;  // with file_: the place of every entry's line in the file
+    std::shared_ptr<const OpenFile> file_;
+    std::function<void(const std::string&)> onError_;
     bool sorted_ = true;
 };
 

@@ -68,7 +68,7 @@ void BitmapGlyphImage::draw(DrawContext& context, const Affine& parentToPixels, 
     }
     context.drawPictureRegion(localTransform().then(parentToPixels), localRect(), atlas_,
                               SDL_Rect{sourceX_, sourceY_, sourceW_, sourceH_},
-                              Color{tint.r, tint.g, tint.b, alphaHere}, blendMode);
+                              Color{tint.r, tint.g, tint.b, alphaHere}, blendMode, periodicSize_);
 }
 
 BitmapText::BitmapText(Options options) : options_(std::move(options)) {

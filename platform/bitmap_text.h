@@ -36,10 +36,16 @@ class BitmapGlyphImage : public DisplayObject {
     const char* kindName() const override { return "glyph"; }
     void digestLook(LookDigest& digest) const override;
     void draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) override;
+    // Whether its drawn size comes back every cycle of an animation (a wobble of its scale): the
+    // renderer then keeps copies of the sizes it comes back to (draw_context.h).
+    void setPeriodicSize(bool periodic) { periodicSize_ = periodic; }
+    bool periodicSize() const { return periodicSize_; }
+    const std::shared_ptr<Picture>& atlas() const { return atlas_; }
 
   private:
     std::shared_ptr<Picture> atlas_;
     int sourceX_, sourceY_, sourceW_, sourceH_;
+    bool periodicSize_ = false;
 };
 
 class BitmapText : public Group {

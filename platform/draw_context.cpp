@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/image.h"
+#include "platform/turned_blit.h"
 
 namespace platform {
 namespace {
@@ -75,7 +76,9 @@ TextureCache::TextureCache(SDL_Renderer* renderer, Options options)
 TextureCache::~TextureCache() {
     for (auto& [key, entry] : entries_) {
         dropScaled(entry);
-        SDL_DestroyTexture(entry.texture);
+        if (entry.texture) {
+            SDL_DestroyTexture(entry.texture);
+        }
     }
 }
 
@@ -111,10 +114,20 @@ bool allOpaque(const SDL_Surface* surface) {
     return true;
 }
 
+bool opaquePixels(const SDL_Surface* surface) {
+    return surface->format->BytesPerPixel == 4 && allOpaque(surface);
+}
+
+// Whether the texture's format keeps an alpha channel.
+bool keepsAlpha(SDL_Texture* texture) {
+    Uint32 format = 0;
+    return SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0 ||
+           SDL_ISPIXELFORMAT_ALPHA(format);
+}
+
 }  // namespace
 
-bool TextureCache::update(SDL_Texture* texture, SDL_Surface* surface, bool& opaque) {
-    opaque = surface->format->BytesPerPixel == 4 && allOpaque(surface);
+bool TextureCache::update(SDL_Texture* texture, SDL_Surface* surface) {
     Uint32 format = 0;
     SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr);
     if (format == surface->format->format) {
@@ -143,9 +156,14 @@ SDL_Texture* TextureCache::upload(SDL_Surface* surface, bool& opaque) {
     if (options_.textureFormat == 0 || surface->format->BytesPerPixel != 4) {
         return SDL_CreateTextureFromSurface(renderer_, surface);
     }
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, options_.textureFormat,
-                                             SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
-    if (texture && !update(texture, surface, opaque)) {
+    opaque = opaquePixels(surface);
+    const Uint32 format = opaque && options_.opaqueTextureFormat != 0 ? options_.opaqueTextureFormat
+                                                                      : options_.textureFormat;
+    SDL_Texture* texture = SDL_CreateTexture(
+        renderer_, format,
+        options_.readableTextures ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+        surface->w, surface->h);
+    if (texture && !update(texture, surface)) {
         SDL_DestroyTexture(texture);
         return nullptr;
     }
@@ -157,6 +175,29 @@ bool TextureCache::isOpaque(const Picture* picture) const {
     return it != entries_.end() && it->second.opaque;
 }
 
+SDL_Texture* TextureCache::full(Entry& entry, const std::shared_ptr<Picture>& picture) {
+    entry.lastFull = frame_;
+    if (entry.texture) {
+        return entry.texture;
+    }
+    // Let go while only its copies were drawn: made again from the file's pixels.
+    SDL_Surface* surface = picture->surface();
+    if (!surface) {
+        return nullptr;
+    }
+    entry.texture = upload(surface, entry.opaque);
+    if (!entry.texture) {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+    bytes_ += entry.bytes;
+    if (options_.releasePixels) {
+        picture->releasePixels();
+    }
+    return entry.texture;
+}
+
 SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
     if (!picture) {
         return nullptr;
@@ -164,20 +205,36 @@ SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
     auto it = entries_.find(picture.get());
     if (it != entries_.end()) {
         if (it->second.picture.lock() == picture) {
-            if (it->second.revision != picture->revision()) {
+            Entry& entry = it->second;
+            if (entry.revision != picture->revision() && entry.texture) {
                 // Pixels rewritten in place (a picture made in memory keeps them).
-                if (SDL_Surface* surface = picture->surface()) {
-                    update(it->second.texture, surface, it->second.opaque);
+                dropScaled(entry);
+                SDL_Surface* surface = picture->surface();
+                if (surface) {
+                    entry.opaque = opaquePixels(surface);
                 }
-                it->second.revision = picture->revision();
-                dropScaled(it->second);
+                if (surface && !entry.opaque && !keepsAlpha(entry.texture)) {
+                    // No longer opaque: its texture in the opaque layout would lose the alpha.
+                    bool opaque = false;
+                    if (SDL_Texture* texture = upload(surface, opaque)) {
+                        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+                        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+                        SDL_DestroyTexture(entry.texture);
+                        entry.texture = texture;
+                    }
+                } else if (surface) {
+                    update(entry.texture, surface);
+                }
+                entry.revision = picture->revision();
             }
-            return it->second.texture;
+            return full(entry, picture);
         }
         // A dead picture whose address was reused.
         dropScaled(it->second);
-        SDL_DestroyTexture(it->second.texture);
-        bytes_ -= it->second.bytes;
+        if (it->second.texture) {
+            SDL_DestroyTexture(it->second.texture);
+            bytes_ -= it->second.bytes;
+        }
         entries_.erase(it);
     }
     SDL_Surface* surface = picture->surface();
@@ -191,8 +248,16 @@ SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    entries_.emplace(picture.get(),
-                     Entry{picture, texture, picture->byteSize(), picture->revision(), opaque, {}});
+    const bool mayLetGo = options_.fullTextureIdleFrames > 0 && picture->readsAgainFromFile() &&
+                          picture->byteSize() >= options_.fullTextureMinBytes;
+    entries_.emplace(picture.get(), Entry{picture,
+                                          texture,
+                                          picture->byteSize(),
+                                          picture->revision(),
+                                          opaque,
+                                          {},
+                                          frame_,
+                                          mayLetGo});
     bytes_ += picture->byteSize();
     if (options_.releasePixels) {
         picture->releasePixels();
@@ -257,29 +322,45 @@ bool TextureCache::makeRoom(size_t bytes) {
 }
 
 SDL_Texture* TextureCache::scaledCopy(const std::shared_ptr<Picture>& picture,
-                                      const SDL_Rect& source, int w, int h) {
+                                      const SDL_Rect& source, int w, int h, bool periodic) {
     if (!keepsScaledCopies() || !picture || w <= 0 || h <= 0) {
         return nullptr;
     }
     auto it = entries_.find(picture.get());
-    if (it == entries_.end()) {
-        return nullptr;
+    if (it == entries_.end() || it->second.picture.lock() != picture) {
+        // Not drawn before: its full-size texture first (drawn stretched this frame).
+        if (!get(picture)) {
+            return nullptr;
+        }
+        it = entries_.find(picture.get());
+    } else if (it->second.revision != picture->revision()) {
+        get(picture);  // pixels rewritten in place: the texture updated, its copies gone
     }
     Entry& entry = it->second;
     Scaled& copy = entry.scaled[{source.x, source.y, source.w, source.h, w, h}];
     if (copy.firstFrame == 0) {
         copy.firstFrame = copy.lastFrame = frame_;
+        copy.periodic = periodic;
         return nullptr;
     }
+    const bool lastFrameToo = copy.lastFrame + 1 >= frame_;
     copy.lastFrame = frame_;
+    copy.periodic = copy.periodic || periodic;
     if (copy.texture || copy.firstFrame == frame_) {
         return copy.texture;
     }
     const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    if (!lastFrameToo && scaledBytes_ + bytes > options_.scaledCopyBudget) {
+        return nullptr;  // a periodic size back again: only into room that is free
+    }
     if (!makeRoom(bytes)) {
         return nullptr;
     }
-    copy.texture = makeScaledCopy(entry.texture, source, w, h);
+    SDL_Texture* whole = full(entry, picture);
+    if (!whole) {
+        return nullptr;
+    }
+    copy.texture = makeScaledCopy(whole, source, w, h);
     if (copy.texture) {
         copy.bytes = bytes;
         bytes_ += bytes;
@@ -293,8 +374,13 @@ void TextureCache::beginFrame() {
     for (auto& [picture, entry] : entries_) {
         for (auto it = entry.scaled.begin(); it != entry.scaled.end();) {
             Scaled& copy = it->second;
-            const bool idle = copy.texture ? copy.lastFrame + options_.scaledCopyIdleFrames < frame_
-                                           : copy.lastFrame + 1 < frame_;
+            // The copies of a picture whose full-size texture went stay (making one again would
+            // read the file).
+            const bool idle =
+                copy.texture
+                    ? entry.texture != nullptr &&
+                          copy.lastFrame + options_.scaledCopyIdleFrames < frame_
+                    : copy.lastFrame + (copy.periodic ? options_.periodicSizeFrames : 1) < frame_;
             if (idle) {
                 if (copy.texture) {
                     SDL_DestroyTexture(copy.texture);
@@ -307,6 +393,33 @@ void TextureCache::beginFrame() {
             }
         }
     }
+    letGoOfIdleFullTextures();
+}
+
+void TextureCache::letGoOfIdleFullTextures() {
+    if (options_.fullTextureIdleFrames == 0) {
+        return;
+    }
+    for (auto& [picture, entry] : entries_) {
+        if (!entry.texture || !entry.mayLetGo ||
+            entry.lastFull + options_.fullTextureIdleFrames >= frame_) {
+            continue;
+        }
+        const bool copyDrawn = std::any_of(entry.scaled.begin(), entry.scaled.end(), [&](auto& c) {
+            return c.second.texture && c.second.lastFrame + 1 >= frame_;
+        });
+        if (copyDrawn) {
+            SDL_DestroyTexture(entry.texture);
+            entry.texture = nullptr;
+            bytes_ -= entry.bytes;
+        }
+    }
+}
+
+size_t TextureCache::fullTexturesLetGo() const {
+    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](auto& e) {
+        return e.second.texture == nullptr && !e.second.picture.expired();
+    }));
 }
 
 size_t TextureCache::scaledCount() const {
@@ -323,8 +436,10 @@ void TextureCache::purge() {
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.picture.expired()) {
             dropScaled(it->second);
-            SDL_DestroyTexture(it->second.texture);
-            bytes_ -= it->second.bytes;
+            if (it->second.texture) {
+                SDL_DestroyTexture(it->second.texture);
+                bytes_ -= it->second.bytes;
+            }
             it = entries_.erase(it);
         } else {
             ++it;
@@ -357,61 +472,108 @@ void DrawContext::fillRect(const Affine& m, const Bounds& local, Color color, Bl
 void DrawContext::drawPicture(const Affine& m, const Bounds& local,
                               const std::shared_ptr<Picture>& picture, Color modulate,
                               BlendMode mode) {
-    if (modulate.a <= 0 || local.width() <= 0 || local.height() <= 0) {
+    if (modulate.a <= 0 || local.width() <= 0 || local.height() <= 0 || !picture) {
+        return;
+    }
+    SDL_Color c = toSdl(modulate);
+    if (axisAligned(m)) {
+        copyAligned(picture, SDL_Rect{0, 0, picture->pixelWidth(), picture->pixelHeight()},
+                    pixelRect(m, local), c, mode);
         return;
     }
     SDL_Texture* texture = textures_.get(picture);
     if (!texture) {
         return;
     }
-    SDL_Color c = toSdl(modulate);
-    if (axisAligned(m)) {
-        copyAligned(picture, texture, SDL_Rect{0, 0, picture->pixelWidth(), picture->pixelHeight()},
-                    pixelRect(m, local), c, mode);
+    const Point p[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
+                        m.apply(local.xMax, local.yMax), m.apply(local.xMin, local.yMax)};
+    if (outside(p, clips_) || blitTurned(texture, p, SDL_FRect{0, 0, 1, 1}, c, mode)) {
         return;
     }
     SDL_SetTextureBlendMode(texture, toSdl(mode));
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
-    const Point p[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
-                        m.apply(local.xMax, local.yMax), m.apply(local.xMin, local.yMax)};
-    if (!outside(p, clips_)) {
-        quad(renderer_, texture, p, c);
-    }
+    quad(renderer_, texture, p, c);
 }
 
 void DrawContext::drawPictureRegion(const Affine& m, const Bounds& local,
                                     const std::shared_ptr<Picture>& picture, const SDL_Rect& source,
-                                    Color modulate, BlendMode mode) {
+                                    Color modulate, BlendMode mode, bool periodicSize) {
     if (modulate.a <= 0 || local.width() <= 0 || local.height() <= 0 || source.w <= 0 ||
-        source.h <= 0) {
+        source.h <= 0 || !picture) {
+        return;
+    }
+    SDL_Color c = toSdl(modulate);
+    if (axisAligned(m)) {
+        copyAligned(picture, source, pixelRect(m, local), c, mode, periodicSize);
         return;
     }
     SDL_Texture* texture = textures_.get(picture);
     if (!texture) {
         return;
     }
-    SDL_Color c = toSdl(modulate);
-    if (axisAligned(m)) {
-        copyAligned(picture, texture, source, pixelRect(m, local), c, mode);
-        return;
-    }
-    SDL_SetTextureBlendMode(texture, toSdl(mode));
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
     const float w = static_cast<float>(picture->pixelWidth());
     const float h = static_cast<float>(picture->pixelHeight());
     const SDL_FRect uv{source.x / w, source.y / h, source.w / w, source.h / h};
     const Point p[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
                         m.apply(local.xMax, local.yMax), m.apply(local.xMin, local.yMax)};
-    if (!outside(p, clips_)) {
-        quad(renderer_, texture, p, c, uv);
+    if (outside(p, clips_) || blitTurned(texture, p, uv, c, mode)) {
+        return;
     }
+    SDL_SetTextureBlendMode(texture, toSdl(mode));
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    quad(renderer_, texture, p, c, uv);
 }
 
-void DrawContext::copyAligned(const std::shared_ptr<Picture>& picture, SDL_Texture* texture,
-                              const SDL_Rect& source, const SDL_FRect& r, SDL_Color c,
-                              BlendMode mode) {
+bool DrawContext::blitTurned(SDL_Texture* texture, const Point (&p)[4], const SDL_FRect& uv,
+                             SDL_Color color, BlendMode mode) {
+    if (!blitsTurned_ || !target_) {
+        return false;
+    }
+    Uint32 format = 0;
+    int access = 0, w = 0, h = 0;
+    if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 ||
+        access != SDL_TEXTUREACCESS_STREAMING || !turnedBlitSourceFormat(format)) {
+        return false;
+    }
+    const SDL_FPoint corners[4] = {
+        {p[0].x, p[0].y}, {p[1].x, p[1].y}, {p[2].x, p[2].y}, {p[3].x, p[3].y}};
+    if (!drawnAsTriangles(corners)) {
+        return false;
+    }
+    // A software renderer's streaming texture hands out its own pixels, which stay where they
+    // are after the unlock.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        return false;
+    }
+    SDL_UnlockTexture(texture);
+    SDL_Surface* surface = targetPixels();  // what was queued before is drawn first
+    bool hasAlpha = false;
+    if (!surface || !turnedBlitTargetFormat(surface->format->format, hasAlpha)) {
+        return false;
+    }
+    TurnedTarget target{.pixels = static_cast<uint32_t*>(surface->pixels),
+                        .pitch = surface->pitch,
+                        .width = surface->w,
+                        .height = surface->h,
+                        .hasAlpha = hasAlpha,
+                        .clip = SDL_Rect{0, 0, surface->w, surface->h}};
+    // The clip SDL applies (the renderer's), as the triangles would be clipped to it.
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_RenderGetClipRect(renderer_, &target.clip);
+    }
+    const bool drawn =
+        blitTurnedQuad(target, TurnedSource{static_cast<const uint32_t*>(pixels), pitch, w, h},
+                       corners, uv, color, toSdl(mode));
+    turnedBlits_ += drawn ? 1 : 0;
+    return drawn;
+}
+
+void DrawContext::copyAligned(const std::shared_ptr<Picture>& picture, const SDL_Rect& source,
+                              const SDL_FRect& r, SDL_Color c, BlendMode mode, bool periodicSize) {
     // Whole pixels, as the software renderer takes a drawn rectangle (it drops the fractions).
     const SDL_Rect drawn{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
                          static_cast<int>(r.h)};
@@ -420,7 +582,12 @@ void DrawContext::copyAligned(const std::shared_ptr<Picture>& picture, SDL_Textu
     }
     SDL_Texture* copy = nullptr;
     if (textures_.keepsScaledCopies() && (drawn.w != source.w || drawn.h != source.h)) {
-        copy = textures_.scaledCopy(picture, source, drawn.w, drawn.h);
+        copy = textures_.scaledCopy(picture, source, drawn.w, drawn.h, periodicSize);
+    }
+    // The full-size texture only when no copy serves (it may have been let go).
+    SDL_Texture* texture = copy ? nullptr : textures_.get(picture);
+    if (!copy && !texture) {
+        return;
     }
     SDL_Texture* used = copy ? copy : texture;
     // An opaque picture drawn at full strength replaces what is below: blending it gives the
@@ -494,6 +661,28 @@ void DrawContext::popClip() {
         clips_.pop_back();
     }
     applyClip();
+}
+
+SDL_Rect DrawContext::drawableArea() const {
+    if (!clips_.empty()) {
+        return clips_.back();
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return SDL_Rect{0, 0, w, h};
+}
+
+SDL_Surface* DrawContext::targetPixels() {
+    if (!target_ || SDL_GetRenderTarget(renderer_)) {
+        return nullptr;
+    }
+    const Uint32 format = target_->format->format;
+    if ((format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) ||
+        SDL_MUSTLOCK(target_)) {
+        return nullptr;
+    }
+    SDL_RenderFlush(renderer_);
+    return target_;
 }
 
 void DrawContext::applyClip() {

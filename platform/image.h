@@ -40,6 +40,8 @@ struct Picture {
     Picture& operator=(const Picture&) = delete;
     // The decoded pixels (RGBA32), decoded again after releasePixels(); null for none.
     SDL_Surface* surface() const;
+    // The file the pixels come from; empty for a picture made in memory.
+    const std::string& sourceFile() const { return sourceFile_; }
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
     // Bytes of the pixels (and of one texture of them): width x height x 4.
@@ -52,6 +54,8 @@ struct Picture {
     // Frees the decoded pixels of a picture read from a file; a picture without a source file
     // keeps them. Returns whether they were freed.
     bool releasePixels();
+    // Whether its pixels are read again from its file when asked for after releasePixels().
+    bool readsAgainFromFile() const { return !sourceFile_.empty(); }
 
     // A copy of the picture's pixels (RGBA, rows without padding); empty for a picture without
     // a surface.

@@ -2,21 +2,19 @@
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "platform/draw_context.h"
 #include "platform/log.h"
 
 namespace platform {
 namespace {
-
-// The opacity a draw modulates by: SDL takes it as a byte.
-float asByteFraction(float alpha) {
-    return static_cast<float>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f)) / 255.0f;
-}
 
 uint8_t toByte(double v) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
@@ -33,8 +31,9 @@ SDL_Surface* newSurface(int width, int height) {
 
 }  // namespace
 
-RadialParticleStack::RadialParticleStack(std::shared_ptr<Picture> picture, float width)
-    : source_(std::move(picture)), width_(width) {
+RadialParticleStack::RadialParticleStack(std::shared_ptr<Picture> picture, float width,
+                                         bool eachAtItsOwnPlace)
+    : source_(std::move(picture)), width_(width), eachAtItsOwnPlace_(eachAtItsOwnPlace) {
     readProfile();
 }
 
@@ -85,6 +84,12 @@ void RadialParticleStack::readProfile() {
         }
     }
     profile_.resize(reach + 1);  // ends with a transparent sample
+    size_t hole = 0;
+    while (hole < profile_.size() && profile_[hole].a <= 0) {
+        ++hole;
+    }
+    // Interpolated samples reach a bin short of the first covered one.
+    innerReach_ = static_cast<float>(std::max<size_t>(hole, 1) - 1);
     profileBytes_.assign(profile_.size() * kBytesPerSourcePixel, {0, 0, 0, 0});
     for (size_t i = 0; i < profileBytes_.size(); ++i) {
         const Sample s = profileAt(static_cast<float>(i) / kBytesPerSourcePixel);
@@ -112,6 +117,39 @@ RadialParticleStack::Sample RadialParticleStack::profileAt(float radius) const {
     return Sample{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
                   a.a + (b.a - a.a) * t};
 }
+
+namespace {
+
+// For each of `out.size()` pixels of a row, the sample round(r x perUnit) of its distance r to
+// a centre, at most `last`: the i-th pixel lies u0 + i x du across from the centre and `v2`
+// squared along. Four square roots at a time where the processor has them.
+void sampleIndices(float u0, float du, float v2, float perUnit, uint32_t last,
+                   std::vector<uint32_t>& out) {
+    const size_t n = out.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 step = _mm_set1_ps(4.0f * du), scale = _mm_set1_ps(perUnit);
+    const __m128 half = _mm_set1_ps(0.5f), along = _mm_set1_ps(v2);
+    const __m128i bound = _mm_set1_epi32(static_cast<int>(std::min<uint32_t>(last, 1u << 30)));
+    __m128 u = _mm_add_ps(_mm_set1_ps(u0), _mm_mul_ps(_mm_set1_ps(du), _mm_set_ps(3, 2, 1, 0)));
+    for (; i + 4 <= n; i += 4) {
+        const __m128 r = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(u, u), along));
+        __m128i k = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(r, scale), half));
+        // min(k, bound), the values being far below 2^31.
+        const __m128i over = _mm_cmpgt_epi32(k, bound);
+        k = _mm_or_si128(_mm_and_si128(over, bound), _mm_andnot_si128(over, k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[i]), k);
+        u = _mm_add_ps(u, step);
+    }
+#endif
+    for (; i < n; ++i) {
+        const float u = u0 + du * static_cast<float>(i);
+        const float k = std::sqrt(u * u + v2) * perUnit + 0.5f;
+        out[i] = k >= static_cast<float>(last) ? last : static_cast<uint32_t>(k);
+    }
+}
+
+}  // namespace
 
 void RadialParticleStack::setLayers(std::vector<Layer> layers) {
     if (layers == layers_) {
@@ -155,231 +193,366 @@ void RadialParticleStack::draw(DrawContext& context, const Affine& parentToPixel
     }
     const double cx = m.tx, cy = m.ty;
     const double reach = width() / 2.0 * pixelScale;  // pixels from the centre
-    int targetW = 0, targetH = 0;
-    SDL_GetRendererOutputSize(context.renderer(), &targetW, &targetH);
-    const int x0 = std::max(0, static_cast<int>(std::floor(cx - reach)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(cy - reach)));
-    const int x1 = std::min(targetW, static_cast<int>(std::ceil(cx + reach)));
-    const int y1 = std::min(targetH, static_cast<int>(std::ceil(cy + reach)));
+    const SDL_Rect area = context.drawableArea();
+    const int x0 = std::max(area.x, static_cast<int>(std::floor(cx - reach)));
+    const int y0 = std::max(area.y, static_cast<int>(std::floor(cy - reach)));
+    const int x1 = std::min(area.x + area.w, static_cast<int>(std::ceil(cx + reach)));
+    const int y1 = std::min(area.y + area.h, static_cast<int>(std::ceil(cy + reach)));
     if (x1 <= x0 || y1 <= y0) {
         return;
     }
-    const Key key{version_, x0, y0, x1, y1, cx, cy, pixelScale};
-    if (!(key == key_) || !composed_) {
-        // The stack along one radius, every half pixel, oldest layer first, in the 8-bit
-        // arithmetic of SDL's modulated blend: each copy's colour and opacity are bytes, the
-        // opacity is modulated, the colour premultiplied and the destination scaled, each step
-        // rounding down. Those steps make many faint copies settle darker than exact blending
-        // would, which is the look to keep. The stack maps a destination value d to F(d); it is
-        // followed from d = 0 and d = 255 and drawn as the one blend that maps those two alike.
-        const double sourcePerUnit = source_->pixelWidth() / static_cast<double>(width_);
-        struct Prepared {
-            float sourcePerPixel;
-            int modulate;
-        };
-        std::vector<Prepared> prepared;
-        prepared.reserve(layers_.size());
-        for (const Layer& layer : layers_) {
-            const int modulate =
-                static_cast<int>(std::lround(std::clamp(layer.alpha, 0.0f, 1.0f) * 255.0f));
-            if (modulate > 0 && layer.scale > 0) {
-                prepared.push_back(
-                    {static_cast<float>(sourcePerUnit / (layer.scale * pixelScale)), modulate});
+    if (eachAtItsOwnPlace_) {
+        if (SDL_Surface* target = context.targetPixels()) {
+            for (const Layer& layer : layers_) {
+                blendCopyInto(target, area, m, layer, alphaHere);
             }
+            return;
         }
-        const size_t samples = static_cast<size_t>(std::ceil(reach * 2)) + 2;
-        table_.assign(samples, 0);
-        for (size_t k = 0; k < samples; ++k) {
-            const float radius = static_cast<float>(k) * 0.5f;
-            int low[3] = {0, 0, 0}, high[3] = {255, 255, 255};
-            for (const Prepared& layer : prepared) {
-                const auto at = static_cast<size_t>(radius * layer.sourcePerPixel *
-                                                        static_cast<float>(kBytesPerSourcePixel) +
-                                                    0.5f);
-                if (at >= profileBytes_.size()) {
-                    continue;
-                }
-                const std::array<uint8_t, 4>& s = profileBytes_[at];
-                const int sourceA = s[3] * layer.modulate / 255;
-                if (sourceA == 0) {
-                    continue;
-                }
-                for (int i = 0; i < 3; ++i) {
-                    int c = s[static_cast<size_t>(i)];
-                    if (sourceA < 255) {
-                        c = c * sourceA / 255;
-                    }
-                    low[i] = c + (255 - sourceA) * low[i] / 255;
-                    high[i] = c + (255 - sourceA) * high[i] / 255;
-                }
-            }
-            // The drawing blend: d + (s - d) x a / 256.
-            const double through =
-                ((high[0] - low[0]) + (high[1] - low[1]) + (high[2] - low[2])) / (3.0 * 255.0);
-            const int a =
-                static_cast<int>(std::lround(std::clamp(256.0 * (1.0 - through), 0.0, 255.0)));
-            if (a == 0) {
-                continue;
-            }
-            uint8_t rgba[4] = {0, 0, 0, static_cast<uint8_t>(a)};
-            for (int i = 0; i < 3; ++i) {
-                rgba[i] = a == 255 ? static_cast<uint8_t>(low[i]) : toByte(low[i] * 256.0 / a);
-            }
-            std::memcpy(&table_[k], rgba, 4);
-        }
-
-        // The covered pixels, each from the sample nearest its distance to the centre.
-        const int w = x1 - x0, h = y1 - y0;
-        if (!composed_ || composed_->pixelWidth() != w || composed_->pixelHeight() != h) {
-            SDL_Surface* surface = newSurface(w, h);
-            if (!surface) {
-                return;
-            }
-            composed_ = std::make_shared<Picture>(surface);
-        }
-        SDL_Surface* surface = composed_->surface();
-        SDL_LockSurface(surface);
-        for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                                    static_cast<size_t>(surface->pitch) *
-                                                        static_cast<size_t>(y));
-            const double dy = y0 + y + 0.5 - cy;
-            const double dy2 = dy * dy;
-            for (int x = 0; x < w; ++x) {
-                const double dx = x0 + x + 0.5 - cx;
-                const auto k = static_cast<size_t>(std::sqrt(dx * dx + dy2) * 2 + 0.5);
-                row[x] = k < samples ? table_[k] : 0;
-            }
-        }
-        SDL_UnlockSurface(surface);
-        composed_->pixelsChanged();
-        key_ = key;
+    }
+    compose(pixelScale, static_cast<size_t>(std::ceil(reach * 2)) + 2);
+    if (SDL_Surface* target = context.targetPixels()) {
+        blendInto(target, SDL_Rect{x0, y0, x1 - x0, y1 - y0}, cx, cy, alphaHere);
+        return;
+    }
+    // Elsewhere: one picture of the covered pixels, blended by the renderer.
+    int targetW = 0, targetH = 0;
+    SDL_GetRendererOutputSize(context.renderer(), &targetW, &targetH);
+    const int px0 = std::max(0, static_cast<int>(std::floor(cx - reach)));
+    const int py0 = std::max(0, static_cast<int>(std::floor(cy - reach)));
+    const int px1 = std::min(targetW, static_cast<int>(std::ceil(cx + reach)));
+    const int py1 = std::min(targetH, static_cast<int>(std::ceil(cy + reach)));
+    if (px1 <= px0 || py1 <= py0 || !fillPicture(px0, py0, px1, py1, cx, cy)) {
+        return;
     }
     context.drawPicture(Affine{},
-                        Bounds{static_cast<float>(x0), static_cast<float>(y0),
-                               static_cast<float>(x1), static_cast<float>(y1)},
+                        Bounds{static_cast<float>(px0), static_cast<float>(py0),
+                               static_cast<float>(px1), static_cast<float>(py1)},
                         composed_, Color{1, 1, 1, alphaHere}, BlendMode::Normal);
 }
 
-SpinningAccumulation::SpinningAccumulation(std::shared_ptr<Picture> picture, float width,
-                                           float height, float alpha)
-    : source_(std::move(picture)), alpha_(asByteFraction(alpha)) {
-    const int w = source_ ? source_->pixelWidth() : 0;
-    const int h = source_ ? source_->pixelHeight() : 0;
-    // Room for the picture at any angle.
-    size_ = static_cast<int>(std::ceil(std::hypot(w, h))) + 2;
-    sum_.assign(static_cast<size_t>(size_) * static_cast<size_t>(size_) * 3, 0.0f);
-    if (SDL_Surface* surface = w > 0 && h > 0 ? newSurface(size_, size_) : nullptr) {
-        picture_ = std::make_shared<Picture>(surface);
-        publish();
-    }
-    const float unitsPerPixelX = w > 0 ? width / static_cast<float>(w) : 0;
-    const float unitsPerPixelY = h > 0 ? height / static_cast<float>(h) : 0;
-    image_ = std::make_shared<Image>(picture_, static_cast<float>(size_) * unitsPerPixelX,
-                                     static_cast<float>(size_) * unitsPerPixelY);
-    image_->blendMode = BlendMode::Additive;
-}
-
-SpinningAccumulation::~SpinningAccumulation() = default;
-
-void SpinningAccumulation::add(float degrees) {
-    addInto(degrees);
-    ++count_;
-    publish();
-}
-
-void SpinningAccumulation::rebuild(const std::vector<float>& degrees) {
-    std::fill(sum_.begin(), sum_.end(), 0.0f);
-    for (float d : degrees) {
-        addInto(d);
-    }
-    count_ = degrees.size();
-    publish();
-}
-
-void SpinningAccumulation::addInto(float degrees) {
-    SDL_Surface* surface = source_ ? source_->surface() : nullptr;
-    if (!surface || !picture_) {
+void RadialParticleStack::compose(double pixelScale, size_t samples) {
+    const TableKey key{version_, pixelScale, samples};
+    if (key == tableKey_) {
         return;
     }
-    const int w = surface->w, h = surface->h;
-    const double turn = degrees * std::numbers::pi / 180.0;
-    const auto cs = static_cast<float>(std::cos(turn)), sn = static_cast<float>(std::sin(turn));
-    const float half = static_cast<float>(size_) / 2.0f;
-    const int modulate = static_cast<int>(std::lround(alpha_ * 255.0f));
-    SDL_LockSurface(surface);
-    const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
-    const auto at = [&](int x, int y) {
-        return pixels + static_cast<size_t>(surface->pitch) * static_cast<size_t>(y) +
-               static_cast<size_t>(x) * 4;
+    tableKey_ = key;
+    // The stack along one radius, every half pixel, oldest layer first, in the 8-bit arithmetic
+    // of SDL's modulated blend: each copy's colour and opacity are bytes, the opacity is
+    // modulated, the colour premultiplied and the destination scaled, each step rounding down.
+    // Those steps make many faint copies settle darker than exact blending would, which is the
+    // look to keep. The stack maps a destination value d to F(d); it is followed from d = 0 and
+    // d = 255 and applied as the one linear map taking those two alike.
+    const double sourcePerUnit = source_->pixelWidth() / static_cast<double>(width_);
+    struct Prepared {
+        float sourcePerPixel;
+        int modulate;
     };
-    for (int y = 0; y < size_; ++y) {
-        const float v = static_cast<float>(y) + 0.5f - half;
-        for (int x = 0; x < size_; ++x) {
-            const float u = static_cast<float>(x) + 0.5f - half;
-            // The point of the unturned picture that lands here, in pixel-centre coordinates.
-            const float sx = cs * u + sn * v + static_cast<float>(w) / 2.0f - 0.5f;
-            const float sy = -sn * u + cs * v + static_cast<float>(h) / 2.0f - 0.5f;
-            if (sx <= -1 || sy <= -1 || sx >= static_cast<float>(w) ||
-                sy >= static_cast<float>(h)) {
+    std::vector<Prepared> prepared;
+    prepared.reserve(layers_.size());
+    for (const Layer& layer : layers_) {
+        const int modulate =
+            static_cast<int>(std::lround(std::clamp(layer.alpha, 0.0f, 1.0f) * 255.0f));
+        if (modulate > 0 && layer.scale > 0) {
+            prepared.push_back(
+                {static_cast<float>(sourcePerUnit / (layer.scale * pixelScale)), modulate});
+        }
+    }
+    // Per layer at the sample: its profile entry (or none) and its modulated opacity.
+    std::vector<const std::array<uint8_t, 4>*> entry(prepared.size());
+    std::vector<int> opacity(prepared.size());
+    table_.assign(samples + 1, Blend{});
+    for (size_t k = 0; k < samples; ++k) {
+        const float radius = static_cast<float>(k) * 0.5f;
+        // From the newest layer down: the layers under which less than half a level of any
+        // destination still shows through cannot change the result, and are left out.
+        size_t first = 0;
+        float through = 1;
+        for (size_t i = prepared.size(); i-- > 0;) {
+            const auto at = static_cast<size_t>(radius * prepared[i].sourcePerPixel *
+                                                    static_cast<float>(kBytesPerSourcePixel) +
+                                                0.5f);
+            if (at >= profileBytes_.size()) {
+                entry[i] = nullptr;
                 continue;
             }
-            const int ix = static_cast<int>(std::floor(sx)), iy = static_cast<int>(std::floor(sy));
-            const float fx = sx - static_cast<float>(ix), fy = sy - static_cast<float>(iy);
-            float rgba[4] = {0, 0, 0, 0};
-            for (int j = 0; j < 2; ++j) {
-                for (int i = 0; i < 2; ++i) {
-                    const int px = ix + i, py = iy + j;
-                    if (px < 0 || py < 0 || px >= w || py >= h) {
+            entry[i] = &profileBytes_[at];
+            opacity[i] = (*entry[i])[3] * prepared[i].modulate / 255;
+            through *= static_cast<float>(255 - opacity[i]) / 255.0f;
+            if (through * 255.0f < 0.5f) {
+                first = i;
+                break;
+            }
+        }
+        int low[3] = {0, 0, 0}, high[3] = {255, 255, 255};
+        for (size_t i = first; i < prepared.size(); ++i) {
+            if (!entry[i] || opacity[i] == 0) {
+                continue;
+            }
+            const std::array<uint8_t, 4>& s = *entry[i];
+            const int sourceA = opacity[i];
+            for (int c = 0; c < 3; ++c) {
+                int colour = s[static_cast<size_t>(c)];
+                if (sourceA < 255) {
+                    colour = colour * sourceA / 255;
+                }
+                low[c] = colour + (255 - sourceA) * low[c] / 255;
+                high[c] = colour + (255 - sourceA) * high[c] / 255;
+            }
+        }
+        const int spans = (high[0] - low[0]) + (high[1] - low[1]) + (high[2] - low[2]);
+        const auto keep = static_cast<uint32_t>(
+            std::clamp(static_cast<int>(std::lround(256.0 * spans / (3.0 * 255.0))), 0, 256));
+        // What d = 255 keeps; the added part is bounded so that no channel passes 255.
+        const auto kept = static_cast<uint32_t>(255 * keep >> 8);
+        uint32_t add = (255 - kept) << 24;
+        for (int c = 0; c < 3; ++c) {
+            add |= std::min(static_cast<uint32_t>(low[c]), 255 - kept) << (16 - 8 * c);
+        }
+        table_[k] = Blend{add, keep};
+    }
+}
+
+void RadialParticleStack::blendInto(SDL_Surface* target, const SDL_Rect& area, double cx, double cy,
+                                    float alpha) {
+    const double reach = static_cast<double>(table_.size() - 1) / 2.0;
+    SDL_Rect inside{};
+    const SDL_Rect whole{0, 0, target->w, target->h};
+    if (!SDL_IntersectRect(&area, &whole, &inside)) {
+        return;
+    }
+    const Blend* table = table_.data();
+    std::vector<Blend> faded;
+    if (const int modulate = static_cast<int>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
+        modulate < 255) {
+        // The stack drawn at part strength: what it adds and what it hides both scaled.
+        faded = table_;
+        for (Blend& b : faded) {
+            uint32_t add = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                add |= (((b.add >> shift) & 0xFF) * static_cast<uint32_t>(modulate) / 255) << shift;
+            }
+            b = Blend{add, 256 - (256 - b.keep) * static_cast<uint32_t>(modulate) / 255};
+        }
+        table = faded.data();
+    }
+    const auto last = static_cast<uint32_t>(table_.size() - 1);
+    const double radius = reach;
+    SDL_LockSurface(target);
+    for (int y = inside.y; y < inside.y + inside.h; ++y) {
+        // Only the pixels of the row within the stack's circle.
+        const double dy = y + 0.5 - cy;
+        if (std::fabs(dy) > radius) {
+            continue;
+        }
+        const double half = std::sqrt(radius * radius - dy * dy) + 1;
+        const int xa = std::max(inside.x, static_cast<int>(std::floor(cx - half)));
+        const int xb = std::min(inside.x + inside.w, static_cast<int>(std::ceil(cx + half)));
+        auto* pixels = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                                   static_cast<size_t>(target->pitch) *
+                                                       static_cast<size_t>(y));
+        if (xb <= xa) {
+            continue;
+        }
+        rowIndices_.resize(static_cast<size_t>(xb - xa));
+        sampleIndices(static_cast<float>(xa + 0.5 - cx), 1.0f, static_cast<float>(dy * dy), 2.0f,
+                      last, rowIndices_);
+        const uint32_t* index = rowIndices_.data() - xa;
+        for (int x = xa; x < xb; ++x) {
+            const Blend b = table[index[x]];
+            const uint32_t d = pixels[x];
+            pixels[x] = b.add + ((((d & 0xFF00FFu) * b.keep) >> 8) & 0xFF00FFu) +
+                        ((((d >> 8) & 0xFF00FFu) * b.keep) & 0xFF00FF00u);
+        }
+    }
+    SDL_UnlockSurface(target);
+}
+
+namespace {
+
+// floor(x / 255 x keep) for two 8-bit values, in the low bytes of each 16-bit half of `pair`.
+uint32_t byteScaled(uint32_t pair, uint32_t keep) {
+    const uint32_t n = pair * keep;  // at most 255 x 255 per half: no carry
+    return ((n + 0x10001u + ((n >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+}
+
+// Where a software renderer's linear stretch of `source` pixels over `drawn` samples its n-th
+// pixel, in source pixels (pixel centres at whole numbers): the 16.16 steps it takes.
+double stretchSample(int source, int drawn, int n) {
+    const int64_t step = (static_cast<int64_t>(source) << 16) / drawn;
+    const int64_t first = (step + 1) / 2 - (1 << 15);
+    return static_cast<double>(first + step * n) / 65536.0;
+}
+
+}  // namespace
+
+void RadialParticleStack::blendCopyInto(SDL_Surface* target, const SDL_Rect& area, const Affine& m,
+                                        const Layer& layer, float alpha) {
+    const int modulate =
+        static_cast<int>(std::lround(std::clamp(layer.alpha * alpha, 0.0f, 1.0f) * 255.0f));
+    if (modulate == 0 || layer.scale <= 0) {
+        return;
+    }
+    // The rectangle as the renderer takes a picture drawn alone: its fractions dropped.
+    const int sourceW = source_->pixelWidth(), sourceH = source_->pixelHeight();
+    const double unitsW = width_;
+    const double unitsH = width_ * sourceH / static_cast<double>(sourceW);
+    const double a = m.a * layer.scale, d = m.d * layer.scale;
+    const SDL_FRect r{static_cast<float>(a * -unitsW / 2 + m.tx),
+                      static_cast<float>(d * -unitsH / 2 + m.ty), static_cast<float>(a * unitsW),
+                      static_cast<float>(d * unitsH)};
+    const SDL_Rect drawn{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
+                         static_cast<int>(r.h)};
+    SDL_Rect inside{};
+    if (drawn.w <= 0 || drawn.h <= 0 || !SDL_IntersectRect(&drawn, &area, &inside)) {
+        return;
+    }
+    const double centreX = (sourceW - 1) / 2.0, centreY = (sourceH - 1) / 2.0;
+    // Columns sample the source at even steps: the first column's offset from the centre and
+    // the step, in source pixels.
+    const double firstAcross = stretchSample(sourceW, drawn.w, inside.x - drawn.x) - centreX;
+    const double perColumn =
+        stretchSample(sourceW, drawn.w, 1) - stretchSample(sourceW, drawn.w, 0);
+    const auto outer = static_cast<double>(profile_.size());
+    const auto inner = static_cast<double>(innerReach_);
+    const auto last = static_cast<uint32_t>(profileBytes_.size());
+    const auto mod = static_cast<uint32_t>(modulate);
+    // The profile as the pixels the renderer's stretch and blend add: straight ARGB when drawn
+    // at full strength; else the opacity modulated and the colour premultiplied by it, in its
+    // byte steps. The last entry adds nothing.
+    packed_.assign(last + 1, 0);
+    for (uint32_t i = 0; i < last; ++i) {
+        const std::array<uint8_t, 4>& e = profileBytes_[i];
+        uint32_t c[3] = {e[0], e[1], e[2]};
+        uint32_t a = e[3];
+        if (mod < 255) {
+            a = a * mod / 255;
+            for (uint32_t& v : c) {
+                v = a < 255 ? v * a / 255 : v;
+            }
+        }
+        packed_[i] = (a << 24) | (c[0] << 16) | (c[1] << 8) | c[2];
+    }
+    const uint32_t* packed = packed_.data();
+    // The columns of a row within distance `reach` of the centre: [from, to).
+    const auto columnsWithin = [&](double reach, double v2, int& from, int& to) {
+        const double half = std::sqrt(std::max(0.0, reach * reach - v2));
+        from = std::clamp(static_cast<int>(std::floor((-half - firstAcross) / perColumn)), 0,
+                          inside.w);
+        to = std::clamp(static_cast<int>(std::ceil((half - firstAcross) / perColumn)) + 1, 0,
+                        inside.w);
+    };
+    SDL_LockSurface(target);
+    for (int y = inside.y; y < inside.y + inside.h; ++y) {
+        const double v = stretchSample(sourceH, drawn.h, y - drawn.y) - centreY;
+        if (std::fabs(v) >= outer) {
+            continue;
+        }
+        int from = 0, to = 0, holeFrom = 0, holeTo = 0;
+        columnsWithin(outer, v * v, from, to);
+        if (std::fabs(v) + 1 < inner) {
+            // Within a column of the transparent middle's edge nothing shows.
+            columnsWithin(inner - 1, v * v, holeFrom, holeTo);
+            holeFrom = std::max(holeFrom + 1, from);
+            holeTo = std::min(holeTo - 1, to);
+        }
+        if (holeTo <= holeFrom) {
+            holeFrom = holeTo = to;
+        }
+        auto* pixels = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                                   static_cast<size_t>(target->pitch) *
+                                                       static_cast<size_t>(y)) +
+                       inside.x;
+        for (const auto& [x0, x1] : {std::pair{from, holeFrom}, std::pair{holeTo, to}}) {
+            if (x1 <= x0) {
+                continue;
+            }
+            rowIndices_.resize(static_cast<size_t>(x1 - x0));
+            sampleIndices(static_cast<float>(firstAcross + perColumn * x0),
+                          static_cast<float>(perColumn), static_cast<float>(v * v),
+                          static_cast<float>(kBytesPerSourcePixel), last, rowIndices_);
+            const uint32_t* index = rowIndices_.data() - x0;
+            if (mod == 255) {
+                // The renderer's plain blend of a stretched picture, d + (s - d) x a / 256, two
+                // channels at a time.
+                for (int x = x0; x < x1; ++x) {
+                    const uint32_t src = packed[index[x]];
+                    const uint32_t a = src >> 24;
+                    const uint32_t d = pixels[x];
+                    if (a == 255) {
+                        pixels[x] = src;
                         continue;
                     }
-                    const float weight = (i ? fx : 1 - fx) * (j ? fy : 1 - fy);
-                    const uint8_t* p = at(px, py);
-                    for (int c = 0; c < 4; ++c) {
-                        rgba[c] += static_cast<float>(p[c]) * weight;
-                    }
+                    const uint32_t s1 = src & 0xFF00FFu, d1 = d & 0xFF00FFu;
+                    const uint32_t s2 = src & 0xFF00u, d2 = d & 0xFF00u;
+                    const uint32_t rb = (d1 + (((s1 - d1) * a) >> 8)) & 0xFF00FFu;
+                    const uint32_t g = (d2 + (((s2 - d2) * a) >> 8)) & 0xFF00u;
+                    const uint32_t da = a + (((d >> 24) * (a ^ 0xFFu)) >> 8);
+                    pixels[x] = rb | g | (da << 24);
+                }
+            } else {
+                // Its modulated blend: the premultiplied colour plus the destination scaled by
+                // (255 - a) / 255 rounding down, two channels at a time.
+                for (int x = x0; x < x1; ++x) {
+                    const uint32_t src = packed[index[x]];
+                    const uint32_t keep = 255 - (src >> 24);
+                    const uint32_t d = pixels[x];
+                    pixels[x] = src + byteScaled(d & 0xFF00FFu, keep) +
+                                (byteScaled((d >> 8) & 0xFF00FFu, keep) << 8);
                 }
             }
-            // In the bytes of SDL's additive blend: the opacity modulated, then the colour
-            // scaled by it, each rounding down (faint edges add nothing, as when drawn alone).
-            const int sourceA = static_cast<int>(std::lround(rgba[3])) * modulate / 255;
-            if (sourceA == 0) {
-                continue;
-            }
-            float* out = &sum_[(static_cast<size_t>(y) * static_cast<size_t>(size_) +
-                                static_cast<size_t>(x)) *
-                               3];
-            for (int c = 0; c < 3; ++c) {
-                const int colour = static_cast<int>(std::lround(rgba[c]));
-                out[c] += static_cast<float>(sourceA < 255 ? colour * sourceA / 255 : colour);
-            }
         }
     }
-    SDL_UnlockSurface(surface);
+    SDL_UnlockSurface(target);
 }
 
-void SpinningAccumulation::publish() {
-    SDL_Surface* surface = picture_ ? picture_->surface() : nullptr;
-    if (!surface) {
-        return;
+bool RadialParticleStack::fillPicture(int x0, int y0, int x1, int y1, double cx, double cy) {
+    const PictureKey key{version_, x0, y0, x1, y1, cx, cy, tableKey_.pixelScale};
+    if (key == pictureKey_ && composed_) {
+        return true;
     }
+    const int w = x1 - x0, h = y1 - y0;
+    if (!composed_ || composed_->pixelWidth() != w || composed_->pixelHeight() != h) {
+        SDL_Surface* surface = newSurface(w, h);
+        if (!surface) {
+            return false;
+        }
+        composed_ = std::make_shared<Picture>(surface);
+    }
+    // Each sample as the straight colour and opacity the renderer's blend d + (s - d) x a / 256
+    // takes to the same map.
+    std::vector<uint32_t> colours(table_.size(), 0);
+    for (size_t k = 0; k < table_.size(); ++k) {
+        const Blend& b = table_[k];
+        const auto a = static_cast<int>(std::min<uint32_t>(256 - b.keep, 255));
+        if (a == 0) {
+            continue;
+        }
+        uint8_t rgba[4] = {0, 0, 0, static_cast<uint8_t>(a)};
+        for (int c = 0; c < 3; ++c) {
+            const auto low = static_cast<int>((b.add >> (16 - 8 * c)) & 0xFF);
+            rgba[c] = a == 255 ? static_cast<uint8_t>(low) : toByte(low * 256.0 / a);
+        }
+        std::memcpy(&colours[k], rgba, 4);
+    }
+    const size_t samples = colours.size() - 1;
+    SDL_Surface* surface = composed_->surface();
     SDL_LockSurface(surface);
-    for (int y = 0; y < size_; ++y) {
-        auto* row = static_cast<uint8_t*>(surface->pixels) +
-                    static_cast<size_t>(surface->pitch) * static_cast<size_t>(y);
-        const float* in = &sum_[static_cast<size_t>(y) * static_cast<size_t>(size_) * 3];
-        for (int x = 0; x < size_; ++x) {
-            row[x * 4] = toByte(in[x * 3]);
-            row[x * 4 + 1] = toByte(in[x * 3 + 1]);
-            row[x * 4 + 2] = toByte(in[x * 3 + 2]);
-            row[x * 4 + 3] = 255;  // additive: the colour is added as it stands
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                static_cast<size_t>(surface->pitch) *
+                                                    static_cast<size_t>(y));
+        const double dy = y0 + y + 0.5 - cy;
+        const double dy2 = dy * dy;
+        for (int x = 0; x < w; ++x) {
+            const double dx = x0 + x + 0.5 - cx;
+            const auto k = static_cast<size_t>(std::sqrt(dx * dx + dy2) * 2 + 0.5);
+            row[x] = k < samples ? colours[k] : 0;
         }
     }
     SDL_UnlockSurface(surface);
-    picture_->pixelsChanged();
-    if (image_) {
-        image_->markLookChanged();
-    }
+    composed_->pixelsChanged();
+    pictureKey_ = key;
+    return true;
 }
 
 }  // namespace platform

@@ -6,15 +6,16 @@
 // normal blending at scales s_1..s_n and opacities a_1..a_n, oldest first. At a distance r from
 // the centre every copy shows its picture's radial profile at r / s_i, so the whole stack is the
 // "over" operator applied n times along one radius: the stack composes the n layers at every half
-// pixel of the radius, once per change, and fills one picture of the pixels the largest layer
-// covers, drawn unscaled. A frame costs one pass of n layers along the radius and one picture of
-// the covered pixels, instead of n stretched and blended pictures.
+// pixel of the radius, once per change, as one map of what lies below. On a software target it
+// blends that map straight into the target's pixels (each pixel taking the sample nearest its
+// distance to the centre); elsewhere it fills one picture of the covered pixels,
+// drawn unscaled. A frame costs one pass of n layers along the radius and one pass over the
+// covered pixels, instead of n stretched and blended pictures.
 //
-// SpinningAccumulation: copies of a picture drawn with additive blending at one constant opacity
-// and scale, each at its own start angle and all spinning at one speed. Additive blending with
-// clamping gives the same pixels summed first and clamped once, so each copy is added once into an
-// accumulation (turned by its own angle) and the accumulation is drawn turned by the common spin.
-// The only difference to drawing each copy is the resampling of the turned accumulation.
+// SpinningAccumulation (spinning_accumulation.h): additive copies spinning together, summed into
+// one picture.
+#include <SDL_rect.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,7 @@
 
 #include "platform/display.h"
 #include "platform/image.h"
+#include "platform/spinning_accumulation.h"
 
 struct SDL_Surface;
 
@@ -35,13 +37,19 @@ class RadialParticleStack : public DisplayObject {
         bool operator==(const Layer&) const = default;
     };
     // `picture` drawn `width` content units wide at scale 1 (its height follows its pixels).
-    RadialParticleStack(std::shared_ptr<Picture> picture, float width);
+    // With `eachAtItsOwnPlace`, on a software target every copy is blended on its own, at the
+    // whole-pixel rectangle the renderer gives a picture drawn alone (for pictures with sharp
+    // rims, a ring, which a centre shared to the sub-pixel would visibly move); only the pixels
+    // its profile covers are touched, in one pass, instead of a stretch and a blend.
+    RadialParticleStack(std::shared_ptr<Picture> picture, float width,
+                        bool eachAtItsOwnPlace = false);
     ~RadialParticleStack() override;
 
     // The copies, oldest (drawn first) first.
     void setLayers(std::vector<Layer> layers);
     const std::vector<Layer>& layers() const { return layers_; }
-    // The picture last filled for drawing (null before the first draw or with nothing to draw).
+    // The picture last filled for drawing where the target's pixels cannot be written (null
+    // before such a draw or with nothing to draw).
     const std::shared_ptr<Picture>& composed() const { return composed_; }
 
     const char* kindName() const override { return "particleStack"; }
@@ -69,46 +77,46 @@ class RadialParticleStack : public DisplayObject {
     std::vector<std::array<uint8_t, 4>> profileBytes_;
     std::vector<Layer> layers_;
     uint64_t version_ = 0;
+    bool eachAtItsOwnPlace_ = false;
+    float innerReach_ = 0;  // source pixels from the centre where the picture is transparent
 
-    // What the composed picture was filled for.
-    struct Key {
+    // The stack along one radius, every half pixel: each sample maps what lies below (each
+    // channel d, 0..255) to add + d x keep / 256, as xRGB bytes with no carry between channels.
+    struct Blend {
+        uint32_t add = 0;
+        uint32_t keep = 256;
+    };
+    void compose(double pixelScale, size_t samples);
+    // Blends the stack straight into a software target's pixels, within `area`.
+    void blendInto(SDL_Surface* target, const SDL_Rect& area, double cx, double cy, float alpha);
+    // Blends one copy as the renderer draws it alone (whole-pixel rectangle, the picture
+    // sampled at its pixel centres, SDL's blend steps), within `area`.
+    void blendCopyInto(SDL_Surface* target, const SDL_Rect& area, const Affine& m,
+                       const Layer& layer, float alpha);
+    // Fills `composed_` for the pixels x0..x1, y0..y1 (a target that cannot be written).
+    bool fillPicture(int x0, int y0, int x1, int y1, double cx, double cy);
+
+    struct TableKey {
+        uint64_t version = ~0ull;
+        double pixelScale = 0;
+        size_t samples = 0;
+        bool operator==(const TableKey&) const = default;
+    };
+    TableKey tableKey_;
+    std::vector<Blend> table_;  // samples + 1, the last one leaving the pixel as it is
+
+    std::vector<uint32_t> rowIndices_;  // scratch: each pixel's sample along a row
+    std::vector<uint32_t> packed_;      // scratch: a copy's profile as the pixels it adds
+
+    // The picture drawn where the target cannot be written, and what it was filled for.
+    struct PictureKey {
         uint64_t version = ~0ull;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         double cx = 0, cy = 0, pixelScale = 0;
-        bool operator==(const Key&) const = default;
+        bool operator==(const PictureKey&) const = default;
     };
-    Key key_;
+    PictureKey pictureKey_;
     std::shared_ptr<Picture> composed_;
-    std::vector<uint32_t> table_;  // straight RGBA by half pixel of radius
-};
-
-class SpinningAccumulation {
-  public:
-    // Copies of `picture` drawn width x height units at opacity `alpha` (additive blending).
-    SpinningAccumulation(std::shared_ptr<Picture> picture, float width, float height, float alpha);
-    ~SpinningAccumulation();
-    SpinningAccumulation(const SpinningAccumulation&) = delete;
-    SpinningAccumulation& operator=(const SpinningAccumulation&) = delete;
-
-    // The image to insert where the copies are drawn; its rotation is the common spin.
-    const std::shared_ptr<Image>& image() const { return image_; }
-    // Adds a copy turned by `degrees` relative to the image's own rotation.
-    void add(float degrees);
-    // Starts again from nothing with the copies at these angles.
-    void rebuild(const std::vector<float>& degrees);
-    size_t count() const { return count_; }
-
-  private:
-    void addInto(float degrees);
-    void publish();
-
-    std::shared_ptr<Picture> source_;
-    float alpha_;
-    int size_ = 0;            // the accumulation is size_ x size_ pixels
-    std::vector<float> sum_;  // rgb per pixel, 0..255 and beyond
-    std::shared_ptr<Picture> picture_;
-    std::shared_ptr<Image> image_;
-    size_t count_ = 0;
 };
 
 }  // namespace platform

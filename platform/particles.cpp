@@ -296,7 +296,9 @@ void ParticleSystem::update(double timeMs) {
                 continue;  // its group was emptied under it
             }
             if (age >= p.type->options.lifetimeMs) {
-                p.layered->rebuild = p.layered->rebuild || p.merged;
+                if (p.merged) {
+                    p.layered->accumulation->remove(mergedAngle(p));
+                }
                 continue;
             }
             if (p.layered->stack) {
@@ -341,16 +343,6 @@ void ParticleSystem::update(double timeMs) {
                 l->stack->setLayers(l->layers);
                 continue;
             }
-            if (l->rebuild) {
-                std::vector<float> angles;
-                for (const Particle& p : particles_) {
-                    if (p.layered == l.get()) {
-                        angles.push_back(mergedAngle(p));
-                    }
-                }
-                l->accumulation->rebuild(angles);
-                l->rebuild = false;
-            }
             const double spin = l->type->options.spinDegreesPerSecond;
             l->accumulation->image()->setRotation(
                 static_cast<float>(std::fmod(spin * timeMs / 1000.0, 360.0)));
@@ -384,7 +376,8 @@ ParticleSystem::Layered* ParticleSystem::layeredFor(EmitterState& e, const Type&
     l->y = y;
     std::shared_ptr<DisplayObject> view;
     if (type.stacked) {
-        l->stack = std::make_shared<RadialParticleStack>(type.picture, type.width);
+        l->stack = std::make_shared<RadialParticleStack>(type.picture, type.width,
+                                                         type.options.radialAtOwnPlaces);
         view = l->stack;
     } else {
         l->accumulation = std::make_unique<SpinningAccumulation>(type.picture, type.width,

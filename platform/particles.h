@@ -85,6 +85,10 @@ struct ParticleTypeOptions {
     // Either way the particles are still counted, live and die as before; stacked or merged ones
     // are drawn under the particles of the emitter drawn alone.
     bool radialPicture = false;
+    //   - radialAtOwnPlaces: with radialPicture, the stack still blends each particle on its own
+    //     at the whole-pixel place a picture drawn alone gets (a ring's sharp rims would move
+    //     with a centre shared to the sub-pixel), in one pass over the pixels it covers.
+    bool radialAtOwnPlaces = false;
     bool mergeWhenSettled = false;
 };
 
@@ -198,7 +202,6 @@ class ParticleSystem {
         std::unique_ptr<SpinningAccumulation> accumulation;
         std::vector<RadialParticleStack::Layer> layers;  // collected by update()
         size_t alive = 0;                                // counted by update()
-        bool rebuild = false;
         DisplayObject* view() const {
             return stack ? static_cast<DisplayObject*>(stack.get())
                          : static_cast<DisplayObject*>(accumulation->image().get());

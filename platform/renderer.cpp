@@ -332,12 +332,16 @@ Color Pixels::at(int px, int py) const {
     return Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
+Uint32 Renderer::headlessFormat() const {
+    return options_.headlessPixelFormat != 0 ? options_.headlessPixelFormat : kHeadlessFormat;
+}
+
 Renderer::Renderer(Options options) : options_(std::move(options)) {
     startImageCodecs();
     const int w = std::max(1, options_.windowWidth);
     const int h = std::max(1, options_.windowHeight);
     if (options_.headless) {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kHeadlessFormat);
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, headlessFormat());
         if (surface_) {
             renderer_ = SDL_CreateSoftwareRenderer(surface_);
         }
@@ -413,6 +417,19 @@ std::unique_ptr<TextureCache> Renderer::makeTextureCache() const {
         // its generated modulating ones apply between the two (with RGBA textures it took its
         // slow generic blitter for every modulated or added picture on the headless target).
         textures.textureFormat = SDL_PIXELFORMAT_ARGB8888;
+        Uint32 target = SDL_PIXELFORMAT_UNKNOWN;
+        if (surface_) {
+            target = surface_->format->format;
+        } else if (window_) {
+            target = SDL_GetWindowPixelFormat(window_);
+        }
+        if (options_.opaqueInTargetLayout && SDL_BYTESPERPIXEL(target) == 4 &&
+            !SDL_ISPIXELFORMAT_ALPHA(target) && !SDL_ISPIXELFORMAT_FOURCC(target)) {
+            // Opaque pictures (backgrounds) are then copied row by row where SDL would mask
+            // the alpha of every pixel away between the two layouts.
+            textures.opaqueTextureFormat = target;
+        }
+        textures.readableTextures = options_.turnedBlits;
     }
     if (kind_ == RendererKind::Software && options_.scaledCopies) {
         // Room for pictures drawn at another size than their own: twice the target's pixels,
@@ -423,6 +440,9 @@ std::unique_ptr<TextureCache> Renderer::makeTextureCache() const {
         }
         textures.scaledCopyBudget =
             std::max(size_t{4} << 20, static_cast<size_t>(std::max(w, 1)) * std::max(h, 1) * 8);
+        // A background or a font atlas drawn only through its copies for 30 drawn frames lets
+        // its full-size texture go (3 MiB each for a background and the large font at 1x).
+        textures.fullTextureIdleFrames = 30;
     }
     return std::make_unique<TextureCache>(renderer_, textures);
 }
@@ -459,7 +479,7 @@ void Renderer::resize(int windowWidth, int windowHeight) {
             SDL_FreeSurface(surface_);
         }
         surface_ =
-            SDL_CreateRGBSurfaceWithFormat(0, windowWidth, windowHeight, 32, kHeadlessFormat);
+            SDL_CreateRGBSurfaceWithFormat(0, windowWidth, windowHeight, 32, headlessFormat());
         if (surface_) {
             renderer_ = SDL_CreateSoftwareRenderer(surface_);
         }
@@ -478,19 +498,30 @@ void Renderer::render(DisplayObject& root, const std::vector<PixelRect>* areas) 
     const Affine toPixels =
         contentToPixels(letterbox_.pixelsPerContentUnit, static_cast<float>(-letterbox_.originX),
                         static_cast<float>(-letterbox_.originY));
+    // The memory a software renderer draws into, for objects that blend into it themselves.
+    SDL_Surface* target = nullptr;
+    if (kind_ == RendererKind::Software || options_.headless) {
+        target = surface_ ? surface_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    }
     if (!areas) {
         DrawContext context(renderer_, *textures_, letterbox_.pixelsPerContentUnit);
+        context.setTargetSurface(target);
+        context.blitTurnedPictures(options_.turnedBlits);
         clearTo(renderer_, options_.clearColor);
         root.draw(context, toPixels, 1.0f);
+        turnedBlits_ += context.turnedBlits();
     }
     for (const PixelRect& area : areas ? *areas : std::vector<PixelRect>{}) {
         DrawContext context(renderer_, *textures_, letterbox_.pixelsPerContentUnit);
+        context.setTargetSurface(target);
+        context.blitTurnedPictures(options_.turnedBlits);
         const SDL_Rect rect{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
         useClearColor(renderer_, options_.clearColor);
         SDL_RenderSetClipRect(renderer_, &rect);
         SDL_RenderFillRect(renderer_, &rect);
         context.limitTo(rect);
         root.draw(context, toPixels, 1.0f);
+        turnedBlits_ += context.turnedBlits();
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
 }

@@ -74,6 +74,15 @@ class Renderer {
         // Software targets keep a copy of each picture drawn at a constant size other than its
         // own, at that size, rather than stretching it on every frame (TextureCache).
         bool scaledCopies = true;
+        // Software targets: pictures whose pixels are all opaque get textures in the target's
+        // own layout when it has no alpha (an X window's memory), so drawing them copies rows.
+        bool opaqueInTargetLayout = true;
+        // Headless only: the pixel layout of the target (SDL_PIXELFORMAT_*); 0 is ARGB8888, the
+        // layout of the textures. XRGB8888 draws as into an X window's memory.
+        uint32_t headlessPixelFormat = 0;
+        // Software targets draw turned pictures themselves, with the pixels SDL's triangles
+        // give (turned_blit.h); false leaves them to SDL.
+        bool turnedBlits = true;
     };
     explicit Renderer(Options options);
     ~Renderer();
@@ -158,12 +167,16 @@ class Renderer {
     };
 
     // The scaled copies held now (see Options::scaledCopies): how many, and their bytes.
+    // Turned pictures drawn by blitTurnedQuad() so far (Options::turnedBlits).
+    uint64_t turnedBlitCount() const { return turnedBlits_; }
     size_t scaledCopyCount() const;
     size_t scaledCopyBytes() const;
 
   private:
     void updateLetterbox();
     std::unique_ptr<TextureCache> makeTextureCache() const;
+    // The headless target's pixel layout (Options::headlessPixelFormat).
+    uint32_t headlessFormat() const;
     // Draws the tree; with `areas`, only inside each of them (cleared first), else everything.
     void render(DisplayObject& root, const std::vector<PixelRect>* areas = nullptr) const;
     PixelRect outputRect() const;
@@ -189,6 +202,7 @@ class Renderer {
     SDL_Surface* surface_ = nullptr;  // headless target
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<TextureCache> textures_;
+    mutable uint64_t turnedBlits_ = 0;
     std::vector<std::weak_ptr<Picture>> uploadAhead_;
     Letterbox letterbox_;
     RendererKind kind_ = RendererKind::Software;

@@ -22,10 +22,6 @@ bool sendFeedbackMail(const screenContext& context) {
             .sendMail(globals.supportEmail, subject, "");
         return true;
     }
-    if (!context.native.mail) {
-        tarnwickLib::printError("no mail composer on this platform", kFile, "sendFeedbackMail");
-        return false;
-    }
     if (!context.native.mail->compose({globals.supportEmail, subject, ""})) {
         tarnwickLib::printError("the mail composer could not be opened", kFile, "sendFeedbackMail");
         return false;

@@ -18,10 +18,9 @@ namespace screens {
 
 namespace {
 
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
+// Whether the boot has made every service: a script may run its first commands during the boot.
+bool bootIsDone(const screenContext& context) {
+    return context.services.missing().empty();
 }
 
 // The game screen on show in the play phase, or the reason there is none.
@@ -93,14 +92,13 @@ std::map<std::string, platform::ScriptCommandHandler> gameBot::commands() const 
         // A run starts with the boot: the game's services exist once it has reached the menu.
         for (int frame = 0;
              frame < 60 * 10 &&
-             (context.services.dictionaryAtlas == nullptr ||
+             (!bootIsDone(context) ||
               context.scenes.getSceneName(platform::SceneSlot::current) == "scene_splash" ||
               context.scenes.isChanging());
              ++frame) {
             actions.wait(1000.0 / 60);
         }
-        if (context.services.dictionaryAtlas == nullptr ||
-            context.services.appStatsDataVault == nullptr) {
+        if (!bootIsDone(context)) {
             return std::string("the boot has not made the game's services");
         }
         if (!startGame(context, mode, {.skipCountdown = true, .fade = false})) {
@@ -132,16 +130,11 @@ std::map<std::string, platform::ScriptCommandHandler> gameBot::commands() const 
             return why;
         }
         const std::string letters = game->board()->word();
-        std::string word;
-        if (context.services.anagramFinder) {
-            const auto words = context.services.anagramFinder->findAllWords(letters, 7);
-            if (!words.empty()) {
-                word = upper(words.front());
-            }
-        }
-        if (word.empty()) {
+        const auto words = context.services.anagramFinder->findAllWords(letters, 7);
+        if (words.empty()) {
             return "no seven-letter word of " + letters + " was found";
         }
+        const std::string& word = words.front();
         // Goes on from the letters a partial solve put on the stage.
         std::string staged = game->board()->getStageWord();
         staged = staged.substr(0, staged.find(' '));
@@ -171,10 +164,10 @@ std::map<std::string, platform::ScriptCommandHandler> gameBot::commands() const 
         }
         std::string order = game->board()->word();
         std::sort(order.begin(), order.end());
-        const game::dictionaryAtlas* atlas = context.services.dictionaryAtlas.get();
+        const game::dictionaryAtlas& atlas = *context.services.dictionaryAtlas;
         bool found = false;
         do {
-            found = atlas == nullptr || !atlas->isWord(game::dictionaryIds::master, order);
+            found = !atlas.isWord(game::dictionaryIds::master, order);
         } while (!found && std::next_permutation(order.begin(), order.end()));
         if (!found) {
             return "every order of the letters is a word";
@@ -198,8 +191,8 @@ std::map<std::string, platform::ScriptCommandHandler> gameBot::commands() const 
         if (expected < 0 || (mode != "all" && context.globals.gameModes.find(mode) == nullptr)) {
             return std::string("takes a mode (or all) and a number of games");
         }
-        if (!context.services.appStatsDataVault) {
-            return std::string("there are no statistics");
+        if (!bootIsDone(context)) {
+            return std::string("the boot has not made the game's services");
         }
         const nlohmann::json& stats = context.services.appStatsDataVault->data;
         const nlohmann::json::json_pointer path(

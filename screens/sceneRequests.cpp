@@ -12,8 +12,7 @@ namespace {
 constexpr const char* kFile = "sceneRequests";
 
 std::optional<std::string> leaderboardOf(const screenContext& context, const std::string& modeId) {
-    services::twk_gameNetwork* network = context.services.twk_gameNetwork.get();
-    return network != nullptr ? network->getLeaderboardId({.gameModeId = modeId}) : std::nullopt;
+    return context.services.twk_gameNetwork->getLeaderboardId({.gameModeId = modeId});
 }
 
 // The names among `required` that are not texts in `params`, as "a, b".

@@ -17,6 +17,7 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "screens/sceneRequests.h"
+#include "screens/scene_gameOver.h"
 #include "screens/screenKit.h"
 
 namespace screens {
@@ -526,6 +527,9 @@ void scene_game::timeUp() {
     slideOut(*quit_, -40);
     gameOverTimer_ =
         context().runtime.timers().after(playScope_, 2000, [this] { goToGameOver(true); });
+    // The game over comes next: its pictures are decoded during the pause, not during its fade.
+    gameOverAhead_ =
+        std::make_unique<platform::PicturesAhead>(scene_gameOver::picturesAhead(context()));
 }
 
 void scene_game::goToGameOver(bool throughAd) {

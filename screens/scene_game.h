@@ -25,6 +25,7 @@
 #include "game/boardController.h"
 #include "game/gameSession.h"
 #include "game/timerBar.h"
+#include "platform/pictures_ahead.h"
 #include "platform/shapes.h"
 #include "screens/sceneRequests.h"
 #include "screens/screenBase.h"
@@ -111,6 +112,8 @@ class scene_game : public screenBase {
     std::shared_ptr<platform::Group> pausePanel_;
     std::unique_ptr<game::timerBar> timerBar_;
     std::unique_ptr<game::boardController> board_;
+    // The game over's pictures, decoded while the time up is shown.
+    std::unique_ptr<platform::PicturesAhead> gameOverAhead_;
     platform::TimerHandle gameOverTimer_;
     // Scope of the "PLAY!" wait, the move after time up, the clock, the keys and the pause
     // events: ended when the screen is left.

@@ -139,6 +139,34 @@ void scene_gameOver::hideForEntrance() {
     }
 }
 
+platform::PicturesAhead::Options scene_gameOver::picturesAhead(const screenContext& c) {
+    const res::Globals& g = c.globals;
+    platform::PicturesAhead::Options o;
+    o.runtime = &c.runtime;
+    // The word's tiles take one of the four colours at random; the buttons the others.
+    std::vector<std::string> files = {
+        "gameBackground.png",   "letterTile_yellow.png", "icon_menu.png", "icon_share.png",
+        "icon_leaderboard.png", "icon_play.png",         "icon_book.png", "star_gold.png",
+        "star_gray.png",        "shareSnapshotImage.png"};
+    for (const char* tile : game::randomLetterBackgroundChooser::letterTileImageFilenames) {
+        files.emplace_back(tile);
+    }
+    for (const std::string& file : files) {
+        o.files.push_back(kit::skinImage(c, file));
+    }
+    if (c.services.particleTypes) {
+        for (const char* type : {"gameOverStarFlare", "circularFlare", "ring"}) {
+            if (const game::particleTypeEntry* entry = c.services.particleTypes->find(type)) {
+                o.files.push_back(entry->options.imagePath);
+            }
+        }
+    }
+    const res::BitmapFontIds& ids = g.selectedSkin.bitmapFonts.defaultNormal.fontId;
+    o.fonts = {ids.large.value_or(ids.medium), ids.medium,
+               g.selectedSkin.bitmapFonts.letterTile.fontId.medium};
+    return o;
+}
+
 std::string scene_gameOver::particleType(const std::string& key) const {
     const game::particleTypeEntry* entry = context().services.particleTypes->find(key);
     return entry != nullptr ? entry->name : key;
@@ -421,9 +449,7 @@ void scene_gameOver::onShow(const platform::SceneEvent& event) {
     }
     // The rating prompt is asked for first, then the banner; each visit asks for the banner again
     // (an interstitial may have taken it down).
-    if (context().services.rateAppUpsellController) {
-        context().services.rateAppUpsellController->requestUpsell();
-    }
+    context().services.rateAppUpsellController->requestUpsell();
     if (context().globals.isAdEnabled && context().services.adsManager) {
         context().services.adsManager->showAd("banner", {.x = 0, .y = 0});
     }

@@ -13,6 +13,7 @@
 
 #include "game/wordDefinitionPopover.h"
 #include "platform/image.h"
+#include "platform/pictures_ahead.h"
 #include "platform/shapes.h"
 #include "screens/sceneRequests.h"
 #include "screens/screenBase.h"
@@ -34,6 +35,9 @@ class scene_gameOver : public screenBase {
     static constexpr const char* kShareMessage =
         "Can you beat my score? Get the app now! #BriskTileWords";
 
+    // The pictures, particle pictures and fonts the screen shows, to be decoded ahead while the
+    // game's time up is shown (platform/pictures_ahead.h).
+    static platform::PicturesAhead::Options picturesAhead(const screenContext& context);
     // The line under the word: "or 1 other word.", "or 2 other words.", ...
     static std::string otherWordsText(int others);
 

@@ -89,11 +89,7 @@ void scene_interstitialCrossPromotion::continueOn() {
             continued_ = false;
             return;
         }
-        if (context().native.exit) {
-            context().native.exit->requestExit();
-        } else {
-            tarnwickLib::printError("No way to leave the program", kFile, "continue()");
-        }
+        context().native.exit->requestExit();
         return;
     }
     context().scenes.gotoScene(*nextScene_, {platform::SceneEffect::Fade, kFadeMs, nullptr});

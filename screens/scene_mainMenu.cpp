@@ -24,8 +24,6 @@ constexpr double kLogoSize = 80;
 constexpr double kRowPitch = 140;
 constexpr double kDesignWidth = 640;
 
-const char* kScreen = "scene_mainMenu";
-
 // The store's game-service logo in the shared images folder, or empty.
 std::string logoFor(const std::string& store) {
     if (store == "google") {
@@ -89,6 +87,38 @@ const std::vector<std::string>& scene_mainMenu::testMenuLabels() {
         return out;
     }();
     return labels;
+}
+
+platform::PicturesAhead::Options scene_mainMenu::picturesAhead(const screenContext& c) {
+    const res::Globals& g = c.globals;
+    platform::PicturesAhead::Options o;
+    o.runtime = &c.runtime;
+    for (const char* file :
+         {"background_mainMenu.png", "letterTile_teal.png", "icon_rateStar.png", "icon_gear.png",
+          "icon_statistics.png", "icon_questionMark.png", "icon_play.png"}) {
+        o.files.push_back(kit::skinImage(c, file));
+    }
+    if (c.services.twk_gameNetwork && c.services.twk_gameNetwork->isAppStoreSupported()) {
+        o.files.push_back(kit::skinImage(c, "icon_leaderboard.png"));
+        o.files.push_back(kit::skinImage(c, "icon_achievement.png"));
+        if (const std::string logo = logoFor(g.selectedAppStoreId); !logo.empty()) {
+            o.files.push_back(kit::sharedImage(c, logo));
+        }
+    }
+    if (g.enableTestMenu) {
+        o.files.push_back(kit::skinImage(c, "letterTile_yellow.png"));
+    }
+    const res::BitmapFontIds& ids = g.selectedSkin.bitmapFonts.defaultNormal.fontId;
+    o.fonts = {ids.large.value_or(ids.medium), ids.medium};
+    // The peek image's picture is the cross-promotion's to choose: an image of it made now
+    // leaves its picture in the per-file cache for the menu's own (only when the decoder can
+    // decode it off the frame).
+    if (c.services.twk_crossPromotionController && c.runtime.aheadDecoder().enabled()) {
+        if (const auto peek = c.services.twk_crossPromotionController->createPeekImage({})) {
+            o.pictures.push_back(peek->picture());
+        }
+    }
+    return o;
 }
 
 void scene_mainMenu::create(const platform::SceneEvent&) {
@@ -266,9 +296,7 @@ void scene_mainMenu::onRelease(const ui::twk_widget_actionButton::Event& event) 
     } else if (id == "rate") {
         // Counted as rated (no periodic prompt any more) only once the rating page, or on the
         // desktop the notice with its link, was shown.
-        if (!c.services.twk_appRater) {
-            tarnwickLib::printError("no app rater to open the rating page", kScreen, "onRelease");
-        } else if (c.services.twk_appRater->open() && c.services.rateAppUpsellController) {
+        if (c.services.twk_appRater->open()) {
             c.services.rateAppUpsellController->setHasRatedApp(true);
         }
     } else if (id == "settings") {
@@ -300,9 +328,7 @@ void scene_mainMenu::onTestButton(testMenuItem item) {
             openSampleGameOver();
             return;
         case testMenuItem::rateUpsell:
-            if (c.services.rateAppUpsellController) {
-                c.services.rateAppUpsellController->forceUpsell();
-            }
+            c.services.rateAppUpsellController->forceUpsell();
             return;
         case testMenuItem::interstitialAd:
             kit::gotoScene(c, "scene_interstitialAd", {{"nextScene", "scene_mainMenu"}});
@@ -319,9 +345,6 @@ void scene_mainMenu::onTestButton(testMenuItem item) {
 
 void scene_mainMenu::openSampleGameOver() {
     const screenContext& c = context();
-    if (!c.services.dictionaryAtlas) {
-        return;
-    }
     // A sample finished game: 21 points with "amazing" on the board.
     std::optional<nlohmann::json> entry;
     if (auto found =
@@ -343,9 +366,6 @@ void scene_mainMenu::openSampleGameOver() {
 
 void scene_mainMenu::openRandomDefinition() {
     const screenContext& c = context();
-    if (!c.services.dictionaryAtlas) {
-        return;
-    }
     const std::string word = c.services.dictionaryAtlas->getRandomWord("wordListLength7");
     if (auto entry = c.services.dictionaryAtlas->getWordEntry("master", word)) {
         definition_.reset();
@@ -374,9 +394,7 @@ bool scene_mainMenu::onBackKeyPressed(const platform::KeyEvent&) {
         kit::gotoScene(c, "scene_interstitialCrossPromotion", {{"nextScene", "quit"}});
         return true;
     }
-    if (c.native.exit) {
-        c.native.exit->requestExit();
-    }
+    c.native.exit->requestExit();
     return true;
 }
 

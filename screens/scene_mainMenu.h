@@ -11,6 +11,7 @@
 
 #include "game/wordDefinitionPopover.h"
 #include "platform/image.h"
+#include "platform/pictures_ahead.h"
 #include "screens/screenBase.h"
 #include "ui/twk_bitmapText.h"
 #include "ui/twk_widget_actionButton.h"
@@ -33,6 +34,9 @@ class scene_mainMenu : public screenBase {
         crossPromotion,
         wordDefinition,  // of a random word
     };
+    // The pictures and fonts the menu shows, to be decoded ahead while the splash waits
+    // (platform/pictures_ahead.h).
+    static platform::PicturesAhead::Options picturesAhead(const screenContext& context);
     // Their labels, top to bottom.
     static const std::vector<std::string>& testMenuLabels();
     // The peek image fits inside this square.

@@ -169,10 +169,11 @@ bool desktopAdProvider::showInterstitial(const platform::AdShowParams&) {
     cover->isHitTestable = true;
     cover->name = "adInterstitialCover";
     // Touches that reach it without the input sink (delivered to the tree directly): a tap
-    // closes it when it ends; nothing passes through.
+    // closes it when it ends; nothing passes through. The touch is held in the dispatcher that
+    // delivered it.
     cover->touchHandler = [this](const platform::TouchEvent& event) {
-        if (event.phase == platform::TouchPhase::Began && event.target) {
-            platform::setFocus(*event.target, event.id);
+        if (event.phase == platform::TouchPhase::Began && event.target && event.dispatcher) {
+            event.dispatcher->setFocus(*event.target, event.id);
         } else if (event.phase == platform::TouchPhase::Ended) {
             options_.runtime->runBetweenFrames(interstitialScope_,
                                                [this] { closeInterstitial(true); });

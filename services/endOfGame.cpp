@@ -61,7 +61,7 @@ bool endOfGame::record(game::gameSession& game,
                            .value = storedAllTimeScore(),
                            .gameId = game.gameId()});
     if (options_.achievements != nullptr) {
-        options_.achievements->updateAchievementProgressAll({.gameData = &game});
+        options_.achievements->updateAchievementProgressAll({.finishedGame = &game});
     }
     return true;
 }

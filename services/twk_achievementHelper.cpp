@@ -84,7 +84,7 @@ double twk_achievementHelper::dictionaryShare() const {
 }
 
 bool twk_achievementHelper::isEarned(const std::string& key,
-                                     const game::gameSession* gameData) const {
+                                     const game::gameSession* finishedGame) const {
     const nlohmann::json& s = stats();
     using Rule = std::function<bool()>;
     const std::map<std::string_view, Rule> rules = {
@@ -118,13 +118,13 @@ bool twk_achievementHelper::isEarned(const std::string& key,
          [&] { return modeNumber(s, "zen", "totalPlayTimeInSeconds") >= 7200; }},
         {"classic120SecondGame",
          [&] {
-             return gameData != nullptr && gameData->modeId() == "classic" &&
-                    gameData->elapsedGameTimeInSeconds() >= 120;
+             return finishedGame != nullptr && finishedGame->modeId() == "classic" &&
+                    finishedGame->elapsedGameTimeInSeconds() >= 120;
          }},
         {"lightning60SecondGame",
          [&] {
-             return gameData != nullptr && gameData->modeId() == "lightning" &&
-                    gameData->elapsedGameTimeInSeconds() >= 60;
+             return finishedGame != nullptr && finishedGame->modeId() == "lightning" &&
+                    finishedGame->elapsedGameTimeInSeconds() >= 60;
          }},
     };
     const auto rule = rules.find(key);
@@ -143,7 +143,7 @@ bool twk_achievementHelper::updateAchievementProgressById(
                                 "updateAchievementProgressById");
         return false;
     }
-    if (!isEarned(*options.achievementName, options.gameData)) {
+    if (!isEarned(*options.achievementName, options.finishedGame)) {
         return false;
     }
     tarnwickLib::printInfo(
@@ -172,7 +172,7 @@ void twk_achievementHelper::updateAchievementProgressAll(
         }
         updateAchievementProgressById({.achievementName = key,
                                        .achievementId = id.get<std::string>(),
-                                       .gameData = options.gameData});
+                                       .finishedGame = options.finishedGame});
     }
 }
 

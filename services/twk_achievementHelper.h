@@ -43,13 +43,13 @@ struct twk_achievementHelperOptions {
 };
 
 struct twk_achievementHelperUpdateAllOptions {
-    const game::gameSession* gameData = nullptr;  // the finished game, if any
+    const game::gameSession* finishedGame = nullptr;  // the finished game, if any
 };
 
 struct twk_achievementHelperUpdateByIdOptions {
     std::optional<std::string> achievementName{};  // the achievement's key
     std::optional<std::string> achievementId{};    // the service's id for it
-    const game::gameSession* gameData = nullptr;
+    const game::gameSession* finishedGame = nullptr;
 };
 
 class twk_achievementHelper {
@@ -71,7 +71,7 @@ class twk_achievementHelper {
     double dictionaryShare() const;
 
   private:
-    bool isEarned(const std::string& key, const game::gameSession* gameData) const;
+    bool isEarned(const std::string& key, const game::gameSession* finishedGame) const;
     const nlohmann::json& stats() const;
 
     std::string appStoreId_;

@@ -6,6 +6,7 @@
 
 #include "lib/tarnwickLib.h"
 #include "platform/runtime.h"
+#include "res/res_crossPromotionDescriptors.h"
 
 namespace services {
 
@@ -17,6 +18,15 @@ using Descriptors = twk_crossPromotionDescriptors;
 constexpr const char* kFile = "twk_crossPromotionController";
 
 }  // namespace
+
+twk_crossPromotionControllerOptions crossPromotionControllerOptionsFrom(
+    const res::Globals& globals) {
+    return {.appStoreId = globals.selectedAppStoreId,
+            .crossPromotionAppId = globals.crossPromotionAppId,
+            .crossPromotionDataVaultFilename = globals.files.crossPromotionDataVault,
+            .crossPromotionDefaultData = globals.defaultCrossPromotionData,
+            .crossPromotionDescriptors = res::res_crossPromotionDescriptors(globals.buildConfig)};
+}
 
 twk_crossPromotionController::twk_crossPromotionController(
     twk_crossPromotionControllerOptions options)

@@ -46,6 +46,7 @@
 #include "platform/input_types.h"
 #include "platform/native.h"
 #include "platform/timers.h"
+#include "res/globals.h"
 #include "services/twk_crossPromotionCounters.h"
 #include "services/twk_crossPromotionDescriptors.h"
 #include "services/twk_crossPromotionDownloads.h"
@@ -92,6 +93,11 @@ struct twk_crossPromotionControllerOptions {
     std::size_t maxJsonDepth = 16;
     double fetchTimeoutMs = 20'000;
 };
+
+// The options with the configuration's store, app id, vault file, its defaults and the built-in
+// descriptors; the endpoint and the platform pieces are the caller's to set.
+twk_crossPromotionControllerOptions crossPromotionControllerOptionsFrom(
+    const res::Globals& globals);
 
 class twk_crossPromotionController {
   public:

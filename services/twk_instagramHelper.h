@@ -26,7 +26,8 @@ class twk_instagramHelper {
         std::optional<std::string> instagramCaption = std::nullopt;  // none: no caption
     };
 
-    // A missing `native` is a programming error (std::invalid_argument).
+    // A missing `native`, or a bundle without its link opener or alerts, is a programming error
+    // (std::invalid_argument).
     explicit twk_instagramHelper(Options options);
 
     // The link for a caption: the caption, when given, is URL-encoded.

@@ -44,6 +44,15 @@ void readInto(const json& stored, const char* key, T& field) {
 
 }  // namespace
 
+twk_rateAppUpsellControllerOptions rateAppUpsellControllerOptionsFrom(
+    const res::RateAppUpsellControllerOptions& configured) {
+    return {
+        .dataFilename = configured.dataFilename,
+        .amountOfTimeBeforeFirstUpsell = configured.amountOfTimeBeforeFirstUpsell,
+        .minimumTimeBetweenUpsells = configured.minimumTimeBetweenUpsells,
+        .minimumNumberOfRequestsBetweenUpsells = configured.minimumNumberOfRequestsBetweenUpsells};
+}
+
 twk_rateAppUpsellController::twk_rateAppUpsellController(twk_rateAppUpsellControllerOptions options)
     : options_(std::move(options)),
       vault_({.filename = options_.dataFilename,

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "lib/twk_dataVault.h"
+#include "res/globals.h"
 
 namespace services {
 
@@ -33,6 +34,11 @@ struct twk_rateAppUpsellControllerOptions {
     // counted while the game over is built, which must not wait on the disk.
     bool saveInBackground = false;
 };
+
+// The options with the configuration's file name and timing; the folder, the clock, the prompt
+// and the background saving are the caller's to set.
+twk_rateAppUpsellControllerOptions rateAppUpsellControllerOptionsFrom(
+    const res::RateAppUpsellControllerOptions& configured);
 
 struct twk_rateAppUpsellSavedData {
     std::int64_t installTime = 0;

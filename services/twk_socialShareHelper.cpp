@@ -14,6 +14,11 @@ twk_socialShareHelper::twk_socialShareHelper(Options options) : options_(options
     if (options_.native == nullptr) {
         throw std::invalid_argument("twk_socialShareHelper needs the native services");
     }
+    const platform::NativeServices& native = *options_.native;
+    if (!native.alerts || !native.share || !native.social) {
+        throw std::invalid_argument(
+            "twk_socialShareHelper needs the native alerts, share sheet and social popup");
+    }
 }
 
 bool twk_socialShareHelper::isAppStoreSupported(std::string_view appStoreId) {
@@ -28,10 +33,8 @@ std::string twk_socialShareHelper::imagePath(const ShareImage& image) const {
 }
 
 void twk_socialShareHelper::alert(const std::string& title, const std::string& message) {
-    if (options_.native->alerts) {
-        options_.native->alerts->showAlert({.title = title, .message = message, .buttons = {"OK"}},
-                                           nullptr);
-    }
+    options_.native->alerts->showAlert({.title = title, .message = message, .buttons = {"OK"}},
+                                       nullptr);
 }
 
 bool twk_socialShareHelper::shareToSocial(const ShareRequest& request) {
@@ -52,7 +55,7 @@ bool twk_socialShareHelper::shareToSocial(const ShareRequest& request) {
             items.push_back({platform::ShareItem::Kind::Url, link});
         }
         // A sheet that reports available but then fails to open is a failure like any other.
-        if (native.share && native.share->isAvailable() && native.share->show(items)) {
+        if (native.share->isAvailable() && native.share->show(items)) {
             return true;
         }
         tarnwickLib::printError("The share sheet is not available", kFile, "shareToSocial()");
@@ -61,7 +64,7 @@ bool twk_socialShareHelper::shareToSocial(const ShareRequest& request) {
     }
 
     const std::string& service = request.serviceName;
-    if (native.social && native.social->isAvailable(service)) {
+    if (native.social->isAvailable(service)) {
         platform::SocialPost post{
             .service = service, .message = request.message, .imagePaths = {}, .urls = request.url};
         for (const ShareImage& image : request.image) {

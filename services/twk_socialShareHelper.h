@@ -46,7 +46,8 @@ class twk_socialShareHelper {
         const platform::Files* files = nullptr;
     };
 
-    // A missing `native` is a programming error (std::invalid_argument).
+    // A missing `native`, or a bundle without its alerts, share sheet or social popup, is a
+    // programming error (std::invalid_argument).
     explicit twk_socialShareHelper(Options options);
 
     // False for windowsPhone, true for every other store.

@@ -372,6 +372,7 @@ void twk_bitmapText::setIdleAnimation(platform::Runtime& runtime, const IdleAnim
     for (const auto& c : characters()) {
         c.glyph->setPosition(0, 0);
         c.glyph->setScale(1, 1);
+        c.glyph->setPeriodicSize(false);
     }
     if (animation.startAtOnce) {
         startIdle();
@@ -409,6 +410,8 @@ void twk_bitmapText::applyIdle(double timeMs) {
     // The block's centre: the text as a whole scales about it.
     const double centreX = (0.5 - anchorX()) * width(), centreY = (0.5 - anchorY()) * height();
     const auto& chars = characters();
+    // The wobble comes back to the same sizes every cycle.
+    const bool periodic = a.scaleRangeX != 0 || a.scaleRangeY != 0;
     for (size_t i = 0; i < chars.size(); ++i) {
         const double phase = a.perCharacter ? static_cast<double>(i) * kCharacterPhase : 0;
         const double wave = std::sin(angle + phase);
@@ -423,6 +426,7 @@ void twk_bitmapText::applyIdle(double timeMs) {
                           static_cast<float>(dy + (chars[i].restY - centreY) * sy));
         }
         g.setScale(static_cast<float>(1 + sx), static_cast<float>(1 + sy));
+        g.setPeriodicSize(periodic);
     }
 }
 

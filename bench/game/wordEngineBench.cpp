@@ -251,7 +251,10 @@ BENCHMARK(BM_FindAllWords_CountEveryWord)->Unit(benchmark::kMicrosecond);
 void BM_FindAllWords_MaskIndex(benchmark::State& state) {
     const game::anagramFinder finder({.dictionaryRef = &master()});
     for (const std::string& letters : kQueries) {
-        if (finder.findAllWords(letters, 7) != countEveryWord(master(), letters)) {
+        std::vector<std::string> expected = countEveryWord(master(), letters);
+        for (std::string& word : expected)
+            word = game::dictionaryAtlas::gameSpelling(word);  // the finder's words are capitals
+        if (finder.findAllWords(letters, 7) != expected) {
             state.SkipWithError(("results differ for " + letters).c_str());
             return;
         }

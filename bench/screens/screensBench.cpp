@@ -18,6 +18,10 @@
 //            program happens while the first half of the fade runs (125 ms, seven frames) before
 //            the screen is first drawn. The counter aheadMs is that wait in real time (it must
 //            stay well within 125 ms).
+//   cold:3   a first visit after a pause that announced it (the menu after the splash, the game
+//            over after the game's time up): the reserve emptied, then, untimed, the screen's
+//            declared pictures asked for ahead (platform/pictures_ahead.h), decoded and uploaded
+//            as the pause's frames do, before the build; the counter aheadMs is that wait.
 // BM_gameOverFrame: one whole frame of the game-over screen after it has been on screen for
 // `seconds` (its glow and star flares built up meanwhile), on the default 480 x 720 surface or a
 // phone's 1280 x 1920 (`phone`, @2x pictures). The time on screen is run without drawing.
@@ -32,16 +36,29 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "platform/pictures_ahead.h"
+#include "screens/scene_gameOver.h"
+#include "screens/scene_mainMenu.h"
 #include "tests/screens/loopWorld.h"
 
 namespace {
 
-void buildScreen(benchmark::State& state, const std::string& scene, const nlohmann::json& params) {
+// The pictures a screen declares for a pause before it; none for the others.
+using declaredPictures = platform::PicturesAhead::Options (*)(const screens::screenContext&);
+
+void buildScreen(benchmark::State& state, const std::string& scene, const nlohmann::json& params,
+                 declaredPictures declared = nullptr) {
     const bool withFrame = state.range(0) != 0;
     const bool cold = state.range(1) != 0;
     const bool decodedAhead = state.range(1) == 2;
+    const bool announced = state.range(1) == 3;
+    if (announced && !declared) {
+        state.SkipWithError("the screen declares no pictures ahead");
+        return;
+    }
     double aheadMs = 0;
     int runs = 0;
     looptest::world w({.windowWidth = 640, .windowHeight = 960, .saveInBackground = true});
@@ -58,6 +75,17 @@ void buildScreen(benchmark::State& state, const std::string& scene, const nlohma
         }
         if (cold) {
             runtime.pictureReserve().clear();
+        }
+        std::unique_ptr<platform::PicturesAhead> ahead;
+        if (announced) {
+            const auto start = std::chrono::steady_clock::now();
+            ahead = std::make_unique<platform::PicturesAhead>(declared(w.harness.context()));
+            runtime.aheadDecoder().waitIdle();
+            runtime.renderer().uploadDecoded(SIZE_MAX);
+            aheadMs +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            ++runs;
         }
         state.ResumeTiming();
         if (!scenes.gotoScene(scene, {.effect = platform::SceneEffect::None,
@@ -87,6 +115,7 @@ void buildScreen(benchmark::State& state, const std::string& scene, const nlohma
         }
         state.PauseTiming();
         const bool opened = scenes.getSceneName(platform::SceneSlot::current) == scene;
+        ahead.reset();  // the screen holds its own now
         state.ResumeTiming();
         if (!opened) {
             state.SkipWithError("the scene did not open");
@@ -99,13 +128,13 @@ void buildScreen(benchmark::State& state, const std::string& scene, const nlohma
 }
 
 void BM_mainMenu(benchmark::State& state) {
-    buildScreen(state, "scene_mainMenu", nullptr);
+    buildScreen(state, "scene_mainMenu", nullptr, &screens::scene_mainMenu::picturesAhead);
 }
 void BM_selectGameMode(benchmark::State& state) {
     buildScreen(state, "scene_selectGameMode", nullptr);
 }
 void BM_gameOver(benchmark::State& state) {
-    buildScreen(state, "scene_gameOver", nullptr);
+    buildScreen(state, "scene_gameOver", nullptr, &screens::scene_gameOver::picturesAhead);
 }
 void BM_stats(benchmark::State& state) {
     buildScreen(state, "scene_stats", {{"backSceneName", "scene_mainMenu"}});
@@ -144,9 +173,15 @@ void variants(benchmark::internal::Benchmark* b) {
     b->ArgNames({"frame", "cold"})->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_mainMenu)->Apply(variants);
+void announcedVariants(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"frame", "cold"})
+        ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+        ->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_mainMenu)->Apply(announcedVariants);
 BENCHMARK(BM_selectGameMode)->Apply(variants);
-BENCHMARK(BM_gameOver)->Apply(variants);
+BENCHMARK(BM_gameOver)->Apply(announcedVariants);
 BENCHMARK(BM_stats)->Apply(variants);
 
 }  // namespace

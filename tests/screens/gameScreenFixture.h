@@ -156,33 +156,16 @@ class GameScreenTest : public ::testing::Test {
                 .isSoundEnabled = true,
                 .resourceDirectory = std::nullopt,
                 .player = sounds});
-        s.particleTypes = std::make_unique<game::particleTypes>();
-        s.anagramFinder = std::make_unique<game::anagramFinder>(game::anagramFinderOptions{
-            .dictionaryRef =
-                s.dictionaryAtlas->getDictionaryReference(game::dictionaryIds::master)});
-        gameService = std::make_shared<testsupport::recordingGameService>();
-        gameService->connected = true;
-        s.twk_gameNetwork =
-            std::make_unique<services::twk_gameNetwork>(services::twk_gameNetworkOptions{
-                .appStoreId = setup.appStoreId,
-                .gameNetworkData = globals.selectedGameNetwork.is_null()
-                                       ? std::optional<nlohmann::json>()
-                                       : std::optional<nlohmann::json>(globals.selectedGameNetwork),
-                .service = gameService,
-                .alerts = nullptr});
-        s.twk_achievementHelper = std::make_unique<services::twk_achievementHelper>(
-            services::twk_achievementHelperOptions{
-                .appStoreId = setup.appStoreId,
-                .twk_gameNetworkRef = s.twk_gameNetwork.get(),
-                .appStatsDataVaultRef = s.appStatsDataVault.get(),
-                .achievementIds = std::nullopt,
-                .dictionaryAtlasRef = s.dictionaryAtlas.get()});
         ads = std::make_unique<recordingAds>();
         s.adsManager = h->makeAdsManager(ads->provider);
         ads->manager = s.adsManager.get();
         if (!setup.interstitialDue) {
             ads->manager->showAd("interstitial");
         }
+        // The rest as the harness makes them (the anagram finder over this atlas), with the game
+        // network over its recording game service, signed in.
+        h->completeServices();
+        gameService = h->gameService();
 
         return h->open("scene_game", nullptr,
                        screens::gameRequest{.modeId = setup.mode,
@@ -267,7 +250,7 @@ class GameScreenTest : public ::testing::Test {
 
     std::unique_ptr<testsupport::screenHarness> h;
     std::shared_ptr<recordingSoundPlayer> sounds;
-    std::shared_ptr<testsupport::recordingGameService> gameService;
+    testsupport::recordingGameService* gameService = nullptr;
     std::unique_ptr<recordingAds> ads;
 
   private:

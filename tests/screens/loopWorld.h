@@ -138,7 +138,6 @@ class world {
   public:
     explicit world(worldOptions options = {})
         : opened(std::make_shared<openedScenes>()), harness(harnessOptions(options, opened)) {
-        gameService->connected = true;
         const res::Globals& g = harness.context().globals;
         EXPECT_TRUE(ui::twk_bitmapText::registerFonts(g.bitmapFonts, g.paths.bitmapFonts, false));
         platform::Files& files = harness.context().files;
@@ -156,14 +155,6 @@ class world {
         } else {
             native.links = std::make_unique<testsupport::RecordingLinkOpener>(nativeCalls);
         }
-        const auto network = g.gameNetworks.find(options.store);
-        s.twk_gameNetwork =
-            std::make_unique<services::twk_gameNetwork>(services::twk_gameNetworkOptions{
-                .appStoreId = options.store,
-                .gameNetworkData = network == g.gameNetworks.end()
-                                       ? std::optional<nlohmann::json>()
-                                       : std::optional<nlohmann::json>(network->second),
-                .service = gameService});
         auto vault = [&](const std::string& name, const nlohmann::json& defaults) {
             auto v = std::make_unique<lib::twk_dataVault>(
                 lib::twk_dataVaultOptions{.filename = name,
@@ -175,25 +166,6 @@ class world {
         };
         s.appOptionsDataVault = vault(g.files.appOptionsDataVault, g.defaultAppOptionsData);
         s.appStatsDataVault = vault(g.files.appStatsDataVault, g.defaultAppStatsData);
-        s.dictionaryAtlas = std::make_unique<game::dictionaryAtlas>(game::dictionaryAtlasOptions{
-            .resourceDirectory = files.path(platform::Directory::Resource)});
-        s.twk_achievementHelper = std::make_unique<services::twk_achievementHelper>(
-            services::twk_achievementHelperOptions{
-                .appStoreId = options.store,
-                .twk_gameNetworkRef = s.twk_gameNetwork.get(),
-                .appStatsDataVaultRef = s.appStatsDataVault.get(),
-                .achievementIds =
-                    network == g.gameNetworks.end() || !network->second.contains("achievementIds")
-                        ? std::optional<nlohmann::json>()
-                        : std::optional<nlohmann::json>(network->second["achievementIds"]),
-                .dictionaryAtlasRef = s.dictionaryAtlas.get()});
-        res::AppRaterOptions rater = g.appRaterOptions;
-        rater.appStoreId = options.store;
-        s.twk_appRater =
-            services::twk_appRater::create({.options = rater,
-                                            .ratingPopup = harness.context().native.rating.get(),
-                                            .landingPage = g.urls.appLandingPage,
-                                            .links = harness.context().native.links.get()});
         s.twk_soundController =
             std::make_unique<lib::twk_soundController>(lib::twk_soundControllerOptions{
                 .soundDescriptors = lib::twk_soundDescriptorsFrom(res::res_soundDescriptors()),
@@ -204,34 +176,15 @@ class world {
                 .baseDir = documents,
                 .showOverlay = [this](bool) { ++ratingPrompts; },
                 .saveInBackground = options.saveInBackground});
-        s.particleTypes = std::make_unique<game::particleTypes>();
-        s.anagramFinder = std::make_unique<game::anagramFinder>(game::anagramFinderOptions{
-            .dictionaryRef = s.dictionaryAtlas->getDictionaryReference("master")});
         if (options.ads && res::res_adConfigurations(g.buildConfig).count(options.store) != 0) {
             adProvider = std::make_shared<testsupport::RecordingAdProvider>();
             adProvider->height = options.bannerHeight;
             s.adsManager = harness.makeAdsManager(adProvider);
         }
-        {
-            const screens::screenContext& c = harness.context();
-            s.twk_crossPromotionController =
-                std::make_unique<services::twk_crossPromotionController>(
-                    services::twk_crossPromotionControllerOptions{
-                        .appStoreId = options.store,
-                        .crossPromotionAppId = g.crossPromotionAppId,
-                        .crossPromotionDataVaultFilename = g.files.crossPromotionDataVault,
-                        .crossPromotionDefaultData = g.defaultCrossPromotionData,
-                        .crossPromotionDescriptors =
-                            res::res_crossPromotionDescriptors(g.buildConfig),
-                        .crossPromotionDescriptorsDataUrl = "",
-                        .files = &c.files,
-                        .http = &c.http,
-                        .links = native.links.get(),
-                        .timers = &c.runtime.timers(),
-                        .calendarSeconds = [&runtime = c.runtime] {
-                            return runtime.calendarSeconds();
-                        }});
-        }
+        // The rest as the harness makes them: the real services, and the game network over its
+        // recording game service, signed in.
+        harness.completeServices();
+        gameService = harness.gameService();
     }
 
     // A game of the mode with that score and its puzzle entry `entry`, which has run for 60 s,
@@ -321,8 +274,7 @@ class world {
 
     std::shared_ptr<openedScenes> opened;
     screens::gameOverRequest lastGame;
-    std::shared_ptr<testsupport::recordingGameService> gameService =
-        std::make_shared<testsupport::recordingGameService>();
+    testsupport::recordingGameService* gameService = nullptr;
     std::shared_ptr<recordingPlayer> player = std::make_shared<recordingPlayer>();
     int ratingPrompts = 0;
     testsupport::NativeCallLog nativeCalls;

@@ -5,14 +5,23 @@
 #include <fstream>
 
 #include "app/appEntry.h"
+#include "app/bootSequence.h"
+#include "game/anagramFinder.h"
+#include "game/dictionaryAtlas.h"
+#include "game/particleTypes.h"
 #include "lib/tarnwickLib.h"
+#include "lib/twk_dataVault.h"
+#include "lib/twk_soundController.h"
+#include "platform/audio.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/keys.h"
+#include "platform/native.h"
 #include "platform/renderer.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "res/res_adConfigurations.h"
+#include "res/res_soundDescriptors.h"
 #include "tests/support/nameResolvers.h"
 
 namespace testsupport {
@@ -22,6 +31,8 @@ namespace {
 constexpr int64_t kTouchDevice = 0x48524e53;  // "HRNS"
 // A move that fades takes its time plus a frame or two; give up well after any real one.
 constexpr int kMaxFramesPerMove = 600;
+// The one scene the program runs over an incomplete services record: its boot fills it.
+constexpr const char* kBootScene = "scene_splash";
 
 }  // namespace
 
@@ -84,7 +95,110 @@ screenHarness::~screenHarness() {
     tarnwickLib::setLogSink({});
 }
 
+void screenHarness::completeServices() {
+    services::appServices& s = shell_->services();
+    const res::Globals& g = shell_->globals();
+    app::appPlatform& platform = shell_->platform();
+    platform::NativeServices& native = platform.native();
+    const std::filesystem::path resources = platform.files().path(platform::Directory::Resource);
+    const std::filesystem::path docs = documents();
+    if (!s.twk_gameNetwork) {
+        gameService_ = std::make_shared<recordingGameService>();
+        gameService_->connected = true;
+        s.twk_gameNetwork = std::make_unique<services::twk_gameNetwork>(
+            services::twk_gameNetworkOptions{.appStoreId = g.selectedAppStoreId,
+                                             .gameNetworkData = g.selectedGameNetwork,
+                                             .service = gameService_,
+                                             .alerts = native.alerts.get()});
+    }
+    const auto vault = [&docs](const std::string& name, const nlohmann::json& defaults) {
+        auto made = std::make_unique<lib::twk_dataVault>(lib::twk_dataVaultOptions{
+            .filename = name, .baseDir = docs, .saveOnDataUpdate = false, .defaultData = defaults});
+        made->loadDataFromFile({.oldDataOverwritesNewData = true});
+        return made;
+    };
+    if (!s.appOptionsDataVault) {
+        s.appOptionsDataVault = vault(g.files.appOptionsDataVault, g.defaultAppOptionsData);
+    }
+    if (!s.appStatsDataVault) {
+        s.appStatsDataVault = vault(g.files.appStatsDataVault, g.defaultAppStatsData);
+    }
+    if (!s.dictionaryAtlas) {
+        s.dictionaryAtlas = std::make_unique<game::dictionaryAtlas>(
+            game::dictionaryAtlasOptions{.resourceDirectory = resources, .dataPath = g.paths.data});
+    }
+    if (!s.twk_achievementHelper) {
+        const bool hasIds =
+            g.selectedGameNetwork.is_object() && g.selectedGameNetwork.contains("achievementIds");
+        s.twk_achievementHelper = std::make_unique<services::twk_achievementHelper>(
+            services::twk_achievementHelperOptions{
+                .appStoreId = g.selectedAppStoreId,
+                .twk_gameNetworkRef = s.twk_gameNetwork.get(),
+                .appStatsDataVaultRef = s.appStatsDataVault.get(),
+                .achievementIds =
+                    hasIds ? std::optional<nlohmann::json>(g.selectedGameNetwork["achievementIds"])
+                           : std::nullopt,
+                .dictionaryAtlasRef = s.dictionaryAtlas.get()});
+    }
+    if (!s.twk_moreGamesLinker) {
+        s.twk_moreGamesLinker = std::make_unique<services::twk_moreGamesLinker>(
+            g.selectedAppStoreId,
+            services::twk_moreGamesLinker::Options{.links = native.links.get(),
+                                                   .linkIds = g.moreFromPublisherLinkIds,
+                                                   .storeHosts = g.moreFromPublisherStoreHosts});
+    }
+    if (!s.twk_appRater) {
+        s.twk_appRater = services::twk_appRater::create({.options = g.appRaterOptions,
+                                                         .ratingPopup = native.rating.get(),
+                                                         .events = &runtime().events(),
+                                                         .landingPage = g.urls.appLandingPage,
+                                                         .links = native.links.get()});
+    }
+    if (!s.twk_soundController) {
+        s.twk_soundController =
+            std::make_unique<lib::twk_soundController>(lib::twk_soundControllerOptions{
+                .soundDescriptors =
+                    lib::twk_soundDescriptorsFrom(res::res_soundDescriptors(g.paths.sounds)),
+                .resourceDirectory = resources,
+                .player = std::make_shared<lib::twk_audioSoundPlayer>(platform.audio())});
+    }
+    if (!s.rateAppUpsellController) {
+        services::twk_rateAppUpsellControllerOptions rating =
+            services::rateAppUpsellControllerOptionsFrom(g.rateAppUpsellControllerOptions);
+        rating.baseDir = docs;
+        rating.calendarSeconds = [&runtime = runtime()] { return runtime.calendarSeconds(); };
+        rating.showOverlay = [&scenes = scenes()](bool startOnLikeScreen) {
+            app::showRatingOverlay(scenes, startOnLikeScreen);
+        };
+        s.rateAppUpsellController =
+            std::make_unique<services::twk_rateAppUpsellController>(std::move(rating));
+    }
+    if (!s.particleTypes) {
+        s.particleTypes = std::make_unique<game::particleTypes>(
+            game::particleTypesOptions{.imageFolder = g.selectedSkin.paths.images});
+    }
+    if (!s.anagramFinder) {
+        s.anagramFinder = std::make_unique<game::anagramFinder>(game::anagramFinderOptions{
+            .dictionaryRef =
+                s.dictionaryAtlas->getDictionaryReference(game::dictionaryIds::master)});
+    }
+    if (!s.twk_crossPromotionController) {
+        services::twk_crossPromotionControllerOptions promotion =
+            services::crossPromotionControllerOptionsFrom(g);
+        promotion.files = &platform.files();
+        promotion.http = &platform.http();
+        promotion.links = native.links.get();
+        promotion.timers = &runtime().timers();
+        promotion.calendarSeconds = [&runtime = runtime()] { return runtime.calendarSeconds(); };
+        s.twk_crossPromotionController =
+            std::make_unique<services::twk_crossPromotionController>(std::move(promotion));
+    }
+}
+
 bool screenHarness::open(const std::string& sceneName, nlohmann::json params, std::any request) {
+    if (sceneName != kBootScene) {
+        completeServices();
+    }
     if (!scenes().gotoScene(sceneName, {.effect = platform::SceneEffect::None,
                                         .timeMs = 0,
                                         .params = std::move(params),

@@ -2,9 +2,11 @@
 //
 // It builds the app shell (app/appShell.h) headless on a virtual clock, with its data folder in
 // a fresh temporary folder, the back-key router of the real program on the key dispatcher, and
-// the scenes the test registers (the app's own by default). Its services record starts empty: a
-// test puts in the real services it needs (over the temporary folder) or recording fakes for the
-// store services, before it opens a scene. Log lines of the game's logger are kept in logLines().
+// the scenes the test registers (the app's own by default). Its services record starts empty, as
+// the program's does before the boot: a test puts in the services it sets up itself, and before
+// any scene but the boot's splash opens the harness completes the record (completeServices), so
+// every screen sees a complete record as in the program. The splash runs the real boot, which
+// fills the record itself. Log lines of the game's logger are kept in logLines().
 //
 //   testsupport::screenHarness h;
 //   ASSERT_TRUE(h.open("scene_splash"));
@@ -31,6 +33,7 @@
 #include "platform/clock.h"
 #include "platform/renderer.h"
 #include "platform/scope.h"
+#include "tests/support/recordingGameService.h"
 #include "tests/support/tempFolder.h"
 
 namespace testsupport {
@@ -85,6 +88,17 @@ class screenHarness {
     // that puts one into the services itself.
     std::unique_ptr<services::adsManager> makeAdsManager(
         std::shared_ptr<platform::AdProvider> provider);
+
+    // Fills every member of the services record that is still empty, the ads manager aside, over
+    // the members already there, in the boot's order: the real services over the data folder and
+    // the build's resources (the word lists, the sounds through the shell's audio, the rating
+    // prompt through the scene manager as in the program, the cross-promotion controller on its
+    // built-in descriptors without a fetch), and the game network over a recording game service,
+    // signed in (gameService()). open() calls it for every scene but the splash.
+    void completeServices();
+    // The recording game service under the game network completeServices() made; null when the
+    // test made the network itself.
+    recordingGameService* gameService() const { return gameService_.get(); }
 
     // Moves to the scene without an effect, with the parameters and the typed request (a
     // screens::gameRequest for scene_game, ...), runs frames until the move has finished and
@@ -145,6 +159,7 @@ class screenHarness {
     std::shared_ptr<platform::VirtualClock> clock_;
     std::unique_ptr<app::appShell> shell_;
     std::unique_ptr<app::backKeyRouter> router_;
+    std::shared_ptr<recordingGameService> gameService_;
     platform::Scope scope_;
     std::vector<std::string> logLines_;
     bool wasLogging_ = false;

@@ -1,6 +1,7 @@
 // The catalogue's long-lived types are drawn as one picture per emitter (a stack of round glows,
-// an accumulation of spinning flares): the frame must look as when every particle is drawn alone,
-// while the emitter's group holds a bounded number of objects however many particles live.
+// an accumulation of spinning flares), and its growing rings blended by a stack of their own:
+// the frame must look as when every particle is drawn alone, while the emitter's group holds a
+// bounded number of objects however many particles live.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +31,8 @@ struct Frame {
     size_t particles = 0;
     size_t drawnAlone = 0;
     size_t groupObjects = 0;  // in the emitter's group, the emitter included
+    // The same scene drawn into an off-screen picture, whose pixels the layers cannot write.
+    platform::Pixels offScreen;
 };
 
 // One emitter of the type at (320, 400) over a warm background, emitting 1 a second for
@@ -58,6 +61,10 @@ Frame drawAt(const ParticleTypeOptions& type, double emitMs, double atMs, double
     frame.groupObjects = group->numChildren();
     h.runtime.renderer().draw(h.runtime.stage());
     frame.pixels = h.runtime.renderer().readPixels();
+    platform::RenderTarget offScreen(
+        {.width = 640, .height = 960, .pixelsPerContentUnit = frame.pixels.width / 640.0});
+    offScreen.draw(*h.layer);
+    frame.offScreen = offScreen.readPixels();
     return frame;
 }
 
@@ -78,7 +85,7 @@ double shareDiffering(const platform::Pixels& a, const platform::Pixels& b, int 
 
 TEST(ParticleLayers, ManyParticlesDrawnAsOneLookAsWhenDrawnAlone) {
     ParticleTypeOptions shortFlares = layerTypeOf("gameOverStarFlare");
-    shortFlares.lifetimeMs = 4500;  // the first ones die: the accumulation is made again
+    shortFlares.lifetimeMs = 4500;  // the first ones die: they are taken out of the accumulation
     ParticleTypeOptions shortGlows = layerTypeOf("circularFlare");
     shortGlows.lifetimeMs = 4500;
     struct Case {
@@ -92,6 +99,8 @@ TEST(ParticleLayers, ManyParticlesDrawnAsOneLookAsWhenDrawnAlone) {
         {"circular flares, 5 s", layerTypeOf("circularFlare"), 999999, 5000, 6},
         {"circular flares, 60 s", layerTypeOf("circularFlare"), 999999, 60000, 61},
         {"circular flares, some dead", shortGlows, 999999, 12300, 5, 6000},
+        {"rings growing and fading in", layerTypeOf("ring"), 999999, 1700, 2},
+        {"rings growing and fading out", layerTypeOf("ring"), 999999, 2600, 3},
         {"star flares, 3.3 s", layerTypeOf("gameOverStarFlare"), 99999, 3300, 4},
         {"star flares, 60 s", layerTypeOf("gameOverStarFlare"), 99999, 60300, 61},
         {"star flares, some dead", shortFlares, 99999, 12300, 5, 6000},
@@ -115,6 +124,17 @@ TEST(ParticleLayers, ManyParticlesDrawnAsOneLookAsWhenDrawnAlone) {
         // pixels: the star flares' rims, the glow's faint fringe.
         EXPECT_LT(shareDiffering(expected.pixels, layered.pixels, 12), 0.005);
         EXPECT_LT(shareDiffering(expected.pixels, layered.pixels, 4), 0.10);
+    }
+}
+
+TEST(ParticleLayers, AGlowDrawnWhereTheTargetCannotBeWrittenLooksTheSame) {
+    // Blended straight into the renderer's pixels, or filled into a picture the target's own
+    // blend draws (a GPU renderer, an off-screen picture): the same glow.
+    for (const double atMs : {5000.0, 60000.0}) {
+        SCOPED_TRACE(atMs);
+        const Frame frame = drawAt(layerTypeOf("circularFlare"), 999999, atMs);
+        ASSERT_EQ(frame.offScreen.rgba.size(), frame.pixels.rgba.size());
+        EXPECT_LT(shareDiffering(frame.pixels, frame.offScreen, 4), 0.001);
     }
 }
 

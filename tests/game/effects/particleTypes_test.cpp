@@ -109,7 +109,9 @@ TEST(Particles, TheRingComesAboutEveryOneAndTwoThirdSecondsAcrossItsLoop) {
     Headless h;
     ParticleSystem system;
     const game::particleTypeEntry& ring = *catalogue().find("ring");
-    system.registerType(ring.name, ring.options);
+    platform::ParticleTypeOptions drawnAlone = ring.options;
+    drawnAlone.radialPicture = false;  // each ring an image of its own, so births can be seen
+    system.registerType(ring.name, drawnAlone);
     h.layer->insert(system.createEmitter("highScoreEmitter2", {.loop = true}));
     system.attach("highScoreEmitter2", ring.name, 0.6, 5000, 0);
     system.start("highScoreEmitter2");

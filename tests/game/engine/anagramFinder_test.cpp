@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 
+#include "game/dictionaryAtlas.h"
 #include "game/wordList.h"
 
 namespace {
@@ -28,15 +29,15 @@ TEST(AnagramFinder, FindsWhatTheLettersSpell) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"aab", {}, {"aba", "baa"}},  // each letter only as often as it occurs
-        {"AAB", {}, {"aba", "baa"}},  // letters in any case
+        {"aab", {}, {"ABA", "BAA"}},  // each letter only as often as it occurs, in capitals
+        {"AAB", {}, {"ABA", "BAA"}},  // letters in any case
         {"ab", {}, {}},               // nothing under three letters
-        {"badsa", {}, {"aba", "baa", "bad", "dab", "dabs"}},  // list order across lengths
-        {"badsa", 4, {"dabs"}},
-        {"badsa", 3, {"aba", "baa", "bad", "dab"}},
+        {"badsa", {}, {"ABA", "BAA", "BAD", "DAB", "DABS"}},  // list order across lengths
+        {"badsa", 4, {"DABS"}},
+        {"badsa", 3, {"ABA", "BAA", "BAD", "DAB"}},
         {"badsa", 2, {}},
         {"badsa", 9, {}},
-        {"dabs", 4, {"dabs"}},  // the source word itself
+        {"dabs", 4, {"DABS"}},  // the source word itself
         {"", {}, {}},
     };
     for (const Case& c : cases) {
@@ -96,7 +97,7 @@ TEST(AnagramFinder, MatchesTheCountingPassOnARandomList) {
             for (auto [c, n] : need)
                 ok = ok && have[c] >= n;
             if (ok)
-                out.push_back(w);
+                out.push_back(game::dictionaryAtlas::gameSpelling(w));
         }
         return out;
     };

@@ -326,11 +326,11 @@ TEST_F(GameSessionTest, AGivenFirstPuzzleAndTheAnagramsOfTheLastOne) {
     EXPECT_EQ(game.beginPlay(), "REPAINT");
     EXPECT_EQ(game.wordEntry()["word"], "REPAINT");
     EXPECT_EQ(game.findAnagrams(finder),
-              (std::vector<std::string>{"painter", "pertain", "repaint"}));
+              (std::vector<std::string>{"PAINTER", "PERTAIN", "REPAINT"}));
     // A new puzzle drops them: they are found again for it.
     game.submitWord("PAINTER");
     EXPECT_FALSE(game.anagrams().has_value());
-    EXPECT_EQ(game.findAnagrams(finder), (std::vector<std::string>{"musical"}));
+    EXPECT_EQ(game.findAnagrams(finder), (std::vector<std::string>{"MUSICAL"}));
 }
 
 TEST_F(GameSessionTest, KeepsTheRunningMeanOfSolveTimesAndEachWordOnce) {

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/tempFolder.h"
+
 namespace {
 
 using game::WordList;
@@ -179,3 +181,142 @@ TEST(WordList, FindsByBinarySearchAndReportsAnUnsortedListOnce) {
 }
 
 }  // namespace
+
+// A list loaded from a file reads each entry's fields from its line again: every entry must be
+// the one parsing the same text in memory gives, around skipped lines, escapes (unescaped in
+// place when loading), carriage returns and a missing last line break; the open file is read
+// even once renamed over or deleted.
+TEST(WordListFromFile, EntriesReadAgainEqualThoseHeldInMemory) {
+    const std::string text =
+        "{\"word\":\"ant\",\"partOfSpeech\":\"noun\",\"definition\":\"small\",\"examples\":[\"one "
+        "ant\"]}\n"
+        "not json\n"
+        R"({"definition": "a \"b\"\nc", "word": "bee", "referenceWord": "b\u00e9e"})"
+        "\r\n"
+        "{\"word\":\"cat\",\"examples\":[]}\n"
+        "{\"word\":\"dog\",\"definition\":\"caf\xC3\xA9\"}";
+    TempFolder folder;
+    const auto file = folder.path / "list.txt";
+    std::ofstream(file, std::ios::binary) << text;
+    std::vector<std::string> errors;
+    WordList::LoadOptions options;
+    options.checkSorted = true;
+    options.onError = [&errors](const std::string& m) { errors.push_back(m); };
+    std::optional<WordList> loaded = WordList::load(file, options);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(errors.size(), 1u);  // the line that is not JSON
+    Loaded held = parse(text, true);
+    ASSERT_EQ(loaded->size(), held.list.size());
+    ASSERT_EQ(loaded->size(), 4u);
+
+    std::filesystem::rename(folder.path / "list.txt", folder.path / "moved.txt");
+    std::ofstream(folder.path / "list.txt") << "{\"word\":\"other\"}\n";
+    for (size_t i = 0; i < held.list.size(); ++i) {
+        EXPECT_EQ(loaded->word(i), held.list.word(i));
+        EXPECT_EQ(loaded->entry(i).toJson(), held.list.entry(i).toJson()) << held.list.word(i);
+    }
+    std::filesystem::remove(folder.path / "moved.txt");
+    EXPECT_EQ(loaded->entry(1).referenceWord,
+              "b\xC3\xA9"
+              "e");
+    EXPECT_EQ(loaded->find("dog"), 3u);
+    // A view outlives the list it came from: it holds the texts read from the file.
+    game::WordEntryView kept = loaded->entry(0);
+    loaded.reset();
+    EXPECT_EQ(kept.definition, "small");
+    ASSERT_EQ(kept.examples.size(), 1u);
+    EXPECT_EQ(kept.examples[0], "one ant");
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+// The file is outside input: rewritten in place after loading (cut short, another word on the
+// line, a line that no longer decodes), an entry is its word alone, reported, never another
+// word's fields.
+TEST(WordListFromFile, ALineChangedSinceLoadingGivesTheWordAloneAndIsReported) {
+    const std::string line0 = "{\"word\":\"ant\",\"definition\":\"first\"}\n";
+    const std::string line1 = "{\"word\":\"bee\",\"definition\":\"second\"}\n";
+    struct Case {
+        const char* what;
+        std::string rewritten;
+    };
+    const std::vector<Case> cases = {
+        {"cut short", line0 + line1.substr(0, 10)},
+        {"another word", line0 + "{\"word\":\"bat\",\"definition\":\"second\"}\n"},
+        {"no longer JSON", line0 + "{\"word\":\"bee\",\"definition\":\"second\"]\n"},
+        {"two entries on its place", line0 + "{\"word\":\"bee\"}\n{\"word\":\"be\"}\n"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const auto file = folder.path / "list.txt";
+        std::ofstream(file, std::ios::binary) << line0 + line1;
+        std::vector<std::string> errors;
+        WordList::LoadOptions options;
+        options.onError = [&errors](const std::string& m) { errors.push_back(m); };
+        std::optional<WordList> list = WordList::load(file, options);
+        ASSERT_TRUE(list);
+        {
+            std::fstream inPlace(file, std::ios::in | std::ios::out | std::ios::binary);
+            inPlace << c.rewritten;
+        }
+        std::filesystem::resize_file(file, c.rewritten.size());
+        EXPECT_EQ(list->entry(0).definition, "first") << c.what;
+        const game::WordEntryView changed = list->entry(1);
+        EXPECT_EQ(changed.word, "bee") << c.what;
+        EXPECT_FALSE(changed.definition) << c.what;
+        EXPECT_EQ(changed.toJson(), nlohmann::json({{"word", "bee"}})) << c.what;
+        ASSERT_EQ(errors.size(), 1u) << c.what;
+        EXPECT_NE(errors[0].find("list.txt changed since it was loaded: 'bee'"), std::string::npos)
+            << errors[0];
+    }
+}
+
+// A file is read a part of about a mebibyte at a time: across part boundaries, with a line longer
+// than a part, a bad line and an unsorted word past the first part, loading gives the entries and
+// the reports (line numbers included) that decoding the whole text at once gives; an empty file
+// gives an empty list.
+TEST(WordListFromFile, ReadInPartsDecodesAsTheWholeTextDoes) {
+    std::string text;
+    for (int i = 0; i < 40000; ++i) {
+        char word[16];
+        std::snprintf(word, sizeof word, "w%06d", i * 2);
+        text += std::string("{\"word\":\"") + word + "\",\"definition\":\"number " +
+                std::to_string(i) + "\"}\n";
+        if (i == 9000) {
+            text += "{\"word\":\"w018001\",\"definition\":\"" + std::string(1500000, 'x') + "\"}\n";
+        }
+        if (i == 21000) {
+            text += "not json\n{\"word\":\"a\"}\n";
+        }
+    }
+    TempFolder folder;
+    const auto file = folder.path / "parts.txt";
+    std::ofstream(file, std::ios::binary) << text;
+    std::vector<std::string> fromFileErrors;
+    WordList::LoadOptions options;
+    options.checkSorted = true;
+    options.onError = [&fromFileErrors](const std::string& m) { fromFileErrors.push_back(m); };
+    std::optional<WordList> loaded = WordList::load(file, options);
+    ASSERT_TRUE(loaded);
+    std::vector<std::string> wholeErrors;
+    WordList::LoadOptions named = options;
+    named.onError = [&wholeErrors](const std::string& m) { wholeErrors.push_back(m); };
+    Loaded held{WordList::parse(text, "parts.txt", named), {}};
+    ASSERT_EQ(held.list.size(), 40002u);
+    ASSERT_EQ(loaded->size(), held.list.size());
+    EXPECT_EQ(fromFileErrors, wholeErrors);
+    ASSERT_EQ(wholeErrors.size(), 2u);  // the bad line and the word out of order
+    EXPECT_FALSE(loaded->isSorted());
+    for (size_t i = 0; i < held.list.size(); ++i) {
+        ASSERT_EQ(loaded->word(i), held.list.word(i)) << i;
+    }
+    for (size_t i : {size_t{0}, size_t{9000}, size_t{9001}, size_t{9002}, size_t{21001},
+                     size_t{21002}, size_t{40001}}) {
+        EXPECT_EQ(loaded->entry(i).toJson(), held.list.entry(i).toJson()) << i;
+    }
+    EXPECT_EQ(loaded->entry(9001).definition->size(), 1500000u);
+
+    std::ofstream(folder.path / "empty.txt", std::ios::binary) << "";
+    std::optional<WordList> empty = WordList::load(folder.path / "empty.txt", options);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->empty());
+}

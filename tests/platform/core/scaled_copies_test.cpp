@@ -2,6 +2,7 @@
 // that size, which shows the same pixels as stretching it on every frame, is made only for sizes
 // that stay, stays within its budget and goes with its picture.
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "platform/image.h"
 #include "platform/runtime.h"
 #include "tests/support/headlessRuntime.h"
+#include "tests/support/tempFolder.h"
 
 namespace platform {
 namespace {
@@ -162,6 +164,70 @@ TEST_F(ScaledCopies, APictureRewrittenInPlaceGetsAFreshCopy) {
     EXPECT_NEAR(rt.renderer().readPixels().at(30, 30).g, 200 / 255.0f, 1e-6);  // the centre
 }
 
+TEST_F(ScaledCopies, PeriodicSizesGetCopiesOnceTheyComeBack) {
+    // Two glyphs wobbling through three sizes, a new one every frame (never the same size on two
+    // frames in a row); only the one said to be periodic is drawn from copies once its sizes come
+    // back, and both draw as stretching them every frame does.
+    auto glyph = [&](float x, bool periodic) {
+        auto g = std::make_shared<BitmapGlyphImage>(picture, 20, 10, 31, 23);
+        g->setPosition(x, 300);
+        g->setPeriodicSize(periodic);
+        rt.stage().insert(g);
+        return g;
+    };
+    auto wobbling = glyph(100, true);
+    auto plain = glyph(400, false);
+    const float scales[] = {1.2f, 1.5f, 1.8f};
+    for (int frame = 0; frame < 9; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const float s = scales[frame % 3];
+        wobbling->setScale(s, s);
+        plain->setScale(s, s);
+        EXPECT_EQ(frameDifference(), 0);
+    }
+    EXPECT_EQ(rt.renderer().scaledCopyCount(), 3u);  // the periodic glyph's three sizes
+}
+
+// A picture read from a file and drawn only through its copy lets its full-size texture go after
+// a while (one made in memory keeps its own), and reads its file again when a draw needs it (a
+// turn): every frame stays the one stretched every frame.
+TEST_F(ScaledCopies, AFilePictureDrawnOnlyFromItsCopyLetsItsFullTextureGo) {
+    TempFolder folder;
+    const std::string file = (folder.path / "ramps.png").string();
+    {
+        std::shared_ptr<Picture> pixels = ramps(400, 400);
+        ASSERT_EQ(IMG_SavePNG(pixels->surface(), file.c_str()), 0);
+    }
+    auto fromFile = std::make_shared<Image>(
+        Image::Options{.path = file, .width = 300, .height = 300, .pixelsPerContentUnit = {}});
+    ASSERT_FALSE(fromFile->isPlaceholder());
+    fromFile->setPosition(200, 300);
+    rt.stage().insert(fromFile);
+    picture = ramps(400, 400);  // the same pixels, made in memory
+    show(400, 700, 300, 300);
+    const size_t full = picture->byteSize();
+
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_EQ(frameDifference(), 0);
+    }
+    ASSERT_EQ(rt.renderer().scaledCopyCount(), 2u);
+    EXPECT_EQ(rt.renderer().textureBytes() - rt.renderer().scaledCopyBytes(), 2 * full);
+    for (int frame = 0; frame < 40; ++frame) {
+        ASSERT_EQ(frameDifference(), 0) << "frame " << frame;
+    }
+    EXPECT_EQ(rt.renderer().scaledCopyCount(), 2u);
+    EXPECT_EQ(rt.renderer().textureBytes() - rt.renderer().scaledCopyBytes(), full);
+    EXPECT_FALSE(fromFile->picture()->holdsPixels());
+
+    fromFile->setRotation(10);
+    EXPECT_EQ(frameDifference(), 0);
+    EXPECT_EQ(rt.renderer().textureBytes() - rt.renderer().scaledCopyBytes(), 2 * full);
+    // Unturned again, its copy is still there and drawn at once.
+    fromFile->setRotation(0);
+    EXPECT_EQ(frameDifference(), 0);
+    EXPECT_EQ(rt.renderer().scaledCopyCount(), 2u);
+}
+
 // The cache alone, over a software renderer of its own with a budget of two 20 x 20 copies.
 TEST(ScaledCopyBudget, LetsTheLeastRecentlyDrawnCopyGoAndNeverOneInUse) {
     btw_test::HeadlessRuntime headless{{}};  // SDL started
@@ -193,6 +259,46 @@ TEST(ScaledCopyBudget, LetsTheLeastRecentlyDrawnCopyGoAndNeverOneInUse) {
         EXPECT_EQ(cache.scaledCount(), 2u);
         EXPECT_EQ(cache.scaledBytes(), 2u * 20 * 20 * 4);
         EXPECT_EQ(cache.bytes(), 3u * 40 * 40 * 4 + cache.scaledBytes());
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
+TEST(ScaledCopyBudget, PeriodicSizesTakeOnlyRoomThatIsFree) {
+    btw_test::HeadlessRuntime headless{{}};  // SDL started
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr);
+    {
+        TextureCache cache(renderer, TextureCache::Options{.scaledCopyBudget = 2 * 20 * 20 * 4});
+        std::vector<std::shared_ptr<Picture>> pictures{ramps(40, 40), ramps(40, 40), ramps(40, 40)};
+        const SDL_Rect whole{0, 0, 40, 40};
+        // One frame drawing each picture at its size: how many came from a copy.
+        auto drawnFromCopies = [&](std::vector<std::pair<size_t, int>> draws, bool periodic) {
+            cache.beginFrame();
+            int copies = 0;
+            for (auto [i, size] : draws) {
+                EXPECT_NE(cache.get(pictures[i]), nullptr);
+                copies += cache.scaledCopy(pictures[i], whole, size, size, periodic) ? 1 : 0;
+            }
+            return copies;
+        };
+        // A periodic size with room: a copy when it comes back, two frames later.
+        EXPECT_EQ(drawnFromCopies({{2, 20}}, true), 0);
+        EXPECT_EQ(drawnFromCopies({{2, 18}}, true), 0);
+        EXPECT_EQ(drawnFromCopies({{2, 20}}, true), 1);
+        EXPECT_EQ(cache.scaledCount(), 1u);
+        // Two steady pictures fill the budget (the periodic copy, not drawn, makes room).
+        EXPECT_EQ(drawnFromCopies({{0, 20}, {1, 20}}, false), 0);
+        EXPECT_EQ(drawnFromCopies({{0, 20}, {1, 20}}, false), 2);
+        // Periodic sizes coming back do not push the steady copies out...
+        for (int size : {18, 20, 18, 20}) {
+            EXPECT_EQ(drawnFromCopies({{2, size}}, true), 0) << size;
+        }
+        EXPECT_EQ(cache.scaledCount(), 2u);
+        // ... but a size that stays does, as any steady one.
+        EXPECT_EQ(drawnFromCopies({{2, 20}}, true), 1);
+        EXPECT_EQ(cache.scaledCount(), 2u);
     }
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(target);

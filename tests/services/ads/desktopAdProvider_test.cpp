@@ -202,6 +202,24 @@ TEST_F(DesktopAdsTest, TheInterstitialReportsShownAfterItsFirstFrameAndClosesOnA
     }
 }
 
+// A touch delivered to the tree is held by the dispatcher that delivered it, even when another
+// dispatcher was made later (the live one).
+TEST_F(DesktopAdsTest, ATouchOnTheCoverIsHeldByTheDispatcherThatDeliveredIt) {
+    ads->showInterstitial({});
+    runtime.advanceFrames(1);
+    platform::TouchDispatcher later({.runtime = &runtime, .root = nullptr, .listen = false});
+    ASSERT_EQ(platform::TouchDispatcher::current(), &later);
+    touches.dispatch(platform::TouchPhase::Began, 300, 600, 2002);
+    const platform::DisplayObject* holder = touches.focusOf(2002);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->name, "adInterstitialCover");
+    EXPECT_EQ(later.focusOf(2002), nullptr);
+    touches.dispatch(platform::TouchPhase::Ended, 300, 600, 2002);
+    runtime.advanceFrames(2);
+    EXPECT_FALSE(ads->isInterstitialShown());
+    EXPECT_EQ(sceneTouches, 0);
+}
+
 TEST_F(DesktopAdsTest, DestroyedOrHiddenItLeavesNothingBehind) {
     ads->showBanner({});
     ads->showInterstitial({});

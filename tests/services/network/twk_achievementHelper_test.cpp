@@ -191,7 +191,7 @@ TEST_F(AchievementTest, GameLengthAchievementsNeedTheFinishedGame) {
         const game::gameSession g = game(c.mode, c.elapsed);
         const std::string id = ids("google")[c.key];
         EXPECT_EQ(h.updateAchievementProgressById(
-                      {.achievementName = c.key, .achievementId = id, .gameData = &g}),
+                      {.achievementName = c.key, .achievementId = id, .finishedGame = &g}),
                   c.earned)
             << c.key << " " << c.mode << " " << c.elapsed;
         // Without the game, never.
@@ -232,7 +232,7 @@ TEST_F(AchievementTest, EvaluatingAllSendsEveryEarnedOne) {
     // Nothing is remembered: the next evaluation sends them all again, now with the game's own.
     service_->clear();
     const game::gameSession g = game("classic", 121);
-    h.updateAchievementProgressAll({.gameData = &g});
+    h.updateAchievementProgressAll({.finishedGame = &g});
     expected.insert(table["classic120SecondGame"].get<std::string>());
     sent = unlocked();
     EXPECT_EQ(std::multiset<std::string>(sent.begin(), sent.end()), expected);

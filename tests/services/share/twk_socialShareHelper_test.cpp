@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,44 @@ TEST_F(SharingTest, ResultArrivingAfterTheListenersScopeEndedIsDropped) {
     scope.reset();
     capture.pending[1](true);
     EXPECT_EQ(results, std::vector<bool>{false});
+}
+
+// Each helper refuses, when it is made, a native bundle without a service it uses, instead of
+// skipping the share or its alert later.
+TEST(ShareHelpers, RefuseANativeBundleWithoutAServiceTheyUse) {
+    using Drop = void (*)(platform::NativeServices&);
+    struct Case {
+        const char* missing;
+        Drop drop;
+        bool socialRefuses;
+        bool instagramRefuses;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](platform::NativeServices&) {}, false, false},
+        {"alerts", [](platform::NativeServices& n) { n.alerts.reset(); }, true, true},
+        {"links", [](platform::NativeServices& n) { n.links.reset(); }, false, true},
+        {"share", [](platform::NativeServices& n) { n.share.reset(); }, true, false},
+        {"social", [](platform::NativeServices& n) { n.social.reset(); }, true, false},
+        {"mail", [](platform::NativeServices& n) { n.mail.reset(); }, false, false},
+    };
+    for (const Case& c : cases) {
+        testsupport::RecordingNativeServices native;
+        c.drop(native.services);
+        if (c.socialRefuses) {
+            EXPECT_THROW(twk_socialShareHelper({.native = &native.services}), std::invalid_argument)
+                << c.missing;
+        } else {
+            EXPECT_NO_THROW(twk_socialShareHelper({.native = &native.services})) << c.missing;
+        }
+        if (c.instagramRefuses) {
+            EXPECT_THROW(twk_instagramHelper({.native = &native.services}), std::invalid_argument)
+                << c.missing;
+        } else {
+            EXPECT_NO_THROW(twk_instagramHelper({.native = &native.services})) << c.missing;
+        }
+    }
+    EXPECT_THROW(twk_socialShareHelper({.native = nullptr}), std::invalid_argument);
+    EXPECT_THROW(twk_instagramHelper({.native = nullptr}), std::invalid_argument);
 }
 
 TEST(Instagram, LinkCarriesTheCaptionUrlEncoded) {

@@ -1,0 +1,43 @@
+#include "platform/pictures_ahead.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/bitmap_font.h"
+#include "platform/image.h"
+#include "platform/runtime.h"
+
+namespace platform {
+
+PicturesAhead::PicturesAhead(Options options) {
+    if (!options.runtime) {
+        throw std::invalid_argument("PicturesAhead needs the runtime");
+    }
+    Runtime& runtime = *options.runtime;
+    if (!runtime.aheadDecoder().enabled()) {
+        return;
+    }
+    auto hold = [this](std::shared_ptr<Picture> picture) {
+        if (picture && std::find(pictures_.begin(), pictures_.end(), picture) == pictures_.end()) {
+            pictures_.push_back(std::move(picture));
+        }
+    };
+    for (const std::string& file : options.files) {
+        // The screen's images resolve the path the same way, so they find this picture in the
+        // per-file cache.
+        const Image image(Image::Options{file, 1, 1, runtime.pixelsPerContentUnit()});
+        hold(image.picture());
+    }
+    for (std::shared_ptr<Picture>& picture : options.pictures) {
+        hold(std::move(picture));
+    }
+    for (const std::string& id : options.fonts) {
+        if (const auto font = BitmapFonts::find(id)) {
+            hold(font->atlas());
+        }
+    }
+}
+
+PicturesAhead::~PicturesAhead() = default;
+
+}  // namespace platform
