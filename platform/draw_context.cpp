@@ -180,7 +180,9 @@ SDL_Texture* TextureCache::full(Entry& entry, const std::shared_ptr<Picture>& pi
     if (entry.texture) {
         return entry.texture;
     }
-    // Let go while only its copies were drawn: made again from the file's pixels.
+    // Let go while only its copies were drawn: made again from the file's pixels, and kept from
+    // now on (a picture needed whole again is one that animates now and then: a tile's letters).
+    entry.mayLetGo = false;
     SDL_Surface* surface = picture->surface();
     if (!surface) {
         return nullptr;

@@ -35,8 +35,8 @@ struct Picture;
 // Full-size textures drawn only through copies: with `fullTextureIdleFrames`, a picture read from
 // a file whose full-size texture was not needed for that many drawn frames while one of its
 // copies was drawn (a background or a font atlas at a window's size) lets that texture go; it is
-// made again from the file when something needs it (a new size, a turned draw). Its copies then
-// stay while the picture lives, unless the budget needs their room.
+// made again from the file when something needs it (a new size, a turned draw), and then kept.
+// Its copies stay while the full-size texture is let go, unless the budget needs their room.
 class TextureCache {
   public:
     struct Options {

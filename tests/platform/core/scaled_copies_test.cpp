@@ -222,10 +222,14 @@ TEST_F(ScaledCopies, AFilePictureDrawnOnlyFromItsCopyLetsItsFullTextureGo) {
     fromFile->setRotation(10);
     EXPECT_EQ(frameDifference(), 0);
     EXPECT_EQ(rt.renderer().textureBytes() - rt.renderer().scaledCopyBytes(), 2 * full);
-    // Unturned again, its copy is still there and drawn at once.
+    // Unturned again, its copy is still there and drawn at once; needed whole once more, the
+    // full-size texture now stays (no file read at every turn).
     fromFile->setRotation(0);
-    EXPECT_EQ(frameDifference(), 0);
+    for (int frame = 0; frame < 40; ++frame) {
+        ASSERT_EQ(frameDifference(), 0) << "frame " << frame;
+    }
     EXPECT_EQ(rt.renderer().scaledCopyCount(), 2u);
+    EXPECT_EQ(rt.renderer().textureBytes() - rt.renderer().scaledCopyBytes(), 2 * full);
 }
 
 // A file picture drawn by periodic sizes keeps its full-size texture while they come back: the
