@@ -35,8 +35,8 @@ struct Picture;
 // Full-size textures drawn only through copies: with `fullTextureIdleFrames`, a picture read from
 // a file whose full-size texture was not needed for that many drawn frames while one of its
 // copies was drawn (a background or a font atlas at a window's size) lets that texture go; it is
-// made again from the file when something needs it (a new size, a turned draw). Its copies then
-// stay while the picture lives, unless the budget needs their room.
+// made again from the file when something needs it (a new size, a turned draw), and then kept.
+// Its copies stay while the full-size texture is let go, unless the budget needs their room.
 class TextureCache {
   public:
     struct Options {
@@ -110,6 +110,9 @@ class TextureCache {
         std::map<std::array<int, 6>, Scaled> scaled;
         uint64_t lastFull = 0;  // the last drawn frame that needed the full-size texture
         bool mayLetGo = false;  // its picture's pixels can be read again from their file
+        // The last drawn frame that asked for a periodic size: while they come back, a size
+        // without a copy (no free room, its first turn) needs the full-size texture again.
+        uint64_t lastPeriodic = 0;
     };
     void dropScaled(Entry& entry);
     // The entry's full-size texture, made again from the picture's pixels if it was let go.

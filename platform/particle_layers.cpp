@@ -121,29 +121,34 @@ RadialParticleStack::Sample RadialParticleStack::profileAt(float radius) const {
 namespace {
 
 // For each of `out.size()` pixels of a row, the sample round(r x perUnit) of its distance r to
-// a centre, at most `last`: the i-th pixel lies u0 + i x du across from the centre and `v2`
-// squared along. Four square roots at a time where the processor has them.
-void sampleIndices(float u0, float du, float v2, float perUnit, uint32_t last,
+// a centre, at most `last`: column `first + i` lies base + column x du across from the centre
+// and `v2` squared along. Each column's offset is computed from its own number, so a pixel gets
+// the same sample whichever part of the row is drawn. Four square roots at a time where the
+// processor has them.
+void sampleIndices(float base, float du, int first, float v2, float perUnit, uint32_t last,
                    std::vector<uint32_t>& out) {
     const size_t n = out.size();
     size_t i = 0;
 #if defined(__SSE2__)
-    const __m128 step = _mm_set1_ps(4.0f * du), scale = _mm_set1_ps(perUnit);
+    const __m128 across = _mm_set1_ps(du), offset = _mm_set1_ps(base);
+    const __m128 four = _mm_set1_ps(4.0f), scale = _mm_set1_ps(perUnit);
     const __m128 half = _mm_set1_ps(0.5f), along = _mm_set1_ps(v2);
     const __m128i bound = _mm_set1_epi32(static_cast<int>(std::min<uint32_t>(last, 1u << 30)));
-    __m128 u = _mm_add_ps(_mm_set1_ps(u0), _mm_mul_ps(_mm_set1_ps(du), _mm_set_ps(3, 2, 1, 0)));
+    __m128 column = _mm_add_ps(_mm_set1_ps(static_cast<float>(first)), _mm_set_ps(3, 2, 1, 0));
     for (; i + 4 <= n; i += 4) {
+        const __m128 u = _mm_add_ps(offset, _mm_mul_ps(across, column));
         const __m128 r = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(u, u), along));
         __m128i k = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(r, scale), half));
         // min(k, bound), the values being far below 2^31.
         const __m128i over = _mm_cmpgt_epi32(k, bound);
         k = _mm_or_si128(_mm_and_si128(over, bound), _mm_andnot_si128(over, k));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[i]), k);
-        u = _mm_add_ps(u, step);
+        column = _mm_add_ps(column, four);
     }
 #endif
     for (; i < n; ++i) {
-        const float u = u0 + du * static_cast<float>(i);
+        const float column = static_cast<float>(first + static_cast<int>(i));
+        const float u = base + du * column;
         const float k = std::sqrt(u * u + v2) * perUnit + 0.5f;
         out[i] = k >= static_cast<float>(last) ? last : static_cast<uint32_t>(k);
     }
@@ -230,6 +235,25 @@ void RadialParticleStack::draw(DrawContext& context, const Affine& parentToPixel
                         composed_, Color{1, 1, 1, alphaHere}, BlendMode::Normal);
 }
 
+namespace {
+
+// floor(a x b / 255) for two bytes, as SDL's blend steps round.
+int byteProduct(int a, int b) {
+    const int n = a * b;
+    return (n + 1 + (n >> 8)) >> 8;
+}
+
+// The share of what lies below that a copy of opacity a (0..255) lets through.
+const std::array<float, 256> kShowsThrough = [] {
+    std::array<float, 256> shares{};
+    for (size_t a = 0; a < shares.size(); ++a) {
+        shares[a] = static_cast<float>(255 - a) / 255.0f;
+    }
+    return shares;
+}();
+
+}  // namespace
+
 void RadialParticleStack::compose(double pixelScale, size_t samples) {
     const TableKey key{version_, pixelScale, samples};
     if (key == tableKey_) {
@@ -276,8 +300,8 @@ void RadialParticleStack::compose(double pixelScale, size_t samples) {
                 continue;
             }
             entry[i] = &profileBytes_[at];
-            opacity[i] = (*entry[i])[3] * prepared[i].modulate / 255;
-            through *= static_cast<float>(255 - opacity[i]) / 255.0f;
+            opacity[i] = byteProduct((*entry[i])[3], prepared[i].modulate);
+            through *= kShowsThrough[static_cast<size_t>(opacity[i])];
             if (through * 255.0f < 0.5f) {
                 first = i;
                 break;
@@ -293,15 +317,15 @@ void RadialParticleStack::compose(double pixelScale, size_t samples) {
             for (int c = 0; c < 3; ++c) {
                 int colour = s[static_cast<size_t>(c)];
                 if (sourceA < 255) {
-                    colour = colour * sourceA / 255;
+                    colour = byteProduct(colour, sourceA);
                 }
-                low[c] = colour + (255 - sourceA) * low[c] / 255;
-                high[c] = colour + (255 - sourceA) * high[c] / 255;
+                low[c] = colour + byteProduct(255 - sourceA, low[c]);
+                high[c] = colour + byteProduct(255 - sourceA, high[c]);
             }
         }
         const int spans = (high[0] - low[0]) + (high[1] - low[1]) + (high[2] - low[2]);
-        const auto keep = static_cast<uint32_t>(
-            std::clamp(static_cast<int>(std::lround(256.0 * spans / (3.0 * 255.0))), 0, 256));
+        // round(256 x spans / 765), spans being 0..765.
+        const auto keep = static_cast<uint32_t>((256 * std::clamp(spans, 0, 765) + 382) / 765);
         // What d = 255 keeps; the added part is bounded so that no channel passes 255.
         const auto kept = static_cast<uint32_t>(255 * keep >> 8);
         uint32_t add = (255 - kept) << 24;
@@ -354,7 +378,7 @@ void RadialParticleStack::blendInto(SDL_Surface* target, const SDL_Rect& area, d
             continue;
         }
         rowIndices_.resize(static_cast<size_t>(xb - xa));
-        sampleIndices(static_cast<float>(xa + 0.5 - cx), 1.0f, static_cast<float>(dy * dy), 2.0f,
+        sampleIndices(static_cast<float>(0.5 - cx), 1.0f, xa, static_cast<float>(dy * dy), 2.0f,
                       last, rowIndices_);
         const uint32_t* index = rowIndices_.data() - xa;
         for (int x = xa; x < xb; ++x) {
@@ -409,6 +433,7 @@ void RadialParticleStack::blendCopyInto(SDL_Surface* target, const SDL_Rect& are
     const double centreX = (sourceW - 1) / 2.0, centreY = (sourceH - 1) / 2.0;
     // Columns sample the source at even steps: the first column's offset from the centre and
     // the step, in source pixels.
+    const double fromLeft = stretchSample(sourceW, drawn.w, 0) - centreX;
     const double firstAcross = stretchSample(sourceW, drawn.w, inside.x - drawn.x) - centreX;
     const double perColumn =
         stretchSample(sourceW, drawn.w, 1) - stretchSample(sourceW, drawn.w, 0);
@@ -467,8 +492,8 @@ void RadialParticleStack::blendCopyInto(SDL_Surface* target, const SDL_Rect& are
                 continue;
             }
             rowIndices_.resize(static_cast<size_t>(x1 - x0));
-            sampleIndices(static_cast<float>(firstAcross + perColumn * x0),
-                          static_cast<float>(perColumn), static_cast<float>(v * v),
+            sampleIndices(static_cast<float>(fromLeft), static_cast<float>(perColumn),
+                          inside.x - drawn.x + x0, static_cast<float>(v * v),
                           static_cast<float>(kBytesPerSourcePixel), last, rowIndices_);
             const uint32_t* index = rowIndices_.data() - x0;
             if (mod == 255) {
@@ -477,6 +502,9 @@ void RadialParticleStack::blendCopyInto(SDL_Surface* target, const SDL_Rect& are
                 for (int x = x0; x < x1; ++x) {
                     const uint32_t src = packed[index[x]];
                     const uint32_t a = src >> 24;
+                    if (a == 0) {
+                        continue;  // as the renderer leaves the pixel, its opacity included
+                    }
                     const uint32_t d = pixels[x];
                     if (a == 255) {
                         pixels[x] = src;

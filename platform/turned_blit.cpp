@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -47,8 +48,8 @@ int64_t ceilDiv(int64_t n, int64_t d) {  // d > 0
     return -floorDiv(-n, d);
 }
 
-// A quotient followed along a row: value / divisor for a value growing by a constant step. The
-// divisor (a triangle's doubled area) and every remainder fit 32 bits.
+// value / divisor at a row's first pixel, and the whole and remainder parts of its step per pixel.
+// The divisor (a triangle's doubled area) and every remainder fit 32 bits.
 struct Stepper {
     int32_t quotient = 0, remainder = 0, stepQuotient = 0, stepRemainder = 0, divisor = 1;
     void start(int64_t value, int64_t step, int64_t by) {
@@ -58,13 +59,6 @@ struct Stepper {
         remainder = static_cast<int32_t>(value - q * by);
         stepQuotient = static_cast<int32_t>(dq);
         stepRemainder = static_cast<int32_t>(step - dq * by);
-    }
-    void advance() {
-        quotient += stepQuotient;
-        remainder += stepRemainder;
-        const int32_t carry = remainder >= divisor ? 1 : 0;
-        remainder -= carry * divisor;
-        quotient += carry;
     }
 };
 
@@ -169,7 +163,8 @@ struct Blend {
 // One triangle, as SDL_SW_BlitTriangle draws it with its generic (modulating, blending) path.
 void blitTriangle(const TurnedTarget& target, const TurnedSource& source, FixedPoint d0,
                   FixedPoint d1, FixedPoint d2, SDL_Point s0, SDL_Point s1, SDL_Point s2,
-                  const Blend& blend) {
+                  const Blend& blendIn) {
+    const Blend blend = blendIn;  // a copy of its own: no store through the target reaches it
     int area = crossProduct(d0, d1, d2.x, d2.y);
     if (area == 0) {
         return;
@@ -248,12 +243,23 @@ void blitTriangle(const TurnedTarget& target, const TurnedSource& source, FixedP
             u.start(w0 * uFrom0 + w1 * uFrom1 + uBase, uStep, area);
             v.start(w0 * vFrom0 + w1 * vFrom1 + vBase, vStep, area);
             auto* out = reinterpret_cast<uint32_t*>(targetRow) + visible.x + from;
+            // The texel's place in bytes, stepped as both quotients are: by their whole steps,
+            // and by one texel or one row more when a remainder carries.
+            const uint8_t* at = texels + static_cast<ptrdiff_t>(v.quotient) * pitch +
+                                static_cast<ptrdiff_t>(u.quotient) * 4;
+            const ptrdiff_t wholeStep = static_cast<ptrdiff_t>(v.stepQuotient) * pitch +
+                                        static_cast<ptrdiff_t>(u.stepQuotient) * 4;
+            int32_t uRemainder = u.remainder, vRemainder = v.remainder;
+            const int32_t uCarry = u.stepRemainder, vCarry = v.stepRemainder, divisor = u.divisor;
             const auto texelAt = [&]() {
-                const uint32_t texel = *reinterpret_cast<const uint32_t*>(
-                    texels + static_cast<ptrdiff_t>(v.quotient) * pitch +
-                    static_cast<ptrdiff_t>(u.quotient) * 4);
-                u.advance();
-                v.advance();
+                uint32_t texel;
+                std::memcpy(&texel, at, 4);
+                uRemainder += uCarry;
+                vRemainder += vCarry;
+                const bool uOver = uRemainder >= divisor, vOver = vRemainder >= divisor;
+                uRemainder -= uOver ? divisor : 0;
+                vRemainder -= vOver ? divisor : 0;
+                at += wholeStep + (uOver ? 4 : 0) + (vOver ? pitch : 0);
                 return texel;
             };
             int64_t left = to - from + 1;
