@@ -73,11 +73,18 @@ function(btw_add_layer)
 endfunction()
 
 # Test code is built lighter than the code it tests, which keeps its preset's flags: the tests'
-# own files at -O1 where the build optimises, with line tables only (-g1: a failing assertion or a
-# sanitizer report still names file and line), and with the headers nearly every test includes
-# (GoogleTest, JSON, SDL, the standard library) precompiled once per preset. The libraries under
+# own files at -Og where the build optimises or adds the sanitizers, with line tables only (-g1: a
+# failing assertion or a sanitizer report still names file and line), and with the headers nearly
+# every test includes (GoogleTest, JSON, SDL, the standard library) precompiled once per preset.
+# -Og compiles nearly as fast as -O0 (about 40 % faster than -O1 under the sanitizers, whose
+# checks the optimiser otherwise works through) and runs nearly as fast as -O1: the tests that
+# loop in their own code (reading a whole word list back, say) stay quick. The libraries under
 # test are the very ones the program links: one build of them serves both.
-set(BTW_TEST_COMPILE_OPTIONS -g1 $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
+if(BTW_SANITIZE)
+  set(BTW_TEST_COMPILE_OPTIONS -g1 -Og)
+else()
+  set(BTW_TEST_COMPILE_OPTIONS -g1 $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+endif()
 option(BTW_TEST_PCH "Precompile the headers the tests share" ${btw_pch_default})
 
 # btw_test_code(<target>): the test-code options above for a test executable or helper library.
@@ -89,22 +96,38 @@ function(btw_test_code target)
   endif()
 endfunction()
 
-# btw_add_test(NAME <target> DEPS <targets...> [SHARDS <n>])
+# btw_add_test(NAME <target> DEPS <targets...> [SHARDS <n>] [ALONE <suites...>])
 # One GoogleTest executable made of every .cpp in the calling folder (a unity build: btw_unity
-# above), registered as one CTest test run from the build folder, headless. With SHARDS, it is registered as n CTest tests instead
-# (<target>_shard<k>of<n>), each running every n-th test case (GoogleTest's own sharding), so that
-# CTest can run the parts of a long executable side by side.
+# above), registered as one CTest test run from the build folder, headless. With SHARDS, it is
+# registered as n CTest tests instead (<target>_shard<k>of<n>), each running every n-th test case
+# (GoogleTest's own sharding), so that CTest can run the parts of a long executable side by side.
+# ALONE names test suites that run in a CTest test of their own (<target>_<suite>), started before
+# every other, and in no shard: a suite that takes most of its executable's time would otherwise
+# end the whole run late in whichever shard it fell to.
 function(btw_add_test)
-  cmake_parse_arguments(T "" "NAME;SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;SHARDS" "DEPS;ALONE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${T_NAME} ${sources})
   btw_unity(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   btw_test_code(${T_NAME})
   set(environment "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;BTW_RESOURCE_DIR=${BTW_RESOURCE_ROOT}")
+  set(others "")
+  if(T_ALONE)
+    set(excluded "")
+    foreach(suite ${T_ALONE})
+      set(name ${T_NAME}_${suite})
+      add_test(NAME ${name} COMMAND ${T_NAME} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+      set_tests_properties(${name} PROPERTIES COST 60 ENVIRONMENT
+        "${environment};GTEST_FILTER=${suite}.*")
+      list(APPEND excluded ${suite}.*)
+    endforeach()
+    list(JOIN excluded ":" excluded)
+    set(others ";GTEST_FILTER=-${excluded}")
+  endif()
   if(NOT T_SHARDS)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${environment}")
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${environment}${others}")
     return()
   endif()
   math(EXPR last "${T_SHARDS} - 1")
@@ -115,6 +138,6 @@ function(btw_add_test)
     # COST: the long parts start first, before the short tests, which then fill the other cores
     # (CTest has no times of earlier runs in a fresh build folder to order them by).
     set_tests_properties(${name} PROPERTIES COST 30 ENVIRONMENT
-      "${environment};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
+      "${environment}${others};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
   endforeach()
 endfunction()

@@ -259,7 +259,8 @@ SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
                                           opaque,
                                           {},
                                           frame_,
-                                          mayLetGo});
+                                          mayLetGo,
+                                          0});
     bytes_ += picture->byteSize();
     if (options_.releasePixels) {
         picture->releasePixels();
@@ -339,6 +340,9 @@ SDL_Texture* TextureCache::scaledCopy(const std::shared_ptr<Picture>& picture,
         get(picture);  // pixels rewritten in place: the texture updated, its copies gone
     }
     Entry& entry = it->second;
+    if (periodic) {
+        entry.lastPeriodic = frame_;
+    }
     Scaled& copy = entry.scaled[{source.x, source.y, source.w, source.h, w, h}];
     if (copy.firstFrame == 0) {
         copy.firstFrame = copy.lastFrame = frame_;
@@ -404,7 +408,9 @@ void TextureCache::letGoOfIdleFullTextures() {
     }
     for (auto& [picture, entry] : entries_) {
         if (!entry.texture || !entry.mayLetGo ||
-            entry.lastFull + options_.fullTextureIdleFrames >= frame_) {
+            entry.lastFull + options_.fullTextureIdleFrames >= frame_ ||
+            (entry.lastPeriodic != 0 &&
+             entry.lastPeriodic + options_.periodicSizeFrames >= frame_)) {
             continue;
         }
         const bool copyDrawn = std::any_of(entry.scaled.begin(), entry.scaled.end(), [&](auto& c) {

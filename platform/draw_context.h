@@ -110,6 +110,9 @@ class TextureCache {
         std::map<std::array<int, 6>, Scaled> scaled;
         uint64_t lastFull = 0;  // the last drawn frame that needed the full-size texture
         bool mayLetGo = false;  // its picture's pixels can be read again from their file
+        // The last drawn frame that asked for a periodic size: while they come back, a size
+        // without a copy (no free room, its first turn) needs the full-size texture again.
+        uint64_t lastPeriodic = 0;
     };
     void dropScaled(Entry& entry);
     // The entry's full-size texture, made again from the picture's pixels if it was let go.

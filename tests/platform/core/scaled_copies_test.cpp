@@ -232,6 +232,34 @@ TEST_F(ScaledCopies, AFilePictureDrawnOnlyFromItsCopyLetsItsFullTextureGo) {
     EXPECT_EQ(rt.renderer().textureBytes() - rt.renderer().scaledCopyBytes(), 2 * full);
 }
 
+// A file picture drawn by periodic sizes keeps its full-size texture while they come back: the
+// next size without a copy would otherwise read the file again (a font atlas, on the frame).
+TEST_F(ScaledCopies, AFilePictureDrawnAtPeriodicSizesKeepsItsFullTexture) {
+    TempFolder folder;
+    const std::string file = (folder.path / "atlas.png").string();
+    {
+        std::shared_ptr<Picture> pixels = ramps(400, 400);
+        ASSERT_EQ(IMG_SavePNG(pixels->surface(), file.c_str()), 0);
+    }
+    const Image fromFile(
+        Image::Options{.path = file, .width = 400, .height = 400, .pixelsPerContentUnit = {}});
+    ASSERT_FALSE(fromFile.isPlaceholder());
+    picture = fromFile.picture();
+    auto glyph = std::make_shared<BitmapGlyphImage>(picture, 0, 0, 400, 400);
+    glyph->setPosition(300, 400);
+    glyph->setPeriodicSize(true);
+    rt.stage().insert(glyph);
+    const float scales[] = {1.0f, 1.05f, 1.1f};
+    for (int frame = 0; frame < 60; ++frame) {
+        glyph->setScale(scales[frame % 3], scales[frame % 3]);
+        ASSERT_EQ(frameDifference(), 0) << "frame " << frame;
+    }
+    ASSERT_EQ(rt.renderer().scaledCopyCount(), 3u);
+    EXPECT_EQ(rt.renderer().textureBytes() - rt.renderer().scaledCopyBytes(), picture->byteSize());
+    glyph->setScale(0.95f, 0.95f);  // a size of its own: stretched from the full texture
+    EXPECT_EQ(frameDifference(), 0);
+}
+
 // The cache alone, over a software renderer of its own with a budget of two 20 x 20 copies.
 TEST(ScaledCopyBudget, LetsTheLeastRecentlyDrawnCopyGoAndNeverOneInUse) {
     btw_test::HeadlessRuntime headless{{}};  // SDL started
