@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  cmake g++ make pkg-config clang-format
+  cmake g++ make ninja-build pkg-config clang-format
   # platform layer
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
   nlohmann-json3-dev libcurl4-openssl-dev libsimdjson-dev
