@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "platform/image.h"
 #include "platform/renderer.h"
 #include "tests/support/headlessRuntime.h"
+#include "tests/support/pixelCompare.h"
 
 namespace platform {
 namespace {
@@ -45,17 +45,6 @@ Renderer::Options xrgbTarget(bool opaqueInTargetLayout) {
     return o;
 }
 
-long differingPixels(const Pixels& a, const Pixels& b) {
-    if (a.width != b.width || a.height != b.height) {
-        return -1;
-    }
-    long count = 0;
-    for (size_t i = 0; i < a.rgba.size(); i += 4) {
-        count += std::memcmp(&a.rgba[i], &b.rgba[i], 4) != 0 ? 1 : 0;
-    }
-    return count;
-}
-
 struct OpaqueLayout : ::testing::Test {
     btw_test::HeadlessRuntime headless{{}};  // SDL started
     Renderer targetLayout{xrgbTarget(true)};
@@ -72,7 +61,7 @@ struct OpaqueLayout : ::testing::Test {
     long difference() {
         targetLayout.draw(stage);
         textureLayout.draw(stage);
-        return differingPixels(targetLayout.readPixels(), textureLayout.readPixels());
+        return btw_test::differingPixels(targetLayout.readPixels(), textureLayout.readPixels());
     }
 };
 

@@ -12,6 +12,7 @@
 #include "platform/runtime.h"
 #include "platform/shapes.h"
 #include "tests/support/headlessRuntime.h"
+#include "tests/support/pixelCompare.h"
 
 namespace platform {
 namespace {
@@ -34,18 +35,6 @@ std::shared_ptr<Picture> roundPicture(bool ring) {
         }
     }
     return std::make_shared<Picture>(s);
-}
-
-long firstDifferingPixel(const Pixels& a, const Pixels& b) {
-    if (a.width != b.width || a.height != b.height) {
-        return 0;
-    }
-    for (size_t i = 0; i < a.rgba.size(); ++i) {
-        if (a.rgba[i] != b.rgba[i]) {
-            return static_cast<long>(i / 4);
-        }
-    }
-    return -1;
 }
 
 TEST(ParticleStackDamage, APartRedrawnOverAStackEqualsTheWholeRedraw) {
@@ -76,7 +65,8 @@ TEST(ParticleStackDamage, APartRedrawnOverAStackEqualsTheWholeRedraw) {
             marker->setPosition(60.0f + frame * 45.0f, 380.0f + frame * 7.0f);
             rt.advanceFrames(1);
             whole.draw(rt.stage());
-            const long at = firstDifferingPixel(rt.renderer().readPixels(), whole.readPixels());
+            const long at =
+                btw_test::firstDifferingPixel(rt.renderer().readPixels(), whole.readPixels());
             EXPECT_EQ(at, -1) << "frame " << frame << ": first difference at pixel (" << at % 480
                               << ", " << at / 480 << ")";
             const Renderer::PixelRect r = rt.renderer().lastRedrawn();

@@ -16,6 +16,7 @@
 #include "platform/shapes.h"
 #include "platform/text.h"
 #include "tests/support/headlessRuntime.h"
+#include "tests/support/pixelCompare.h"
 
 namespace platform {
 namespace {
@@ -41,19 +42,6 @@ std::shared_ptr<T> placed(Group& parent, std::shared_ptr<T> object, float x, flo
     return object;
 }
 
-// Index of the first pixel where two frames differ, or -1.
-long firstDifference(const Pixels& a, const Pixels& b) {
-    if (a.width != b.width || a.height != b.height) {
-        return 0;
-    }
-    for (size_t i = 0; i < a.rgba.size(); ++i) {
-        if (a.rgba[i] != b.rgba[i]) {
-            return static_cast<long>(i / 4);
-        }
-    }
-    return -1;
-}
-
 struct DamageFixture {
     // 480 x 720 draws the content at 0.75 pixels a unit, so edges fall between pixels.
     btw_test::HeadlessRuntime headless{{.windowWidth = 480, .windowHeight = 720}};
@@ -74,7 +62,7 @@ struct DamageFixture {
         whole.draw(rt.stage());
         const Pixels damaged = rt.renderer().readPixels();
         const Pixels reference = whole.readPixels();
-        const long at = firstDifference(damaged, reference);
+        const long at = btw_test::firstDifferingPixel(damaged, reference);
         EXPECT_EQ(at, -1) << what << ": first difference at pixel (" << at % 480 << ", " << at / 480
                           << ")";
         const Renderer::PixelRect r = rt.renderer().lastRedrawn();

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "platform/image.h"
 #include "platform/runtime.h"
 #include "tests/support/headlessRuntime.h"
+#include "tests/support/pixelCompare.h"
 #include "tests/support/tempFolder.h"
 
 namespace platform {
@@ -38,17 +38,6 @@ std::shared_ptr<Picture> ramps(int w, int h) {
         }
     }
     return Picture::fromPixels(p);
-}
-
-long differingPixels(const Pixels& a, const Pixels& b) {
-    if (a.width != b.width || a.height != b.height) {
-        return -1;
-    }
-    long count = 0;
-    for (size_t i = 0; i < a.rgba.size(); i += 4) {
-        count += std::memcmp(&a.rgba[i], &b.rgba[i], 4) != 0 ? 1 : 0;
-    }
-    return count;
 }
 
 struct ScaledCopies : ::testing::Test {
@@ -79,7 +68,7 @@ struct ScaledCopies : ::testing::Test {
         rt.renderer().invalidate();
         rt.advanceFrames(1);
         stretching.draw(rt.stage());
-        return differingPixels(rt.renderer().readPixels(), stretching.readPixels());
+        return btw_test::differingPixels(rt.renderer().readPixels(), stretching.readPixels());
     }
 };
 
