@@ -211,6 +211,10 @@ SDL_Surface* Picture::surface() const {
     return surface_;
 }
 
+bool Picture::readWhenDecoded(std::function<void(const SDL_Surface&)> read) {
+    return pending_ && !surface_ && pending_->readWhenDecoded(std::move(read));
+}
+
 bool Picture::releasePixels() {
     if (!surface_ || sourceFile_.empty()) {
         return false;

@@ -12,6 +12,7 @@
 // in memory (captures, render targets) keep theirs. A missing or unreadable file logs an error and
 // gives an empty (transparent) placeholder of the asked size.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,11 @@ struct Picture {
     // Whether asking for the pixels now costs no decoding: they are held, or decoded ahead and
     // waiting to be taken.
     bool pixelsReady() const;
+    // Runs `read` on the pixels being decoded ahead before they are handed to the picture, on the
+    // thread that decodes them (PendingPixels::readWhenDecoded), so what is derived from them
+    // needs no decoding later. False when the picture's pixels are not being decoded ahead (held,
+    // released, or read without the decoder).
+    bool readWhenDecoded(std::function<void(const SDL_Surface&)> read);
     // Frees the decoded pixels of a picture read from a file; a picture without a source file
     // keeps them. Returns whether they were freed.
     bool releasePixels();
