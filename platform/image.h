@@ -129,7 +129,9 @@ class Image : public DisplayObject {
 };
 
 // The smallest rectangle holding every pixel of the picture that is at least an eighth opaque,
-// as fractions of the picture (an Image's hitArea); none for a picture with no such pixel.
+// as fractions of the picture (an Image's hitArea); none for a picture with no such pixel. Kept
+// per file for the run (the file unchanged since), so a picture whose pixels were freed after
+// its upload is not decoded again for it on a later visit.
 std::optional<Bounds> opaqueArea(const Picture& picture);
 
 // Whether the file holds a picture this platform can decode. The file is decoded in full (so a
