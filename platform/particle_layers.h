@@ -86,7 +86,8 @@ class RadialParticleStack : public DisplayObject {
         uint32_t keep = 256;
     };
     void compose(double pixelScale, size_t samples);
-    // Blends the stack straight into a software target's pixels, within `area`.
+    // Blends the stack straight into a software target's pixels, within `area`, about the centre
+    // (cx, cy), cx taken to the nearest half pixel.
     void blendInto(SDL_Surface* target, const SDL_Rect& area, double cx, double cy, float alpha);
     // Blends one copy as the renderer draws it alone (whole-pixel rectangle, the picture
     // sampled at its pixel centres, SDL's blend steps), within `area`.
@@ -105,6 +106,7 @@ class RadialParticleStack : public DisplayObject {
     std::vector<Blend> table_;  // samples + 1, the last one leaving the pixel as it is
 
     std::vector<uint32_t> rowIndices_;  // scratch: each pixel's sample along a row
+    std::vector<uint32_t> wideTable_;   // scratch: the table as the blend loop reads it
     std::vector<uint32_t> packed_;      // scratch: a copy's profile as the pixels it adds
 
     // The picture drawn where the target cannot be written, and what it was filled for.
