@@ -30,11 +30,11 @@ platform::Runtime::Options runtimeOptions(const appPlatform::Options& options,
     runtime.fullscreen = options.fullscreen && !options.headless;
     runtime.resourceDir = files.path(platform::Directory::Resource).string();
     runtime.content = displaySettings();
-    // No picture reserve: a screen's pictures go with it, and a revisit decodes them again during
-    // its fade, as a first visit does (the decoder below), which costs the same frames. Keeping
-    // the pictures of the screen left (16 MiB with those on show) held 3.3 MiB more at the game
-    // over, the menu's background among them.
-    runtime.pictureReserveBytes = 0;
+    // The program keeps no picture reserve (the option's default): a screen's pictures go with
+    // it, and a revisit decodes them again during its fade, as a first visit does (the decoder
+    // below), which costs the same frames. Keeping the pictures of the screen left (16 MiB with
+    // those on show) held 3.3 MiB more at the game over, the menu's background among them.
+    runtime.pictureReserveBytes = options.pictureReserveBytes;
     // A screen's pictures are decoded while the fade that brings it runs (or the pause before it).
     runtime.aheadDecoderThreads = 2;
     return runtime;

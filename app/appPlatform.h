@@ -6,6 +6,7 @@
 // services. They go in the reverse order, so nothing that holds SDL resources outlives SDL.
 //
 // The app shell (appShell.h) owns it and hands its pieces to the screens through their context.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -50,6 +51,10 @@ class appPlatform {
         // The HTTP client's settings (its name lookups among them: tests give one that asks no
         // name server).
         platform::HttpClient::Options http{};
+        // Bytes of file pictures kept after their last user goes (platform/picture_reserve.h);
+        // default 0, the program's: a screen's pictures go with it and a revisit decodes them
+        // again. A test that walks the same screens many times may keep them.
+        size_t pictureReserveBytes = 0;
     };
     explicit appPlatform(Options options);
     ~appPlatform();

@@ -29,6 +29,7 @@ const std::set<std::string> kWindowCovers = {"background",          "pauseCover"
                                              "modalBackground",     "popoverBackground",
                                              "adInterstitialCover", "localGameServiceCover"};
 
+// The waits here and below look only at where they end: their frames are not drawn.
 bool bootToShownMenu(screenHarness& h) {
     if (!h.open("scene_splash")) {
         return false;
@@ -36,10 +37,10 @@ bool bootToShownMenu(screenHarness& h) {
     for (int frame = 0; frame < 60 * 6; ++frame) {
         if (h.scenes().getSceneName(platform::SceneSlot::current) == "scene_mainMenu" &&
             !h.scenes().isChanging()) {
-            h.advanceMs(1500);  // the menu's entrance
+            h.advanceMsUndrawn(1500);  // the menu's entrance
             return true;
         }
-        h.advanceFrames(1);
+        h.advanceMsUndrawn(platform::Runtime::kFrameMs);
     }
     return false;
 }
@@ -110,7 +111,7 @@ void expectBarsHoldOnlyBackground(screenHarness& h, const std::string& where) {
     for (auto* object : hid) {
         object->isVisible = true;
     }
-    h.advanceFrames(1);
+    h.advanceMsUndrawn(platform::Runtime::kFrameMs);
     ASSERT_EQ(shown.width, coversOnly.width);
     int differing = 0, bare = 0, sampled = 0;
     for (const PixelBox& bar : bars) {
@@ -148,7 +149,7 @@ void expectCentredContent(screenHarness& h, int width, int height) {
 void openGame(screenHarness& h) {
     ASSERT_TRUE(h.open("scene_game", nullptr,
                        screens::gameRequest{.modeId = "classic", .skipCountdown = true}));
-    h.advanceMs(1000);
+    h.advanceMsUndrawn(1000);
 }
 
 struct Shape {
@@ -178,7 +179,7 @@ TEST(WindowShapes, EveryScreenKeepsItsShapeInTheMiddleWithBackgroundOnTheBars) {
         expectCentredContent(h, shape.width, shape.height);
         for (const auto& [scene, params] : screens) {
             ASSERT_TRUE(h.open(scene, params)) << scene;
-            h.advanceMs(600);
+            h.advanceMsUndrawn(600);
             expectBarsHoldOnlyBackground(h, scene);
         }
         openGame(h);
@@ -193,6 +194,8 @@ TEST(WindowShapes, PressesReachTheButtonUnderThemInAWideWindow) {
     options.windowWidth = 1024;
     options.windowHeight = 768;
     screenHarness h(options);
+    // Nothing here reads pixels: no frame is drawn.
+    h.runtime().setDrawsFrames(false);
     ASSERT_TRUE(bootToShownMenu(h));
     const platform::DisplayObject* play = h.find("play");
     ASSERT_NE(play, nullptr);
@@ -230,21 +233,21 @@ TEST(WindowShapes, ALiveResizeReLaysOutAtOnceOnEveryLayer) {
     expectBarsHoldOnlyBackground(h, "menu, portrait to landscape");
 
     ASSERT_TRUE(h.tap("leaderboards"));
-    h.advanceMs(500);
+    h.advanceMsUndrawn(500);
     ASSERT_NE(h.find("localGameServiceCover"), nullptr);
     h.resizeWindow(720, 1280);
     expectCentredContent(h, 720, 1280);
     expectBarsHoldOnlyBackground(h, "leaderboards, landscape to portrait");
     h.pressKey("back");
-    h.advanceMs(500);
+    h.advanceMsUndrawn(500);
     ASSERT_EQ(h.find("localGameServiceCover"), nullptr);
 
     ASSERT_TRUE(h.scenes().showOverlay("scene_rateAppUpsellOverlay"));
-    h.advanceMs(1000);
+    h.advanceMsUndrawn(1000);
     h.resizeWindow(1920, 1080);
     expectBarsHoldOnlyBackground(h, "rating overlay, portrait to landscape");
     h.scenes().hideOverlay();
-    h.advanceMs(1000);
+    h.advanceMsUndrawn(1000);
 
     openGame(h);
     h.resizeWindow(360, 640);

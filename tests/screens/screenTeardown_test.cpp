@@ -1,12 +1,14 @@
 // Every screen, visited again and again through the real boot, the taps and the back key, leaves
 // nothing behind: once back on the main menu, the display objects, scopes and registered work
 // (timers, transitions, listeners, input sinks, key handlers) are as many as after the first
-// visit, the scene manager holds the menu alone, and after each visit the shared particle system
-// is stopped and the sound on (the game is left while paused).
+// visit, and so are the pictures kept and the texture bytes; the scene manager holds the menu
+// alone, and after each visit the shared particle system is stopped and the sound on (the game is
+// left while paused).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -16,6 +18,8 @@
 #include "platform/display.h"
 #include "platform/keys.h"
 #include "platform/particles.h"
+#include "platform/picture_reserve.h"
+#include "platform/renderer.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "platform/scope.h"
@@ -24,6 +28,8 @@
 namespace {
 
 constexpr const char* kMenu = "scene_mainMenu";
+// More than the pictures of every screen at the tour's window size.
+constexpr size_t kPictureReserveBytes = size_t{128} << 20;
 
 struct census {
     int64_t displayObjects = 0;
@@ -32,6 +38,9 @@ struct census {
     size_t keyHandlers = 0;
     std::vector<std::string> createdScenes;
     std::vector<std::string> overlays;
+    size_t reservedPictures = 0;
+    size_t reservedBytes = 0;
+    size_t textureBytes = 0;
     bool operator==(const census&) const = default;
 };
 
@@ -44,7 +53,8 @@ std::ostream& operator<<(std::ostream& out, const census& c) {
     for (const std::string& name : c.createdScenes) {
         out << " " << name;
     }
-    out << ", overlays " << c.overlays.size();
+    out << ", overlays " << c.overlays.size() << ", pictures kept " << c.reservedPictures << " ("
+        << c.reservedBytes << " bytes), texture bytes " << c.textureBytes;
     return out;
 }
 
@@ -74,6 +84,9 @@ class tour {
             }
         }
         c.overlays = h.scenes().overlayNames();
+        c.reservedPictures = h.runtime().pictureReserve().size();
+        c.reservedBytes = h.runtime().pictureReserve().bytes();
+        c.textureBytes = h.runtime().renderer().textureBytes();
         return c;
     }
 
@@ -129,6 +142,10 @@ class tour {
         o.enableTestMenu = true;
         o.windowWidth = 160;
         o.windowHeight = 240;
+        // Every picture file decoded once and kept: the trips then cost the screens' own work,
+        // not the same files' decoding a hundred times, and the pictures kept must stay the
+        // same ones over the trips (counted with the rest).
+        o.pictureReserveBytes = kPictureReserveBytes;
         return o;
     }
     // Runs frames until `scene` is on show and still, at most `ms`; then lets its entrance end.

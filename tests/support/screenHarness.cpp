@@ -55,6 +55,7 @@ screenHarness::screenHarness(Options options) : clock_(std::make_shared<platform
     shellOptions.platform.seed = options.seed;
     shellOptions.platform.windowWidth = options.windowWidth;
     shellOptions.platform.windowHeight = options.windowHeight;
+    shellOptions.platform.pictureReserveBytes = options.pictureReserveBytes;
     shellOptions.platform.dataDir = dataFolder_;
     shellOptions.platform.resourceDir = options.resourceDir;
     shellOptions.platform.http.resolveName =
@@ -281,6 +282,13 @@ void screenHarness::advanceFrames(int frames) {
 
 void screenHarness::advanceMs(double ms) {
     runtime().advanceMs(ms);
+}
+
+void screenHarness::advanceMsUndrawn(double ms) {
+    const bool draws = runtime().drawsFrames();
+    runtime().setDrawsFrames(false);
+    runtime().advanceMs(ms);
+    runtime().setDrawsFrames(draws);
 }
 
 platform::Pixels screenHarness::windowPixels() const {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <any>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -50,6 +51,9 @@ class screenHarness {
         // The drawing surface in pixels (1280 x 1920: two pixels per content unit, @2x images).
         int windowWidth = 480;
         int windowHeight = 720;
+        // Bytes of file pictures the runtime keeps after their last user goes; default 0, as in
+        // the program. A test that visits the same screens again and again may keep them decoded.
+        size_t pictureReserveBytes = 0;
         // What the app's scenes are told (the splash's step hook), when they are registered.
         app::appSceneOptions appScenes{};
         // The ad plug-in the boot gets; default: the desktop's stand-in.
@@ -118,6 +122,10 @@ class screenHarness {
 
     void advanceFrames(int frames);
     void advanceMs(double ms);
+    // As advanceMs, every frame's work done (input, timers, transitions, scene changes), but
+    // none of these frames drawn: for a wait whose frames nobody looks at, where only its end
+    // state matters. The next frame drawn shows that state. Drawing stays as it was before.
+    void advanceMsUndrawn(double ms);
 
     // The colour at content point (x, y) of the frame last drawn.
     platform::Color pixel(float x, float y) const;
