@@ -40,82 +40,16 @@ RadialParticleStack::RadialParticleStack(std::shared_ptr<Picture> picture, float
 RadialParticleStack::~RadialParticleStack() = default;
 
 void RadialParticleStack::readProfile() {
-    SDL_Surface* surface = source_ ? source_->surface() : nullptr;
-    if (!surface || width_ <= 0) {
+    if (!source_ || width_ <= 0) {
         return;
     }
-    const int w = surface->w, h = surface->h;
-    const double cx = w / 2.0, cy = h / 2.0;
-    const size_t bins = static_cast<size_t>(std::ceil(std::hypot(cx, cy))) + 2;
-    std::vector<double> sums(bins * 4, 0.0), weights(bins, 0.0);
-    SDL_LockSurface(surface);
-    for (int y = 0; y < h; ++y) {
-        const auto* row = static_cast<const uint8_t*>(surface->pixels) +
-                          static_cast<size_t>(surface->pitch) * static_cast<size_t>(y);
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* p = row + static_cast<size_t>(x) * 4;
-            const double radius = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
-            const auto bin = static_cast<size_t>(radius);
-            const double upper = radius - static_cast<double>(bin);
-            const double a = p[3] / 255.0;
-            const double values[4] = {p[0] / 255.0 * a, p[1] / 255.0 * a, p[2] / 255.0 * a, a};
-            for (size_t i = 0; i < 4; ++i) {
-                sums[bin * 4 + i] += values[i] * (1 - upper);
-                sums[(bin + 1) * 4 + i] += values[i] * upper;
-            }
-            weights[bin] += 1 - upper;
-            weights[bin + 1] += upper;
-        }
+    const std::shared_ptr<const RadialProfile> profile = RadialProfiles::shared().of(*source_);
+    if (!profile) {
+        return;
     }
-    SDL_UnlockSurface(surface);
-    profile_.assign(bins, Sample{});
-    size_t reach = 0;
-    for (size_t bin = 0; bin < bins; ++bin) {
-        if (weights[bin] <= 0) {
-            continue;
-        }
-        Sample& s = profile_[bin];
-        s.r = static_cast<float>(sums[bin * 4] / weights[bin]);
-        s.g = static_cast<float>(sums[bin * 4 + 1] / weights[bin]);
-        s.b = static_cast<float>(sums[bin * 4 + 2] / weights[bin]);
-        s.a = static_cast<float>(sums[bin * 4 + 3] / weights[bin]);
-        if (s.a > 0) {
-            reach = bin + 1;
-        }
-    }
-    profile_.resize(reach + 1);  // ends with a transparent sample
-    size_t hole = 0;
-    while (hole < profile_.size() && profile_[hole].a <= 0) {
-        ++hole;
-    }
-    // Interpolated samples reach a bin short of the first covered one.
-    innerReach_ = static_cast<float>(std::max<size_t>(hole, 1) - 1);
-    profileBytes_.assign(profile_.size() * kBytesPerSourcePixel, {0, 0, 0, 0});
-    for (size_t i = 0; i < profileBytes_.size(); ++i) {
-        const Sample s = profileAt(static_cast<float>(i) / kBytesPerSourcePixel);
-        if (s.a <= 0) {
-            continue;
-        }
-        const auto byte = [](float v) {
-            return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-        };
-        profileBytes_[i] = {byte(s.r / s.a), byte(s.g / s.a), byte(s.b / s.a), byte(s.a)};
-    }
-}
-
-RadialParticleStack::Sample RadialParticleStack::profileAt(float radius) const {
-    if (!(radius >= 0) || profile_.empty()) {
-        return {};
-    }
-    const auto bin = static_cast<size_t>(radius);
-    if (bin + 1 >= profile_.size()) {
-        return {};
-    }
-    const float t = radius - static_cast<float>(bin);
-    const Sample& a = profile_[bin];
-    const Sample& b = profile_[bin + 1];
-    return Sample{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
-                  a.a + (b.a - a.a) * t};
+    profile_ = profile->samples;
+    profileBytes_ = profile->bytes;
+    innerReach_ = profile->innerReach;
 }
 
 namespace {

@@ -23,6 +23,7 @@
 
 #include "platform/display.h"
 #include "platform/image.h"
+#include "platform/radial_profile.h"
 #include "platform/spinning_accumulation.h"
 
 struct SDL_Surface;
@@ -62,18 +63,16 @@ class RadialParticleStack : public DisplayObject {
     bool localHitReach(Bounds& local) const override;
 
   private:
-    struct Sample {
-        float r = 0, g = 0, b = 0, a = 0;  // premultiplied, 0..1
-    };
+    using Sample = RadialProfile::Sample;
+    // Takes the picture's profile, read once per file and run (radial_profile.h).
     void readProfile();
-    Sample profileAt(float radiusInSourcePixels) const;
 
     std::shared_ptr<Picture> source_;
     float width_;
     std::vector<Sample> profile_;  // by distance from the centre, one per source pixel
     // The same as bytes (straight colour and opacity, as a stretched copy of the picture holds
     // them), every quarter of a source pixel.
-    static constexpr int kBytesPerSourcePixel = 4;
+    static constexpr int kBytesPerSourcePixel = RadialProfile::kBytesPerSourcePixel;
     std::vector<std::array<uint8_t, 4>> profileBytes_;
     std::vector<Layer> layers_;
     uint64_t version_ = 0;
