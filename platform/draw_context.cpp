@@ -462,7 +462,6 @@ void DrawContext::fillRect(const Affine& m, const Bounds& local, Color color, Bl
     if (color.a <= 0 || local.width() <= 0 || local.height() <= 0) {
         return;
     }
-    finishClear();
     SDL_Color c = toSdl(color);
     if (axisAligned(m)) {
         // An opaque colour blended normally replaces what is below: a plain fill gives the same
@@ -494,7 +493,6 @@ void DrawContext::drawPicture(const Affine& m, const Bounds& local,
                     pixelRect(m, local), c, mode);
         return;
     }
-    finishClear();
     SDL_Texture* texture = textures_.get(picture);
     if (!texture) {
         return;
@@ -522,7 +520,6 @@ void DrawContext::drawPictureRegion(const Affine& m, const Bounds& local,
         copyAligned(picture, source, pixelRect(m, local), c, mode, periodicSize);
         return;
     }
-    finishClear();
     SDL_Texture* texture = textures_.get(picture);
     if (!texture) {
         return;
@@ -610,18 +607,6 @@ void DrawContext::copyAligned(const std::shared_ptr<Picture>& picture, const SDL
     // same pixels, but copying its rows costs far less. (A stretch of opaque pixels is opaque.)
     const bool replaces = mode == BlendMode::Normal && c.r == 255 && c.g == 255 && c.b == 255 &&
                           c.a == 255 && textures_.isOpaque(picture.get());
-    if (clearPending_) {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer_, &w, &h);
-        // On a software target the copy writes every pixel of its whole-pixel rectangle.
-        const bool coversAll = replaces && target_ && clips_.empty() && drawn.x <= 0 &&
-                               drawn.y <= 0 && drawn.x + drawn.w >= w && drawn.y + drawn.h >= h;
-        if (coversAll) {
-            clearPending_ = false;
-        } else {
-            finishClear();
-        }
-    }
     SDL_SetTextureBlendMode(used, replaces ? SDL_BLENDMODE_NONE : toSdl(mode));
     SDL_SetTextureColorMod(used, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(used, c.a);
@@ -637,7 +622,6 @@ void DrawContext::drawSegment(const Affine& m, Point from, Point to, float width
     if (color.a <= 0 || width <= 0) {
         return;
     }
-    finishClear();
     const Point a = m.apply(from.x, from.y);
     const Point b = m.apply(to.x, to.y);
     const double dx = b.x - a.x, dy = b.y - a.y;
@@ -702,7 +686,6 @@ SDL_Rect DrawContext::drawableArea() const {
 }
 
 SDL_Surface* DrawContext::targetPixels() {
-    finishClear();
     if (!target_ || SDL_GetRenderTarget(renderer_)) {
         return nullptr;
     }
@@ -713,16 +696,6 @@ SDL_Surface* DrawContext::targetPixels() {
     }
     SDL_RenderFlush(renderer_);
     return target_;
-}
-
-void DrawContext::finishClear() {
-    if (!clearPending_) {
-        return;
-    }
-    clearPending_ = false;
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
-    SDL_RenderClear(renderer_);  // the whole target, whatever the clip
 }
 
 void DrawContext::applyClip() {

@@ -178,14 +178,6 @@ class DrawContext {
     // none to write (a GPU renderer, a texture target, a layout other than 32-bit xRGB). The
     // renderer hands the surface in; nothing else draws into it while an object writes.
     void setTargetSurface(SDL_Surface* surface) { target_ = surface; }
-    // Clears the whole target to `color` before the first thing is drawn, unless, on a software
-    // target, that first thing is an opaque picture replacing every pixel of the target (then
-    // the clear would not show). finishClear() clears at once if it is still due.
-    void clearFirst(SDL_Color color) {
-        clearPending_ = true;
-        clearColor_ = color;
-    }
-    void finishClear();
     SDL_Surface* targetPixels();
 
   private:
@@ -201,8 +193,6 @@ class DrawContext {
     double pixelsPerContentUnit_;
     std::vector<SDL_Rect> clips_;
     SDL_Surface* target_ = nullptr;
-    bool clearPending_ = false;
-    SDL_Color clearColor_{0, 0, 0, 255};
     bool blitsTurned_ = false;
     uint64_t turnedBlits_ = 0;
 };

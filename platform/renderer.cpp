@@ -130,17 +130,12 @@ bool savePixels(const Pixels& pixels, const std::string& path, bool jpeg, int qu
 }
 
 // The clear colour as the draw colour, written without blending.
-SDL_Color clearColour(Color c) {
+void useClearColor(SDL_Renderer* renderer, Color c) {
     auto byte = [](float v) {
         return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255));
     };
-    return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
-}
-
-void useClearColor(SDL_Renderer* renderer, Color c) {
-    const SDL_Color b = clearColour(c);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, b.r, b.g, b.b, b.a);
+    SDL_SetRenderDrawColor(renderer, byte(c.r), byte(c.g), byte(c.b), byte(c.a));
 }
 
 void clearTo(SDL_Renderer* renderer, Color c) {
@@ -512,10 +507,8 @@ void Renderer::render(DisplayObject& root, const std::vector<PixelRect>* areas) 
         DrawContext context(renderer_, *textures_, letterbox_.pixelsPerContentUnit);
         context.setTargetSurface(target);
         context.blitTurnedPictures(options_.turnedBlits);
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        context.clearFirst(clearColour(options_.clearColor));
+        clearTo(renderer_, options_.clearColor);
         root.draw(context, toPixels, 1.0f);
-        context.finishClear();
         turnedBlits_ += context.turnedBlits();
     }
     for (const PixelRect& area : areas ? *areas : std::vector<PixelRect>{}) {
