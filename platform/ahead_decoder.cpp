@@ -25,8 +25,16 @@ SDL_Surface* PendingPixels::take() {
     std::unique_lock lock(mutex_);
     if (state_ == State::queued) {
         state_ = State::taken;
+        const auto readers = std::move(readers_);
+        readers_.clear();
         lock.unlock();
-        return decodePictureFile(file_);
+        SDL_Surface* surface = decodePictureFile(file_);
+        if (surface) {
+            for (const auto& read : readers) {
+                read(*surface);
+            }
+        }
+        return surface;
     }
     doneChanged_.wait(lock, [this] { return state_ != State::decoding; });
     state_ = State::taken;
@@ -40,6 +48,24 @@ bool PendingPixels::ready() const {
     return state_ == State::done;
 }
 
+bool PendingPixels::readWhenDecoded(std::function<void(const SDL_Surface&)> read) {
+    std::lock_guard lock(mutex_);
+    switch (state_) {
+        case State::queued:
+        case State::decoding:
+            readers_.push_back(std::move(read));
+            return true;
+        case State::done:
+            if (surface_) {
+                read(*surface_);
+            }
+            return surface_ != nullptr;
+        case State::taken:
+            break;
+    }
+    return false;
+}
+
 bool PendingPixels::begin() {
     std::lock_guard lock(mutex_);
     if (state_ != State::queued) {
@@ -50,10 +76,24 @@ bool PendingPixels::begin() {
 }
 
 void PendingPixels::finish(SDL_Surface* surface) {
-    {
-        std::lock_guard lock(mutex_);
-        surface_ = surface;
-        state_ = State::done;
+    // The readers run before the pixels can be taken (the state stays `decoding`), without the
+    // lock, so one added meanwhile runs too.
+    for (;;) {
+        std::vector<std::function<void(const SDL_Surface&)>> readers;
+        {
+            std::lock_guard lock(mutex_);
+            if (readers_.empty()) {
+                surface_ = surface;
+                state_ = State::done;
+                break;
+            }
+            readers.swap(readers_);
+        }
+        if (surface) {
+            for (const auto& read : readers) {
+                read(*surface);
+            }
+        }
     }
     doneChanged_.notify_all();
 }

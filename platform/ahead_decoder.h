@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,6 +43,11 @@ class PendingPixels {
     SDL_Surface* take();
     // Whether take() would hand them over without decoding or waiting.
     bool ready() const;
+    // Runs `read` on the pixels before they are handed over: on the thread that decodes them once
+    // they are there (a worker's, or take()'s when no worker has begun), or at once on the calling
+    // thread when they are decoded and waiting. False once they were handed over. Pixels that do
+    // not decode are never read.
+    bool readWhenDecoded(std::function<void(const SDL_Surface&)> read);
     const std::string& file() const { return file_; }
 
   private:
@@ -56,6 +62,7 @@ class PendingPixels {
     std::condition_variable doneChanged_;
     State state_ = State::queued;
     SDL_Surface* surface_ = nullptr;
+    std::vector<std::function<void(const SDL_Surface&)>> readers_;
 };
 
 class AheadDecoder {

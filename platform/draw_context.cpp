@@ -463,13 +463,17 @@ void DrawContext::fillRect(const Affine& m, const Bounds& local, Color color, Bl
         return;
     }
     SDL_Color c = toSdl(color);
-    SDL_SetRenderDrawBlendMode(renderer_, toSdl(mode));
     if (axisAligned(m)) {
+        // An opaque colour blended normally replaces what is below: a plain fill gives the same
+        // pixels at a fraction of the cost of the renderer's per-pixel blend.
+        const bool replaces = mode == BlendMode::Normal && c.a == 255;
+        SDL_SetRenderDrawBlendMode(renderer_, replaces ? SDL_BLENDMODE_NONE : toSdl(mode));
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
         SDL_FRect r = pixelRect(m, local);
         SDL_RenderFillRectF(renderer_, &r);
         return;
     }
+    SDL_SetRenderDrawBlendMode(renderer_, toSdl(mode));
     const Point p[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
                         m.apply(local.xMax, local.yMax), m.apply(local.xMin, local.yMax)};
     if (!outside(p, clips_)) {

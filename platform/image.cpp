@@ -211,6 +211,10 @@ SDL_Surface* Picture::surface() const {
     return surface_;
 }
 
+bool Picture::readWhenDecoded(std::function<void(const SDL_Surface&)> read) {
+    return pending_ && !surface_ && pending_->readWhenDecoded(std::move(read));
+}
+
 bool Picture::releasePixels() {
     if (!surface_ || sourceFile_.empty()) {
         return false;
@@ -348,7 +352,21 @@ DisplayObject* Image::hitTestInParent(float parentX, float parentY, bool hiddenA
                : nullptr;
 }
 
-std::optional<Bounds> opaqueArea(const Picture& picture) {
+namespace {
+
+// The opaque areas of picture files, with the state of the file they were read from.
+struct KeptOpaqueArea {
+    std::filesystem::file_time_type modified;
+    std::uintmax_t size = 0;
+    std::optional<Bounds> area;
+};
+
+std::unordered_map<std::string, KeptOpaqueArea>& opaqueAreas() {
+    static std::unordered_map<std::string, KeptOpaqueArea> kept;
+    return kept;
+}
+
+std::optional<Bounds> readOpaqueArea(const Picture& picture) {
     SDL_Surface* surface = picture.surface();
     if (!surface || surface->w <= 0 || surface->h <= 0) {
         return std::nullopt;
@@ -401,6 +419,30 @@ std::optional<Bounds> opaqueArea(const Picture& picture) {
     const auto w = static_cast<float>(width), h = static_cast<float>(height);
     return Bounds{static_cast<float>(left) / w, static_cast<float>(top) / h,
                   static_cast<float>(right + 1) / w, static_cast<float>(bottom + 1) / h};
+}
+
+}  // namespace
+
+std::optional<Bounds> opaqueArea(const Picture& picture) {
+    const std::string& file = picture.sourceFile();
+    if (file.empty()) {
+        return readOpaqueArea(picture);
+    }
+    std::error_code ec;
+    const auto modified = std::filesystem::last_write_time(file, ec);
+    const std::uintmax_t size = ec ? 0 : std::filesystem::file_size(file, ec);
+    auto& kept = opaqueAreas();
+    if (const auto it = kept.find(file);
+        !ec && it != kept.end() && it->second.modified == modified && it->second.size == size) {
+        return it->second.area;
+    }
+    // Pixels held from before may be of an older content of the file: not kept for it.
+    const bool readNow = !picture.holdsPixels();
+    const std::optional<Bounds> area = readOpaqueArea(picture);
+    if (!ec && readNow && picture.pixelWidth() > 0) {
+        kept[file] = KeptOpaqueArea{modified, size, area};
+    }
+    return area;
 }
 
 void Image::draw(DrawContext& context, const Affine& parentToPixels, float parentAlpha) {

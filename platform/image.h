@@ -12,6 +12,7 @@
 // in memory (captures, render targets) keep theirs. A missing or unreadable file logs an error and
 // gives an empty (transparent) placeholder of the asked size.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,11 @@ struct Picture {
     // Whether asking for the pixels now costs no decoding: they are held, or decoded ahead and
     // waiting to be taken.
     bool pixelsReady() const;
+    // Runs `read` on the pixels being decoded ahead before they are handed to the picture, on the
+    // thread that decodes them (PendingPixels::readWhenDecoded), so what is derived from them
+    // needs no decoding later. False when the picture's pixels are not being decoded ahead (held,
+    // released, or read without the decoder).
+    bool readWhenDecoded(std::function<void(const SDL_Surface&)> read);
     // Frees the decoded pixels of a picture read from a file; a picture without a source file
     // keeps them. Returns whether they were freed.
     bool releasePixels();
@@ -123,7 +129,9 @@ class Image : public DisplayObject {
 };
 
 // The smallest rectangle holding every pixel of the picture that is at least an eighth opaque,
-// as fractions of the picture (an Image's hitArea); none for a picture with no such pixel.
+// as fractions of the picture (an Image's hitArea); none for a picture with no such pixel. Kept
+// per file for the run (the file unchanged since), so a picture whose pixels were freed after
+// its upload is not decoded again for it on a later visit.
 std::optional<Bounds> opaqueArea(const Picture& picture);
 
 // Whether the file holds a picture this platform can decode. The file is decoded in full (so a

@@ -40,82 +40,16 @@ RadialParticleStack::RadialParticleStack(std::shared_ptr<Picture> picture, float
 RadialParticleStack::~RadialParticleStack() = default;
 
 void RadialParticleStack::readProfile() {
-    SDL_Surface* surface = source_ ? source_->surface() : nullptr;
-    if (!surface || width_ <= 0) {
+    if (!source_ || width_ <= 0) {
         return;
     }
-    const int w = surface->w, h = surface->h;
-    const double cx = w / 2.0, cy = h / 2.0;
-    const size_t bins = static_cast<size_t>(std::ceil(std::hypot(cx, cy))) + 2;
-    std::vector<double> sums(bins * 4, 0.0), weights(bins, 0.0);
-    SDL_LockSurface(surface);
-    for (int y = 0; y < h; ++y) {
-        const auto* row = static_cast<const uint8_t*>(surface->pixels) +
-                          static_cast<size_t>(surface->pitch) * static_cast<size_t>(y);
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* p = row + static_cast<size_t>(x) * 4;
-            const double radius = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
-            const auto bin = static_cast<size_t>(radius);
-            const double upper = radius - static_cast<double>(bin);
-            const double a = p[3] / 255.0;
-            const double values[4] = {p[0] / 255.0 * a, p[1] / 255.0 * a, p[2] / 255.0 * a, a};
-            for (size_t i = 0; i < 4; ++i) {
-                sums[bin * 4 + i] += values[i] * (1 - upper);
-                sums[(bin + 1) * 4 + i] += values[i] * upper;
-            }
-            weights[bin] += 1 - upper;
-            weights[bin + 1] += upper;
-        }
+    const std::shared_ptr<const RadialProfile> profile = RadialProfiles::shared().of(*source_);
+    if (!profile) {
+        return;
     }
-    SDL_UnlockSurface(surface);
-    profile_.assign(bins, Sample{});
-    size_t reach = 0;
-    for (size_t bin = 0; bin < bins; ++bin) {
-        if (weights[bin] <= 0) {
-            continue;
-        }
-        Sample& s = profile_[bin];
-        s.r = static_cast<float>(sums[bin * 4] / weights[bin]);
-        s.g = static_cast<float>(sums[bin * 4 + 1] / weights[bin]);
-        s.b = static_cast<float>(sums[bin * 4 + 2] / weights[bin]);
-        s.a = static_cast<float>(sums[bin * 4 + 3] / weights[bin]);
-        if (s.a > 0) {
-            reach = bin + 1;
-        }
-    }
-    profile_.resize(reach + 1);  // ends with a transparent sample
-    size_t hole = 0;
-    while (hole < profile_.size() && profile_[hole].a <= 0) {
-        ++hole;
-    }
-    // Interpolated samples reach a bin short of the first covered one.
-    innerReach_ = static_cast<float>(std::max<size_t>(hole, 1) - 1);
-    profileBytes_.assign(profile_.size() * kBytesPerSourcePixel, {0, 0, 0, 0});
-    for (size_t i = 0; i < profileBytes_.size(); ++i) {
-        const Sample s = profileAt(static_cast<float>(i) / kBytesPerSourcePixel);
-        if (s.a <= 0) {
-            continue;
-        }
-        const auto byte = [](float v) {
-            return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-        };
-        profileBytes_[i] = {byte(s.r / s.a), byte(s.g / s.a), byte(s.b / s.a), byte(s.a)};
-    }
-}
-
-RadialParticleStack::Sample RadialParticleStack::profileAt(float radius) const {
-    if (!(radius >= 0) || profile_.empty()) {
-        return {};
-    }
-    const auto bin = static_cast<size_t>(radius);
-    if (bin + 1 >= profile_.size()) {
-        return {};
-    }
-    const float t = radius - static_cast<float>(bin);
-    const Sample& a = profile_[bin];
-    const Sample& b = profile_[bin + 1];
-    return Sample{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
-                  a.a + (b.a - a.a) * t};
+    profile_ = profile->samples;
+    profileBytes_ = profile->bytes;
+    innerReach_ = profile->innerReach;
 }
 
 namespace {
@@ -336,6 +270,54 @@ void RadialParticleStack::compose(double pixelScale, size_t samples) {
     }
 }
 
+namespace {
+
+// One sample of the stack as the blend loop reads it: the share kept once per channel (16-bit
+// lanes) and the bytes added.
+struct WideBlend {
+    uint16_t keep[4];
+    uint32_t add;
+    uint32_t unused;
+};
+static_assert(sizeof(WideBlend) == 16);
+
+// Blends `n` pixels from `pixels` on: pixel i takes the sample `index[i x step]`, d -> add +
+// d x keep / 256 per channel, rounding down. Four pixels at a time where the processor has
+// 16-bit lanes; the same integer steps either way.
+void blendSpan(uint32_t* pixels, size_t n, const uint32_t* index, ptrdiff_t step,
+               const WideBlend* table) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4, index += 4 * step) {
+        const __m128i e0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&table[index[0]]));
+        const __m128i e1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&table[index[step]]));
+        const __m128i e2 =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(&table[index[2 * step]]));
+        const __m128i e3 =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(&table[index[3 * step]]));
+        auto* at = reinterpret_cast<__m128i*>(pixels + i);
+        const __m128i d = _mm_loadu_si128(at);
+        const __m128i low = _mm_srli_epi16(
+            _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi64(e0, e1)), 8);
+        const __m128i high = _mm_srli_epi16(
+            _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_unpacklo_epi64(e2, e3)), 8);
+        const __m128i add =
+            _mm_unpacklo_epi64(_mm_unpackhi_epi32(e0, e1), _mm_unpackhi_epi32(e2, e3));
+        _mm_storeu_si128(at, _mm_add_epi32(_mm_packus_epi16(low, high), add));
+    }
+#endif
+    for (; i < n; ++i, index += step) {
+        const WideBlend& b = table[*index];
+        const uint32_t keep = b.keep[0];
+        const uint32_t d = pixels[i];
+        pixels[i] = b.add + ((((d & 0xFF00FFu) * keep) >> 8) & 0xFF00FFu) +
+                    ((((d >> 8) & 0xFF00FFu) * keep) & 0xFF00FF00u);
+    }
+}
+
+}  // namespace
+
 void RadialParticleStack::blendInto(SDL_Surface* target, const SDL_Rect& area, double cx, double cy,
                                     float alpha) {
     const double reach = static_cast<double>(table_.size() - 1) / 2.0;
@@ -344,48 +326,62 @@ void RadialParticleStack::blendInto(SDL_Surface* target, const SDL_Rect& area, d
     if (!SDL_IntersectRect(&area, &whole, &inside)) {
         return;
     }
-    const Blend* table = table_.data();
-    std::vector<Blend> faded;
-    if (const int modulate = static_cast<int>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
-        modulate < 255) {
-        // The stack drawn at part strength: what it adds and what it hides both scaled.
-        faded = table_;
-        for (Blend& b : faded) {
+    const int modulate = static_cast<int>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
+    wideTable_.resize(table_.size() * sizeof(WideBlend) / sizeof(uint32_t));
+    auto* table = reinterpret_cast<WideBlend*>(wideTable_.data());
+    for (size_t k = 0; k < table_.size(); ++k) {
+        Blend b = table_[k];
+        if (modulate < 255) {
+            // The stack drawn at part strength: what it adds and what it hides both scaled.
             uint32_t add = 0;
             for (int shift = 0; shift < 32; shift += 8) {
                 add |= (((b.add >> shift) & 0xFF) * static_cast<uint32_t>(modulate) / 255) << shift;
             }
             b = Blend{add, 256 - (256 - b.keep) * static_cast<uint32_t>(modulate) / 255};
         }
-        table = faded.data();
+        const auto keep = static_cast<uint16_t>(b.keep);
+        table[k] = WideBlend{{keep, keep, keep, keep}, b.add, 0};
     }
     const auto last = static_cast<uint32_t>(table_.size() - 1);
-    const double radius = reach;
+    // The centre's column taken to the nearest half pixel: then a pixel's distance across
+    // depends only on how many half pixels it lies from it, |2x + 1 - kx|, so the columns left and
+    // right of the centre share their samples. (Its row stays where it is.)
+    const auto kx = static_cast<int>(std::lround(cx * 2));
+    const int parity = (1 - kx) & 1;  // of 2x + 1 - kx, the same for every column
+    const int xEnd = inside.x + inside.w;
+    // Column x is sample j = (|2x + 1 - kx| - parity) / 2 of a row's half of distances, j + parity
+    // / 2 pixels from the centre.
+    const auto columnSample = [&](int x) { return (std::abs(2 * x + 1 - kx) - parity) / 2; };
+    const int centre = (kx - 1 + parity) / 2;  // the first column with 2x + 1 - kx >= 0
     SDL_LockSurface(target);
     for (int y = inside.y; y < inside.y + inside.h; ++y) {
         // Only the pixels of the row within the stack's circle.
         const double dy = y + 0.5 - cy;
-        if (std::fabs(dy) > radius) {
+        if (std::fabs(dy) > reach) {
             continue;
         }
-        const double half = std::sqrt(radius * radius - dy * dy) + 1;
+        const double half = std::sqrt(reach * reach - dy * dy) + 1;
         const int xa = std::max(inside.x, static_cast<int>(std::floor(cx - half)));
-        const int xb = std::min(inside.x + inside.w, static_cast<int>(std::ceil(cx + half)));
-        auto* pixels = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
-                                                   static_cast<size_t>(target->pitch) *
-                                                       static_cast<size_t>(y));
+        const int xb = std::min(xEnd, static_cast<int>(std::ceil(cx + half)));
         if (xb <= xa) {
             continue;
         }
-        rowIndices_.resize(static_cast<size_t>(xb - xa));
-        sampleIndices(static_cast<float>(0.5 - cx), 1.0f, xa, static_cast<float>(dy * dy), 2.0f,
+        auto* pixels = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                                   static_cast<size_t>(target->pitch) *
+                                                       static_cast<size_t>(y));
+        const int most = std::max(columnSample(xa), columnSample(xb - 1));
+        rowIndices_.resize(static_cast<size_t>(most) + 1);
+        sampleIndices(static_cast<float>(parity) * 0.5f, 1.0f, 0, static_cast<float>(dy * dy), 2.0f,
                       last, rowIndices_);
-        const uint32_t* index = rowIndices_.data() - xa;
-        for (int x = xa; x < xb; ++x) {
-            const Blend b = table[index[x]];
-            const uint32_t d = pixels[x];
-            pixels[x] = b.add + ((((d & 0xFF00FFu) * b.keep) >> 8) & 0xFF00FFu) +
-                        ((((d >> 8) & 0xFF00FFu) * b.keep) & 0xFF00FF00u);
+        // The columns left of the centre read the samples backwards, those right of it forwards.
+        const int leftEnd = std::clamp(centre, xa, xb);
+        if (leftEnd > xa) {
+            blendSpan(pixels + xa, static_cast<size_t>(leftEnd - xa),
+                      rowIndices_.data() + columnSample(xa), -1, table);
+        }
+        if (xb > leftEnd) {
+            blendSpan(pixels + leftEnd, static_cast<size_t>(xb - leftEnd),
+                      rowIndices_.data() + columnSample(leftEnd), 1, table);
         }
     }
     SDL_UnlockSurface(target);
@@ -397,6 +393,108 @@ namespace {
 uint32_t byteScaled(uint32_t pair, uint32_t keep) {
     const uint32_t n = pair * keep;  // at most 255 x 255 per half: no carry
     return ((n + 0x10001u + ((n >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+}
+
+#if defined(__SSE2__)
+// Four 32-bit values from `table` at `index[0..3]`.
+__m128i gather4(const uint32_t* table, const uint32_t* index) {
+    return _mm_set_epi32(static_cast<int>(table[index[3]]), static_cast<int>(table[index[2]]),
+                         static_cast<int>(table[index[1]]), static_cast<int>(table[index[0]]));
+}
+
+// Each pixel's value of a 32-bit lane (below 2^16) in all four 16-bit lanes of its pixel: the
+// lanes of pixels 0 and 1 (`low`) and of pixels 2 and 3.
+void spread(__m128i v, __m128i& low, __m128i& high) {
+    const __m128i twice = _mm_or_si128(v, _mm_slli_epi32(v, 16));
+    low = _mm_unpacklo_epi32(twice, twice);
+    high = _mm_unpackhi_epi32(twice, twice);
+}
+#endif
+
+// The renderer's plain blend of a stretched picture: pixel i takes source s = packed[index[i]]
+// of opacity a; its colour channels become d + (s - d) x a / 256 rounding down, which is
+// (d x (256 - a) + s x a) / 256, its opacity a + d_a x (255 - a) / 256; a source of opacity 0
+// leaves the pixel as it is, one of 255 replaces it.
+void plainBlendSpan(uint32_t* pixels, size_t n, const uint32_t* index, const uint32_t* packed) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
+    const __m128i colourMask = _mm_set1_epi32(0xFFFFFF);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i src = gather4(packed, index + i);
+        auto* at = reinterpret_cast<__m128i*>(pixels + i);
+        const __m128i d = _mm_loadu_si128(at);
+        const __m128i a = _mm_srli_epi32(src, 24);
+        __m128i aLow, aHigh, inLow, inHigh;
+        spread(a, aLow, aHigh);
+        spread(_mm_sub_epi32(_mm_set1_epi32(256), a), inLow, inHigh);
+        const __m128i low =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inLow),
+                                         _mm_mullo_epi16(_mm_unpacklo_epi8(src, zero), aLow)),
+                           8);
+        const __m128i high =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inHigh),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(src, zero), aHigh)),
+                           8);
+        const __m128i opacity = _mm_add_epi32(
+            a, _mm_srli_epi32(_mm_mullo_epi16(_mm_srli_epi32(d, 24), _mm_sub_epi32(full, a)), 8));
+        __m128i out = _mm_or_si128(_mm_and_si128(_mm_packus_epi16(low, high), colourMask),
+                                   _mm_slli_epi32(opacity, 24));
+        const __m128i opaque = _mm_cmpeq_epi32(a, full), clear = _mm_cmpeq_epi32(a, zero);
+        out = _mm_or_si128(_mm_and_si128(opaque, src), _mm_andnot_si128(opaque, out));
+        out = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out));
+        _mm_storeu_si128(at, out);
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t src = packed[index[i]];
+        const uint32_t a = src >> 24;
+        if (a == 0) {
+            continue;  // as the renderer leaves the pixel, its opacity included
+        }
+        const uint32_t d = pixels[i];
+        if (a == 255) {
+            pixels[i] = src;
+            continue;
+        }
+        const uint32_t s1 = src & 0xFF00FFu, d1 = d & 0xFF00FFu;
+        const uint32_t s2 = src & 0xFF00u, d2 = d & 0xFF00u;
+        const uint32_t rb = (d1 + (((s1 - d1) * a) >> 8)) & 0xFF00FFu;
+        const uint32_t g = (d2 + (((s2 - d2) * a) >> 8)) & 0xFF00u;
+        const uint32_t da = a + (((d >> 24) * (a ^ 0xFFu)) >> 8);
+        pixels[i] = rb | g | (da << 24);
+    }
+}
+
+// The renderer's modulated blend: the premultiplied source s = packed[index[i]] plus every
+// channel of the destination scaled by (255 - a) / 255 rounding down.
+void modulatedBlendSpan(uint32_t* pixels, size_t n, const uint32_t* index, const uint32_t* packed) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i src = gather4(packed, index + i);
+        auto* at = reinterpret_cast<__m128i*>(pixels + i);
+        const __m128i d = _mm_loadu_si128(at);
+        __m128i keepLow, keepHigh;
+        spread(_mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24)), keepLow, keepHigh);
+        // n / 255 rounding down as (n + 1 + n / 256) / 256, n = d x keep at most 255 x 255.
+        const auto scaled = [&](__m128i channels, __m128i keep) {
+            const __m128i n = _mm_mullo_epi16(channels, keep);
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(n, one), _mm_srli_epi16(n, 8)), 8);
+        };
+        const __m128i kept = _mm_packus_epi16(scaled(_mm_unpacklo_epi8(d, zero), keepLow),
+                                              scaled(_mm_unpackhi_epi8(d, zero), keepHigh));
+        _mm_storeu_si128(at, _mm_add_epi32(src, kept));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t src = packed[index[i]];
+        const uint32_t keep = 255 - (src >> 24);
+        const uint32_t d = pixels[i];
+        pixels[i] =
+            src + byteScaled(d & 0xFF00FFu, keep) + (byteScaled((d >> 8) & 0xFF00FFu, keep) << 8);
+    }
 }
 
 // Where a software renderer's linear stretch of `source` pixels over `drawn` samples its n-th
@@ -495,38 +593,11 @@ void RadialParticleStack::blendCopyInto(SDL_Surface* target, const SDL_Rect& are
             sampleIndices(static_cast<float>(fromLeft), static_cast<float>(perColumn),
                           inside.x - drawn.x + x0, static_cast<float>(v * v),
                           static_cast<float>(kBytesPerSourcePixel), last, rowIndices_);
-            const uint32_t* index = rowIndices_.data() - x0;
+            const auto count = static_cast<size_t>(x1 - x0);
             if (mod == 255) {
-                // The renderer's plain blend of a stretched picture, d + (s - d) x a / 256, two
-                // channels at a time.
-                for (int x = x0; x < x1; ++x) {
-                    const uint32_t src = packed[index[x]];
-                    const uint32_t a = src >> 24;
-                    if (a == 0) {
-                        continue;  // as the renderer leaves the pixel, its opacity included
-                    }
-                    const uint32_t d = pixels[x];
-                    if (a == 255) {
-                        pixels[x] = src;
-                        continue;
-                    }
-                    const uint32_t s1 = src & 0xFF00FFu, d1 = d & 0xFF00FFu;
-                    const uint32_t s2 = src & 0xFF00u, d2 = d & 0xFF00u;
-                    const uint32_t rb = (d1 + (((s1 - d1) * a) >> 8)) & 0xFF00FFu;
-                    const uint32_t g = (d2 + (((s2 - d2) * a) >> 8)) & 0xFF00u;
-                    const uint32_t da = a + (((d >> 24) * (a ^ 0xFFu)) >> 8);
-                    pixels[x] = rb | g | (da << 24);
-                }
+                plainBlendSpan(pixels + x0, count, rowIndices_.data(), packed);
             } else {
-                // Its modulated blend: the premultiplied colour plus the destination scaled by
-                // (255 - a) / 255 rounding down, two channels at a time.
-                for (int x = x0; x < x1; ++x) {
-                    const uint32_t src = packed[index[x]];
-                    const uint32_t keep = 255 - (src >> 24);
-                    const uint32_t d = pixels[x];
-                    pixels[x] = src + byteScaled(d & 0xFF00FFu, keep) +
-                                (byteScaled((d >> 8) & 0xFF00FFu, keep) << 8);
-                }
+                modulatedBlendSpan(pixels + x0, count, rowIndices_.data(), packed);
             }
         }
     }

@@ -23,6 +23,7 @@
 
 #include "platform/display.h"
 #include "platform/image.h"
+#include "platform/radial_profile.h"
 #include "platform/spinning_accumulation.h"
 
 struct SDL_Surface;
@@ -62,18 +63,16 @@ class RadialParticleStack : public DisplayObject {
     bool localHitReach(Bounds& local) const override;
 
   private:
-    struct Sample {
-        float r = 0, g = 0, b = 0, a = 0;  // premultiplied, 0..1
-    };
+    using Sample = RadialProfile::Sample;
+    // Takes the picture's profile, read once per file and run (radial_profile.h).
     void readProfile();
-    Sample profileAt(float radiusInSourcePixels) const;
 
     std::shared_ptr<Picture> source_;
     float width_;
     std::vector<Sample> profile_;  // by distance from the centre, one per source pixel
     // The same as bytes (straight colour and opacity, as a stretched copy of the picture holds
     // them), every quarter of a source pixel.
-    static constexpr int kBytesPerSourcePixel = 4;
+    static constexpr int kBytesPerSourcePixel = RadialProfile::kBytesPerSourcePixel;
     std::vector<std::array<uint8_t, 4>> profileBytes_;
     std::vector<Layer> layers_;
     uint64_t version_ = 0;
@@ -87,7 +86,8 @@ class RadialParticleStack : public DisplayObject {
         uint32_t keep = 256;
     };
     void compose(double pixelScale, size_t samples);
-    // Blends the stack straight into a software target's pixels, within `area`.
+    // Blends the stack straight into a software target's pixels, within `area`, about the centre
+    // (cx, cy), cx taken to the nearest half pixel.
     void blendInto(SDL_Surface* target, const SDL_Rect& area, double cx, double cy, float alpha);
     // Blends one copy as the renderer draws it alone (whole-pixel rectangle, the picture
     // sampled at its pixel centres, SDL's blend steps), within `area`.
@@ -106,6 +106,7 @@ class RadialParticleStack : public DisplayObject {
     std::vector<Blend> table_;  // samples + 1, the last one leaving the pixel as it is
 
     std::vector<uint32_t> rowIndices_;  // scratch: each pixel's sample along a row
+    std::vector<uint32_t> wideTable_;   // scratch: the table as the blend loop reads it
     std::vector<uint32_t> packed_;      // scratch: a copy's profile as the pixels it adds
 
     // The picture drawn where the target cannot be written, and what it was filled for.

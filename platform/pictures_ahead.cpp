@@ -5,6 +5,7 @@
 
 #include "platform/bitmap_font.h"
 #include "platform/image.h"
+#include "platform/radial_profile.h"
 #include "platform/runtime.h"
 
 namespace platform {
@@ -22,11 +23,19 @@ PicturesAhead::PicturesAhead(Options options) {
             pictures_.push_back(std::move(picture));
         }
     };
+    // The screen's images resolve a path the same way, so they find its picture in the per-file
+    // cache.
+    auto pictureOf = [&runtime](const std::string& file) {
+        return Image(Image::Options{file, 1, 1, runtime.pixelsPerContentUnit()}).picture();
+    };
     for (const std::string& file : options.files) {
-        // The screen's images resolve the path the same way, so they find this picture in the
-        // per-file cache.
-        const Image image(Image::Options{file, 1, 1, runtime.pixelsPerContentUnit()});
-        hold(image.picture());
+        hold(pictureOf(file));
+    }
+    for (const std::string& file : options.radialPictures) {
+        if (std::shared_ptr<Picture> picture = pictureOf(file)) {
+            RadialProfiles::shared().readAhead(*picture);
+            hold(std::move(picture));
+        }
     }
     for (std::shared_ptr<Picture>& picture : options.pictures) {
         hold(std::move(picture));

@@ -25,6 +25,10 @@ class PicturesAhead {
     struct Options {
         Runtime* runtime = nullptr;      // required: whose decoder, density and renderer
         std::vector<std::string> files;  // picture paths, as given to Image
+        // Paths of round pictures drawn by particle stacks (particle_layers.h): held as the
+        // files are, and their radial profile read on the decoder's thread as they are decoded,
+        // so no frame reads it (radial_profile.h).
+        std::vector<std::string> radialPictures;
         std::vector<std::string> fonts;  // ids of registered bitmap fonts; unknown ids are skipped
         // Pictures made already (by the services that own them), held as the others.
         std::vector<std::shared_ptr<Picture>> pictures;

@@ -157,7 +157,9 @@ platform::PicturesAhead::Options scene_gameOver::picturesAhead(const screenConte
     if (c.services.particleTypes) {
         for (const char* type : {"gameOverStarFlare", "circularFlare", "ring"}) {
             if (const game::particleTypeEntry* entry = c.services.particleTypes->find(type)) {
-                o.files.push_back(entry->options.imagePath);
+                // A round glow's or ring's profile is read as its picture is decoded.
+                (entry->options.radialPicture ? o.radialPictures : o.files)
+                    .push_back(entry->options.imagePath);
             }
         }
     }

@@ -9,9 +9,10 @@
 //            laid out and drawn), which is what a fade to the screen shows first.
 //   cold:0   a visit again: the runtime's picture reserve still holds the pictures and font
 //            atlases of the last visit, as in the program after a short trip elsewhere.
-//   cold:1   a first visit with nothing ahead: the reserve is emptied before each run, so every
-//            picture and atlas the screen shows is read from its file and decoded again, and the
-//            first frame waits for the decoder.
+//   cold:1   a first visit with nothing ahead: the reserve (and the particle stacks' profiles,
+//            radial_profile.h) are emptied before each run, so every picture and atlas the screen
+//            shows is read from its file and decoded again, and the first frame waits for the
+//            decoder.
 //   cold:2   a first visit as the program makes it: the reserve emptied, and between the build
 //            and the first frame (frame:1) the wait, untimed, until the runtime's decoder has
 //            decoded what the build asked for and the textures of it are made, which in the
@@ -40,6 +41,7 @@
 #include <string>
 
 #include "platform/pictures_ahead.h"
+#include "platform/radial_profile.h"
 #include "screens/scene_gameOver.h"
 #include "screens/scene_mainMenu.h"
 #include "tests/screens/loopWorld.h"
@@ -75,6 +77,7 @@ void buildScreen(benchmark::State& state, const std::string& scene, const nlohma
         }
         if (cold) {
             runtime.pictureReserve().clear();
+            platform::RadialProfiles::shared().clear();  // the glow's profiles are read again too
         }
         std::unique_ptr<platform::PicturesAhead> ahead;
         if (announced) {

@@ -1,8 +1,10 @@
 // The screens reached after a pause declare their pictures, so the pause decodes them ahead: the
 // menu and the game over, built after their declared pictures were asked for, show no file
-// picture that was not among them (the same pictures, from the per-file cache).
+// picture that was not among them (the same pictures, from the per-file cache), and decode none
+// of them again.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -11,6 +13,7 @@
 #include "platform/bitmap_text.h"
 #include "platform/image.h"
 #include "platform/pictures_ahead.h"
+#include "platform/radial_profile.h"
 #include "tests/screens/loopWorld.h"
 
 namespace {
@@ -53,10 +56,19 @@ TEST(PicturesAhead, TheMenuAndTheGameOverShowOnlyPicturesTheyDeclared) {
         w.harness.open("scene_game");
         runtime.advanceFrames(1);
         runtime.pictureReserve().clear();
+        platform::RadialProfiles::shared().clear();  // as if no glow was drawn in this run yet
         platform::PicturesAhead ahead(c.declared(w.harness.context()));
         ASSERT_FALSE(ahead.pictures().empty());
+        // The pause's frames decode and upload them; uploaded, their pixels are freed.
+        runtime.aheadDecoder().waitIdle();
+        runtime.renderer().uploadDecoded(SIZE_MAX);
         ASSERT_TRUE(c.open(w));
         runtime.advanceFrames(1);
+        // Building the screen and drawing its first frame decoded none of them again (a particle
+        // stack reads its picture's profile, which the pause read).
+        for (const auto& picture : ahead.pictures()) {
+            EXPECT_FALSE(picture->holdsPixels()) << picture->sourceFile() << " decoded again";
+        }
 
         std::set<std::shared_ptr<platform::Picture>> shown;
         collectPictures(runtime.stage(), shown);
