@@ -573,25 +573,33 @@ bool Renderer::drawIfChanged(const std::shared_ptr<Group>& root) {
     if (!renderer_ || !root) {
         return false;
     }
-    LookDigest digest;
-    root->digestLook(digest);
     const bool sameRoot = lastRoot_.lock() == root;
-    if (!invalidated_ && sameRoot && root->changeCount() == lastChangeCount_ &&
-        digest.value() == lastDigest_) {
+    const bool listsDrawn = options_.redrawDamageOnly && keepsPixels();
+    const bool counted = root->changeCount() != lastChangeCount_;
+    // The look digest tells a still frame at the cost of one walk. When the tree counted a change
+    // the frame is compared entry by entry anyway (listDrawn()), so an animated screen skips it;
+    // the next frame without a counted change then takes the list's comparison instead.
+    std::optional<uint64_t> digest;
+    if (!counted || !listsDrawn) {
+        LookDigest look;
+        root->digestLook(look);
+        digest = look.value();
+    }
+    if (!invalidated_ && sameRoot && !counted && lastDigest_ && digest == lastDigest_) {
         textures_->purge();  // textures of pictures that died go even while nothing is drawn
         return false;
     }
     const PixelRect whole = outputRect();
     std::vector<Drawn> drawn;
     std::vector<PixelRect> parts{whole};
-    if (options_.redrawDamageOnly && keepsPixels()) {
+    if (listsDrawn) {
         drawn = listDrawn(*root);
         if (!invalidated_ && sameRoot) {
             const std::vector<PixelRect> changed = damageBetween(drawn_, drawn);
-            if (changed.empty() && root->changeCount() == lastChangeCount_) {
+            if (changed.empty() && !counted) {
                 // Only objects that draw nothing changed: the pixels are the same.
                 drawn_ = std::move(drawn);
-                lastDigest_ = digest.value();
+                lastDigest_ = digest;
                 textures_->purge();
                 return false;
             }
@@ -623,7 +631,7 @@ bool Renderer::drawIfChanged(const std::shared_ptr<Group>& root) {
     lastRedrawnParts_ = std::move(parts);
     lastRoot_ = root;
     lastChangeCount_ = root->changeCount();
-    lastDigest_ = digest.value();
+    lastDigest_ = digest;
     invalidated_ = false;
     return true;
 }

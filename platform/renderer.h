@@ -201,7 +201,7 @@ class Renderer {
     Options options_;
     std::weak_ptr<Group> lastRoot_;
     uint64_t lastChangeCount_ = 0;
-    uint64_t lastDigest_ = 0;
+    std::optional<uint64_t> lastDigest_;  // none when the last frame drawn skipped it
     bool invalidated_ = true;
     uint64_t presents_ = 0;
     SDL_Window* window_ = nullptr;
