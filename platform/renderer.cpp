@@ -9,6 +9,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/bitmap_text.h"
 #include "platform/draw_context.h"
 #include "platform/files.h"
 #include "platform/image.h"
@@ -254,7 +255,13 @@ struct DrawnLister {
             }
             return;
         }
-        if (group && (kind == "group" || kind == "emitter")) {
+        // A bitmap text draws its characters and nothing else (but the origin marker): each
+        // glyph is listed with its own place, so a wobbling line damages its glyphs' pixels,
+        // not its whole block's.
+        const auto* text =
+            kind == "bitmapText" ? dynamic_cast<const BitmapText*>(&object) : nullptr;
+        if (group &&
+            (kind == "group" || kind == "emitter" || (text && !text->options().showOrigin))) {
             for (const auto& child : group->children()) {
                 visit(*child, alphaHere, clip);
             }
