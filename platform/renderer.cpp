@@ -565,6 +565,26 @@ std::vector<Renderer::Drawn> Renderer::listDrawn(const Group& root) const {
     return list;
 }
 
+void Renderer::present(const std::vector<PixelRect>* parts) {
+    // A software window's frame is its memory, which the window system copies to the screen:
+    // after a partial redraw, only the parts redrawn need copying.
+    constexpr Uint32 kUnseen = SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED;
+    if (parts && window_ && kind_ == RendererKind::Software &&
+        (SDL_GetWindowFlags(window_) & kUnseen) == 0) {
+        std::vector<SDL_Rect> rects;
+        rects.reserve(parts->size());
+        for (const PixelRect& part : *parts) {
+            rects.push_back(SDL_Rect{part.x0, part.y0, part.x1 - part.x0, part.y1 - part.y0});
+        }
+        SDL_RenderFlush(renderer_);
+        if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) ==
+            0) {
+            return;
+        }
+    }
+    SDL_RenderPresent(renderer_);
+}
+
 void Renderer::draw(DisplayObject& root) {
     if (!renderer_) {
         return;
@@ -628,7 +648,7 @@ bool Renderer::drawIfChanged(const std::shared_ptr<Group>& root) {
     }
     const bool all = parts.size() == 1 && parts.front() == whole;
     render(*root, all ? nullptr : &parts);
-    SDL_RenderPresent(renderer_);
+    present(all ? nullptr : &parts);
     ++presents_;
     drawn_ = std::move(drawn);
     lastRedrawn_ = PixelRect{};
