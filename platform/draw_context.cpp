@@ -33,6 +33,12 @@ SDL_FRect pixelRect(const Affine& m, const Bounds& r) {
                      static_cast<float>(m.d * r.height())};
 }
 
+// Whether `outer` holds all of `inner`.
+bool holds(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.w >= inner.x + inner.w &&
+           outer.y + outer.h >= inner.y + inner.h;
+}
+
 // Whether a quad lies wholly outside the clip (so drawing it would change nothing).
 bool outside(const Point (&p)[4], const std::vector<SDL_Rect>& clips) {
     if (clips.empty()) {
@@ -463,6 +469,7 @@ void DrawContext::fillRect(const Affine& m, const Bounds& local, Color color, Bl
         return;
     }
     SDL_Color c = toSdl(color);
+    clearNow();
     if (axisAligned(m)) {
         // An opaque colour blended normally replaces what is below: a plain fill gives the same
         // pixels at a fraction of the cost of the renderer's per-pixel blend.
@@ -499,7 +506,11 @@ void DrawContext::drawPicture(const Affine& m, const Bounds& local,
     }
     const Point p[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
                         m.apply(local.xMax, local.yMax), m.apply(local.xMin, local.yMax)};
-    if (outside(p, clips_) || blitTurned(texture, p, SDL_FRect{0, 0, 1, 1}, c, mode)) {
+    if (outside(p, clips_)) {
+        return;
+    }
+    clearNow();
+    if (blitTurned(texture, p, SDL_FRect{0, 0, 1, 1}, c, mode)) {
         return;
     }
     SDL_SetTextureBlendMode(texture, toSdl(mode));
@@ -529,7 +540,11 @@ void DrawContext::drawPictureRegion(const Affine& m, const Bounds& local,
     const SDL_FRect uv{source.x / w, source.y / h, source.w / w, source.h / h};
     const Point p[4] = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
                         m.apply(local.xMax, local.yMax), m.apply(local.xMin, local.yMax)};
-    if (outside(p, clips_) || blitTurned(texture, p, uv, c, mode)) {
+    if (outside(p, clips_)) {
+        return;
+    }
+    clearNow();
+    if (blitTurned(texture, p, uv, c, mode)) {
         return;
     }
     SDL_SetTextureBlendMode(texture, toSdl(mode));
@@ -607,6 +622,20 @@ void DrawContext::copyAligned(const std::shared_ptr<Picture>& picture, const SDL
     // same pixels, but copying its rows costs far less. (A stretch of opaque pixels is opaque.)
     const bool replaces = mode == BlendMode::Normal && c.r == 255 && c.g == 255 && c.b == 255 &&
                           c.a == 255 && textures_.isOpaque(picture.get());
+    if (pendingClear_) {
+        // The pixels it writes: the drawn rectangle within the clip (the target without one).
+        const SDL_Rect bound = drawableArea();
+        SDL_Rect written{};
+        const bool covers = replaces && SDL_IntersectRect(&drawn, &bound, &written) &&
+                            (pendingClear_->whole ? clips_.empty() && holds(written, bound)
+                                                  : holds(written, pendingClear_->area));
+        if (covers) {
+            pendingClear_.reset();
+            clearLeftOut_ = true;
+        } else {
+            clearNow();
+        }
+    }
     SDL_SetTextureBlendMode(used, replaces ? SDL_BLENDMODE_NONE : toSdl(mode));
     SDL_SetTextureColorMod(used, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(used, c.a);
@@ -637,6 +666,7 @@ void DrawContext::drawSegment(const Affine& m, Point from, Point to, float width
     if (outside(p, clips_)) {
         return;
     }
+    clearNow();
     SDL_SetRenderDrawBlendMode(renderer_, toSdl(mode));
     quad(renderer_, nullptr, p, toSdl(color));
 }
@@ -694,8 +724,38 @@ SDL_Surface* DrawContext::targetPixels() {
         SDL_MUSTLOCK(target_)) {
         return nullptr;
     }
+    clearNow();
     SDL_RenderFlush(renderer_);
     return target_;
+}
+
+void DrawContext::clearFirst(const SDL_Rect* area, Color color) {
+    clearNow();
+    clearLeftOut_ = false;
+    pendingClear_ = PendingClear{
+        .whole = area == nullptr, .area = area ? *area : SDL_Rect{}, .color = toSdl(color)};
+}
+
+bool DrawContext::finishClear() {
+    clearNow();
+    return clearLeftOut_;
+}
+
+void DrawContext::clearNow() {
+    if (!pendingClear_) {
+        return;
+    }
+    const PendingClear clear = *pendingClear_;
+    pendingClear_.reset();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear.color.r, clear.color.g, clear.color.b, clear.color.a);
+    if (clear.whole) {
+        SDL_RenderClear(renderer_);  // the whole target, whatever the clip
+        return;
+    }
+    SDL_RenderSetClipRect(renderer_, &clear.area);
+    SDL_RenderFillRect(renderer_, &clear.area);
+    applyClip();
 }
 
 void DrawContext::applyClip() {

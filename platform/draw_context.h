@@ -7,6 +7,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/display.h"
@@ -170,6 +171,14 @@ class DrawContext {
         clips_.assign(1, area);
         applyClip();
     }
+    // `area` (pixels; null: the whole target) is cleared to `color` before the first draw that
+    // may touch it, unless that first draw is an opaque picture at full strength whose pixels
+    // cover all of it: it replaces every pixel the clear would write, so the clear is left out
+    // (a frame or a damaged part under an opaque background). Software renderers only, whose
+    // drawn rectangles are whole pixels. A clear still pending is done first.
+    void clearFirst(const SDL_Rect* area, Color color);
+    // Does the clear still pending, if any. Returns whether the last clear asked for was left out.
+    bool finishClear();
     // The pixels a draw may touch now: the current clip, or the whole target.
     SDL_Rect drawableArea() const;
 
@@ -182,6 +191,8 @@ class DrawContext {
 
   private:
     void applyClip();
+    // Before a draw that may touch the pending clear's area: the clear is done now.
+    void clearNow();
     // A turned picture drawn by blitTurnedQuad(); false when it must be left to SDL.
     bool blitTurned(SDL_Texture* texture, const Point (&corners)[4], const SDL_FRect& uv,
                     SDL_Color color, BlendMode mode);
@@ -195,6 +206,13 @@ class DrawContext {
     SDL_Surface* target_ = nullptr;
     bool blitsTurned_ = false;
     uint64_t turnedBlits_ = 0;
+    struct PendingClear {
+        bool whole = true;
+        SDL_Rect area{};
+        SDL_Color color{};
+    };
+    std::optional<PendingClear> pendingClear_;
+    bool clearLeftOut_ = false;
 };
 
 // The affine that maps content units onto pixels at a density, with an offset in content units.

@@ -503,12 +503,21 @@ void Renderer::render(DisplayObject& root, const std::vector<PixelRect>* areas) 
     if (kind_ == RendererKind::Software || options_.headless) {
         target = surface_ ? surface_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
     }
+    // A software renderer draws whole pixels, so its clear can be left out under an opaque
+    // picture that covers what it would clear (DrawContext::clearFirst()).
+    const bool lazyClear = kind_ == RendererKind::Software && options_.leaveOutCoveredClears;
     if (!areas) {
         DrawContext context(renderer_, *textures_, letterbox_.pixelsPerContentUnit);
         context.setTargetSurface(target);
         context.blitTurnedPictures(options_.turnedBlits);
-        clearTo(renderer_, options_.clearColor);
+        if (lazyClear) {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            context.clearFirst(nullptr, options_.clearColor);
+        } else {
+            clearTo(renderer_, options_.clearColor);
+        }
         root.draw(context, toPixels, 1.0f);
+        clearsLeftOut_ += context.finishClear() ? 1 : 0;
         turnedBlits_ += context.turnedBlits();
     }
     for (const PixelRect& area : areas ? *areas : std::vector<PixelRect>{}) {
@@ -516,11 +525,13 @@ void Renderer::render(DisplayObject& root, const std::vector<PixelRect>* areas) 
         context.setTargetSurface(target);
         context.blitTurnedPictures(options_.turnedBlits);
         const SDL_Rect rect{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
-        useClearColor(renderer_, options_.clearColor);
-        SDL_RenderSetClipRect(renderer_, &rect);
-        SDL_RenderFillRect(renderer_, &rect);
         context.limitTo(rect);
+        context.clearFirst(&rect, options_.clearColor);
+        if (!lazyClear) {
+            context.finishClear();
+        }
         root.draw(context, toPixels, 1.0f);
+        clearsLeftOut_ += context.finishClear() ? 1 : 0;
         turnedBlits_ += context.turnedBlits();
     }
     SDL_RenderSetClipRect(renderer_, nullptr);

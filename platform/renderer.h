@@ -80,6 +80,9 @@ class Renderer {
         // Headless only: the pixel layout of the target (SDL_PIXELFORMAT_*); 0 is ARGB8888, the
         // layout of the textures. XRGB8888 draws as into an X window's memory.
         uint32_t headlessPixelFormat = 0;
+        // Software targets leave out the clear of a frame or a damaged part that an opaque
+        // picture drawn first covers (DrawContext::clearFirst()); false always clears.
+        bool leaveOutCoveredClears = true;
         // Software targets draw turned pictures themselves, with the pixels SDL's triangles
         // give (turned_blit.h); false leaves them to SDL.
         bool turnedBlits = true;
@@ -169,6 +172,9 @@ class Renderer {
     // The scaled copies held now (see Options::scaledCopies): how many, and their bytes.
     // Turned pictures drawn by blitTurnedQuad() so far (Options::turnedBlits).
     uint64_t turnedBlitCount() const { return turnedBlits_; }
+    // Clears of a frame or a damaged part left out so far, because an opaque picture drawn first
+    // covered all of it (software targets).
+    uint64_t clearsLeftOut() const { return clearsLeftOut_; }
     size_t scaledCopyCount() const;
     size_t scaledCopyBytes() const;
 
@@ -203,6 +209,7 @@ class Renderer {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<TextureCache> textures_;
     mutable uint64_t turnedBlits_ = 0;
+    mutable uint64_t clearsLeftOut_ = 0;
     std::vector<std::weak_ptr<Picture>> uploadAhead_;
     Letterbox letterbox_;
     RendererKind kind_ = RendererKind::Software;

@@ -194,6 +194,117 @@ TEST(DamageRedraw, ChangesFarApartRedrawOnlyTheirOwnParts) {
     (void)veil;
 }
 
+// Colour ramps, every pixel opaque unless `holes` (every third column translucent).
+std::shared_ptr<Picture> coverRamps(int w, int h, bool holes = false) {
+    Pixels p;
+    p.width = w;
+    p.height = h;
+    p.rgba.resize(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* px = &p.rgba[(static_cast<size_t>(y) * w + x) * 4];
+            px[0] = static_cast<uint8_t>(x * 255 / std::max(1, w - 1));
+            px[1] = static_cast<uint8_t>(y * 255 / std::max(1, h - 1));
+            px[2] = static_cast<uint8_t>((x * 37 + y * 11) & 0xff);
+            px[3] = holes && x % 3 == 0 ? 90 : 255;
+        }
+    }
+    return Picture::fromPixels(p);
+}
+
+// The clear of a frame or a damaged part is left out only where an opaque picture drawn first at
+// full strength covers all of it; anywhere else a left-out clear would leave the mover's trail.
+TEST(DamageRedraw, AClearIsLeftOutOnlyUnderAnOpaquePictureCoveringIt) {
+    btw_test::HeadlessRuntime headless{{}};  // SDL started
+    struct Case {
+        std::string what;
+        std::function<void(Group& stage, Group& holder, Image& cover)> setUp;
+        // Where the clear must have been left out (elsewhere only the pixels are checked: a
+        // clear left out under a tinted opaque picture, say, would change none of them).
+        bool wholeLeftOut;  // the first frame, drawn whole
+        bool partsLeftOut;  // the mover's damaged parts
+    };
+    const std::vector<Case> cases = {
+        {"opaque, over the target", [](Group&, Group&, Image&) {}, true, true},
+        {"opaque, stretched over the target",
+         [](Group&, Group&, Image& c) { c.setPicture(coverRamps(64, 96)); }, true, true},
+        {"at 90 %", [](Group&, Group&, Image& c) { c.alpha = 0.9f; }, false, false},
+        {"its group at 90 %", [](Group&, Group& h, Image&) { h.alpha = 0.9f; }, false, false},
+        {"tinted",
+         [](Group&, Group&, Image& c) {
+             c.tint = Color{1, 0.8f, 0.8f, 1};
+         },
+         false, false},
+        {"added", [](Group&, Group&, Image& c) { c.blendMode = BlendMode::Additive; }, false,
+         false},
+        {"with translucent pixels",
+         [](Group&, Group&, Image& c) { c.setPicture(coverRamps(480, 720, true)); }, false, false},
+        {"turned a little, still over everything",
+         [](Group&, Group&, Image& c) {
+             c.setRotation(2);
+             c.setScale(1.2f, 1.2f);
+         },
+         false, false},
+        {"narrower than the target, the mover over it",
+         [](Group&, Group&, Image& c) { c.setSize(300, 960); }, false, true},
+        {"clipped to a band holding the mover",
+         [](Group& stage, Group& h, Image&) {
+             auto band = std::make_shared<Container>(400, 960);
+             band->setPosition(320, 480);
+             stage.insert(0, band);
+             auto held = h.parent()->remove(h);
+             held->setPosition(-320, -480);
+             band->insert(held);
+         },
+         false, true},
+    };
+    for (const uint32_t format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what + (format == SDL_PIXELFORMAT_RGB888 ? " (XRGB)" : " (ARGB)"));
+            Renderer::Options o;
+            o.headless = true;
+            o.windowWidth = 480;
+            o.windowHeight = 720;
+            o.headlessPixelFormat = format;
+            o.clearColor = Color{1, 0, 1, 1};  // so that a missing clear shows
+            Renderer damaged(o);
+            o.redrawDamageOnly = false;
+            o.leaveOutCoveredClears = false;
+            Renderer reference(o);
+            auto stage = std::make_shared<Group>();
+            auto holder = std::make_shared<Group>();
+            stage->insert(holder);
+            auto cover =
+                placed(*holder, std::make_shared<Image>(coverRamps(480, 720), 640, 960), 320, 480);
+            auto mover =
+                placed(*stage, std::make_shared<Rect>(40, 40, Color{1, 1, 1, 1}), 250, 300);
+            c.setUp(*stage, *holder, *cover);
+            uint64_t wholeLeftOut = 0;
+            for (int frame = 0; frame < 5; ++frame) {
+                mover->setPosition(250.0f + 23.3f * frame, 300.0f + 7.1f * frame);
+                ASSERT_TRUE(damaged.drawIfChanged(stage));
+                reference.draw(*stage);
+                const long at =
+                    btw_test::firstDifferingPixel(damaged.readPixels(), reference.readPixels());
+                EXPECT_EQ(at, -1) << "frame " << frame << ": first difference at (" << at % 480
+                                  << ", " << at / 480 << ")";
+                if (frame == 0) {
+                    wholeLeftOut = damaged.clearsLeftOut();
+                } else {
+                    EXPECT_LT(damaged.lastRedrawn().area(), 480LL * 720 / 4) << frame;
+                }
+            }
+            if (c.wholeLeftOut) {
+                EXPECT_GT(wholeLeftOut, 0u);
+            }
+            if (c.partsLeftOut) {
+                EXPECT_GT(damaged.clearsLeftOut(), wholeLeftOut);
+            }
+            EXPECT_EQ(reference.clearsLeftOut(), 0u);
+        }
+    }
+}
+
 TEST(DamageRedraw, GatheringJoinsWhatIsCloseAndKeepsTheCountBounded) {
     using R = Renderer::PixelRect;
     struct Case {
