@@ -14,14 +14,19 @@ set(BTW_LAYER_PCH_HEADERS
     <algorithm> <any> <chrono> <cstdint> <filesystem> <fstream> <functional> <map> <memory>
     <optional> <set> <sstream> <string> <string_view> <unordered_map> <variant> <vector>)
 
-# btw_unity(<target>): the target's files are compiled eight at a time as one translation unit
-# each (CMake's unity build), so that the headers they share are read and their inline code
-# compiled once per group rather than once per file. Names at file scope, in anonymous namespaces
-# too, must therefore differ between the files of one library or test folder (a clash is a
-# compile error in every build, not only in some). The few names that many files define for
+# btw_unity(<target>): the target's files are compiled as one translation unit (CMake's unity
+# build; BTW_UNITY_BATCH files per unit when set above 0), so that the headers they share are read
+# and their inline code (JSON, GoogleTest, the standard library) compiled and optimised once per
+# library or test executable rather than once per file. A whole library in one unit compiles in
+# about three quarters of the processor time that units of eight take: a build from nothing,
+# which `scripts/test.sh` makes twice, gains more than a rebuild after a one-file change loses.
+# Names at file scope, in anonymous namespaces too, must therefore differ between the files of one
+# library or test folder (a clash is a compile error). The few names that many files define for
 # themselves are the exception: `kFile` (the file's name in its log lines) and `kScreen` (a
 # screen's) are renamed per file while the unity build includes it, through the per-file unique
 # identifier CMake defines there (the names stay as written in every other build).
+set(BTW_UNITY_BATCH 0 CACHE STRING
+    "Files per unity translation unit (0: all the files of a library or test executable)")
 set(btw_unity_names kFile kScreen)
 set(btw_unity_before
     "#define BTW_UNITY_PASTE_(name, id) name##_##id"
@@ -34,8 +39,8 @@ endforeach()
 string(JOIN "\n" btw_unity_before ${btw_unity_before})
 string(JOIN "\n" btw_unity_after ${btw_unity_after})
 function(btw_unity target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8
-    UNITY_BUILD_UNIQUE_ID BTW_UNITY_ID
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+    UNITY_BUILD_BATCH_SIZE ${BTW_UNITY_BATCH} UNITY_BUILD_UNIQUE_ID BTW_UNITY_ID
     UNITY_BUILD_CODE_BEFORE_INCLUDE "${btw_unity_before}"
     UNITY_BUILD_CODE_AFTER_INCLUDE "${btw_unity_after}")
   # GCC warns of a type that holds one of an anonymous namespace (a test fixture, a member) in a

@@ -215,6 +215,14 @@ bool Picture::readWhenDecoded(std::function<void(const SDL_Surface&)> read) {
     return pending_ && !surface_ && pending_->readWhenDecoded(std::move(read));
 }
 
+bool Picture::decodeAgainAhead(AheadDecoder& decoder) {
+    if (surface_ || pending_ || sourceFile_.empty() || width_ <= 0) {
+        return false;
+    }
+    pending_ = decoder.decode(sourceFile_);
+    return pending_ != nullptr;
+}
+
 bool Picture::releasePixels() {
     if (!surface_ || sourceFile_.empty()) {
         return false;
@@ -367,22 +375,56 @@ std::unordered_map<std::string, KeptOpaqueArea>& opaqueAreas() {
 }
 
 std::optional<Bounds> readOpaqueArea(const Picture& picture) {
-    const Pixels pixels = picture.pixels();
-    int left = pixels.width, top = pixels.height, right = -1, bottom = -1;
-    for (int y = 0; y < pixels.height; ++y) {
-        for (int x = 0; x < pixels.width; ++x) {
-            if (pixels.pixel(x, y)[3] >= 32) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    if (right < 0) {
+    SDL_Surface* surface = picture.surface();
+    if (!surface || surface->w <= 0 || surface->h <= 0) {
         return std::nullopt;
     }
-    const auto w = static_cast<float>(pixels.width), h = static_cast<float>(pixels.height);
+    const int width = surface->w, height = surface->h;
+    SDL_LockSurface(surface);
+    const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
+    const auto row = [&](int y) { return pixels + static_cast<size_t>(surface->pitch) * y; };
+    const auto opaque = [](const uint8_t* r, int x) {
+        return r[static_cast<size_t>(x) * 4 + 3] >= 32;
+    };
+    // The first opaque pixel of row y from x = from to x < to, or `to` for none.
+    const auto firstIn = [&](int y, int from, int to) {
+        const uint8_t* r = row(y);
+        int x = from;
+        while (x < to && !opaque(r, x)) {
+            ++x;
+        }
+        return x;
+    };
+    // The last opaque pixel of row y from x = from down to x > to, or `to` for none.
+    const auto lastIn = [&](int y, int from, int to) {
+        const uint8_t* r = row(y);
+        int x = from;
+        while (x > to && !opaque(r, x)) {
+            --x;
+        }
+        return x;
+    };
+    // The rows above the first opaque one and below the last are read whole; between them only
+    // what lies outside the columns found so far can widen the box.
+    int top = 0, left = width;
+    while (top < height && (left = firstIn(top, 0, width)) == width) {
+        ++top;
+    }
+    if (top == height) {
+        SDL_UnlockSurface(surface);
+        return std::nullopt;
+    }
+    int right = lastIn(top, width - 1, left);
+    int bottom = height - 1;
+    while (bottom > top && firstIn(bottom, 0, width) == width) {
+        --bottom;
+    }
+    for (int y = top + 1; y <= bottom; ++y) {
+        left = std::min(left, firstIn(y, 0, left));
+        right = std::max(right, lastIn(y, width - 1, right));
+    }
+    SDL_UnlockSurface(surface);
+    const auto w = static_cast<float>(width), h = static_cast<float>(height);
     return Bounds{static_cast<float>(left) / w, static_cast<float>(top) / h,
                   static_cast<float>(right + 1) / w, static_cast<float>(bottom + 1) / h};
 }

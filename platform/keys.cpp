@@ -11,7 +11,7 @@
 namespace platform {
 namespace {
 
-KeyDispatcher* gCurrent = nullptr;
+KeyDispatcher* gCurrentKeys = nullptr;
 
 struct Named {
     SDL_Keycode code;
@@ -60,19 +60,19 @@ KeyDispatcher::KeyDispatcher(Options options) : options_(std::move(options)) {
         options_.runtime->addInputSink(
             scope_, [this](const SDL_Event& event) { return handleSdlEvent(event); });
     }
-    previous_ = gCurrent;
-    gCurrent = this;
+    previous_ = gCurrentKeys;
+    gCurrentKeys = this;
 }
 
 KeyDispatcher::~KeyDispatcher() {
     // scope_ goes with this object and takes the input sink with it.
-    if (gCurrent == this) {
-        gCurrent = previous_;
+    if (gCurrentKeys == this) {
+        gCurrentKeys = previous_;
     }
 }
 
 KeyDispatcher* KeyDispatcher::current() {
-    return gCurrent;
+    return gCurrentKeys;
 }
 
 ListenerHandle KeyDispatcher::addHandler(ScopeRef scope, Handler handler) {

@@ -14,7 +14,7 @@
 namespace platform {
 namespace {
 
-Runtime* gCurrent = nullptr;
+Runtime* gCurrentRuntime = nullptr;
 
 // Frame times are multiples of a non-representable fraction; compare with a little slack.
 constexpr double kFrameTimeSlackMs = 1e-6;
@@ -22,7 +22,7 @@ constexpr double kFrameTimeSlackMs = 1e-6;
 }  // namespace
 
 Runtime* Runtime::current() {
-    return gCurrent;
+    return gCurrentRuntime;
 }
 
 Runtime::Runtime(Options options)
@@ -33,10 +33,10 @@ Runtime::Runtime(Options options)
     if (!options_.resourceDir || options_.resourceDir->empty()) {
         options_.resourceDir = resolveResourceDirectory().string();
     }
-    if (gCurrent) {
+    if (gCurrentRuntime) {
         logError("Runtime: a second runtime was created; the first one stays current");
     } else {
-        gCurrent = this;
+        gCurrentRuntime = this;
     }
     clock_ = options_.clock ? options_.clock : std::make_shared<RealClock>();
     if (options_.headless) {
@@ -92,8 +92,8 @@ Runtime::~Runtime() {
     if (sdlStarted_) {
         SDL_Quit();
     }
-    if (gCurrent == this) {
-        gCurrent = nullptr;
+    if (gCurrentRuntime == this) {
+        gCurrentRuntime = nullptr;
     }
 }
 
@@ -321,8 +321,8 @@ int64_t calendarSecondsNow(const std::function<int64_t()>& injected) {
     if (injected) {
         return injected();
     }
-    if (gCurrent != nullptr) {
-        return gCurrent->calendarSeconds();
+    if (gCurrentRuntime != nullptr) {
+        return gCurrentRuntime->calendarSeconds();
     }
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())

@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-TouchDispatcher* gCurrent = nullptr;
+TouchDispatcher* gCurrentTouch = nullptr;
 
 int64_t fingerKey(SDL_TouchID device, SDL_FingerID finger) {
     // Devices are few and small numbers; fold both into one key.
@@ -32,19 +32,19 @@ TouchDispatcher::TouchDispatcher(Options options) : options_(std::move(options))
         options_.runtime->addInputSink(
             scope_, [this](const SDL_Event& event) { return handleSdlEvent(event); });
     }
-    previous_ = gCurrent;
-    gCurrent = this;
+    previous_ = gCurrentTouch;
+    gCurrentTouch = this;
 }
 
 TouchDispatcher::~TouchDispatcher() {
     // scope_ goes with this object and takes the input sink with it.
-    if (gCurrent == this) {
-        gCurrent = previous_;
+    if (gCurrentTouch == this) {
+        gCurrentTouch = previous_;
     }
 }
 
 TouchDispatcher* TouchDispatcher::current() {
-    return gCurrent;
+    return gCurrentTouch;
 }
 
 double TouchDispatcher::nowMs() const {

@@ -17,8 +17,8 @@ namespace screens {
 
 namespace {
 
-constexpr double kButtonSize = 110;
-constexpr double kIconSize = 66;
+constexpr double kMenuButtonSize = 110;
+constexpr double kMenuIconSize = 66;
 constexpr double kPlayIconSize = 56;
 constexpr double kLogoSize = 80;
 constexpr double kRowPitch = 140;
@@ -174,7 +174,7 @@ void scene_mainMenu::create(const platform::SceneEvent&) {
     // Buttons, one release handler for all.
     auto make = [&](const std::string& id, const std::string& icon, double iconSize, double x,
                     double y) {
-        auto o = kit::tileButton(c, id, "letterTile_teal.png", icon, kButtonSize, iconSize);
+        auto o = kit::tileButton(c, id, "letterTile_teal.png", icon, kMenuButtonSize, iconSize);
         o.parentView = viewPtr();
         o.x = x;
         o.y = y;
@@ -185,7 +185,7 @@ void scene_mainMenu::create(const platform::SceneEvent&) {
     // Layout, bottom up: the bottom row spans the design width minus 80 in equal gaps.
     const double bottomY = height - 85;
     const double span = kDesignWidth - 80;
-    const double gap = (span - 4 * kButtonSize) / 3;
+    const double gap = (span - 4 * kMenuButtonSize) / 3;
     const char* bottom[][2] = {{"rate", "icon_rateStar.png"},
                                {"settings", "icon_gear.png"},
                                {"stats", "icon_statistics.png"},
@@ -193,7 +193,7 @@ void scene_mainMenu::create(const platform::SceneEvent&) {
     double highest = bottomY;
     if (network.isAppStoreSupported()) {
         highest = bottomY - kRowPitch;
-        make("leaderboards", "icon_leaderboard.png", kIconSize, cx - 130, highest);
+        make("leaderboards", "icon_leaderboard.png", kMenuIconSize, cx - 130, highest);
         const std::string logo = logoFor(g.selectedAppStoreId);
         if (!logo.empty()) {
             gameServiceLogo_ = std::make_shared<platform::Image>(
@@ -214,11 +214,11 @@ void scene_mainMenu::create(const platform::SceneEvent&) {
             };
             view().insert(gameServiceLogo_);
         }
-        make("achievements", "icon_achievement.png", kIconSize, cx + 130, highest);
+        make("achievements", "icon_achievement.png", kMenuIconSize, cx + 130, highest);
     }
     for (int i = 0; i < 4; ++i) {
-        make(bottom[i][0], bottom[i][1], kIconSize,
-             cx - span / 2 + kButtonSize / 2 + i * (kButtonSize + gap), bottomY);
+        make(bottom[i][0], bottom[i][1], kMenuIconSize,
+             cx - span / 2 + kMenuButtonSize / 2 + i * (kMenuButtonSize + gap), bottomY);
     }
     auto* play = make("play", "icon_play.png", kPlayIconSize, cx, highest - kRowPitch);
 

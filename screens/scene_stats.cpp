@@ -24,7 +24,7 @@ double figure(const nlohmann::json& record, const char* key) {
     return std::isfinite(value) && value > 0 ? value : 0;
 }
 
-std::string number(double value) {
+std::string statNumber(double value) {
     return tarnwickLib::numberToString(value);
 }
 
@@ -52,15 +52,15 @@ std::vector<scene_stats::section> scene_stats::sections(const nlohmann::json& st
     const double share = total > 0 ? tarnwickLib::round(unique / total * 100, 2) : 0;
     out.push_back(
         {"LIFETIME",
-         {{"Games Played", number(figure(stats, "totalAllGamesPlayed"))},
+         {{"Games Played", statNumber(figure(stats, "totalAllGamesPlayed"))},
           {"Play Time", duration(figure(stats, "totalAllPlayTimeInSeconds"), 0)},
-          {"All Time Score", number(figure(stats, "allTimeScore"))},
-          {"Words Made", number(figure(stats, "totalNumberWordsMade"))},
+          {"All Time Score", statNumber(figure(stats, "allTimeScore"))},
+          {"Words Made", statNumber(figure(stats, "totalNumberWordsMade"))},
           {"Average Solve Time", duration(figure(stats, "averageSolveTimeInSeconds"), 2)},
-          {"Speed Bonus' Earned", number(figure(stats, "totalNumberOfTimesSpeedBonusEarned"))},
-          {"Unique Words Made", number(unique)},
+          {"Speed Bonus' Earned", statNumber(figure(stats, "totalNumberOfTimesSpeedBonusEarned"))},
+          {"Unique Words Made", statNumber(unique)},
           {"Dictionary Completion",
-           number(share) + " % (" + number(unique) + " of " + number(total) + ")"}}});
+           statNumber(share) + " % (" + statNumber(unique) + " of " + statNumber(total) + ")"}}});
     const nlohmann::json modes = stats.is_object() && stats.contains("gameModes")
                                      ? stats["gameModes"]
                                      : nlohmann::json::object();
@@ -68,17 +68,18 @@ std::vector<scene_stats::section> scene_stats::sections(const nlohmann::json& st
         const nlohmann::json mode =
             modes.is_object() && modes.contains(id) ? modes[id] : nlohmann::json::object();
         section s{kit::upper(id), {}};
-        s.lines.emplace_back("High Score", number(figure(mode, "highScore")));
+        s.lines.emplace_back("High Score", statNumber(figure(mode, "highScore")));
         const bool timed = std::string(id) != "zen";
         if (timed) {
             s.lines.emplace_back(
-                "Stars Earned", number(std::min(3.0, std::floor(figure(mode, "stars")))) + " of 3");
+                "Stars Earned",
+                statNumber(std::min(3.0, std::floor(figure(mode, "stars")))) + " of 3");
         }
-        s.lines.emplace_back("Games Played", number(figure(mode, "totalGamesPlayed")));
+        s.lines.emplace_back("Games Played", statNumber(figure(mode, "totalGamesPlayed")));
         s.lines.emplace_back("Play Time", duration(figure(mode, "totalPlayTimeInSeconds"), 0));
         if (timed) {
             s.lines.emplace_back("Average Score",
-                                 number(tarnwickLib::round(figure(mode, "averageScore"))));
+                                 statNumber(tarnwickLib::round(figure(mode, "averageScore"))));
             double sum = 0;
             int count = 0;
             if (mode.contains("last5Scores") && mode["last5Scores"].is_array()) {
@@ -90,7 +91,7 @@ std::vector<scene_stats::section> scene_stats::sections(const nlohmann::json& st
                 }
             }
             s.lines.emplace_back("Average Score (Last 5 Games)",
-                                 number(count > 0 ? tarnwickLib::round(sum / count) : 0));
+                                 statNumber(count > 0 ? tarnwickLib::round(sum / count) : 0));
         }
         out.push_back(std::move(s));
     }

@@ -14,13 +14,13 @@ using nlohmann::json;
 
 constexpr std::string_view kFile = "twk_localGameRecord";
 // Far more than a well-formed record needs (a few kilobytes), far less than would hurt.
-constexpr std::uintmax_t kMaxFileBytes = 256 * 1024;
+constexpr std::uintmax_t kMaxRecordBytes = 256 * 1024;
 // root -> "leaderboards" -> board -> entry
 constexpr int kMaxDepth = 4;
 constexpr std::size_t kMaxBoards = 64;
 constexpr std::size_t kMaxAchievements = 256;
 
-json emptyRecord() {
+json emptyGameRecord() {
     return json{{"leaderboards", json::object()}, {"achievements", json::object()}};
 }
 
@@ -94,8 +94,8 @@ twk_localGameRecord::twk_localGameRecord(twk_localGameRecordOptions options)
         lib::twk_dataVaultOptions{.filename = options_.filename,
                                   .baseDir = options_.baseDir,
                                   .saveInBackground = options_.saveInBackground,
-                                  .defaultData = emptyRecord(),
-                                  .maxFileBytes = kMaxFileBytes,
+                                  .defaultData = emptyGameRecord(),
+                                  .maxFileBytes = kMaxRecordBytes,
                                   .maxDepth = kMaxDepth,
                                   .check = [this](const json& stored) { return check(stored); }});
     vault_->loadDataFromFile();

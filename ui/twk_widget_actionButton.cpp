@@ -7,7 +7,7 @@ namespace {
 
 using Look = twk_widget_actionButton::Look;
 
-void show(const std::shared_ptr<platform::Image>& image, bool visible) {
+void showLookImage(const std::shared_ptr<platform::Image>& image, bool visible) {
     if (image) {
         image->isVisible = visible;
     }
@@ -84,8 +84,8 @@ twk_widget_actionButton::twk_widget_actionButton(Options options)
                       a.iconImage.xOffset.value_or(options_.iconImageXOffset),
                       a.iconImage.yOffset.value_or(options_.iconImageYOffset), *iconGroup_);
         if (look != defaultLook) {
-            show(backgrounds_[look], false);
-            show(icons_[look], false);
+            showLookImage(backgrounds_[look], false);
+            showLookImage(icons_[look], false);
         }
     }
 
@@ -191,7 +191,7 @@ void twk_widget_actionButton::showImages(Look look) {
         }
         for (Look other : {defaultLook, overLook, selectedLook, disabledLook}) {
             if (hides(other)) {
-                show(images[other], false);
+                showLookImage(images[other], false);
             }
         }
     };
@@ -200,8 +200,8 @@ void twk_widget_actionButton::showImages(Look look) {
 }
 
 void twk_widget_actionButton::hideImages(Look look) {
-    show(backgrounds_[look], false);
-    show(icons_[look], false);
+    showLookImage(backgrounds_[look], false);
+    showLookImage(icons_[look], false);
 }
 
 void twk_widget_actionButton::placeLabel(Look look, bool whiteWhenAbsent) {
@@ -245,8 +245,8 @@ void twk_widget_actionButton::setToSelectedAppearance() {
 }
 
 void twk_widget_actionButton::setToNotSelectedAppearance() {
-    show(backgrounds_[selectedLook], false);
-    show(icons_[selectedLook], false);
+    showLookImage(backgrounds_[selectedLook], false);
+    showLookImage(icons_[selectedLook], false);
     placeLabel(defaultLook, true);
 }
 

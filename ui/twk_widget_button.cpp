@@ -5,7 +5,7 @@
 namespace ui {
 namespace {
 
-void show(const std::shared_ptr<platform::Image>& image, bool visible) {
+void showImage(const std::shared_ptr<platform::Image>& image, bool visible) {
     if (image) {
         image->isVisible = visible;
     }
@@ -38,9 +38,9 @@ twk_widget_button::twk_widget_button(Options options)
     overImage_ = makeImage(options_.overAppearance, width, height);
     selectedImage_ = makeImage(options_.selectedAppearance, width, height);
     disabledImage_ = makeImage(options_.disabledAppearance, width, height);
-    show(overImage_, false);
-    show(selectedImage_, false);
-    show(disabledImage_, false);
+    showImage(overImage_, false);
+    showImage(selectedImage_, false);
+    showImage(disabledImage_, false);
     if (options_.defaultAppearance.color) {
         twk_tintImage(*defaultImage_, *options_.defaultAppearance.color);
     }
@@ -108,8 +108,8 @@ void twk_widget_button::setToDefaultAppearance() {
         if (options_.defaultAppearance.color) {
             twk_tintImage(*defaultImage_, *options_.defaultAppearance.color);
         }
-        show(overImage_, false);
-        show(disabledImage_, false);
+        showImage(overImage_, false);
+        showImage(disabledImage_, false);
     }
     colorLabel(options_.defaultAppearance.labelColor, true);
 }
@@ -120,7 +120,7 @@ void twk_widget_button::setToOverAppearance() {
         if (options_.overAppearance.color) {
             twk_tintImage(*overImage_, *options_.overAppearance.color);
         }
-        show(disabledImage_, false);
+        showImage(disabledImage_, false);
     }
     colorLabel(options_.overAppearance.labelColor, true);
 }
@@ -131,7 +131,7 @@ void twk_widget_button::setToDisabledAppearance() {
         if (options_.disabledAppearance.color) {
             twk_tintImage(*disabledImage_, *options_.disabledAppearance.color);
         }
-        show(overImage_, false);
+        showImage(overImage_, false);
     }
     colorLabel(options_.disabledAppearance.labelColor, false);
 }
@@ -147,7 +147,7 @@ void twk_widget_button::setToSelectedAppearance() {
 }
 
 void twk_widget_button::setToNotSelectedAppearance() {
-    show(selectedImage_, false);
+    showImage(selectedImage_, false);
     colorLabel(options_.defaultAppearance.labelColor, true);
 }
 

@@ -29,7 +29,14 @@ const std::set<std::string> kWindowCovers = {"background",          "pauseCover"
                                              "modalBackground",     "popoverBackground",
                                              "adInterstitialCover", "localGameServiceCover"};
 
-// The waits here and below look only at where they end: their frames are not drawn.
+// Frames whose drawing nobody looks at: the waits below draw only their last frame.
+void undrawnFrames(screenHarness& h, int frames) {
+    const bool draws = h.runtime().drawsFrames();
+    h.runtime().setDrawsFrames(false);
+    h.advanceFrames(frames);
+    h.runtime().setDrawsFrames(draws);
+}
+
 bool bootToShownMenu(screenHarness& h) {
     if (!h.open("scene_splash")) {
         return false;
@@ -37,10 +44,10 @@ bool bootToShownMenu(screenHarness& h) {
     for (int frame = 0; frame < 60 * 6; ++frame) {
         if (h.scenes().getSceneName(platform::SceneSlot::current) == "scene_mainMenu" &&
             !h.scenes().isChanging()) {
-            h.advanceMsUndrawn(1500);  // the menu's entrance
+            h.advanceMsDrawingLast(1500);  // the menu's entrance
             return true;
         }
-        h.advanceMsUndrawn(platform::Runtime::kFrameMs);
+        undrawnFrames(h, 1);
     }
     return false;
 }
@@ -111,7 +118,7 @@ void expectBarsHoldOnlyBackground(screenHarness& h, const std::string& where) {
     for (auto* object : hid) {
         object->isVisible = true;
     }
-    h.advanceMsUndrawn(platform::Runtime::kFrameMs);
+    undrawnFrames(h, 1);  // shown again; what follows draws its own frames
     ASSERT_EQ(shown.width, coversOnly.width);
     int differing = 0, bare = 0, sampled = 0;
     for (const PixelBox& bar : bars) {
@@ -149,7 +156,7 @@ void expectCentredContent(screenHarness& h, int width, int height) {
 void openGame(screenHarness& h) {
     ASSERT_TRUE(h.open("scene_game", nullptr,
                        screens::gameRequest{.modeId = "classic", .skipCountdown = true}));
-    h.advanceMsUndrawn(1000);
+    h.advanceMsDrawingLast(1000);
 }
 
 struct Shape {
@@ -179,7 +186,7 @@ TEST(WindowShapes, EveryScreenKeepsItsShapeInTheMiddleWithBackgroundOnTheBars) {
         expectCentredContent(h, shape.width, shape.height);
         for (const auto& [scene, params] : screens) {
             ASSERT_TRUE(h.open(scene, params)) << scene;
-            h.advanceMsUndrawn(600);
+            h.advanceMsDrawingLast(600);
             expectBarsHoldOnlyBackground(h, scene);
         }
         openGame(h);
@@ -233,21 +240,21 @@ TEST(WindowShapes, ALiveResizeReLaysOutAtOnceOnEveryLayer) {
     expectBarsHoldOnlyBackground(h, "menu, portrait to landscape");
 
     ASSERT_TRUE(h.tap("leaderboards"));
-    h.advanceMsUndrawn(500);
+    h.advanceMsDrawingLast(500);
     ASSERT_NE(h.find("localGameServiceCover"), nullptr);
     h.resizeWindow(720, 1280);
     expectCentredContent(h, 720, 1280);
     expectBarsHoldOnlyBackground(h, "leaderboards, landscape to portrait");
     h.pressKey("back");
-    h.advanceMsUndrawn(500);
+    h.advanceMsDrawingLast(500);
     ASSERT_EQ(h.find("localGameServiceCover"), nullptr);
 
     ASSERT_TRUE(h.scenes().showOverlay("scene_rateAppUpsellOverlay"));
-    h.advanceMsUndrawn(1000);
+    h.advanceMsDrawingLast(1000);
     h.resizeWindow(1920, 1080);
     expectBarsHoldOnlyBackground(h, "rating overlay, portrait to landscape");
     h.scenes().hideOverlay();
-    h.advanceMsUndrawn(1000);
+    h.advanceMsDrawingLast(1000);
 
     openGame(h);
     h.resizeWindow(360, 640);

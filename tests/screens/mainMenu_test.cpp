@@ -234,7 +234,7 @@ TEST_P(MainMenuPeek, CoversNoTitleLetterOnAnyWindow) {
                      .windowWidth = size.width,
                      .windowHeight = size.height});
             ASSERT_TRUE(w.harness.open("scene_mainMenu"));
-            w.harness.advanceMs(1500);  // the title has flown in
+            w.harness.advanceMsDrawingLast(1500);  // the title has flown in
             std::vector<platform::Bounds> lines;
             for (int i = 1; w.harness.find("title" + std::to_string(i)) != nullptr; ++i) {
                 platform::DisplayObject* line = w.harness.find("title" + std::to_string(i));

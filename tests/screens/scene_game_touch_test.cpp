@@ -32,6 +32,10 @@ class GameTouchTest : public GameScreenTest {
         setup.windowWidth = kPhoneWidth;
         setup.windowHeight = kPhoneHeight;
         start(setup);
+        // What is checked is where the presses land, never a pixel: no frame is drawn.
+        if (h) {
+            h->runtime().setDrawsFrames(false);
+        }
     }
 
     // A content point inside the 640 x 960 area where no object takes touches.

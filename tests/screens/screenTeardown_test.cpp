@@ -1,7 +1,7 @@
 // Every screen, visited again and again through the real boot, the taps and the back key, leaves
 // nothing behind: once back on the main menu, the display objects, scopes and registered work
 // (timers, transitions, listeners, input sinks, key handlers) are as many as after the first
-// visit, and so are the pictures kept and the texture bytes; the scene manager holds the menu
+// visit, the pictures kept and their texture bytes stop growing, the scene manager holds the menu
 // alone, and after each visit the shared particle system is stopped and the sound on (the game is
 // left while paused).
 #include <gtest/gtest.h>
@@ -38,11 +38,21 @@ struct census {
     size_t keyHandlers = 0;
     std::vector<std::string> createdScenes;
     std::vector<std::string> overlays;
-    size_t reservedPictures = 0;
-    size_t reservedBytes = 0;
-    size_t textureBytes = 0;
     bool operator==(const census&) const = default;
 };
+
+// The pictures kept and the textures made of them.
+struct pictureMemory {
+    size_t kept = 0;
+    size_t keptBytes = 0;
+    size_t textureBytes = 0;
+    bool operator==(const pictureMemory&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const pictureMemory& m) {
+    return out << "pictures kept " << m.kept << " (" << m.keptBytes << " bytes), texture bytes "
+               << m.textureBytes;
+}
 
 std::ostream& operator<<(std::ostream& out, const census& c) {
     out << "objects " << c.displayObjects << ", scopes " << c.scopes << ", timers " << c.work.timers
@@ -53,8 +63,7 @@ std::ostream& operator<<(std::ostream& out, const census& c) {
     for (const std::string& name : c.createdScenes) {
         out << " " << name;
     }
-    out << ", overlays " << c.overlays.size() << ", pictures kept " << c.reservedPictures << " ("
-        << c.reservedBytes << " bytes), texture bytes " << c.textureBytes;
+    out << ", overlays " << c.overlays.size();
     return out;
 }
 
@@ -84,10 +93,13 @@ class tour {
             }
         }
         c.overlays = h.scenes().overlayNames();
-        c.reservedPictures = h.runtime().pictureReserve().size();
-        c.reservedBytes = h.runtime().pictureReserve().bytes();
-        c.textureBytes = h.runtime().renderer().textureBytes();
         return c;
+    }
+
+    pictureMemory memory() {
+        return {.kept = h.runtime().pictureReserve().size(),
+                .keptBytes = h.runtime().pictureReserve().bytes(),
+                .textureBytes = h.runtime().renderer().textureBytes()};
     }
 
     // One visit of every screen from the menu and back to it; false (with a failure naming the
@@ -143,8 +155,7 @@ class tour {
         o.windowWidth = 160;
         o.windowHeight = 240;
         // Every picture file decoded once and kept: the trips then cost the screens' own work,
-        // not the same files' decoding a hundred times, and the pictures kept must stay the
-        // same ones over the trips (counted with the rest).
+        // not the same files' decoding a hundred times; what is kept must stop growing.
         o.pictureReserveBytes = kPictureReserveBytes;
         return o;
     }
@@ -274,12 +285,20 @@ TEST(ScreenTeardown, AHundredRoundTripsThroughEveryScreenLeaveNothingBehind) {
     const census baseline = t.count();
     EXPECT_EQ(baseline.createdScenes, std::vector<std::string>{kMenu});
     EXPECT_TRUE(baseline.overlays.empty());
+    // The pictures kept and their textures settle by the second trip (a picture first read
+    // while it was not being decoded ahead gets its texture when a later visit asks for it ahead).
+    pictureMemory memory;
     for (int trip = 2; trip <= 100; ++trip) {
         ASSERT_TRUE(t.roundTrip()) << "trip " << trip;
+        if (trip == 2) {
+            memory = t.memory();
+            EXPECT_GT(memory.kept, 0u);
+        }
         if (trip == 2 || trip == 100) {
             EXPECT_EQ(t.count(), baseline) << "after trip " << trip;
         }
     }
+    EXPECT_EQ(t.memory(), memory) << "after trip 100";
 }
 
 }  // namespace

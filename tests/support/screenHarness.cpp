@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "app/appEntry.h"
@@ -284,11 +285,16 @@ void screenHarness::advanceMs(double ms) {
     runtime().advanceMs(ms);
 }
 
-void screenHarness::advanceMsUndrawn(double ms) {
-    const bool draws = runtime().drawsFrames();
-    runtime().setDrawsFrames(false);
-    runtime().advanceMs(ms);
-    runtime().setDrawsFrames(draws);
+void screenHarness::advanceMsDrawingLast(double ms) {
+    // Time carries over between calls: the two below run the frames one call of `ms` would.
+    const double undrawn = ms - platform::Runtime::kFrameMs;
+    if (undrawn > 0) {
+        const bool draws = runtime().drawsFrames();
+        runtime().setDrawsFrames(false);
+        runtime().advanceMs(undrawn);
+        runtime().setDrawsFrames(draws);
+    }
+    runtime().advanceMs(ms - std::max(undrawn, 0.0));
 }
 
 platform::Pixels screenHarness::windowPixels() const {

@@ -123,9 +123,9 @@ class screenHarness {
     void advanceFrames(int frames);
     void advanceMs(double ms);
     // As advanceMs, every frame's work done (input, timers, transitions, scene changes), but
-    // none of these frames drawn: for a wait whose frames nobody looks at, where only its end
-    // state matters. The next frame drawn shows that state. Drawing stays as it was before.
-    void advanceMsUndrawn(double ms);
+    // only the last frame drawn (when drawing is on): for a wait whose frames nobody looks at,
+    // where the end state matters. The frame last drawn is then the one advanceMs would leave.
+    void advanceMsDrawingLast(double ms);
 
     // The colour at content point (x, y) of the frame last drawn.
     platform::Color pixel(float x, float y) const;

@@ -1,4 +1,5 @@
-// Picture files are judged by their header before a pixel is decoded.
+// Picture files are judged by their header before a pixel is decoded; a picture's opaque area
+// (a hit area) is the box of its pixels at least an eighth opaque.
 #include "platform/image.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/renderer.h"
 #include "platform/runtime.h"
 #include "tests/support/pictureFiles.h"
 #include "tests/support/tempFolder.h"
@@ -64,6 +67,54 @@ TEST(ImageFileHeader, SizesComeFromTheHeaderAndBombsAreNeverDecoded) {
     // Within the header's limits, a picture larger than asked for is refused by its header.
     folder.write("picture", png);
     EXPECT_NE(platform::checkImageFile((folder / "picture").string(), 4, 4), "");
+}
+
+// Alpha maps, a row a string: '.' none, 'e' 31 (just short of an eighth), 'E' 32, 'x' 255.
+TEST(OpaqueArea, IsTheBoxOfThePixelsAtLeastAnEighthOpaque) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> alpha;
+        std::optional<platform::Bounds> area;
+    };
+    const Case cases[] = {
+        {"nothing drawn", {".....", ".....", "....."}, std::nullopt},
+        {"faint everywhere", {"eeeee", "eeeee", "eeeee"}, std::nullopt},
+        {"one pixel at the threshold",
+         {".....", "..E..", "....."},
+         {{0.4f, 1 / 3.f, 0.6f, 2 / 3.f}}},
+        {"later rows widen the first row's box",
+         {"..x..", "x....", "....x", "....."},
+         {{0, 0, 1, 0.75f}}},
+        {"empty rows above, between and below",
+         {".....", "...x.", ".....", ".x...", "....."},
+         {{0.2f, 0.2f, 0.8f, 0.8f}}},
+        {"a faint ring around an opaque middle",
+         {"eeeee", "e.x.e", "eeeee"},
+         {{0.4f, 1 / 3.f, 0.6f, 2 / 3.f}}},
+        {"one opaque pixel alone", {"x"}, {{0, 0, 1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Pixels pixels;
+        pixels.width = static_cast<int>(c.alpha[0].size());
+        pixels.height = static_cast<int>(c.alpha.size());
+        for (const std::string& row : c.alpha) {
+            for (const char a : row) {
+                const uint8_t alpha = a == 'x' ? 255 : a == 'E' ? 32 : a == 'e' ? 31 : 0;
+                pixels.rgba.insert(pixels.rgba.end(), {200, 100, 50, alpha});
+            }
+        }
+        const auto picture = platform::Picture::fromPixels(pixels);
+        ASSERT_NE(picture, nullptr);
+        const std::optional<platform::Bounds> area = platform::opaqueArea(*picture);
+        ASSERT_EQ(area.has_value(), c.area.has_value());
+        if (area) {
+            EXPECT_FLOAT_EQ(area->xMin, c.area->xMin);
+            EXPECT_FLOAT_EQ(area->yMin, c.area->yMin);
+            EXPECT_FLOAT_EQ(area->xMax, c.area->xMax);
+            EXPECT_FLOAT_EQ(area->yMax, c.area->yMax);
+        }
+    }
 }
 
 }  // namespace
