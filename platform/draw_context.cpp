@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/image.h"
@@ -198,6 +199,7 @@ SDL_Texture* TextureCache::full(Entry& entry, const std::shared_ptr<Picture>& pi
     if (!entry.texture) {
         return nullptr;
     }
+    nextSweep_ = std::min(nextSweep_, frame_ + 1);  // its copies may go again
     SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
     bytes_ += entry.bytes;
@@ -394,6 +396,9 @@ SDL_Texture* TextureCache::scaledCopy(const std::shared_ptr<Picture>& picture,
         entry.lastPeriodic = frame_;
     }
     Scaled& copy = entry.scaled[{source.x, source.y, source.w, source.h, w, h}];
+    if (copy.firstFrame != 0 && !copy.texture && forgotten(copy)) {
+        copy = Scaled{};  // as if the sweep had come by (beginFrame())
+    }
     if (copy.firstFrame == 0) {
         copy.firstFrame = copy.lastFrame = frame_;
         copy.periodic = periodic;
@@ -421,22 +426,41 @@ SDL_Texture* TextureCache::scaledCopy(const std::shared_ptr<Picture>& picture,
         copy.bytes = bytes;
         bytes_ += bytes;
         scaledBytes_ += bytes;
+        nextSweep_ = std::min(nextSweep_, frame_ + options_.scaledCopyIdleFrames + 1);
     }
     return copy.texture;
 }
 
+bool TextureCache::forgotten(const Scaled& request) const {
+    return request.lastFrame + (request.periodic ? options_.periodicSizeFrames : 1) < frame_;
+}
+
 void TextureCache::beginFrame() {
     ++frame_;
+    // A copy goes on the first frame it has been idle too long, and the sweep finds it then: no
+    // copy's time comes before nextSweep_ (a copy drawn since only comes later). Sizes asked for
+    // without a copy are forgotten by scaledCopy() itself when their time has passed, so the sweep
+    // only frees their entries, now and then.
+    constexpr uint64_t kForgetEvery = 64;
+    if (frame_ < nextSweep_ && frame_ < lastSweep_ + kForgetEvery) {
+        letGoOfIdleFullTextures();
+        return;
+    }
+    lastSweep_ = frame_;
+    nextSweep_ = std::numeric_limits<uint64_t>::max();
     for (auto& [picture, entry] : entries_) {
         for (auto it = entry.scaled.begin(); it != entry.scaled.end();) {
             Scaled& copy = it->second;
             // The copies of a picture whose full-size texture went stay (making one again would
             // read the file).
-            const bool idle =
-                copy.texture
-                    ? entry.texture != nullptr &&
-                          copy.lastFrame + options_.scaledCopyIdleFrames < frame_
-                    : copy.lastFrame + (copy.periodic ? options_.periodicSizeFrames : 1) < frame_;
+            const bool idle = copy.texture
+                                  ? entry.texture != nullptr &&
+                                        copy.lastFrame + options_.scaledCopyIdleFrames < frame_
+                                  : forgotten(copy);
+            if (copy.texture && entry.texture && !idle) {
+                nextSweep_ =
+                    std::min(nextSweep_, copy.lastFrame + options_.scaledCopyIdleFrames + 1);
+            }
             if (idle) {
                 if (copy.texture) {
                     SDL_DestroyTexture(copy.texture);

@@ -116,6 +116,8 @@ class TextureCache {
         uint64_t lastPeriodic = 0;
     };
     void dropScaled(Entry& entry);
+    // Whether a size asked for without a copy has not been asked for long enough to be forgotten.
+    bool forgotten(const Scaled& request) const;
     // The entry's full-size texture, made again from the picture's pixels if it was let go.
     SDL_Texture* full(Entry& entry, const std::shared_ptr<Picture>& picture);
     void letGoOfIdleFullTextures();
@@ -134,6 +136,9 @@ class TextureCache {
     size_t bytes_ = 0;
     size_t scaledBytes_ = 0;
     uint64_t frame_ = 1;
+    // The first frame a copy may have been idle too long, and the last frame swept.
+    uint64_t nextSweep_ = 0;
+    uint64_t lastSweep_ = 0;
     std::map<const Picture*, Entry> entries_;
 };
 

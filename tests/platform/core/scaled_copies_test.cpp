@@ -385,5 +385,47 @@ TEST(ScaledCopyBudget, PeriodicSizesTakeOnlyRoomThatIsFree) {
     SDL_FreeSurface(target);
 }
 
+// Copies not drawn for a while go on the frame their time is up, and a size asked for once is
+// forgotten: asked for again frames later, it is a first time again (no copy yet).
+TEST(ScaledCopyBudget, IdleCopiesGoOnTimeAndOneFrameSizesAreForgotten) {
+    btw_test::HeadlessRuntime headless{{}};  // SDL started
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr);
+    {
+        TextureCache cache(renderer, TextureCache::Options{.scaledCopyBudget = 1 << 20,
+                                                           .scaledCopyIdleFrames = 100});
+        std::vector<std::shared_ptr<Picture>> pictures{ramps(40, 40), ramps(40, 40)};
+        const SDL_Rect whole{0, 0, 40, 40};
+        auto frame = [&](std::vector<std::pair<size_t, int>> draws) {
+            cache.beginFrame();
+            int copies = 0;
+            for (auto [i, size] : draws) {
+                EXPECT_NE(cache.get(pictures[i]), nullptr);
+                copies += cache.scaledCopy(pictures[i], whole, size, size) ? 1 : 0;
+            }
+            return copies;
+        };
+        EXPECT_EQ(frame({{0, 20}, {1, 20}}), 0);
+        EXPECT_EQ(frame({{0, 20}, {1, 20}}), 2);
+        // The first one idle from now on, the second drawn on: the first's copy stays 100
+        // frames and goes on the next.
+        for (int i = 1; i <= 100; ++i) {
+            ASSERT_EQ(frame({{1, 20}}), 1);
+            ASSERT_EQ(cache.scaledCount(), 2u) << i;
+        }
+        EXPECT_EQ(frame({{1, 20}}), 1);
+        EXPECT_EQ(cache.scaledCount(), 1u);
+        // A size asked for on one frame, then again two frames later: stretched both times, as
+        // on two first frames; a third frame in a row makes its copy.
+        EXPECT_EQ(frame({{0, 30}}), 0);
+        EXPECT_EQ(frame({}), 0);
+        EXPECT_EQ(frame({{0, 30}}), 0);
+        EXPECT_EQ(frame({{0, 30}}), 1);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
 }  // namespace
 }  // namespace platform
