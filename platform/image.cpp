@@ -215,6 +215,14 @@ bool Picture::readWhenDecoded(std::function<void(const SDL_Surface&)> read) {
     return pending_ && !surface_ && pending_->readWhenDecoded(std::move(read));
 }
 
+bool Picture::decodeAgainAhead(AheadDecoder& decoder) {
+    if (surface_ || pending_ || sourceFile_.empty() || width_ <= 0) {
+        return false;
+    }
+    pending_ = decoder.decode(sourceFile_);
+    return pending_ != nullptr;
+}
+
 bool Picture::releasePixels() {
     if (!surface_ || sourceFile_.empty()) {
         return false;

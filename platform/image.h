@@ -24,6 +24,7 @@ struct SDL_Surface;
 namespace platform {
 
 struct Pixels;
+class AheadDecoder;
 class PendingPixels;
 
 // A decoded picture shared between images (and between the texture caches of renderers).
@@ -57,6 +58,11 @@ struct Picture {
     // needs no decoding later. False when the picture's pixels are not being decoded ahead (held,
     // released, or read without the decoder).
     bool readWhenDecoded(std::function<void(const SDL_Surface&)> read);
+    // Has `decoder` decode the pixels of a picture read from a file again, off the frame, after
+    // they were released (something that reads pixels, a render target, is about to draw it), so
+    // the next surface() takes them without decoding. False when they are held or being decoded
+    // already, or the decoder has no threads.
+    bool decodeAgainAhead(AheadDecoder& decoder);
     // Frees the decoded pixels of a picture read from a file; a picture without a source file
     // keeps them. Returns whether they were freed.
     bool releasePixels();

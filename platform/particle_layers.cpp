@@ -284,17 +284,18 @@ static_assert(sizeof(WideBlend) == 16);
 // Blends `n` pixels from `pixels` on: pixel i takes the sample `index[i x step]`, d -> add +
 // d x keep / 256 per channel, rounding down. Four pixels at a time where the processor has
 // 16-bit lanes; the same integer steps either way.
-void blendSpan(uint32_t* pixels, size_t n, const uint16_t* index, ptrdiff_t step, uint32_t last,
+void blendSpan(uint32_t* pixels, size_t n, const uint32_t* index, ptrdiff_t step,
                const WideBlend* table) {
-    const auto at = [&](ptrdiff_t k) { return &table[std::min<uint32_t>(index[k * step], last)]; };
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= n; i += 4, index += 4 * step) {
-        const __m128i e0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at(0)));
-        const __m128i e1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at(1)));
-        const __m128i e2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at(2)));
-        const __m128i e3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at(3)));
+        const __m128i e0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&table[index[0]]));
+        const __m128i e1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&table[index[step]]));
+        const __m128i e2 =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(&table[index[2 * step]]));
+        const __m128i e3 =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(&table[index[3 * step]]));
         auto* at = reinterpret_cast<__m128i*>(pixels + i);
         const __m128i d = _mm_loadu_si128(at);
         const __m128i low = _mm_srli_epi16(
@@ -307,7 +308,7 @@ void blendSpan(uint32_t* pixels, size_t n, const uint16_t* index, ptrdiff_t step
     }
 #endif
     for (; i < n; ++i, index += step) {
-        const WideBlend& b = *at(0);
+        const WideBlend& b = table[*index];
         const uint32_t keep = b.keep[0];
         const uint32_t d = pixels[i];
         pixels[i] = b.add + ((((d & 0xFF00FFu) * keep) >> 8) & 0xFF00FFu) +
@@ -352,13 +353,6 @@ void RadialParticleStack::blendInto(SDL_Surface* target, const SDL_Rect& area, d
     // / 2 pixels from the centre.
     const auto columnSample = [&](int x) { return (std::abs(2 * x + 1 - kx) - parity) / 2; };
     const int centre = (kx - 1 + parity) / 2;  // the first column with 2x + 1 - kx >= 0
-    // The rows' samples stay while the centre does (the table's length bounds them when read).
-    if (!rowSamples_.valid || rowSamples_.cy != cy || rowSamples_.kx != kx) {
-        rowSamples_ = RowSamples{.valid = true, .cy = cy, .kx = kx, .rows = {}};
-    }
-    if (rowSamples_.rows.size() < static_cast<size_t>(target->h)) {
-        rowSamples_.rows.resize(static_cast<size_t>(target->h));
-    }
     SDL_LockSurface(target);
     for (int y = inside.y; y < inside.y + inside.h; ++y) {
         // Only the pixels of the row within the stack's circle.
@@ -375,24 +369,19 @@ void RadialParticleStack::blendInto(SDL_Surface* target, const SDL_Rect& area, d
         auto* pixels = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
                                                    static_cast<size_t>(target->pitch) *
                                                        static_cast<size_t>(y));
-        const auto needed =
-            static_cast<size_t>(std::max(columnSample(xa), columnSample(xb - 1))) + 1;
-        std::vector<uint16_t>& samples = rowSamples_.rows[static_cast<size_t>(y)];
-        if (samples.size() < needed) {
-            rowIndices_.resize(needed);
-            sampleIndices(static_cast<float>(parity) * 0.5f, 1.0f, 0, static_cast<float>(dy * dy),
-                          2.0f, 0xFFFF, rowIndices_);
-            samples.assign(rowIndices_.begin(), rowIndices_.end());
-        }
+        const int most = std::max(columnSample(xa), columnSample(xb - 1));
+        rowIndices_.resize(static_cast<size_t>(most) + 1);
+        sampleIndices(static_cast<float>(parity) * 0.5f, 1.0f, 0, static_cast<float>(dy * dy), 2.0f,
+                      last, rowIndices_);
         // The columns left of the centre read the samples backwards, those right of it forwards.
         const int leftEnd = std::clamp(centre, xa, xb);
         if (leftEnd > xa) {
             blendSpan(pixels + xa, static_cast<size_t>(leftEnd - xa),
-                      samples.data() + columnSample(xa), -1, last, table);
+                      rowIndices_.data() + columnSample(xa), -1, table);
         }
         if (xb > leftEnd) {
             blendSpan(pixels + leftEnd, static_cast<size_t>(xb - leftEnd),
-                      samples.data() + columnSample(leftEnd), 1, last, table);
+                      rowIndices_.data() + columnSample(leftEnd), 1, table);
         }
     }
     SDL_UnlockSurface(target);

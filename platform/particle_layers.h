@@ -107,17 +107,7 @@ class RadialParticleStack : public DisplayObject {
 
     std::vector<uint32_t> rowIndices_;  // scratch: each pixel's sample along a row
     std::vector<uint32_t> wideTable_;   // scratch: the table as the blend loop reads it
-    // The glow's samples of each target row, for the columns from the centre on (not yet bounded
-    // by the table's length), kept while the centre stays where it is: the stack's layers change
-    // every frame, the distances of its pixels do not.
-    struct RowSamples {
-        bool valid = false;
-        double cy = 0;
-        int kx = 0;
-        std::vector<std::vector<uint16_t>> rows;  // by target row
-    };
-    RowSamples rowSamples_;
-    std::vector<uint32_t> packed_;  // scratch: a copy's profile as the pixels it adds
+    std::vector<uint32_t> packed_;      // scratch: a copy's profile as the pixels it adds
 
     // The picture drawn where the target cannot be written, and what it was filled for.
     struct PictureKey {

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/gameSession.h"
+#include "platform/pictures_ahead.h"
 #include "screens/screenContext.h"
 
 namespace screens {
@@ -32,6 +33,10 @@ struct gameOverRequest {
     // How that game was started: playing again starts the same, and its leaderboard is shown.
     gameRequest game{};
     bool forceNewHighScore = false;  // "New" whatever the stored best (the test menu's sample)
+    // The game over's pictures, asked for ahead at the time up (platform/pictures_ahead.h): held
+    // with the request, so they survive a screen between (the interstitial ad) and the game over
+    // finds them decoded; it lets them go once shown.
+    std::shared_ptr<platform::PicturesAhead> picturesAhead{};
 };
 
 // The request of a scene event, when it is of that type; null otherwise.

@@ -529,7 +529,7 @@ void scene_game::timeUp() {
         context().runtime.timers().after(playScope_, 2000, [this] { goToGameOver(true); });
     // The game over comes next: its pictures are decoded during the pause, not during its fade.
     gameOverAhead_ =
-        std::make_unique<platform::PicturesAhead>(scene_gameOver::picturesAhead(context()));
+        std::make_shared<platform::PicturesAhead>(scene_gameOver::picturesAhead(context()));
 }
 
 void scene_game::goToGameOver(bool throughAd) {
@@ -539,7 +539,7 @@ void scene_game::goToGameOver(bool throughAd) {
     leaving_ = true;
     context().runtime.timers().cancel(gameOverTimer_);
     services::adsManager* ads = context().services.adsManager.get();
-    gameOverRequest next{.session = session_, .game = request_};
+    gameOverRequest next{.session = session_, .game = request_, .picturesAhead = gameOverAhead_};
     if (throughAd && context().globals.isAdEnabled && ads != nullptr &&
         ads->areConstraintsMetToShowInterstitialAd()) {
         // The ad screen hands the request on to the game over.

@@ -113,7 +113,7 @@ class scene_game : public screenBase {
     std::unique_ptr<game::timerBar> timerBar_;
     std::unique_ptr<game::boardController> board_;
     // The game over's pictures, decoded while the time up is shown.
-    std::unique_ptr<platform::PicturesAhead> gameOverAhead_;
+    std::shared_ptr<platform::PicturesAhead> gameOverAhead_;  // handed on with the request
     platform::TimerHandle gameOverTimer_;
     // Scope of the "PLAY!" wait, the move after time up, the clock, the keys and the pause
     // events: ended when the screen is left.

@@ -8,7 +8,9 @@
 #include "lib/tarnwickLib.h"
 #include "lib/twk_dataVault.h"
 #include "lib/twk_easingFunctions.h"
+#include "platform/bitmap_font.h"
 #include "platform/files.h"
+#include "platform/image.h"
 #include "platform/particles.h"
 #include "platform/runtime.h"
 #include "screens/sceneRequests.h"
@@ -113,6 +115,11 @@ void scene_gameOver::create(const platform::SceneEvent& event) {
     recordStatistics();
     // The share picture is rendered once the entrance has played (or at the first share,
     // if that comes sooner): encoding it takes several frames' time, which would stall the fade.
+    // Its backdrop is made now, so it is the picture the time up decoded ahead.
+    if (sharing_) {
+        shareBackdrop_ = std::make_shared<platform::Image>(
+            platform::Image::Options{kit::skinImage(c, "shareSnapshotImage.png"), 500, 500, {}});
+    }
     hideForEntrance();
 }
 
@@ -419,10 +426,8 @@ void scene_gameOver::renderSharePicture() {
     const float cy = static_cast<float>(c.globals.actualContentCenterY);
     const std::vector<double> white = {255, 255, 255, 255};
     auto picture = std::make_shared<platform::Group>();
-    auto backdrop = std::make_shared<platform::Image>(
-        platform::Image::Options{kit::skinImage(c, "shareSnapshotImage.png"), 500, 500, {}});
-    backdrop->setPosition(cx, cy);
-    picture->insert(backdrop);
+    shareBackdrop_->setPosition(cx, cy);
+    picture->insert(shareBackdrop_);
     picture->insert(kit::makeText(c, {.text = number(game_->getScore()),
                                       .x = cx,
                                       .y = cy,
@@ -443,12 +448,33 @@ void scene_gameOver::renderSharePicture() {
                                    .isFullResolution = true,
                                    .files = &c.files,
                                    .runtime = &c.runtime});
+    // Drawn: the pixels go again (the window draws from its textures).
+    for (const auto& pixels : sharePicturePixels()) {
+        pixels->releasePixels();
+    }
+    shareBackdrop_.reset();
+}
+
+std::vector<std::shared_ptr<platform::Picture>> scene_gameOver::sharePicturePixels() const {
+    std::vector<std::shared_ptr<platform::Picture>> out;
+    if (shareBackdrop_ && shareBackdrop_->picture()) {
+        out.push_back(shareBackdrop_->picture());
+    }
+    const res::BitmapFontIds& ids = context().globals.selectedSkin.bitmapFonts.defaultNormal.fontId;
+    if (const auto font = platform::BitmapFonts::find(ids.large.value_or(ids.medium))) {
+        if (auto atlas = font->atlas()) {
+            out.push_back(std::move(atlas));
+        }
+    }
+    return out;
 }
 
 void scene_gameOver::onShow(const platform::SceneEvent& event) {
     if (event.phase != platform::ScenePhase::Did) {
         return;
     }
+    // The screen holds what it shows; pictures declared ahead and not shown go.
+    request_.picturesAhead.reset();
     // The rating prompt is asked for first, then the banner; each visit asks for the banner again
     // (an interstitial may have taken it down).
     context().services.rateAppUpsellController->requestUpsell();
@@ -456,6 +482,15 @@ void scene_gameOver::onShow(const platform::SceneEvent& event) {
         context().services.adsManager->showAd("banner", {.x = 0, .y = 0});
     }
     runEntrance();
+    if (sharing_) {
+        // Decoded again off the frame while the entrance plays, once the window has surely made
+        // its textures of them (which frees the pixels).
+        context().runtime.timers().after(scope(), kSharePictureAtMs / 2, [this] {
+            for (const auto& pixels : sharePicturePixels()) {
+                pixels->decodeAgainAhead(context().runtime.aheadDecoder());
+            }
+        });
+    }
     context().runtime.timers().after(scope(), kSharePictureAtMs, [this] { renderSharePicture(); });
 }
 

@@ -61,6 +61,9 @@ class scene_gameOver : public screenBase {
     void startScoreEffects();
     void recordStatistics();
     void renderSharePicture();
+    // The pictures the share picture draws from their pixels (its backdrop, the large font's
+    // atlas), which the window freed once it had made their textures.
+    std::vector<std::shared_ptr<platform::Picture>> sharePicturePixels() const;
     void hideForEntrance();
     // The name the particle catalogue registers the entry of that key under.
     std::string particleType(const std::string& key) const;
@@ -92,6 +95,7 @@ class scene_gameOver : public screenBase {
     std::shared_ptr<ui::twk_bitmapText> couldHaveMade_, otherWords_, nextStar_, scoreLabel_,
         scoreText_, newText_, personalBest_;
     std::vector<std::shared_ptr<platform::Image>> stars_;
+    std::shared_ptr<platform::Image> shareBackdrop_;  // held from the build: decoded ahead
     int starsEarned_ = 0;
 
     std::unique_ptr<game::wordDefinitionPopover> definition_;

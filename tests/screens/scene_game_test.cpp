@@ -266,6 +266,10 @@ TEST_F(GameScreenTest, TimeUpGoesThroughTheAdWhenOneMayBeShown) {
     EXPECT_EQ(next->session.get(), played);
     EXPECT_EQ(next->game.modeId, "lightning");
     EXPECT_EQ(next->game.leaderboardId, "board_lightning");
+    // And the game over's pictures decoded during the time up, which outlive the game screen.
+    EXPECT_EQ(h->scenes().getScene("scene_game"), nullptr);
+    ASSERT_NE(next->picturesAhead, nullptr);
+    EXPECT_FALSE(next->picturesAhead->pictures().empty());
 }
 
 TEST_F(GameScreenTest, BackAfterTimeUpGoesStraightToGameOverOnce) {

@@ -76,44 +76,5 @@ TEST(ParticleStackDamage, APartRedrawnOverAStackEqualsTheWholeRedraw) {
     }
 }
 
-// A glow keeps what it worked out about its pixels while it stays in place: once moved, it must
-// draw as a stack placed there from the start.
-TEST(ParticleStackDamage, AMovedGlowDrawsAsOnePlacedThere) {
-    btw_test::HeadlessRuntime headless{{.windowWidth = 480, .windowHeight = 720}};
-    Renderer::Options o;
-    o.headless = true;
-    o.windowWidth = 480;
-    o.windowHeight = 720;
-    const auto picture = roundPicture(false);
-    struct Move {
-        const char* name;
-        float dx, dy;  // units, 0.75 pixels each
-    } moves[] = {{"down", 0, 9.5f}, {"across by half a pixel", 0.7f, 0}, {"both", -31, 17.2f}};
-    for (const Move& move : moves) {
-        SCOPED_TRACE(move.name);
-        const auto stage = [&](float x, float y, const std::shared_ptr<RadialParticleStack>& s) {
-            auto g = std::make_shared<Group>();
-            auto background = std::make_shared<Rect>(640, 960, Color{0.2f, 0.3f, 0.6f, 1});
-            background->setPosition(320, 480);
-            g->insert(background);
-            s->setLayers({{1.0f, 0.5f}, {2.3f, 0.8f}});
-            s->setPosition(x, y);
-            g->insert(s);
-            return g;
-        };
-        auto moved = std::make_shared<RadialParticleStack>(picture, 300.0f);
-        Renderer a(o), b(o);
-        auto first = stage(301.3f, 407.7f, moved);
-        a.draw(*first);
-        moved->setPosition(301.3f + move.dx, 407.7f + move.dy);
-        a.draw(*first);
-        auto placed = stage(301.3f + move.dx, 407.7f + move.dy,
-                            std::make_shared<RadialParticleStack>(picture, 300.0f));
-        b.draw(*placed);
-        const long at = btw_test::firstDifferingPixel(a.readPixels(), b.readPixels());
-        EXPECT_EQ(at, -1) << "first difference at pixel (" << at % 480 << ", " << at / 480 << ")";
-    }
-}
-
 }  // namespace
 }  // namespace platform
