@@ -10,6 +10,7 @@
 #include <future>
 #include <unordered_map>
 
+#include "platform/bitmap_text.h"
 #include "platform/draw_context.h"
 #include "platform/files.h"
 #include "platform/image.h"
@@ -262,7 +263,13 @@ struct DrawnLister {
             }
             return;
         }
-        if (group && (kind == "group" || kind == "emitter")) {
+        // A bitmap text draws its characters and nothing else (but the origin marker): each
+        // glyph is listed with its own place, so a wobbling line damages its glyphs' pixels,
+        // not its whole block's.
+        const auto* text =
+            kind == "bitmapText" ? dynamic_cast<const BitmapText*>(&object) : nullptr;
+        if (group &&
+            (kind == "group" || kind == "emitter" || (text && !text->options().showOrigin))) {
             for (const auto& child : group->children()) {
                 visit(*child, alphaHere, clip);
             }
@@ -566,6 +573,26 @@ std::vector<Renderer::Drawn> Renderer::listDrawn(const Group& root) const {
     return list;
 }
 
+void Renderer::present(const std::vector<PixelRect>* parts) {
+    // A software window's frame is its memory, which the window system copies to the screen:
+    // after a partial redraw, only the parts redrawn need copying.
+    constexpr Uint32 kUnseen = SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED;
+    if (parts && window_ && kind_ == RendererKind::Software &&
+        (SDL_GetWindowFlags(window_) & kUnseen) == 0) {
+        std::vector<SDL_Rect> rects;
+        rects.reserve(parts->size());
+        for (const PixelRect& part : *parts) {
+            rects.push_back(SDL_Rect{part.x0, part.y0, part.x1 - part.x0, part.y1 - part.y0});
+        }
+        SDL_RenderFlush(renderer_);
+        if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) ==
+            0) {
+            return;
+        }
+    }
+    SDL_RenderPresent(renderer_);
+}
+
 void Renderer::draw(DisplayObject& root) {
     if (!renderer_) {
         return;
@@ -581,25 +608,33 @@ bool Renderer::drawIfChanged(const std::shared_ptr<Group>& root) {
     if (!renderer_ || !root) {
         return false;
     }
-    LookDigest digest;
-    root->digestLook(digest);
     const bool sameRoot = lastRoot_.lock() == root;
-    if (!invalidated_ && sameRoot && root->changeCount() == lastChangeCount_ &&
-        digest.value() == lastDigest_) {
+    const bool listsDrawn = options_.redrawDamageOnly && keepsPixels();
+    const bool counted = root->changeCount() != lastChangeCount_;
+    // The look digest tells a still frame at the cost of one walk. When the tree counted a change
+    // the frame is compared entry by entry anyway (listDrawn()), so an animated screen skips it;
+    // the next frame without a counted change then takes the list's comparison instead.
+    std::optional<uint64_t> digest;
+    if (!counted || !listsDrawn) {
+        LookDigest look;
+        root->digestLook(look);
+        digest = look.value();
+    }
+    if (!invalidated_ && sameRoot && !counted && lastDigest_ && digest == lastDigest_) {
         textures_->purge();  // textures of pictures that died go even while nothing is drawn
         return false;
     }
     const PixelRect whole = outputRect();
     std::vector<Drawn> drawn;
     std::vector<PixelRect> parts{whole};
-    if (options_.redrawDamageOnly && keepsPixels()) {
+    if (listsDrawn) {
         drawn = listDrawn(*root);
         if (!invalidated_ && sameRoot) {
             const std::vector<PixelRect> changed = damageBetween(drawn_, drawn);
-            if (changed.empty() && root->changeCount() == lastChangeCount_) {
+            if (changed.empty() && !counted) {
                 // Only objects that draw nothing changed: the pixels are the same.
                 drawn_ = std::move(drawn);
-                lastDigest_ = digest.value();
+                lastDigest_ = digest;
                 textures_->purge();
                 return false;
             }
@@ -621,7 +656,7 @@ bool Renderer::drawIfChanged(const std::shared_ptr<Group>& root) {
     }
     const bool all = parts.size() == 1 && parts.front() == whole;
     render(*root, all ? nullptr : &parts);
-    SDL_RenderPresent(renderer_);
+    present(all ? nullptr : &parts);
     ++presents_;
     drawn_ = std::move(drawn);
     lastRedrawn_ = PixelRect{};
@@ -631,7 +666,7 @@ bool Renderer::drawIfChanged(const std::shared_ptr<Group>& root) {
     lastRedrawnParts_ = std::move(parts);
     lastRoot_ = root;
     lastChangeCount_ = root->changeCount();
-    lastDigest_ = digest.value();
+    lastDigest_ = digest;
     invalidated_ = false;
     return true;
 }

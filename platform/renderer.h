@@ -187,6 +187,8 @@ class Renderer {
     // Draws the tree; with `areas`, only inside each of them (cleared first), else everything.
     void render(DisplayObject& root, const std::vector<PixelRect>* areas = nullptr) const;
     PixelRect outputRect() const;
+    // Shows the frame drawn; `parts`: only they were redrawn.
+    void present(const std::vector<PixelRect>* parts);
     // Whether the target's pixels stay as they were between frames (software targets).
     bool keepsPixels() const;
     std::vector<Drawn> listDrawn(const Group& root) const;
@@ -202,7 +204,7 @@ class Renderer {
     Options options_;
     std::weak_ptr<Group> lastRoot_;
     uint64_t lastChangeCount_ = 0;
-    uint64_t lastDigest_ = 0;
+    std::optional<uint64_t> lastDigest_;  // none when the last frame drawn skipped it
     bool invalidated_ = true;
     uint64_t presents_ = 0;
     SDL_Window* window_ = nullptr;

@@ -373,4 +373,59 @@ bool blitTurnedQuad(const TurnedTarget& target, const TurnedSource& source,
     return true;
 }
 
+bool blitsUpright(bool sourceHasAlpha, SDL_Color modulate, SDL_BlendMode mode) {
+    const bool modulateColor = modulate.r != 255 || modulate.g != 255 || modulate.b != 255;
+    const bool modulateAlpha = modulate.a != 255;
+    if (mode == SDL_BLENDMODE_ADD) {
+        return true;
+    }
+    return mode == SDL_BLENDMODE_BLEND && (modulateColor || (modulateAlpha && sourceHasAlpha));
+}
+
+bool blitUpright(const TurnedTarget& target, const TurnedSource& source, SDL_Point from,
+                 const SDL_Rect& area, SDL_Color modulate, SDL_BlendMode mode) {
+    const bool modulateColor = modulate.r != 255 || modulate.g != 255 || modulate.b != 255;
+    const bool modulateAlpha = modulate.a != 255;
+    if (!blitsUpright(source.hasAlpha, modulate, mode)) {
+        return false;
+    }
+    if (!source.pixels || !target.pixels || area.w <= 0 || area.h <= 0 || from.x < 0 ||
+        from.y < 0 || from.x + area.w > source.width || from.y + area.h > source.height) {
+        return false;
+    }
+    Blend blend;
+    blend.add = mode == SDL_BLENDMODE_ADD;
+    blend.hasAlpha = target.hasAlpha;
+    blend.r = modulate.r;
+    blend.g = modulate.g;
+    blend.b = modulate.b;
+    blend.a = modulate.a;
+    blend.modulateColor = modulateColor;
+    blend.modulateAlpha = modulateAlpha;
+#if defined(__SSE2__)
+    blend.prepare();
+#endif
+    const uint32_t opaque = source.hasAlpha ? 0u : 0xff000000u;
+    for (int y = 0; y < area.h; ++y) {
+        const auto* in =
+            reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(source.pixels) +
+                                              static_cast<ptrdiff_t>(from.y + y) * source.pitch) +
+            from.x;
+        auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) +
+                                                static_cast<ptrdiff_t>(area.y + y) * target.pitch) +
+                    area.x;
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= area.w; x += 4) {
+            blend.apply4(in[x] | opaque, in[x + 1] | opaque, in[x + 2] | opaque, in[x + 3] | opaque,
+                         out + x);
+        }
+#endif
+        for (; x < area.w; ++x) {
+            out[x] = blend.apply(in[x] | opaque, out[x]);
+        }
+    }
+    return true;
+}
+
 }  // namespace platform

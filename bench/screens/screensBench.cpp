@@ -23,6 +23,9 @@
 //            over after the game's time up): the reserve emptied, then, untimed, the screen's
 //            declared pictures asked for ahead (platform/pictures_ahead.h), decoded and uploaded
 //            as the pause's frames do, before the build; the counter aheadMs is that wait.
+// BM_mainMenuFrame: one frame of the menu, drawn as the program draws it (only the parts its
+// animations damaged), on the default surface or a phone's; redrawnShare is the share of the
+// surface the last frame redrew (its parts' pixels).
 // BM_gameOverFrame: one whole frame of the game-over screen after it has been on screen for
 // `seconds` (its glow and star flares built up meanwhile), on the default 480 x 720 surface or a
 // phone's 1280 x 1920 (`phone`, @2x pictures). The time on screen is run without drawing.
@@ -171,6 +174,29 @@ BENCHMARK(BM_gameOverFrame)
     ->ArgNames({"phone", "seconds"})
     ->ArgsProduct({{0, 1}, {10, 120}})
     ->Unit(benchmark::kMillisecond);
+
+void BM_mainMenuFrame(benchmark::State& state) {
+    const bool phone = state.range(0) != 0;
+    looptest::world w({.windowWidth = phone ? 1280 : 480, .windowHeight = phone ? 1920 : 720});
+    platform::Runtime& runtime = w.harness.runtime();
+    if (!w.harness.open("scene_mainMenu")) {
+        state.SkipWithError("the menu did not open");
+        return;
+    }
+    runtime.advanceMs(2000);  // the title's entrance is over; its wobble and the pulse go on
+    for (auto _ : state) {
+        runtime.advanceFrames(1);
+    }
+    long long redrawn = 0;
+    for (const platform::Renderer::PixelRect& part : runtime.renderer().lastRedrawnParts()) {
+        redrawn += part.area();
+    }
+    state.counters["redrawnShare"] =
+        static_cast<double>(redrawn) /
+        static_cast<double>(static_cast<long long>(phone ? 1280 : 480) * (phone ? 1920 : 720));
+}
+
+BENCHMARK(BM_mainMenuFrame)->ArgName("phone")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void variants(benchmark::internal::Benchmark* b) {
     b->ArgNames({"frame", "cold"})->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);

@@ -11,6 +11,10 @@
 #include <tuple>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/bitmap_font.h"
+#include "platform/bitmap_text.h"
 #include "platform/image.h"
 #include "platform/runtime.h"
 #include "platform/shapes.h"
@@ -303,6 +307,46 @@ TEST(DamageRedraw, AClearIsLeftOutOnlyUnderAnOpaquePictureCoveringIt) {
             EXPECT_EQ(reference.clearsLeftOut(), 0u);
         }
     }
+}
+
+// A bitmap text whose glyphs wobble, as a menu's title does, redraws the glyphs' pixels, not its
+// block's (the font's lines are three times as high as its glyphs).
+TEST(DamageRedraw, AWobblingBitmapTextRedrawsItsGlyphsNotItsBlock) {
+    DamageFixture f;
+    nlohmann::json chars = nlohmann::json::array();
+    for (int i = 0; i < 3; ++i) {
+        chars.push_back({{"id", 65 + i},
+                         {"x", 20 * i},
+                         {"y", 0},
+                         {"width", 20},
+                         {"height", 20},
+                         {"xoffset", 0},
+                         {"yoffset", 20},
+                         {"xadvance", 22}});
+    }
+    const nlohmann::json descriptor = {
+        {"info", {{"size", 60}}}, {"common", {{"lineHeight", 60}, {"base", 40}}}, {"chars", chars}};
+    BitmapFonts::registerFont("tallLines",
+                              BitmapFont::fromDescriptor(descriptor, coverRamps(60, 20, true)));
+    Group& stage = f.rt.stage();
+    placed(stage, std::make_shared<Rect>(640, 960, Color{0.1f, 0.2f, 0.3f, 1}), 320, 480);
+    BitmapText::Options options;
+    options.fontId = "tallLines";
+    options.text = "ABCABC";
+    auto text = placed(stage, std::make_shared<BitmapText>(options), 320, 400);
+    text->setScale(3, 3);  // glyphs 60 units high in a block 180 high
+    f.frameMatches("first frame");
+    for (int frame = 1; frame <= 6; ++frame) {
+        for (size_t i = 0; i < text->numCharacters(); ++i) {
+            const float s = 1 + 0.05f * std::sin(static_cast<float>(frame + i));
+            text->glyph(i).setScale(s, s);
+        }
+        EXPECT_TRUE(f.frameMatches("frame " + std::to_string(frame)));
+        // 63 units of glyph at 0.75 pixels a unit, and the margins; the block is 135 pixels.
+        const Renderer::PixelRect r = f.rt.renderer().lastRedrawn();
+        EXPECT_LE(r.y1 - r.y0, 63 * 0.75 + 6) << frame;
+    }
+    BitmapFonts::unregisterAll();
 }
 
 TEST(DamageRedraw, GatheringJoinsWhatIsCloseAndKeepsTheCountBounded) {
