@@ -92,6 +92,23 @@ else()
 endif()
 option(BTW_TEST_PCH "Precompile the headers the tests share" ${btw_pch_default})
 
+# The headers the tests share, precompiled once for all of them (btw_test_code below); with
+# BTW_TEST_PCH off, only their include folders. The target is defined here, in the top folder, not
+# under tests/: Ninja starts the steps that are ready in the order the build defines them, so the
+# precompiled test headers are made beside the layers' first units and the tests' units can start
+# as soon as the libraries' run out (defined after them, it compiled alone while a core stood idle).
+add_library(btw_test_headers STATIC ${CMAKE_SOURCE_DIR}/tests/support/testHeaders.cpp)
+# The platform layer brings the outside libraries' flags (SDL's defines among them), which every
+# test must share with the precompiled headers for them to be used.
+target_link_libraries(btw_test_headers PUBLIC platform GTest::gtest GTest::gmock)
+target_compile_options(btw_test_headers PRIVATE ${BTW_TEST_COMPILE_OPTIONS})
+if(BTW_TEST_PCH)
+  target_precompile_headers(btw_test_headers PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp> <SDL.h>
+    <algorithm> <cstdint> <filesystem> <fstream> <functional> <map> <memory> <optional> <set>
+    <sstream> <string> <string_view> <vector>)
+endif()
+
 # btw_test_code(<target>): the test-code options above for a test executable or helper library.
 function(btw_test_code target)
   target_compile_options(${target} PRIVATE ${BTW_TEST_COMPILE_OPTIONS})

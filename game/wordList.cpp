@@ -629,6 +629,30 @@ class WordListDecoder {
     size_t examplesMark_ = 0;
 };
 
+WordList::WordList(const WordList& other)
+    : bufferSize_(other.bufferSize_),
+      words_(other.words_),
+      entries_(other.entries_),
+      examples_(other.examples_),
+      lines_(other.lines_),
+      file_(other.file_),
+      onError_(other.onError_),
+      sorted_(other.sorted_) {
+    if (other.buffer_) {
+        // The buffer may hold a terminating NUL past its size (see keepDetailsInFile).
+        buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize_ + 1);
+        std::memcpy(buffer_.get(), other.buffer_.get(), bufferSize_);
+        buffer_[bufferSize_] = '\0';
+    }
+}
+
+WordList& WordList::operator=(const WordList& other) {
+    if (this != &other) {
+        *this = WordList(other);
+    }
+    return *this;
+}
+
 WordList WordList::parse(std::string text, std::string_view sourceName,
                          const LoadOptions& options) {
     WordList list;

@@ -68,6 +68,16 @@ class WordList {
     static WordList parse(std::string text, std::string_view sourceName,
                           const LoadOptions& options);
 
+    WordList() = default;
+    // A copy holds the same words and entries in buffers of its own (no file is read or decoded
+    // again); a list that reads its entries from its file shares the open file, which is only
+    // ever read at an offset.
+    WordList(const WordList& other);
+    WordList& operator=(const WordList& other);
+    WordList(WordList&&) noexcept = default;
+    WordList& operator=(WordList&&) noexcept = default;
+    ~WordList() = default;
+
     size_t size() const { return words_.size(); }
     bool empty() const { return words_.empty(); }
 

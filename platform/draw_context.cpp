@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -276,10 +277,53 @@ SDL_Texture* TextureCache::get(const std::shared_ptr<Picture>& picture) {
     return texture;
 }
 
+SDL_Texture* TextureCache::makeReadableScaledCopy(SDL_Texture* full, Uint32 format,
+                                                  const SDL_Rect& source, int w, int h) {
+    int access = 0;
+    if (SDL_QueryTexture(full, nullptr, &access, nullptr, nullptr) != 0 ||
+        access != SDL_TEXTUREACCESS_STREAMING) {
+        return nullptr;
+    }
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!copy) {
+        return nullptr;
+    }
+    // The software renderer's stretch of a picture drawn replacing, unmodulated, at this size
+    // (its linear stretch between surfaces of one layout), into memory that can be read later.
+    void *from = nullptr, *to = nullptr;
+    int fromPitch = 0, toPitch = 0;
+    bool stretched = false;
+    if (SDL_LockTexture(full, nullptr, &from, &fromPitch) == 0) {
+        SDL_UnlockTexture(full);  // a software renderer's texture keeps its pixels in place
+        if (SDL_LockTexture(copy, nullptr, &to, &toPitch) == 0) {
+            int fullW = 0, fullH = 0;
+            SDL_QueryTexture(full, nullptr, nullptr, &fullW, &fullH);
+            SDL_Surface* in =
+                SDL_CreateRGBSurfaceWithFormatFrom(from, fullW, fullH, 32, fromPitch, format);
+            SDL_Surface* out = SDL_CreateRGBSurfaceWithFormatFrom(to, w, h, 32, toPitch, format);
+            stretched = in && out && SDL_SoftStretchLinear(in, &source, out, nullptr) == 0;
+            SDL_FreeSurface(in);
+            SDL_FreeSurface(out);
+            SDL_UnlockTexture(copy);
+        }
+    }
+    if (!stretched) {
+        SDL_DestroyTexture(copy);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    return copy;
+}
+
 SDL_Texture* TextureCache::makeScaledCopy(SDL_Texture* full, const SDL_Rect& source, int w, int h) {
     Uint32 format = 0;
     if (SDL_QueryTexture(full, &format, nullptr, nullptr, nullptr) != 0) {
         return nullptr;
+    }
+    if (options_.readableTextures) {
+        if (SDL_Texture* readable = makeReadableScaledCopy(full, format, source, w, h)) {
+            return readable;
+        }
     }
     SDL_Texture* copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!copy) {
@@ -577,6 +621,71 @@ void DrawContext::drawPictureRegion(const Affine& m, const Bounds& local,
     quad(renderer_, texture, p, c, uv);
 }
 
+bool DrawContext::blitUprightCopy(SDL_Texture* texture, const SDL_Rect& source,
+                                  const SDL_Rect& drawn, SDL_Color color, BlendMode mode,
+                                  bool replaces) {
+    if (!blitsTurned_ || !target_ || source.w != drawn.w || source.h != drawn.h) {
+        return false;
+    }
+    Uint32 format = 0;
+    int access = 0, w = 0, h = 0;
+    bool sourceAlpha = true, targetAlpha = true;
+    if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 ||
+        access != SDL_TEXTUREACCESS_STREAMING || !turnedBlitSourceFormat(format, sourceAlpha) ||
+        !turnedBlitTargetFormat(target_->format->format, targetAlpha)) {
+        return false;
+    }
+    // A replacing copy is a plain copy of rows when both layouts are the same (SDL's too).
+    if (replaces ? format != target_->format->format
+                 : !blitsUpright(sourceAlpha, color, toSdl(mode))) {
+        return false;
+    }
+    // A software renderer's streaming texture hands out its own pixels.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        return false;
+    }
+    SDL_UnlockTexture(texture);
+    SDL_Surface* surface = targetPixels();  // what was queued before is drawn first
+    if (!surface) {
+        return false;
+    }
+    // The pixels SDL's blit writes: the drawn rectangle within the target and the clip.
+    SDL_Rect clip{0, 0, surface->w, surface->h}, area{};
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect rendererClip;
+        SDL_RenderGetClipRect(renderer_, &rendererClip);
+        SDL_IntersectRect(&clip, &rendererClip, &clip);
+    }
+    if (!SDL_IntersectRect(&drawn, &clip, &area)) {
+        return true;  // nothing of it shows
+    }
+    const SDL_Point from{source.x + area.x - drawn.x, source.y + area.y - drawn.y};
+    if (from.x < 0 || from.y < 0 || from.x + area.w > w || from.y + area.h > h) {
+        return false;
+    }
+    if (replaces) {
+        for (int y = 0; y < area.h; ++y) {
+            std::memcpy(static_cast<uint8_t*>(surface->pixels) +
+                            static_cast<ptrdiff_t>(area.y + y) * surface->pitch + area.x * 4,
+                        static_cast<const uint8_t*>(pixels) +
+                            static_cast<ptrdiff_t>(from.y + y) * pitch + from.x * 4,
+                        static_cast<size_t>(area.w) * 4);
+        }
+        return true;
+    }
+    const TurnedTarget target{.pixels = static_cast<uint32_t*>(surface->pixels),
+                              .pitch = surface->pitch,
+                              .width = surface->w,
+                              .height = surface->h,
+                              .hasAlpha = targetAlpha,
+                              .clip = clip};
+    return blitUpright(target,
+                       TurnedSource{static_cast<const uint32_t*>(pixels), pitch, w, h, sourceAlpha},
+                       from, area, color, toSdl(mode));
+}
+
 bool DrawContext::blitTurned(SDL_Texture* texture, const Point (&p)[4], const SDL_FRect& uv,
                              SDL_Color color, BlendMode mode) {
     if (!blitsTurned_ || !target_) {
@@ -659,6 +768,10 @@ void DrawContext::copyAligned(const std::shared_ptr<Picture>& picture, const SDL
         } else {
             clearNow();
         }
+    }
+    if (blitUprightCopy(used, copy ? SDL_Rect{0, 0, drawn.w, drawn.h} : source, drawn, c, mode,
+                        replaces)) {
+        return;
     }
     SDL_SetTextureBlendMode(used, replaces ? SDL_BLENDMODE_NONE : toSdl(mode));
     SDL_SetTextureColorMod(used, c.r, c.g, c.b);

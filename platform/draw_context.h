@@ -123,6 +123,9 @@ class TextureCache {
     void letGoOfIdleFullTextures();
     // A texture of the picture's pixels, in the texture format; whether they are all opaque.
     SDL_Texture* upload(SDL_Surface* surface, bool& opaque);
+    // A scaled copy in readable memory (a streaming texture) when the full texture is one too.
+    SDL_Texture* makeReadableScaledCopy(SDL_Texture* full, Uint32 format, const SDL_Rect& source,
+                                        int w, int h);
     // Writes the pixels into the texture, converted to its format.
     static bool update(SDL_Texture* texture, SDL_Surface* surface);
     SDL_Texture* makeScaledCopy(SDL_Texture* full, const SDL_Rect& source, int w, int h);
@@ -211,6 +214,10 @@ class DrawContext {
     void applyClip();
     // Before a draw that may touch the pending clear's area: the clear is done now.
     void clearNow();
+    // An upright picture at its own size (`source` of `texture` onto `drawn`) copied or blended
+    // into a software target by our own loops, with SDL's pixels; false when left to SDL.
+    bool blitUprightCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& drawn,
+                         SDL_Color color, BlendMode mode, bool replaces);
     // A turned picture drawn by blitTurnedQuad(); false when it must be left to SDL.
     bool blitTurned(SDL_Texture* texture, const Point (&corners)[4], const SDL_FRect& uv,
                     SDL_Color color, BlendMode mode);

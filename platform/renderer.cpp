@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <future>
 
 #include "platform/bitmap_text.h"
 #include "platform/draw_context.h"
@@ -104,12 +105,12 @@ SDL_RWops* stringWriter(std::string& out) {
     return rw;
 }
 
-bool savePixels(const Pixels& pixels, const std::string& path, bool jpeg, int quality) {
-    startImageCodecs();
+// Encodes the pixels and writes them safely; "" once written, else why not. Safe on any thread
+// (the image codecs are started by the thread that reads the pixels).
+std::string encodeAndWrite(const Pixels& pixels, const std::string& path, bool jpeg, int quality) {
     SDL_Surface* s = surfaceOf(pixels);
     if (!s) {
-        logError("Renderer: nothing to save to '" + path + "'");
-        return false;
+        return "Renderer: nothing to save to '" + path + "'";
     }
     std::string encoded;
     SDL_RWops* out = stringWriter(encoded);
@@ -118,15 +119,22 @@ bool savePixels(const Pixels& pixels, const std::string& path, bool jpeg, int qu
                                   : IMG_SavePNG_RW(s, out, 1);
     SDL_FreeSurface(s);
     if (rc != 0) {
-        logError("Renderer: cannot save '" + path + "': " + IMG_GetError());
-        return false;
+        return "Renderer: cannot save '" + path + "': " + IMG_GetError();
     }
     const WriteResult written = writeFileSafely(path, encoded);
     if (!written) {
-        logError("Renderer: cannot save '" + path + "': " + written.reason);
-        return false;
+        return "Renderer: cannot save '" + path + "': " + written.reason;
     }
-    return true;
+    return {};
+}
+
+bool savePixels(const Pixels& pixels, const std::string& path, bool jpeg, int quality) {
+    startImageCodecs();
+    const std::string failure = encodeAndWrite(pixels, path, jpeg, quality);
+    if (!failure.empty()) {
+        logError(failure);
+    }
+    return failure.empty();
 }
 
 // The clear colour as the draw colour, written without blending.
@@ -973,6 +981,15 @@ bool RenderTarget::savePng(const std::string& path) const {
 
 bool RenderTarget::saveJpeg(const std::string& path, int quality) const {
     return savePixels(readPixels(), path, true, std::clamp(quality, 1, 100));
+}
+
+std::future<std::string> RenderTarget::saveInBackground(const std::string& path, bool jpeg,
+                                                        int quality) const {
+    startImageCodecs();
+    return std::async(std::launch::async,
+                      [pixels = readPixels(), path, jpeg, quality = std::clamp(quality, 1, 100)] {
+                          return encodeAndWrite(pixels, path, jpeg, quality);
+                      });
 }
 
 std::shared_ptr<Image> RenderTarget::toImage() const {

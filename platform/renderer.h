@@ -8,6 +8,7 @@
 // from the last presented frame (see there), so a still screen costs no drawing at all.
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -254,6 +255,12 @@ class RenderTarget {
     Pixels readPixels() const;
     bool savePng(const std::string& path) const;
     bool saveJpeg(const std::string& path, int quality = 90) const;
+    // savePng() (or saveJpeg()) with the encoding and the safe write on a thread of their own, so
+    // the frame pays only for reading the pixels, which happens now: the target may be drawn
+    // again or go at once. The future gives "" once the file is written, else why it was not
+    // (for the caller to log); its destructor waits for the write.
+    std::future<std::string> saveInBackground(const std::string& path, bool jpeg = false,
+                                              int quality = 90) const;
     // A copy of the current pixels as an image of the target's content size.
     std::shared_ptr<Image> toImage() const;
 

@@ -443,11 +443,13 @@ void scene_gameOver::renderSharePicture() {
     picture->insert(kit::makeText(
         c,
         {.text = "Mode", .x = cx, .y = cy + 152, .fontSize = 20, .large = true, .color = white}));
-    ui::twk_image::save(*picture, {.fileName = std::string(kShareFileName),
-                                   .baseDir = platform::Directory::Temporary,
-                                   .isFullResolution = true,
-                                   .files = &c.files,
-                                   .runtime = &c.runtime});
+    // Encoded and written off the frame; sharing waits for it.
+    sharePictureWritten_ =
+        ui::twk_image::saveInBackground(*picture, {.fileName = std::string(kShareFileName),
+                                                   .baseDir = platform::Directory::Temporary,
+                                                   .isFullResolution = true,
+                                                   .files = &c.files,
+                                                   .runtime = &c.runtime});
     // Drawn: the pixels go again (the window draws from its textures).
     for (const auto& pixels : sharePicturePixels()) {
         pixels->releasePixels();
@@ -658,8 +660,19 @@ void scene_gameOver::leave() {
     kit::gotoScene(c, "scene_mainMenu");
 }
 
+void scene_gameOver::waitForSharePicture() {
+    if (!sharePictureWritten_.valid()) {
+        return;
+    }
+    const std::string failure = sharePictureWritten_.get();
+    if (!failure.empty()) {
+        tarnwickLib::printError(failure, kScreen, "renderSharePicture");
+    }
+}
+
 void scene_gameOver::share() {
     renderSharePicture();
+    waitForSharePicture();
     const screenContext& c = context();
     const std::string store = c.globals.selectedAppStoreId;
     std::vector<services::ShareImage> images = {{kShareFileName, platform::Directory::Temporary}};
@@ -699,6 +712,7 @@ void scene_gameOver::hide(const platform::SceneEvent& event) {
 }
 
 void scene_gameOver::destroy(const platform::SceneEvent&) {
+    waitForSharePicture();
     if (sharing_ && context().files.exists(kShareFileName, platform::Directory::Temporary) &&
         context().files.removeFileAt(
             context().files.pathFor(kShareFileName, platform::Directory::Temporary))) {

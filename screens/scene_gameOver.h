@@ -7,6 +7,7 @@
 // per game); showing it runs the entrance, then renders the share picture. Leaving it (menu
 // button or back key) asks the cross-promotion controller whether its interstitial comes before
 // the main menu; without a controller (an error line) it goes straight to the menu.
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +31,12 @@ class scene_gameOver : public screenBase {
     ~scene_gameOver() override;
 
     static constexpr const char* kShareFileName = "shareSnapshot.png";
-    // When the share picture is rendered, after the screen is shown: the entrance is over.
+    // When the share picture is rendered, after the screen is shown: the entrance is over. Its
+    // file is encoded and written off the frame; sharing and leaving wait for it.
     static constexpr double kSharePictureAtMs = 1700;
+    // Waits until the share picture's file, once rendered, is written (logging why not, when it
+    // was not); at once when none is being written.
+    void waitForSharePicture();
     static constexpr const char* kShareMessage =
         "Can you beat my score? Get the app now! #BriskTileWords";
 
@@ -85,6 +90,7 @@ class scene_gameOver : public screenBase {
     bool sharing_ = false;
     bool gameService_ = false;
     bool sharePictureRendered_ = false;
+    std::future<std::string> sharePictureWritten_;
     bool leaving_ = false;
 
     std::shared_ptr<platform::Group> particleLayer_, buttonRow_, wordSection_, starSection_,

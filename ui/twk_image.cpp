@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <system_error>
 
 #include "lib/tarnwickLib.h"
@@ -217,60 +218,93 @@ std::shared_ptr<platform::Image> crop(platform::Runtime& runtime,
     return captured;
 }
 
-bool save(platform::DisplayObject& src, const SaveOptions& options) {
+namespace {
+
+// The object drawn off screen for save(), with the file and format it goes to; none (with an
+// error line) when it cannot be saved.
+struct DrawnForSaving {
+    std::unique_ptr<platform::RenderTarget> picture;
+    std::string target;
+    bool jpeg = false;
+    int quality = 100;
+};
+
+std::optional<DrawnForSaving> drawForSaving(platform::DisplayObject& src,
+                                            const SaveOptions& options) {
     if (!options.files) {
         tarnwickLib::printError("No directories to save into", kFile, "save");
-        return false;
+        return std::nullopt;
     }
     if (!options.runtime) {
         tarnwickLib::printError("No runtime to draw with", kFile, "save");
-        return false;
+        return std::nullopt;
     }
     const platform::Runtime& rt = *options.runtime;
     const std::string fileName = options.fileName.value_or(
         "image-createdate-" + std::to_string(rt.calendarSeconds()) + ".jpg");
     if (options.baseDir == platform::Directory::Resource) {
         tarnwickLib::printError("The resource directory is read-only: " + fileName, kFile, "save");
-        return false;
+        return std::nullopt;
     }
     const std::string ext = lowerExtension(fileName);
     const bool jpeg = ext == ".jpg" || ext == ".jpeg";
     if (!jpeg && ext != ".png") {
         tarnwickLib::printError("Unknown image format: " + fileName, kFile, "save");
-        return false;
+        return std::nullopt;
     }
     const std::filesystem::path target =
         options.files->pathFor(options.filePath + fileName, options.baseDir);
     if (target.empty() || target.filename().empty()) {
         tarnwickLib::printError("Refused file name: " + options.filePath + fileName, kFile, "save");
-        return false;
+        return std::nullopt;
     }
     if (!options.files->createDirectoryAt(target.parent_path())) {
-        return false;
+        return std::nullopt;
     }
 
     const platform::Bounds bounds = src.contentBounds();
     const double density = options.isFullResolution ? rt.pixelsPerContentUnit() : 1.0;
-    platform::RenderTarget picture({.width = std::max(1.f, bounds.width()),
-                                    .height = std::max(1.f, bounds.height()),
-                                    .pixelsPerContentUnit = density,
-                                    .clearColor = options.backgroundColor});
-    if (!picture.ok()) {
+    auto picture = std::make_unique<platform::RenderTarget>(
+        platform::RenderTarget::Options{.width = std::max(1.f, bounds.width()),
+                                        .height = std::max(1.f, bounds.height()),
+                                        .pixelsPerContentUnit = density,
+                                        .clearColor = options.backgroundColor});
+    if (!picture->ok()) {
         tarnwickLib::printError("No off-screen picture to draw into", kFile, "save");
-        return false;
+        return std::nullopt;
     }
-    picture.draw(src, bounds.xMin, bounds.yMin);
-
-    // The platform's safe write: a failure leaves the old file and no half one.
+    picture->draw(src, bounds.xMin, bounds.yMin);
     const int quality =
         static_cast<int>(std::lround(std::clamp(options.jpegQuality, 0.0, 1.0) * 100));
-    const bool written =
-        jpeg ? picture.saveJpeg(target.string(), quality) : picture.savePng(target.string());
+    return DrawnForSaving{std::move(picture), target.string(), jpeg, quality};
+}
+
+}  // namespace
+
+bool save(platform::DisplayObject& src, const SaveOptions& options) {
+    const std::optional<DrawnForSaving> drawn = drawForSaving(src, options);
+    if (!drawn) {
+        return false;
+    }
+    // The platform's safe write: a failure leaves the old file and no half one.
+    const bool written = drawn->jpeg ? drawn->picture->saveJpeg(drawn->target, drawn->quality)
+                                     : drawn->picture->savePng(drawn->target);
     if (!written) {
-        tarnwickLib::printError("Cannot write " + target.string(), kFile, "save");
+        tarnwickLib::printError("Cannot write " + drawn->target, kFile, "save");
         return false;
     }
     return true;
+}
+
+std::future<std::string> saveInBackground(platform::DisplayObject& src,
+                                          const SaveOptions& options) {
+    const std::optional<DrawnForSaving> drawn = drawForSaving(src, options);
+    if (!drawn) {
+        std::promise<std::string> refused;
+        refused.set_value("The picture was not drawn (see above)");
+        return refused.get_future();
+    }
+    return drawn->picture->saveInBackground(drawn->target, drawn->jpeg, drawn->quality);
 }
 
 std::shared_ptr<platform::Image> copy(platform::DisplayObject& src, const CopyOptions& options) {

@@ -15,6 +15,7 @@
 // The picture functions are handed the platform::Runtime whose content area, pixel density and
 // calendar clock they use.
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,6 +112,11 @@ struct SaveOptions {
 // an error line, when the files or the runtime are missing, the name is refused, the format
 // unknown or the file cannot be written.
 bool save(platform::DisplayObject& src, const SaveOptions& options);
+// save(), with the encoding and the write on a thread of their own: the object is drawn now (and
+// may change or go at once), the frame does not wait for the encoder or the disk. The future
+// gives "" once the file is written, else why it was not (for the caller to log); a file that
+// is read before the future is ready may be the old one or missing. Its destructor waits.
+std::future<std::string> saveInBackground(platform::DisplayObject& src, const SaveOptions& options);
 
 struct CopyOptions {
     bool isFullResolution = true;

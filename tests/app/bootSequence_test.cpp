@@ -170,13 +170,14 @@ TEST(BootGameService, TwoClassicGamesAreOnTheClassicBoardTheirTotalOnTheAllTimeB
     testsupport::screenHarness::Options options;
     options.isAdEnabled = false;
     options.dataFolder = data.path;
-    // Nothing here reads pixels: a small surface keeps the games' many frames cheap.
+    // Nothing here reads pixels: no frame of the games' many is drawn, on a small surface.
     options.windowWidth = 160;
     options.windowHeight = 240;
     double first = 0;
     double second = 0;
     {
         testsupport::screenHarness h(options);
+        h.runtime().setDrawsFrames(false);
         ASSERT_TRUE(bootToMenu(h));
         first = playClassicGame(h, 2);
         second = playClassicGame(h, 1);
@@ -221,6 +222,7 @@ TEST(BootGameService, TwoClassicGamesAreOnTheClassicBoardTheirTotalOnTheAllTimeB
 
     // A restart over the same folder shows the same boards and achievements, nothing marked.
     testsupport::screenHarness h(options);
+    h.runtime().setDrawsFrames(false);
     ASSERT_TRUE(bootToMenu(h));
     ASSERT_TRUE(h.tap("leaderboards"));
     ASSERT_TRUE(h.tap("leaderboardTab_classic"));
@@ -280,9 +282,11 @@ TEST(BootGameService, ADamagedServiceFileIsKeptAsideAndTheGameGoesOn) {
         testsupport::screenHarness::Options options;
         options.isAdEnabled = false;
         options.storedDocuments = {{kServiceFile, content}};
+        // Nothing here reads pixels: no frame is drawn.
         options.windowWidth = 160;
         options.windowHeight = 240;
         testsupport::screenHarness h(options);
+        h.runtime().setDrawsFrames(false);
         ASSERT_TRUE(bootToMenu(h)) << what;
         EXPECT_EQ(readWholeFile(h.documents() / (std::string(kServiceFile) + ".corrupt")), content)
             << what;

@@ -54,6 +54,8 @@ TEST(Readability, NoSceneDrawsATextBelowTheMinimumSizeAtTheDefaultWindow) {
     testsupport::screenHarness::Options options;
     options.enableTestMenu = true;  // its "Game Over" entry makes a finished game to show
     testsupport::screenHarness h(options);
+    // The sizes are read from the texts' layout, never from pixels: no frame is drawn.
+    h.runtime().setDrawsFrames(false);
     ASSERT_DOUBLE_EQ(h.runtime().pixelsPerContentUnit(), 0.75);
     ASSERT_TRUE(h.open("scene_splash"));
     ASSERT_TRUE(sceneVisits::bootToMenu(h));

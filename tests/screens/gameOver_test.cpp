@@ -398,6 +398,13 @@ TEST(GameOver, TheButtonsPlayAgainLeaveAndSubmitAgain) {
         << "the next game is another";
 }
 
+// The share picture's file is written off the frame: until it is there.
+void waitForSharePicture(world& w) {
+    if (auto* gameOver = dynamic_cast<screens::scene_gameOver*>(w.harness.current())) {
+        gameOver->waitForSharePicture();
+    }
+}
+
 TEST(GameOver, StoresWithoutSharingOrGameServiceHaveFewerButtons) {
     struct Case {
         std::string store;
@@ -410,6 +417,7 @@ TEST(GameOver, StoresWithoutSharingOrGameServiceHaveFewerButtons) {
         w.finishGame("classic", 4, w.entryOf("amazing"));
         ASSERT_TRUE(w.openGameOver());
         w.harness.advanceMs(screens::scene_gameOver::kSharePictureAtMs + 50);
+        waitForSharePicture(w);
         EXPECT_EQ(w.harness.find("share") != nullptr, c.share) << c.store;
         EXPECT_EQ(w.harness.find("leaderboard") != nullptr, c.leaderboard) << c.store;
         const platform::Files& files = w.harness.context().files;
@@ -432,6 +440,7 @@ TEST(GameOver, TheSharePictureShowsTheScoreOnTheSnapshotBackdrop) {
                                                         platform::Directory::Temporary);
     EXPECT_FALSE(std::filesystem::exists(path));  // not while the entrance plays
     w.harness.advanceMs(screens::scene_gameOver::kSharePictureAtMs + 50);
+    waitForSharePicture(w);
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
 }

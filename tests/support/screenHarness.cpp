@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <string>
 
 #include "app/appEntry.h"
 #include "app/bootSequence.h"
@@ -34,6 +36,42 @@ constexpr int64_t kTouchDevice = 0x48524e53;  // "HRNS"
 constexpr int kMaxFramesPerMove = 600;
 // The one scene the program runs over an incomplete services record: its boot fills it.
 constexpr const char* kBootScene = "scene_splash";
+
+// A file's path with its size and time of writing; empty when it cannot be read.
+std::string fileStamp(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto modified = std::filesystem::last_write_time(file, ec);
+    const std::uintmax_t size = ec ? 0 : std::filesystem::file_size(file, ec);
+    if (ec) {
+        return {};
+    }
+    return file.string() + "@" + std::to_string(modified.time_since_epoch().count()) + "/" +
+           std::to_string(size);
+}
+
+// The word lists, loaded once per test process and copied for every harness: a copy is what a
+// load of its own would give, without decoding the same files again. Only a load of both lists
+// that logged nothing is kept (a test of a faulty list sees its messages every time), under the
+// files' sizes and times, so a list written since is loaded again.
+std::unique_ptr<game::dictionaryAtlas> wordLists(const game::dictionaryAtlasOptions& options,
+                                                 const std::vector<std::string>& logLines) {
+    const std::filesystem::path folder = options.resourceDirectory / options.dataPath;
+    const std::string master = fileStamp(folder / options.masterFileName);
+    const std::string list7 = fileStamp(folder / options.wordListLength7FileName);
+    static std::map<std::string, std::unique_ptr<const game::dictionaryAtlas>> loaded;
+    const std::string key = master + "|" + list7;
+    if (!master.empty() && !list7.empty()) {
+        if (const auto it = loaded.find(key); it != loaded.end()) {
+            return std::make_unique<game::dictionaryAtlas>(*it->second);
+        }
+    }
+    const size_t linesBefore = logLines.size();
+    auto made = std::make_unique<game::dictionaryAtlas>(options);
+    if (!master.empty() && !list7.empty() && made->isLoaded() && logLines.size() == linesBefore) {
+        loaded[key] = std::make_unique<const game::dictionaryAtlas>(*made);
+    }
+    return made;
+}
 
 }  // namespace
 
@@ -126,8 +164,9 @@ void screenHarness::completeServices() {
         s.appStatsDataVault = vault(g.files.appStatsDataVault, g.defaultAppStatsData);
     }
     if (!s.dictionaryAtlas) {
-        s.dictionaryAtlas = std::make_unique<game::dictionaryAtlas>(
-            game::dictionaryAtlasOptions{.resourceDirectory = resources, .dataPath = g.paths.data});
+        s.dictionaryAtlas = wordLists(
+            game::dictionaryAtlasOptions{.resourceDirectory = resources, .dataPath = g.paths.data},
+            logLines_);
     }
     if (!s.twk_achievementHelper) {
         const bool hasIds =

@@ -229,6 +229,39 @@ TEST(WordListFromFile, EntriesReadAgainEqualThoseHeldInMemory) {
     EXPECT_EQ(errors.size(), 1u);
 }
 
+// A copy is a list of its own: once the original is gone it still gives every word and entry,
+// whether the entries are held in memory or read again from the file.
+TEST(WordList, ACopyOutlivesItsOriginal) {
+    const std::string text =
+        "{\"word\":\"ant\",\"definition\":\"small\",\"examples\":[\"one ant\"]}\n"
+        R"({"word": "bee", "referenceWord": "b\u00e9e"})"
+        "\n{\"word\":\"cat\"}\n";
+    const Loaded reference = parse(text, true);
+    TempFolder folder;
+    const auto file = folder.path / "list.txt";
+    std::ofstream(file, std::ios::binary) << text;
+    for (const bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "read from a file" : "parsed in memory");
+        std::optional<WordList> original =
+            fromFile ? WordList::load(file, {.onError = {}, .checkSorted = true})
+                     : parse(text, true).list;
+        ASSERT_TRUE(original);
+        WordList copy(*original);
+        WordList assigned;
+        assigned = *original;
+        original.reset();
+        for (const WordList* list : {&copy, &assigned}) {
+            ASSERT_EQ(list->size(), reference.list.size());
+            EXPECT_TRUE(list->isSorted());
+            for (size_t i = 0; i < list->size(); ++i) {
+                EXPECT_EQ(list->word(i), reference.list.word(i));
+                EXPECT_EQ(list->entry(i).toJson(), reference.list.entry(i).toJson());
+            }
+            EXPECT_EQ(list->find("cat"), 2u);
+        }
+    }
+}
+
 // The file is outside input: rewritten in place after loading (cut short, another word on the
 // line, a line that no longer decodes), an entry is its word alone, reported, never another
 // word's fields.

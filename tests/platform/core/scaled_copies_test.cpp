@@ -101,6 +101,68 @@ TEST_F(ScaledCopies, ShowTheSamePixelsAsStretchingEveryFrame) {
     EXPECT_EQ(rt.renderer().textureBytes(), picture->byteSize() + rt.renderer().scaledCopyBytes());
 }
 
+// Drawn from copies at their size, plain translucent, tinted, faded and added pictures and an
+// opaque background are blended or copied by the renderer's own loops: on targets with and
+// without alpha they must give the pixels SDL gives when it stretches and blends everything.
+TEST(ScaledCopiesOwnBlits, ShowWhatSdlDrawsOnTargetsWithAndWithoutAlpha) {
+    btw_test::HeadlessRuntime headless{{.windowWidth = 480, .windowHeight = 720}};
+    const auto picture = ramps(97, 61);
+    Pixels opaquePixels;
+    opaquePixels.width = 50;
+    opaquePixels.height = 70;
+    opaquePixels.rgba.assign(50 * 70 * 4, 255);
+    for (size_t i = 0; i < opaquePixels.rgba.size(); i += 4) {
+        opaquePixels.rgba[i] = static_cast<uint8_t>(i * 7 % 251);
+        opaquePixels.rgba[i + 1] = static_cast<uint8_t>(i / 13 % 256);
+    }
+    const auto background = Picture::fromPixels(opaquePixels);
+    Group stage;
+    const auto show = [&](const std::shared_ptr<Picture>& p, float x, float y, float w, float h) {
+        auto image = std::make_shared<Image>(p, w, h);
+        image->setPosition(x, y);
+        stage.insert(image);
+        return image;
+    };
+    show(background, 320, 480, 700, 1000);            // over the whole target: copied
+    show(picture, 150, 250, 97 / 0.75f, 61 / 0.75f);  // translucent stripes, at its own size
+    show(picture, 420, 150, 200, 120);                // and from a copy
+    show(picture, 300, 200, 240, 150)->alpha = 0.45f;
+    show(picture, -30.7f, 600, 130, 90)->tint = Color{0.9f, 0.4f, 0.2f, 1};
+    auto both = show(picture, 200, 760, 97 / 0.75f, 61 / 0.75f);  // at its own size
+    both->tint = Color{0.3f, 1, 0.6f, 1};
+    both->alpha = 0.8f;
+    auto added = show(picture, 420, 700, 300, 330);
+    added->blendMode = BlendMode::Additive;
+    added->alpha = 0.7f;
+    auto glyph = std::make_shared<BitmapGlyphImage>(picture, 20, 10, 31, 23);
+    glyph->setPosition(50, 400);
+    glyph->setScale(1.7f, 1.7f);
+    glyph->tint = Color{0.2f, 0.8f, 1, 1};
+    stage.insert(glyph);
+    show(background, 500, 300, 40, 40)->tint = Color{0.5f, 0.5f, 1, 1};  // opaque, tinted
+
+    for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888}) {
+        SCOPED_TRACE(format == SDL_PIXELFORMAT_ARGB8888 ? "ARGB target" : "XRGB target");
+        Renderer::Options o;
+        o.headless = true;
+        o.windowWidth = 480;
+        o.windowHeight = 720;
+        o.redrawDamageOnly = false;
+        o.headlessPixelFormat = format;
+        Renderer ours(o);
+        o.scaledCopies = false;
+        o.turnedBlits = false;
+        Renderer sdl(o);
+        for (int frame = 0; frame < 3; ++frame) {  // copies from the second frame on
+            ours.draw(stage);
+            sdl.draw(stage);
+            EXPECT_EQ(btw_test::differingPixels(ours.readPixels(), sdl.readPixels()), 0)
+                << "frame " << frame;
+        }
+        EXPECT_GE(ours.scaledCopyCount(), 5u);
+    }
+}
+
 TEST_F(ScaledCopies, AreMadeOnlyForSizesThatStayAndGoWithTheirPicture) {
     auto still = show(10, 10, 50, 50);
     auto growing = show(200, 200, 50, 50);
