@@ -493,7 +493,9 @@ void Group::draw(DrawContext& context, const Affine& parentToPixels, float paren
 void Group::drawChildren(DrawContext& context, const Affine& toPixels, float alphaHere) {
     // A child's draw may not change the tree, but hold each child while it draws all the same.
     for (size_t i = 0; i < children_.size(); ++i) {
-        children_[i]->draw(context, toPixels, alphaHere);
+        if (context.reaches(*children_[i])) {
+            children_[i]->draw(context, toPixels, alphaHere);
+        }
     }
 }
 

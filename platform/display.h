@@ -96,6 +96,16 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     // Touch handler; returning true consumes the event.
     std::function<bool(const TouchEvent&)> touchHandler;
 
+    // The pixels the object and everything under it may touch in a frame a renderer draws in
+    // parts, stamped with that frame's listing (written by the renderer's list of drawn objects,
+    // Renderer::drawIfChanged()); a part's walk passes over what it does not reach
+    // (DrawContext::reaches()). Other frames and renderers find another stamp and ignore it.
+    struct DrawnReach {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        uint64_t listing = 0;
+    };
+    mutable DrawnReach drawnReach;
+
     DisplayObject() { ++live_; }
     DisplayObject(const DisplayObject&) = delete;
     DisplayObject& operator=(const DisplayObject&) = delete;

@@ -179,6 +179,19 @@ class DrawContext {
         clips_.assign(1, area);
         applyClip();
     }
+    // Objects whose reach this frame's listing wrote (DisplayObject::drawnReach) are drawn only
+    // where it meets `area`, the part being drawn; 0: everything is drawn.
+    void passOverUnreached(uint64_t listing, const SDL_Rect& area) {
+        listing_ = listing;
+        reachArea_ = area;
+    }
+    // Whether drawing the object (and what is under it) may change a pixel of the part.
+    bool reaches(const DisplayObject& object) const {
+        const DisplayObject::DrawnReach& r = object.drawnReach;
+        return listing_ == 0 || r.listing != listing_ ||
+               (r.x0 < reachArea_.x + reachArea_.w && reachArea_.x < r.x1 &&
+                r.y0 < reachArea_.y + reachArea_.h && reachArea_.y < r.y1);
+    }
     // `area` (pixels; null: the whole target) is cleared to `color` before the first draw that
     // may touch it, unless that first draw is an opaque picture at full strength whose pixels
     // cover all of it: it replaces every pixel the clear would write, so the clear is left out
@@ -224,6 +237,8 @@ class DrawContext {
         SDL_Color color{};
     };
     std::optional<PendingClear> pendingClear_;
+    uint64_t listing_ = 0;
+    SDL_Rect reachArea_{};
     bool clearLeftOut_ = false;
 };
 

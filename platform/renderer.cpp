@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <future>
-#include <unordered_map>
 
 #include "platform/bitmap_text.h"
 #include "platform/draw_context.h"
@@ -218,19 +217,34 @@ void addSubtreeGeometry(LookDigest& digest, const DisplayObject& object) {
     }
 }
 
+// Stamps of the lists of drawn objects, unique in the process (DisplayObject::drawnReach).
+uint64_t nextListing() {
+    static uint64_t listings = 0;
+    return ++listings;
+}
+
 struct DrawnLister {
     double ppcu;
     std::vector<Renderer::Drawn>* out;
     float originX = 0;  // the letterbox's bars, in content units
     float originY = 0;
+    uint64_t listing = 0;
 
-    void visit(const DisplayObject& object, float parentAlpha, const PixelRect& clip) {
+    // Lists what the object draws; returns the pixels it and its subtree may touch (also kept
+    // as its reach of this listing).
+    PixelRect visit(const DisplayObject& object, float parentAlpha, const PixelRect& clip) {
+        const PixelRect reach = entries(object, parentAlpha, clip);
+        object.drawnReach = {reach.x0, reach.y0, reach.x1, reach.y1, listing};
+        return reach;
+    }
+
+    PixelRect entries(const DisplayObject& object, float parentAlpha, const PixelRect& clip) {
         if (!object.isVisible) {
-            return;
+            return {};
         }
         const float alphaHere = parentAlpha * object.alpha;
         if (alphaHere <= 0.0f) {
-            return;
+            return {};
         }
         const auto* group = dynamic_cast<const Group*>(&object);
         const auto* container = dynamic_cast<const Container*>(&object);
@@ -256,12 +270,13 @@ struct DrawnLister {
                 static_cast<int>(std::lround(x1)) + 1, static_cast<int>(std::lround(y1)) + 1};
             const PixelRect inside = intersect(clip, own);
             if (inside.empty()) {
-                return;
+                return {};
             }
+            PixelRect reach;
             for (const auto& child : container->children()) {
-                visit(*child, alphaHere, inside);
+                reach = unite(reach, visit(*child, alphaHere, inside));
             }
-            return;
+            return reach;
         }
         // A bitmap text draws its characters and nothing else (but the origin marker): each
         // glyph is listed with its own place, so a wobbling line damages its glyphs' pixels,
@@ -270,10 +285,11 @@ struct DrawnLister {
             kind == "bitmapText" ? dynamic_cast<const BitmapText*>(&object) : nullptr;
         if (group &&
             (kind == "group" || kind == "emitter" || (text && !text->options().showOrigin))) {
+            PixelRect reach;
             for (const auto& child : group->children()) {
-                visit(*child, alphaHere, clip);
+                reach = unite(reach, visit(*child, alphaHere, clip));
             }
-            return;
+            return reach;
         }
         Renderer::Drawn entry;
         entry.object = &object;
@@ -299,6 +315,7 @@ struct DrawnLister {
         if (!entry.bounds.empty()) {
             out->push_back(entry);
         }
+        return entry.bounds;
     }
 };
 
@@ -541,6 +558,9 @@ void Renderer::render(DisplayObject& root, const std::vector<PixelRect>* areas) 
         context.blitTurnedPictures(options_.turnedBlits);
         const SDL_Rect rect{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
         context.limitTo(rect);
+        // The objects just listed each reach their own pixels: a part's walk goes down only
+        // where it meets them.
+        context.passOverUnreached(listing_, rect);
         context.clearFirst(&rect, options_.clearColor);
         if (!lazyClear) {
             context.finishClear();
@@ -566,9 +586,11 @@ bool Renderer::keepsPixels() const {
 
 std::vector<Renderer::Drawn> Renderer::listDrawn(const Group& root) const {
     std::vector<Drawn> list;
+    list.reserve(drawn_.size() + 16);  // about the last frame's, grown once rather than by steps
+    listing_ = nextListing();
     DrawnLister lister{letterbox_.pixelsPerContentUnit, &list,
                        static_cast<float>(letterbox_.originX),
-                       static_cast<float>(letterbox_.originY)};
+                       static_cast<float>(letterbox_.originY), listing_};
     lister.visit(root, 1.0f, outputRect());
     return list;
 }
@@ -673,12 +695,31 @@ bool Renderer::drawIfChanged(const std::shared_ptr<Group>& root) {
 
 std::vector<Renderer::PixelRect> Renderer::damageBetween(const std::vector<Drawn>& before,
                                                          const std::vector<Drawn>& after) const {
-    std::unordered_map<const DisplayObject*, size_t> earlier;
-    earlier.reserve(before.size());
-    for (size_t i = 0; i < before.size(); ++i) {
-        earlier.emplace(before[i].object, i);
-    }
-    std::vector<bool> kept(before.size(), false);
+    // Where each object was in the last frame's list. Mostly both lists hold the same objects in
+    // the same order, so the entry after the last one found is tried first; the sorted index
+    // (kept between frames, like the flags, so a frame allocates nothing) only when it is not.
+    std::vector<std::pair<const DisplayObject*, size_t>>& earlier = earlierScratch_;
+    earlier.clear();
+    auto indexOf = [&](const DisplayObject* object, size_t next) -> std::optional<size_t> {
+        if (next < before.size() && before[next].object == object) {
+            return next;
+        }
+        if (earlier.empty()) {
+            earlier.reserve(before.size());
+            for (size_t i = 0; i < before.size(); ++i) {
+                earlier.emplace_back(before[i].object, i);
+            }
+            std::sort(earlier.begin(), earlier.end());
+        }
+        const auto found = std::lower_bound(earlier.begin(), earlier.end(),
+                                            std::pair<const DisplayObject*, size_t>{object, 0});
+        if (found == earlier.end() || found->first != object) {
+            return std::nullopt;
+        }
+        return found->second;
+    };
+    std::vector<char>& kept = keptScratch_;
+    kept.assign(before.size(), 0);
     std::vector<PixelRect> damage;
     const PixelRect whole = outputRect();
     auto add = [&](const PixelRect& r) {
@@ -690,19 +731,19 @@ std::vector<Renderer::PixelRect> Renderer::damageBetween(const std::vector<Drawn
     size_t lastIndex = 0;
     bool first = true;
     for (const Drawn& entry : after) {
-        const auto found = earlier.find(entry.object);
-        if (found == earlier.end()) {
+        const std::optional<size_t> found = indexOf(entry.object, first ? 0 : lastIndex + 1);
+        if (!found) {
             add(entry.bounds);
             continue;
         }
-        const size_t i = found->second;
+        const size_t i = *found;
         if (!first && i < lastIndex) {
             // Entries common to both frames changed their order: anything may look different.
             return {whole};
         }
         first = false;
         lastIndex = i;
-        kept[i] = true;
+        kept[i] = 1;
         const Drawn& old = before[i];
         if (old.look != entry.look || !(old.bounds == entry.bounds)) {
             add(old.bounds);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/display.h"
@@ -197,6 +198,11 @@ class Renderer {
     std::vector<PixelRect> damageBetween(const std::vector<Drawn>& before,
                                          const std::vector<Drawn>& after) const;
     std::vector<Drawn> drawn_;
+    // The stamp of the last list of drawn objects (DisplayObject::drawnReach).
+    mutable uint64_t listing_ = 0;
+    // damageBetween()'s working storage, kept so that a frame allocates none.
+    mutable std::vector<std::pair<const DisplayObject*, size_t>> earlierScratch_;
+    mutable std::vector<char> keptScratch_;
     PixelRect lastRedrawn_;
     std::vector<PixelRect> lastRedrawnParts_;
     // Windowed: draws the last root again into the back buffer, for reading it.

@@ -373,13 +373,72 @@ bool blitTurnedQuad(const TurnedTarget& target, const TurnedSource& source,
     return true;
 }
 
+namespace {
+
+// SDL's per-pixel alpha blitter for 32-bit pictures with alpha at their own size (no
+// modulation): a source of opacity 0 leaves the pixel, one of 255 replaces it; else each colour
+// channel becomes s x a / 256 + d x (255 - a) / 256, each product rounded down on its own, and
+// the fourth byte s_a x 255 / 256 + d_a x (255 - a) / 256, whatever the target's layout.
+void uprightAlphaBlend(const uint32_t* in, uint32_t* out, int n) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
+    const __m128i alphaLane = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+    const __m128i invert = _mm_set1_epi16(255);
+    for (; x + 4 <= n; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        auto* at = reinterpret_cast<__m128i*>(out + x);
+        const __m128i d = _mm_loadu_si128(at);
+        const __m128i a = _mm_srli_epi32(s, 24);
+        const __m128i twice = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+        const __m128i aLow = _mm_unpacklo_epi32(twice, twice);
+        const __m128i aHigh = _mm_unpackhi_epi32(twice, twice);
+        const auto mix = [&](__m128i sHalf, __m128i dHalf, __m128i alpha) {
+            const __m128i sPart =
+                _mm_srli_epi16(_mm_mullo_epi16(sHalf, _mm_or_si128(alpha, alphaLane)), 8);
+            const __m128i dPart =
+                _mm_srli_epi16(_mm_mullo_epi16(dHalf, _mm_xor_si128(alpha, invert)), 8);
+            return _mm_add_epi16(sPart, dPart);
+        };
+        __m128i result =
+            _mm_packus_epi16(mix(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), aLow),
+                             mix(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), aHigh));
+        const __m128i opaque = _mm_cmpeq_epi32(a, full), clear = _mm_cmpeq_epi32(a, zero);
+        result = _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, result));
+        result = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, result));
+        _mm_storeu_si128(at, result);
+    }
+#endif
+    for (; x < n; ++x) {
+        const uint32_t s = in[x], a = s >> 24;
+        if (a == 0) {
+            continue;
+        }
+        if (a == 255) {
+            out[x] = s;
+            continue;
+        }
+        const uint32_t d = out[x];
+        uint32_t result = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const uint32_t sc = (s >> shift) & 0xff, dc = (d >> shift) & 0xff;
+            const uint32_t m = shift == 24 ? 255u : a;
+            result |= (((sc * m) >> 8) + ((dc * (255u - a)) >> 8)) << shift;
+        }
+        out[x] = result;
+    }
+}
+
+}  // namespace
+
 bool blitsUpright(bool sourceHasAlpha, SDL_Color modulate, SDL_BlendMode mode) {
     const bool modulateColor = modulate.r != 255 || modulate.g != 255 || modulate.b != 255;
-    const bool modulateAlpha = modulate.a != 255;
     if (mode == SDL_BLENDMODE_ADD) {
         return true;
     }
-    return mode == SDL_BLENDMODE_BLEND && (modulateColor || (modulateAlpha && sourceHasAlpha));
+    // Faded only, a picture without alpha takes SDL's per-surface blitter (not followed here).
+    // Unmodulated, a picture with alpha takes SDL's per-pixel alpha blitter (uprightAlphaBlend).
+    return mode == SDL_BLENDMODE_BLEND && (modulateColor || sourceHasAlpha);
 }
 
 bool blitUpright(const TurnedTarget& target, const TurnedSource& source, SDL_Point from,
@@ -406,6 +465,7 @@ bool blitUpright(const TurnedTarget& target, const TurnedSource& source, SDL_Poi
     blend.prepare();
 #endif
     const uint32_t opaque = source.hasAlpha ? 0u : 0xff000000u;
+    const bool perPixelAlpha = mode == SDL_BLENDMODE_BLEND && !modulateColor && !modulateAlpha;
     for (int y = 0; y < area.h; ++y) {
         const auto* in =
             reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(source.pixels) +
@@ -414,6 +474,10 @@ bool blitUpright(const TurnedTarget& target, const TurnedSource& source, SDL_Poi
         auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) +
                                                 static_cast<ptrdiff_t>(area.y + y) * target.pitch) +
                     area.x;
+        if (perPixelAlpha) {
+            uprightAlphaBlend(in, out, area.w);
+            continue;
+        }
         int x = 0;
 #if defined(__SSE2__)
         for (; x + 4 <= area.w; x += 4) {

@@ -60,12 +60,11 @@ bool blitTurnedQuad(const TurnedTarget& target, const TurnedSource& source,
                     SDL_BlendMode blend);
 
 // Draws the texels of `source` from `from` on, one to a pixel, onto `area` of the target (within
-// the target and its clip), as SDL blits a picture at its own size when it takes its generic
-// path: colours multiplied by `modulate`, then blended (SDL_BLENDMODE_BLEND) or added
-// (SDL_BLENDMODE_ADD), the same steps as above. Returns false (and draws nothing) for what SDL
-// blits otherwise: another blend mode, a plain blend without modulation (its own per-pixel
-// blitter), or a picture without alpha only faded (its own per-surface blitter); blitsUpright()
-// tells which.
+// the target and its clip), as SDL blits a picture at its own size: tinted, faded or added, its
+// generic path (colours multiplied by `modulate`, then blended or added, the same steps as
+// above); a picture with alpha plainly blended, its per-pixel alpha blitter. Returns false (and
+// draws nothing) for what SDL blits otherwise: another blend mode, a picture without alpha
+// plainly blended or only faded; blitsUpright() tells which.
 bool blitsUpright(bool sourceHasAlpha, SDL_Color modulate, SDL_BlendMode blend);
 bool blitUpright(const TurnedTarget& target, const TurnedSource& source, SDL_Point from,
                  const SDL_Rect& area, SDL_Color modulate, SDL_BlendMode blend);

@@ -170,6 +170,30 @@ TEST(DamageRedraw, ASmallChangeRedrawsASmallArea) {
     EXPECT_EQ(f.rt.renderer().lastRedrawn().area(), 480LL * 720);
 }
 
+// A part's walk passes over what does not reach it: whatever it does reach, by a pixel or by
+// many, must still be drawn into it (a row of small shapes, some nested in groups and a clip,
+// whose edges a mover's parts cut at every offset).
+TEST(DamageRedraw, APartRedrawsEverythingThatReachesIt) {
+    DamageFixture f;
+    Group& stage = f.rt.stage();
+    placed(stage, std::make_shared<Rect>(640, 960, Color{0.9f, 0.9f, 0.8f, 1}), 320, 480);
+    auto nested = placed(stage, std::make_shared<Group>(), 0, 0);
+    auto clip = placed(*nested, std::make_shared<Container>(640, 100), 320, 560);
+    for (int i = 0; i < 40; ++i) {
+        Group& parent = i % 3 == 0 ? stage : i % 3 == 1 ? *nested : static_cast<Group&>(*clip);
+        const float y = i % 3 == 2 ? -60.0f : 500.0f;
+        placed(parent, std::make_shared<Rect>(10, 10, Color{0.1f * (i % 10), 0.2f, 0.5f, 0.8f}),
+               (i % 3 == 2 ? -300.0f : 20.0f) + 14.3f * i, y);
+    }
+    auto mover = placed(stage, std::make_shared<Rect>(20, 12, Color{1, 0, 0, 1}), 20, 510);
+    f.frameMatches("first frame");
+    for (int frame = 1; frame <= 100; ++frame) {
+        // Its top edge from a few pixels within the row's to below it.
+        mover->setPosition(20 + 5.1f * frame, 510 + 0.37f * static_cast<float>(frame % 20));
+        EXPECT_TRUE(f.frameMatches("frame " + std::to_string(frame)));
+    }
+}
+
 TEST(DamageRedraw, ChangesFarApartRedrawOnlyTheirOwnParts) {
     DamageFixture f;
     Group& stage = f.rt.stage();

@@ -101,9 +101,9 @@ TEST_F(ScaledCopies, ShowTheSamePixelsAsStretchingEveryFrame) {
     EXPECT_EQ(rt.renderer().textureBytes(), picture->byteSize() + rt.renderer().scaledCopyBytes());
 }
 
-// Drawn from copies at their size, tinted, faded and added pictures and an opaque background
-// are blended or copied by the renderer's own loops: on targets with and without alpha they must
-// give the pixels SDL gives when it stretches and blends everything itself.
+// Drawn from copies at their size, plain translucent, tinted, faded and added pictures and an
+// opaque background are blended or copied by the renderer's own loops: on targets with and
+// without alpha they must give the pixels SDL gives when it stretches and blends everything.
 TEST(ScaledCopiesOwnBlits, ShowWhatSdlDrawsOnTargetsWithAndWithoutAlpha) {
     btw_test::HeadlessRuntime headless{{.windowWidth = 480, .windowHeight = 720}};
     const auto picture = ramps(97, 61);
@@ -123,7 +123,9 @@ TEST(ScaledCopiesOwnBlits, ShowWhatSdlDrawsOnTargetsWithAndWithoutAlpha) {
         stage.insert(image);
         return image;
     };
-    show(background, 320, 480, 700, 1000);  // over the whole target: copied
+    show(background, 320, 480, 700, 1000);            // over the whole target: copied
+    show(picture, 150, 250, 97 / 0.75f, 61 / 0.75f);  // translucent stripes, at its own size
+    show(picture, 420, 150, 200, 120);                // and from a copy
     show(picture, 300, 200, 240, 150)->alpha = 0.45f;
     show(picture, -30.7f, 600, 130, 90)->tint = Color{0.9f, 0.4f, 0.2f, 1};
     auto both = show(picture, 200, 760, 97 / 0.75f, 61 / 0.75f);  // at its own size
