@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -350,12 +352,16 @@ testsupport::screenHarness::Options promotionRun(const TempFolder& folder,
     return options;
 }
 
-// Runs frames, waiting on the HTTP client between them, until `done` or 5 s of real waiting.
+// Runs frames, waiting on the HTTP client between them, until `done` or 10 s of real time. The
+// bound is real time, not a count of frames: downloaded pictures are checked on a worker thread,
+// and frames that cost next to nothing would use up any count before a loaded machine got there.
 template <class Done>
 bool waitForHttp(testsupport::screenHarness& h, Done done) {
-    for (int i = 0; i < 500 && !done(); ++i) {
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < giveUpAt) {
         h.shell().platform().http().poll(10);
         h.advanceFrames(1);
+        std::this_thread::yield();
     }
     return done();
 }
