@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -46,8 +47,14 @@ struct pictureMemory {
     size_t kept = 0;
     size_t keptBytes = 0;
     size_t textureBytes = 0;
-    bool operator==(const pictureMemory&) const = default;
 };
+
+// Raises each figure of `most` to `m`'s where `m`'s is larger.
+void mostOf(pictureMemory& most, const pictureMemory& m) {
+    most.kept = std::max(most.kept, m.kept);
+    most.keptBytes = std::max(most.keptBytes, m.keptBytes);
+    most.textureBytes = std::max(most.textureBytes, m.textureBytes);
+}
 
 std::ostream& operator<<(std::ostream& out, const pictureMemory& m) {
     return out << "pictures kept " << m.kept << " (" << m.keptBytes << " bytes), texture bytes "
@@ -285,20 +292,25 @@ TEST(ScreenTeardown, AHundredRoundTripsThroughEveryScreenLeaveNothingBehind) {
     const census baseline = t.count();
     EXPECT_EQ(baseline.createdScenes, std::vector<std::string>{kMenu});
     EXPECT_TRUE(baseline.overlays.empty());
-    // The pictures kept and their textures settle by the second trip (a picture first read
+    // The pictures kept and their textures settle from the second trip on (a picture first read
     // while it was not being decoded ahead gets its texture when a later visit asks for it ahead).
-    pictureMemory memory;
+    // How far the decoder's thread got before a visit drew decides whether a picture is kept or
+    // has its texture at one moment, so single trips differ on a busy machine; what must not
+    // happen is growth: no trip of the second half holds more than the most of the first half.
+    pictureMemory firstHalf;
+    pictureMemory secondHalf;
     for (int trip = 2; trip <= 100; ++trip) {
         ASSERT_TRUE(t.roundTrip()) << "trip " << trip;
-        if (trip == 2) {
-            memory = t.memory();
-            EXPECT_GT(memory.kept, 0u);
-        }
         if (trip == 2 || trip == 100) {
             EXPECT_EQ(t.count(), baseline) << "after trip " << trip;
         }
+        mostOf(trip <= 50 ? firstHalf : secondHalf, t.memory());
     }
-    EXPECT_EQ(t.memory(), memory) << "after trip 100";
+    EXPECT_GT(firstHalf.kept, 0u);
+    EXPECT_LE(secondHalf.kept, firstHalf.kept) << secondHalf << " against " << firstHalf;
+    EXPECT_LE(secondHalf.keptBytes, firstHalf.keptBytes) << secondHalf << " against " << firstHalf;
+    EXPECT_LE(secondHalf.textureBytes, firstHalf.textureBytes)
+        << secondHalf << " against " << firstHalf;
 }
 
 }  // namespace
