@@ -28,7 +28,8 @@
 // surface the last frame redrew (its parts' pixels).
 // BM_gameOverFrame: one whole frame of the game-over screen after it has been on screen for
 // `seconds` (its glow and star flares built up meanwhile), on the default 480 x 720 surface or a
-// phone's 1280 x 1920 (`phone`, @2x pictures). The time on screen is run without drawing.
+// phone's 1280 x 1920 (`phone`, @2x pictures). The time on screen is run without drawing; 600 s
+// shows that the cost levels off once the glow's buried layers stop counting.
 //
 // The statistics are saved in the background, as in the program. The services are made once;
 // between runs the screen is left for a plain stand-in scene,
@@ -172,7 +173,7 @@ void BM_gameOverFrame(benchmark::State& state) {
 
 BENCHMARK(BM_gameOverFrame)
     ->ArgNames({"phone", "seconds"})
-    ->ArgsProduct({{0, 1}, {10, 120}})
+    ->ArgsProduct({{0, 1}, {10, 120, 600}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_mainMenuFrame(benchmark::State& state) {
