@@ -13,27 +13,12 @@
 #include "platform/renderer.h"
 #include "tests/support/headlessRuntime.h"
 #include "tests/support/pixelCompare.h"
+#include "tests/support/rampPicture.h"
 
 namespace platform {
 namespace {
 
-// Colour ramps; every pixel opaque unless `holes`, which makes every third column translucent.
-std::shared_ptr<Picture> opaqueRamps(int w, int h, bool holes = false) {
-    Pixels p;
-    p.width = w;
-    p.height = h;
-    p.rgba.resize(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            uint8_t* px = &p.rgba[(static_cast<size_t>(y) * w + x) * 4];
-            px[0] = static_cast<uint8_t>(x * 255 / std::max(1, w - 1));
-            px[1] = static_cast<uint8_t>(y * 255 / std::max(1, h - 1));
-            px[2] = static_cast<uint8_t>((x * 37 + y * 11) & 0xff);
-            px[3] = holes && x % 3 == 0 ? 90 : 255;
-        }
-    }
-    return Picture::fromPixels(p);
-}
+using btw_test::opaqueRampPicture;
 
 Renderer::Options xrgbTarget(bool opaqueInTargetLayout) {
     Renderer::Options o;
@@ -67,9 +52,9 @@ struct OpaqueLayout : ::testing::Test {
 
 TEST_F(OpaqueLayout, DrawsAsTheTexturesUsualLayoutDoes) {
     // Over a translucent picture on an enlarged background (both copied whole or blended).
-    show(opaqueRamps(720, 1140), 320, 480, 720, 1140);
-    show(opaqueRamps(48, 48, true), 300, 400, 200, 200);
-    auto tile = opaqueRamps(64, 48);
+    show(opaqueRampPicture(720, 1140), 320, 480, 720, 1140);
+    show(opaqueRampPicture(48, 48, true), 300, 400, 200, 200);
+    auto tile = opaqueRampPicture(64, 48);
     struct Case {
         const char* name;
         float w, h;  // units, at 0.75 pixels a unit
@@ -108,8 +93,8 @@ TEST_F(OpaqueLayout, DrawsAsTheTexturesUsualLayoutDoes) {
 }
 
 TEST_F(OpaqueLayout, APictureRewrittenWithTransparentPixelsKeepsItsAlpha) {
-    show(opaqueRamps(640, 960), 320, 480, 640, 960);
-    auto picture = opaqueRamps(40, 40);
+    show(opaqueRampPicture(640, 960), 320, 480, 640, 960);
+    auto picture = opaqueRampPicture(40, 40);
     show(picture, 200, 200, 40, 40);
     ASSERT_EQ(difference(), 0);
     SDL_Surface* surface = picture->surface();

@@ -21,9 +21,12 @@
 #include "platform/text.h"
 #include "tests/support/headlessRuntime.h"
 #include "tests/support/pixelCompare.h"
+#include "tests/support/rampPicture.h"
 
 namespace platform {
 namespace {
+
+using btw_test::opaqueRampPicture;
 
 // A picture of four coloured quarters, half transparent at the bottom, so that scaling, turning
 // and blending show in the pixels.
@@ -222,24 +225,6 @@ TEST(DamageRedraw, ChangesFarApartRedrawOnlyTheirOwnParts) {
     (void)veil;
 }
 
-// Colour ramps, every pixel opaque unless `holes` (every third column translucent).
-std::shared_ptr<Picture> coverRamps(int w, int h, bool holes = false) {
-    Pixels p;
-    p.width = w;
-    p.height = h;
-    p.rgba.resize(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            uint8_t* px = &p.rgba[(static_cast<size_t>(y) * w + x) * 4];
-            px[0] = static_cast<uint8_t>(x * 255 / std::max(1, w - 1));
-            px[1] = static_cast<uint8_t>(y * 255 / std::max(1, h - 1));
-            px[2] = static_cast<uint8_t>((x * 37 + y * 11) & 0xff);
-            px[3] = holes && x % 3 == 0 ? 90 : 255;
-        }
-    }
-    return Picture::fromPixels(p);
-}
-
 // The clear of a frame or a damaged part is left out only where an opaque picture drawn first at
 // full strength covers all of it; anywhere else a left-out clear would leave the mover's trail.
 TEST(DamageRedraw, AClearIsLeftOutOnlyUnderAnOpaquePictureCoveringIt) {
@@ -255,7 +240,7 @@ TEST(DamageRedraw, AClearIsLeftOutOnlyUnderAnOpaquePictureCoveringIt) {
     const std::vector<Case> cases = {
         {"opaque, over the target", [](Group&, Group&, Image&) {}, true, true},
         {"opaque, stretched over the target",
-         [](Group&, Group&, Image& c) { c.setPicture(coverRamps(64, 96)); }, true, true},
+         [](Group&, Group&, Image& c) { c.setPicture(opaqueRampPicture(64, 96)); }, true, true},
         {"at 90 %", [](Group&, Group&, Image& c) { c.alpha = 0.9f; }, false, false},
         {"its group at 90 %", [](Group&, Group& h, Image&) { h.alpha = 0.9f; }, false, false},
         {"tinted",
@@ -266,7 +251,8 @@ TEST(DamageRedraw, AClearIsLeftOutOnlyUnderAnOpaquePictureCoveringIt) {
         {"added", [](Group&, Group&, Image& c) { c.blendMode = BlendMode::Additive; }, false,
          false},
         {"with translucent pixels",
-         [](Group&, Group&, Image& c) { c.setPicture(coverRamps(480, 720, true)); }, false, false},
+         [](Group&, Group&, Image& c) { c.setPicture(opaqueRampPicture(480, 720, true)); }, false,
+         false},
         {"turned a little, still over everything",
          [](Group&, Group&, Image& c) {
              c.setRotation(2);
@@ -302,8 +288,8 @@ TEST(DamageRedraw, AClearIsLeftOutOnlyUnderAnOpaquePictureCoveringIt) {
             auto stage = std::make_shared<Group>();
             auto holder = std::make_shared<Group>();
             stage->insert(holder);
-            auto cover =
-                placed(*holder, std::make_shared<Image>(coverRamps(480, 720), 640, 960), 320, 480);
+            auto cover = placed(
+                *holder, std::make_shared<Image>(opaqueRampPicture(480, 720), 640, 960), 320, 480);
             auto mover =
                 placed(*stage, std::make_shared<Rect>(40, 40, Color{1, 1, 1, 1}), 250, 300);
             c.setUp(*stage, *holder, *cover);
@@ -350,8 +336,8 @@ TEST(DamageRedraw, AWobblingBitmapTextRedrawsItsGlyphsNotItsBlock) {
     }
     const nlohmann::json descriptor = {
         {"info", {{"size", 60}}}, {"common", {{"lineHeight", 60}, {"base", 40}}}, {"chars", chars}};
-    BitmapFonts::registerFont("tallLines",
-                              BitmapFont::fromDescriptor(descriptor, coverRamps(60, 20, true)));
+    BitmapFonts::registerFont(
+        "tallLines", BitmapFont::fromDescriptor(descriptor, opaqueRampPicture(60, 20, true)));
     Group& stage = f.rt.stage();
     placed(stage, std::make_shared<Rect>(640, 960, Color{0.1f, 0.2f, 0.3f, 1}), 320, 480);
     BitmapText::Options options;

@@ -16,6 +16,7 @@
 #include "platform/runtime.h"
 #include "tests/support/headlessRuntime.h"
 #include "tests/support/pixelCompare.h"
+#include "tests/support/rampPicture.h"
 #include "tests/support/tempFolder.h"
 
 namespace platform {
@@ -24,20 +25,8 @@ namespace {
 // A picture whose every pixel differs from its neighbours (colour ramps, alpha stripes), so
 // that any resampling difference shows.
 std::shared_ptr<Picture> ramps(int w, int h) {
-    Pixels p;
-    p.width = w;
-    p.height = h;
-    p.rgba.resize(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            uint8_t* px = &p.rgba[(static_cast<size_t>(y) * w + x) * 4];
-            px[0] = static_cast<uint8_t>(x * 255 / std::max(1, w - 1));
-            px[1] = static_cast<uint8_t>(y * 255 / std::max(1, h - 1));
-            px[2] = static_cast<uint8_t>((x * 37 + y * 11) & 0xff);
-            px[3] = static_cast<uint8_t>((x / 3 + y) % 4 == 0 ? 255 : 60 + (x * 7 + y * 5) % 190);
-        }
-    }
-    return Picture::fromPixels(p);
+    return btw_test::rampPicture(
+        w, h, [](int x, int y) { return (x / 3 + y) % 4 == 0 ? 255 : 60 + (x * 7 + y * 5) % 190; });
 }
 
 struct ScaledCopies : ::testing::Test {
