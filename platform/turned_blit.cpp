@@ -71,6 +71,24 @@ struct Blend {
     bool hasAlpha = true;
     uint32_t r = 255, g = 255, b = 255, a = 255;
 
+    // The blend of a draw in `mode` with the colour and opacity `modulate`, onto a target with or
+    // without alpha; prepared for the four-pixel loops where they are built.
+    static Blend of(SDL_BlendMode mode, bool targetHasAlpha, SDL_Color modulate) {
+        Blend blend;
+        blend.add = mode == SDL_BLENDMODE_ADD;
+        blend.hasAlpha = targetHasAlpha;
+        blend.r = modulate.r;
+        blend.g = modulate.g;
+        blend.b = modulate.b;
+        blend.a = modulate.a;
+        blend.modulateColor = modulate.r != 255 || modulate.g != 255 || modulate.b != 255;
+        blend.modulateAlpha = modulate.a != 255;
+#if defined(__SSE2__)
+        blend.prepare();
+#endif
+        return blend;
+    }
+
     uint32_t apply(uint32_t texel, uint32_t below) const {
         uint32_t sa = texel >> 24;
         uint32_t sr = (texel >> 16) & 0xff, sg = (texel >> 8) & 0xff, sb = texel & 0xff;
@@ -339,18 +357,7 @@ bool blitTurnedQuad(const TurnedTarget& target, const TurnedSource& source,
             return false;
         }
     }
-    Blend blend;
-    blend.add = mode == SDL_BLENDMODE_ADD;
-    blend.hasAlpha = target.hasAlpha;
-    blend.r = modulate.r;
-    blend.g = modulate.g;
-    blend.b = modulate.b;
-    blend.a = modulate.a;
-    blend.modulateColor = modulate.r != 255 || modulate.g != 255 || modulate.b != 255;
-    blend.modulateAlpha = modulate.a != 255;
-#if defined(__SSE2__)
-    blend.prepare();
-#endif
+    const Blend blend = Blend::of(mode, target.hasAlpha, modulate);
 #if defined(__SSE2__)
     // The texels are read along turned lines, a new cache line nearly every pixel: asking for
     // the covered rows in order first lets the memory stream them.
@@ -452,18 +459,7 @@ bool blitUpright(const TurnedTarget& target, const TurnedSource& source, SDL_Poi
         from.y < 0 || from.x + area.w > source.width || from.y + area.h > source.height) {
         return false;
     }
-    Blend blend;
-    blend.add = mode == SDL_BLENDMODE_ADD;
-    blend.hasAlpha = target.hasAlpha;
-    blend.r = modulate.r;
-    blend.g = modulate.g;
-    blend.b = modulate.b;
-    blend.a = modulate.a;
-    blend.modulateColor = modulateColor;
-    blend.modulateAlpha = modulateAlpha;
-#if defined(__SSE2__)
-    blend.prepare();
-#endif
+    const Blend blend = Blend::of(mode, target.hasAlpha, modulate);
     const uint32_t opaque = source.hasAlpha ? 0u : 0xff000000u;
     const bool perPixelAlpha = mode == SDL_BLENDMODE_BLEND && !modulateColor && !modulateAlpha;
     for (int y = 0; y < area.h; ++y) {
